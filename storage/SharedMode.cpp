@@ -1,0 +1,3 @@
+#include "storage/FileServices.h"
+
+bool sharedMode = false;
