@@ -89,8 +89,8 @@ constexpr IndexLockCalls kDefaultLockCalls{defaultTryLock, defaultUnlock};
 IndexLockCalls lockCalls = kDefaultLockCalls;
 
 void defaultErrorHandler(int16_t code, long position) {
-    static const char* const texts[] = {"ERROR - CANNOT OPEN/CLOSE FILE", "ERROR WHILE READING FILE",
-                                        "ERROR WHILE WRITING FILE"};
+    static const char* const texts[] = {"ERROR - CANNOT OPEN/CLOSE FILE",
+                                        "ERROR WHILE READING FILE", "ERROR WHILE WRITING FILE"};
     const char* text = code >= 0 && code <= 2 ? texts[code] : texts[1];
     std::printf("\n  %s - Record Number %ld\n", text, position);
     std::fflush(stdout);
@@ -136,13 +136,19 @@ inline int32_t load32(const unsigned char* p) {
     std::memcpy(&v, p, 4);
     return v;
 }
-inline void store32(unsigned char* p, int32_t v) { std::memcpy(p, &v, 4); }
+inline void store32(unsigned char* p, int32_t v) {
+    std::memcpy(p, &v, 4);
+}
 
 inline const char* keyAt(const IndexBlock& b, int o) {
     return reinterpret_cast<const char*>(b.entries + o + 8);
 }
-inline int32_t childAt(const IndexBlock& b, int o) { return load32(b.entries + o); }
-inline int32_t recordAt(const IndexBlock& b, int o) { return load32(b.entries + o + 4); }
+inline int32_t childAt(const IndexBlock& b, int o) {
+    return load32(b.entries + o);
+}
+inline int32_t recordAt(const IndexBlock& b, int o) {
+    return load32(b.entries + o + 4);
+}
 inline int entrySize(const IndexBlock& b, int o) {
     return kEntryOverhead + static_cast<int>(std::strlen(keyAt(b, o)));
 }
@@ -173,7 +179,9 @@ int entryBefore(const IndexBlock& b, int x) {
     for (int o = 0; o < x && o < b.used; o += entrySize(b, o)) before = o;
     return before;
 }
-int lastEntry(const IndexBlock& b) { return entryBefore(b, b.used); }
+int lastEntry(const IndexBlock& b) {
+    return entryBefore(b, b.used);
+}
 
 bool isEntryStart(const IndexBlock& b, int x) {
     if (x < 0 || x >= b.used) return false;
@@ -196,7 +204,9 @@ bool validChild(int64_t offset, int64_t length) {
 
 // Where a child may point; whether it lies inside the file is checked when it is read, so that
 // the report names the offset that could not be read.
-bool plausibleChild(int32_t offset) { return offset >= kHeaderSize; }
+bool plausibleChild(int32_t offset) {
+    return offset >= kHeaderSize;
+}
 
 bool wellFormed(const IndexBlock& b) {
     if (b.used < 0 || b.used > kEntryArea) return false;
@@ -286,7 +296,7 @@ int fetchBlock(int16_t id, FileState& f, int32_t offset) {
 }
 
 class Pin {
-public:
+  public:
     explicit Pin(int slot) : slot_(slot) {
         if (slot_ >= 0) ++engine.slots[slot_].pins;
     }
@@ -298,7 +308,7 @@ public:
     Pin(const Pin&) = delete;
     Pin& operator=(const Pin&) = delete;
 
-private:
+  private:
     int slot_;
 };
 
@@ -324,7 +334,7 @@ struct Ref {
 };
 
 class Op {
-public:
+  public:
     Op(IndexDescriptor& d, FileState& f) : d_(d), f_(f) {}
 
     IndexDescriptor& d() { return d_; }
@@ -387,7 +397,7 @@ public:
     void restorePlace();
     void setPlace(Place place, const IndexEntry* e);
 
-private:
+  private:
     IndexDescriptor& d_;
     FileState& f_;
     int depth_ = 0;  // deepest level reached in this operation
@@ -404,7 +414,8 @@ Op::Search Op::searchBlock(const IndexBlock& b, const char* key) {
         const int cmp = static_cast<int>(k[i]) - static_cast<int>(e[i]);
         if (cmp <= 0) return {cmp, before, cmp == 0 ? o : before};
         before = o;
-        o += kEntryOverhead + i + static_cast<int>(std::strlen(reinterpret_cast<const char*>(e + i)));
+        o += kEntryOverhead + i +
+             static_cast<int>(std::strlen(reinterpret_cast<const char*>(e + i)));
     }
     return {1, before, before};
 }
@@ -890,7 +901,7 @@ void indexUnlockFile(int16_t id, FileState& f) {
 // Runs one public operation: lock in shared mode, work, flush and unlock. When an error
 // handler escapes mid-way, the lock is released and nothing half-done is written.
 class Bracket {
-public:
+  public:
     explicit Bracket(int16_t id, FileState& f) : id_(id), f_(f) {
         if (sharedMode && !f_.locked) {
             if (!indexLockFile(f_)) {
@@ -917,7 +928,7 @@ public:
         owns_ = false;
     }
 
-private:
+  private:
     int16_t id_;
     FileState& f_;
     bool owns_ = false;
@@ -925,7 +936,9 @@ private:
 };
 
 // Cuts the caller's key to 79 characters when it has no NUL within the field.
-void cutKey(IndexEntry& e) { e.key[kMaxKeyLength] = '\0'; }
+void cutKey(IndexEntry& e) {
+    e.key[kMaxKeyLength] = '\0';
+}
 
 template <class Body>
 int16_t runOperation(IndexDescriptor& d, Body&& body) {
@@ -967,12 +980,15 @@ int16_t registerFile(int fd, const struct stat& st) {
 int16_t findOpenFile(const struct stat& st) {
     for (size_t i = 0; i < engine.files.size(); ++i) {
         const FileState* f = engine.files[i].get();
-        if (f && f->device == st.st_dev && f->inode == st.st_ino) return static_cast<int16_t>(i + 1);
+        if (f && f->device == st.st_dev && f->inode == st.st_ino)
+            return static_cast<int16_t>(i + 1);
     }
     return 0;
 }
 
-void releaseFile(int16_t id) { engine.files[id - 1].reset(); }
+void releaseFile(int16_t id) {
+    engine.files[id - 1].reset();
+}
 
 void startDescriptor(IndexDescriptor& d, int16_t id, int16_t duplicatesAllowed) {
     d = IndexDescriptor{};

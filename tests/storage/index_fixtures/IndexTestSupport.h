@@ -21,7 +21,7 @@
 namespace indextest {
 
 class TempDir {
-public:
+  public:
     TempDir() {
         std::string pattern = (std::filesystem::temp_directory_path() / "kvidx-XXXXXX").string();
         if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp");
@@ -33,7 +33,7 @@ public:
     }
     std::string file(const std::string& name) const { return (path_ / name).string(); }
 
-private:
+  private:
     std::filesystem::path path_;
 };
 
@@ -44,7 +44,8 @@ inline std::vector<unsigned char> readFile(const std::string& path) {
 
 inline void writeFile(const std::string& path, const std::vector<unsigned char>& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
 }
 
 inline int32_t get32(const std::vector<unsigned char>& b, size_t at) {
@@ -113,10 +114,12 @@ struct TreeReport {
     std::vector<int32_t> freeList;
 };
 
-inline void walkBlock(const std::vector<unsigned char>& file, size_t at, int level,
-                      TreeReport& r, std::set<int32_t>& seen, int& leafDepth) {
+inline void walkBlock(const std::vector<unsigned char>& file, size_t at, int level, TreeReport& r,
+                      std::set<int32_t>& seen, int& leafDepth) {
     const BlockView b = viewBlock(file, at);
-    if (level > 0) EXPECT_EQ(static_cast<int32_t>(at), b.own) << "own offset of block " << at;
+    if (level > 0) {
+        EXPECT_EQ(static_cast<int32_t>(at), b.own) << "own offset of block " << at;
+    }
     const bool leaf = b.left == -1;
     if (leaf) {
         if (leafDepth < 0) leafDepth = level;
@@ -163,14 +166,16 @@ inline TreeReport checkTree(const std::string& path) {
 inline std::vector<Key> walkForward(IndexDescriptor& d) {
     std::vector<Key> keys;
     IndexEntry e{};
-    for (int r = indexFirst(e, d); r == 1; r = indexNext(e, d)) keys.push_back({e.key, e.recordOffset});
+    for (int r = indexFirst(e, d); r == 1; r = indexNext(e, d))
+        keys.push_back({e.key, e.recordOffset});
     return keys;
 }
 
 inline std::vector<Key> walkBackward(IndexDescriptor& d) {
     std::vector<Key> keys;
     IndexEntry e{};
-    for (int r = indexLast(e, d); r == 1; r = indexPrev(e, d)) keys.push_back({e.key, e.recordOffset});
+    for (int r = indexLast(e, d); r == 1; r = indexPrev(e, d))
+        keys.push_back({e.key, e.recordOffset});
     return keys;
 }
 
@@ -179,14 +184,16 @@ struct IndexFailure {
     int16_t code;
     long position;
 };
-inline void throwingHandler(int16_t code, long position) { throw IndexFailure{code, position}; }
+inline void throwingHandler(int16_t code, long position) {
+    throw IndexFailure{code, position};
+}
 
 class ThrowOnIndexError {
-public:
+  public:
     ThrowOnIndexError() : previous_(setIndexErrorHandler(throwingHandler)) {}
     ~ThrowOnIndexError() { setIndexErrorHandler(previous_); }
 
-private:
+  private:
     IndexErrorHandler previous_;
 };
 
