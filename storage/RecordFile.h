@@ -32,6 +32,8 @@ constexpr RecordLayout recordLayout(const char* fileName, std::size_t beingEdite
     return RecordLayout{fileName, sizeof(T), beingEditedOffset, deletedOffset};
 }
 
+class OpenIndexSet;
+
 // One key index of a record file, as the verification and the pack keep it in step.
 struct IndexSpec {
     const char* fileName;  // upper-case, in the data directory: "VENDOR.IDX"
@@ -115,9 +117,10 @@ class RecordFile {
     // Cancel stops the passes; what was fixed stays. 1, or -1 when the file cannot be opened.
     int16_t verifyIndexes(const std::string& title, std::span<const IndexSpec> indexes);
     // Moves the live records down over the deleted ones, moving their keys with them, and cuts
-    // the file behind them. Needs the file to itself. Cancel stops it part-way with every record
-    // kept and every key pointing at its record. 1; -1 when the file cannot be had or a record
-    // could not be read or moved (again with nothing lost).
+    // the file behind them. Needs the file to itself; a failed open asks Retry or Cancel, and
+    // Cancel gives the pack up. Stopped part-way by Cancel, it keeps every record, every key
+    // pointing at its record and each vacated place marked deleted. 1; -1 when the file cannot
+    // be had or a record could not be read or moved (again with nothing lost).
     int16_t pack(const std::string& title, std::span<const IndexSpec> indexes);
 
   private:
@@ -126,7 +129,8 @@ class RecordFile {
     int16_t reopenLockAndRead(int32_t offset);
     void setByte(std::size_t offset, bool on);
     bool byteSet(std::size_t offset) const;
-    int16_t markHolesDeleted(int32_t first, int32_t end);
+    int16_t moveRecord(OpenIndexSet& indexes, int32_t from, int32_t to);
+    int16_t markVacated(int32_t offset);
 
     RecordLayout layout_;
     unsigned char* record_;
