@@ -114,14 +114,17 @@ class RecordFile {
 
     // Rebuilds the keys of the indexes against the records under a progress window: entries
     // whose record now has another key are removed, live records without their entry get it.
-    // Cancel stops the passes; what was fixed stays. 1, or -1 when the file cannot be opened.
-    int16_t verifyIndexes(const std::string& title, std::span<const IndexSpec> indexes);
+    // Cancel stops the passes; what was fixed stays. 1 (also after Cancel, which *cancelled
+    // tells, for owners that skip their next file then), or -1 when the file cannot be opened.
+    int16_t verifyIndexes(const std::string& title, std::span<const IndexSpec> indexes,
+                          bool* cancelled = nullptr);
     // Moves the live records down over the deleted ones, moving their keys with them, and cuts
     // the file behind them. Needs the file to itself; a failed open asks Retry or Cancel, and
     // Cancel gives the pack up. Stopped part-way by Cancel, it keeps every record, every key
     // pointing at its record and each vacated place marked deleted. 1; -1 when the file cannot
     // be had or a record could not be read or moved (again with nothing lost).
-    int16_t pack(const std::string& title, std::span<const IndexSpec> indexes);
+    int16_t pack(const std::string& title, std::span<const IndexSpec> indexes,
+                 bool* cancelled = nullptr);
 
   private:
     int openForPack();

@@ -99,7 +99,9 @@ static bool addMissingEntries(RecordFile& file, const void* record, OpenIndexSet
     return true;
 }
 
-int16_t RecordFile::verifyIndexes(const std::string& title, std::span<const IndexSpec> indexes) {
+int16_t RecordFile::verifyIndexes(const std::string& title, std::span<const IndexSpec> indexes,
+                                  bool* cancelled) {
+    if (cancelled) *cancelled = false;
     if (openDataFile(FileServices::kRead) <= 0) return -1;
     {
         OpenIndexSet open(indexes);
@@ -108,7 +110,8 @@ int16_t RecordFile::verifyIndexes(const std::string& title, std::span<const Inde
         for (std::size_t i = 0; going && i < open.size(); ++i) {
             going = removeStaleEntries(*this, record_, open.spec(i), open.descriptor(i), *progress);
         }
-        if (going) addMissingEntries(*this, record_, open, *progress);
+        if (going) going = addMissingEntries(*this, record_, open, *progress);
+        if (cancelled) *cancelled = !going;
     }
     close();
     return 1;
@@ -148,7 +151,9 @@ int16_t RecordFile::markVacated(int32_t offset) {
     return ::pwrite(handle_, &deleted, 1, at) == 1 ? 1 : -1;
 }
 
-int16_t RecordFile::pack(const std::string& title, std::span<const IndexSpec> indexes) {
+int16_t RecordFile::pack(const std::string& title, std::span<const IndexSpec> indexes,
+                         bool* cancelled) {
+    if (cancelled) *cancelled = false;
     if (openForPack() <= 0) return -1;
     int16_t result = 1;
     {
@@ -158,7 +163,10 @@ int16_t RecordFile::pack(const std::string& title, std::span<const IndexSpec> in
         int32_t write = 1;  // where the next kept record goes
         int32_t next = 1;   // the first record not yet dealt with
         for (; next < count; ++next) {
-            if (progress->checkCancel()) break;
+            if (progress->checkCancel()) {
+                if (cancelled) *cancelled = true;
+                break;
+            }
             const int32_t from = offsetOf(next);
             if (readRecord(from) != 1) {
                 result = -1;

@@ -167,7 +167,9 @@ TEST_F(MaintenanceTest, PackCancelledAtAnyStepLosesNothing) {
         makeFile(sample());
         int steps = 0;
         ui.onProgressStep = [&] { return int16_t(++steps >= cancelAt ? 1 : 0); };
-        EXPECT_EQ(1, file.pack("Packing Items", kIndexes));
+        bool cancelled = false;
+        EXPECT_EQ(1, file.pack("Packing Items", kIndexes, &cancelled));
+        EXPECT_EQ(cancelAt <= 8, cancelled);
         expectConsistent(sampleLive);
         // A later full pack finishes the work.
         ui.onProgressStep = nullptr;
@@ -255,7 +257,9 @@ TEST_F(MaintenanceTest, VerifyRemovesStaleEntriesAndAddsMissingOnes) {
     addEntry(codes, "QQ", 40 * 68);    // beyond the file: kept
     addEntry(open, "G1", 5 * 68);      // deleted record, key still matches: kept
 
-    EXPECT_EQ(1, file.verifyIndexes("Verifying Item Indexes", kIndexes));
+    bool cancelled = true;
+    EXPECT_EQ(1, file.verifyIndexes("Verifying Item Indexes", kIndexes, &cancelled));
+    EXPECT_FALSE(cancelled);
     EXPECT_EQ(std::vector<std::string>{"Verifying Item Indexes"}, ui.progressTitles);
     const std::vector<Entry> expectedCodes = {{"A1", 68},     {"C3", 3 * 68}, {"F6", 6 * 68},
                                               {"G7", 7 * 68}, {"H8", 8 * 68}, {"QQ", 40 * 68}};
@@ -272,7 +276,9 @@ TEST_F(MaintenanceTest, VerifyCancelledInTheFirstPassAddsNothing) {
     removeEntry(codes, "H8", 8 * 68);
     addEntry(codes, "ZZ", 1 * 68);
     ui.onProgressStep = [] { return int16_t(1); };
-    EXPECT_EQ(1, file.verifyIndexes("Verifying Item Indexes", kIndexes));
+    bool cancelled = false;
+    EXPECT_EQ(1, file.verifyIndexes("Verifying Item Indexes", kIndexes, &cancelled));
+    EXPECT_TRUE(cancelled);
     const std::vector<Entry> expected = {
         {"A1", 68}, {"C3", 3 * 68}, {"F6", 6 * 68}, {"G7", 7 * 68}, {"ZZ", 68}};
     EXPECT_EQ(expected, entries(codes));

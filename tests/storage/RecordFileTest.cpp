@@ -285,3 +285,48 @@ TEST_F(RecordFileTest, CreateHeaderEmptiesTheFileToItsHeader) {
     EXPECT_EQ(0, std::memcmp(&records[0], &expected, sizeof(TItem)));
     EXPECT_STREQ("BUFFER", buffer.code);
 }
+
+TEST(TextField, ReadersStopAtTheFieldAndWritersStayInIt) {
+#pragma pack(push, 1)
+    struct Fields {
+        char code[4];
+        char next[3];
+    };
+#pragma pack(pop)
+    Fields f;
+    std::memset(&f, 'z', sizeof f);
+    std::memcpy(f.code, "ABCD", 4);  // full, no terminator
+    EXPECT_EQ("ABCD", fieldText(f.code));
+
+    setFieldText(f.code, "LONGER");
+    EXPECT_EQ("LON", fieldText(f.code));
+    EXPECT_EQ('\0', f.code[3]);
+    EXPECT_EQ('z', f.next[0]);
+
+    setFieldText(f.code, "A");
+    EXPECT_EQ(0, std::memcmp(f.code, "A\0\0\0", 4));
+
+    setFieldFull(f.code, "WXYZQ");
+    EXPECT_EQ("WXYZ", fieldText(f.code));
+    EXPECT_EQ('z', f.next[0]);
+}
+
+TEST(TextField, KeyShapes) {
+    struct NumberCase {
+        int32_t number;
+        int width;
+        const char* key;
+    };
+    for (const NumberCase& c :
+         {NumberCase{123, 8, "00000123"}, NumberCase{0, 8, "00000000"},
+          NumberCase{99999999, 8, "99999999"}, NumberCase{123456789, 8, "123456789"},
+          NumberCase{-1, 8, "-00000001"}, NumberCase{42, 6, "000042"}}) {
+        SCOPED_TRACE(c.number);
+        EXPECT_EQ(c.key, numberKey(c.number, c.width));
+    }
+    EXPECT_EQ("SMITH     ", nameKey("Smith", 10));
+    EXPECT_EQ("O'BRIEN", nameKey("o'brien jr", 7));
+    EXPECT_EQ("    ", nameKey("", 4));
+    char date[9] = "20241231";
+    EXPECT_EQ("20241231", dateKey(date));
+}
