@@ -119,7 +119,8 @@ class RecordFile {
     int16_t verifyIndexes(const std::string& title, std::span<const IndexSpec> indexes,
                           bool* cancelled = nullptr);
     // Moves the live records down over the deleted ones, moving their keys with them, and cuts
-    // the file behind them. Needs the file to itself; a failed open asks Retry or Cancel, and
+    // the file behind them; entries left pointing at a dropped record go with it. Needs the file
+    // to itself; a failed open asks Retry or Cancel, and
     // Cancel gives the pack up. Stopped part-way by Cancel, it keeps every record, every key
     // pointing at its record and each vacated place marked deleted. 1; -1 when the file cannot
     // be had or a record could not be read or moved (again with nothing lost).
@@ -134,6 +135,7 @@ class RecordFile {
     bool byteSet(std::size_t offset) const;
     int16_t moveRecord(OpenIndexSet& indexes, int32_t from, int32_t to);
     int16_t markVacated(int32_t offset);
+    void dropLeftoverKeys(OpenIndexSet& indexes, int32_t offset);
 
     RecordLayout layout_;
     unsigned char* record_;

@@ -142,6 +142,23 @@ int16_t RecordFile::moveRecord(OpenIndexSet& indexes, int32_t from, int32_t to) 
     return markVacated(from);
 }
 
+// Removes entries that still point at a record the pack drops: once other records move into
+// its place they would point at the wrong record. An entry of the same key that belongs to
+// another record stays.
+void RecordFile::dropLeftoverKeys(OpenIndexSet& indexes, int32_t offset) {
+    for (std::size_t i = 0; i < indexes.size(); ++i) {
+        const IndexSpec& spec = indexes.spec(i);
+        IndexEntry probe = entryFor(spec, record_, offset);
+        // With equal keys allowed the delete matches the offset as well; without, the key alone.
+        if (!spec.duplicatesAllowed &&
+            (indexFind(probe, indexes.descriptor(i)) != 1 || probe.recordOffset != offset)) {
+            continue;
+        }
+        IndexEntry leftover = entryFor(spec, record_, offset);
+        indexDelete(leftover, indexes.descriptor(i));
+    }
+}
+
 // Marks the place a record was moved away from, so that the copy left there is never taken
 // for a live record, whether or not the pack gets to cut the file behind it.
 int16_t RecordFile::markVacated(int32_t offset) {
@@ -172,7 +189,10 @@ int16_t RecordFile::pack(const std::string& title, std::span<const IndexSpec> in
                 result = -1;
                 break;
             }
-            if (isDeleted()) continue;
+            if (isDeleted()) {
+                dropLeftoverKeys(open, from);
+                continue;
+            }
             if (write != next) {
                 // A record that cannot be moved stays where it is with its keys, and so does
                 // everything after it.

@@ -204,6 +204,23 @@ TEST_F(MaintenanceTest, PackMeetingAFailedWriteLosesNothing) {
     }
 }
 
+// Keys a delete or purge left behind would point at whatever moves into the dropped record's
+// place; the pack removes them, but not an entry of the same key that belongs to a live record.
+TEST_F(MaintenanceTest, PackDropsKeysLeftPointingAtDroppedRecords) {
+    std::vector<TItem> records = sample();
+    setFieldText(records[7].code, "E5");  // record 8 took the code of deleted record 5
+    makeFile(records);
+    const IndexSpec& codes = kIndexes[0];
+    const IndexSpec& open = kIndexes[1];
+    addEntry(codes, "B2", 2 * 68);
+    addEntry(codes, "D4", 4 * 68);
+    addEntry(open, "G1", 5 * 68);
+    addEntry(open, "G9", 2 * 68);
+    EXPECT_EQ(1, file.pack("Packing Items", kIndexes));
+    EXPECT_EQ(6u, readAll(path).size());
+    expectConsistent({"A1", "C3", "F6", "G7", "E5"});
+}
+
 TEST_F(MaintenanceTest, PackOpenCancelEndsAtOnce) {
     makeFile(sample());
     const int other = FileServices::openFile(path, FileServices::kRead);
