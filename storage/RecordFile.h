@@ -124,8 +124,9 @@ class RecordFile {
     // Cancel gives the pack up. Stopped part-way by Cancel, it keeps every record, every key
     // pointing at its record and each vacated place marked deleted. 1; -1 when the file cannot
     // be had or a record could not be read or moved (again with nothing lost).
+    // cancellable false: the window offers no Cancel and the pack always runs to its end.
     int16_t pack(const std::string& title, std::span<const IndexSpec> indexes,
-                 bool* cancelled = nullptr);
+                 bool* cancelled = nullptr, bool cancellable = true);
 
   private:
     int openForPack();

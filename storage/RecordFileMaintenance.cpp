@@ -169,18 +169,20 @@ int16_t RecordFile::markVacated(int32_t offset) {
 }
 
 int16_t RecordFile::pack(const std::string& title, std::span<const IndexSpec> indexes,
-                         bool* cancelled) {
+                         bool* cancelled, bool cancellable) {
     if (cancelled) *cancelled = false;
     if (openForPack() <= 0) return -1;
     int16_t result = 1;
     {
         OpenIndexSet open(indexes);
-        const std::unique_ptr<ProgressUi> progress = recordFileUi().openProgress(title);
+        const std::unique_ptr<ProgressUi> progress =
+            cancellable ? recordFileUi().openProgress(title)
+                        : recordFileUi().openProgressWithoutCancel(title);
         const int32_t count = recordCount();
         int32_t write = 1;  // where the next kept record goes
         int32_t next = 1;   // the first record not yet dealt with
         for (; next < count; ++next) {
-            if (progress->checkCancel()) {
+            if (progress->checkCancel() && cancellable) {
                 if (cancelled) *cancelled = true;
                 break;
             }

@@ -179,6 +179,16 @@ TEST_F(MaintenanceTest, PackCancelledAtAnyStepLosesNothing) {
     }
 }
 
+TEST_F(MaintenanceTest, PackWithoutCancelRunsToItsEnd) {
+    makeFile(sample());
+    ui.onProgressStep = [] { return int16_t(1); };
+    bool cancelled = true;
+    EXPECT_EQ(1, file.pack("Packing Items", kIndexes, &cancelled, false));
+    EXPECT_FALSE(cancelled);
+    EXPECT_EQ(6u, readAll(path).size());
+    expectConsistent(sampleLive);
+}
+
 // A record that cannot be written to its new place stays where it is, with its keys, and so
 // does everything after it; the pack reports the failure.
 TEST_F(MaintenanceTest, PackMeetingAFailedWriteLosesNothing) {
