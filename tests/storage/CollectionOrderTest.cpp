@@ -278,11 +278,12 @@ TEST(CollectionOrder, TransactionCopiesByRecordOffsetNotOwned) {
         ARCollection list(2, 2);
         for (auto& copy : copies) EXPECT_NE(-1, list.insert(&copy));
         std::vector<int32_t> numbers;
-        for (uint16_t i = 0; i < list.count(); ++i) numbers.push_back((*list.at(i))->number);
+        for (uint16_t i = 0; i < list.count(); ++i)
+            numbers.push_back(int32_t{(*list.at(i))->number});
         // Equal offsets stand newest first.
         EXPECT_EQ((std::vector<int32_t>{3, 2, 4, 1}), numbers);
     }
-    EXPECT_EQ(4, copies[3].number);  // still ours after the list is gone
+    EXPECT_EQ(4, int32_t{copies[3].number});  // still ours after the list is gone
 }
 
 TEST(CollectionOrder, JobsByNumberRefusingASecondJobWithTheSameNumber) {
@@ -296,7 +297,7 @@ TEST(CollectionOrder, JobsByNumberRefusingASecondJobWithTheSameNumber) {
     again->jobNumber = 1;
     EXPECT_EQ(-1, jobs.insert(again));
     ASSERT_EQ(3, jobs.count());
-    for (int16_t i = 0; i < 3; ++i) EXPECT_EQ(i, (*jobs.at(i))->jobNumber);
+    for (int16_t i = 0; i < 3; ++i) EXPECT_EQ(i, int16_t{(*jobs.at(i))->jobNumber});
 }
 
 TEST(CollectionOrder, SetOrderOnOneElementChangesOnlyTheOrderId) {
