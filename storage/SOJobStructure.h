@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "storage/Collections.h"
-#include "storage/RecordLayout.h"
+#include "storage/RecordBytes.h"
 
 // SOJOB.DAT, one service-order job per 501-byte record; record n at n * 501, record 0 the
 // header. In memory a job is this record; its parts list is kept beside it, and bytes 404-407

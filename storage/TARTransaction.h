@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "storage/RecordLayout.h"
+#include "storage/RecordBytes.h"
 
 // ACCOUNT.DAT, one receivable transaction per 182-byte record; record n at n * 182. Its header
 // record is all zeros (no data version).

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "storage/RecordLayout.h"
+#include "storage/RecordBytes.h"
 
 // CUST.DAT, one customer per 664-byte record; record n at n * 664, record 0 the header.
 // A text that fills its whole field is stored without a terminator.

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "storage/Collections.h"
+#include "storage/TSerialStruct.h"
 #include "storage/TStockCode.h"
 
 // One line of a document in memory (invoice, customer order, purchase order, service-order

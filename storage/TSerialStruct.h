@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "storage/RecordLayout.h"
+#include "storage/RecordBytes.h"
 
 // SERIAL.DAT, one serial unit per 98-byte record; record n at n * 98, record 0 the header. In
 // memory a unit is this record, built in the serial-unit pool.

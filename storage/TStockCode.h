@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "storage/RecordLayout.h"
+#include "storage/RecordBytes.h"
 
 // COUNT.DAT, one stock code per 577-byte record; record n at n * 577, record 0 the header.
 //

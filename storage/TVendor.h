@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "storage/RecordLayout.h"
+#include "storage/RecordBytes.h"
 
 // VENDOR.DAT, one vendor per 613-byte record; record n at n * 613, record 0 the header.
 // Offsets are in the static_asserts below; the phone fields hold "999-999-9999".

@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "storage/Collections.h"
 #include "storage/DCollection.h"
 
 namespace {
@@ -245,4 +246,38 @@ TEST_F(Collection, SortOfFewerThanTwoElementsOnlySetsSorted) {
     collection->sort();
     EXPECT_TRUE(collection->isSorted());
     EXPECT_EQ((std::vector<int>{1}), ids(*collection));
+}
+
+namespace {
+struct HeaderCopy {
+    int32_t number;
+    static int live;
+    explicit HeaderCopy(int32_t n) : number(n) { ++live; }
+    ~HeaderCopy() { --live; }
+};
+int HeaderCopy::live = 0;
+
+// As the order folder derives its list of open orders.
+class HeaderCopies : public OInfoDCollection<HeaderCopy> {
+  public:
+    HeaderCopies(int16_t sorted, int16_t owns) : OInfoDCollection(25, 25, sorted, 1, 0, owns) {}
+    int16_t compare(const HeaderCopy* key, const HeaderCopy* element) const override {
+        return static_cast<int16_t>((key->number > element->number) -
+                                    (key->number < element->number));
+    }
+};
+}  // namespace
+
+TEST_F(Collection, HeaderCopiesStayInScanOrderAndAreDeletedWhenOwned) {
+    {
+        HeaderCopies copies(0, 1);
+        for (int32_t n : {30, 10, 20}) copies.insert(new HeaderCopy(n));
+        std::vector<int32_t> numbers;
+        for (uint16_t i = 0; i < copies.count(); ++i) numbers.push_back((*copies.at(i))->number);
+        EXPECT_EQ((std::vector<int32_t>{30, 10, 20}), numbers);
+        HeaderCopy probe(10);
+        EXPECT_EQ(*copies.at(1), *copies.find(&probe));
+        EXPECT_EQ(4, HeaderCopy::live);
+    }
+    EXPECT_EQ(0, HeaderCopy::live);
 }
