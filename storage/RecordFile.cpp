@@ -12,10 +12,9 @@
 #include <vector>
 
 #include "storage/FileServices.h"
+#include "storage/RecordBytes.h"
 #include "storage/RecordFileUi.h"
 #include "storage/TDataPaths.h"
-
-static_assert(sizeof(float) == 4 && std::numeric_limits<float>::is_iec559);
 
 namespace {
 

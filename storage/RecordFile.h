@@ -47,7 +47,13 @@ struct IndexSpec {
 
 // The one helper through which every owner of a record file opens, reads, writes, locks,
 // marks, verifies and packs it. It works on the owner's record buffer and holds at most one
-// open handle, which it closes when it ends.
+// open handle, which it closes when it ends:
+//
+//   TVendor vendor{};
+//   RecordFile file{recordLayout<TVendor>("VENDOR.DAT", offsetof(TVendor, beingEdited),
+//                                         offsetof(TVendor, deleted)),
+//                   &vendor};
+//   if (file.openDataFile(FileServices::kReadWrite) <= 0) return -1;
 class RecordFile {
   public:
     static constexpr float kDataVersion = 4.0f;
