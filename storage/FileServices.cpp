@@ -165,8 +165,9 @@ int32_t FileServices::lockRecord(int handle, int32_t offset, int32_t length) {
     // A handle opened read only cannot hold a write lock; it takes the read lock, which still
     // keeps writers out.
     const int flags = ::fcntl(handle, F_GETFL);
-    const auto kind = (flags >= 0 && (flags & O_ACCMODE) == O_RDONLY) ? regionlock::Kind::Shared
-                                                                      : regionlock::Kind::Exclusive;
+    if (flags < 0) return -1;  // no open file: no attempt can succeed
+    const auto kind =
+        (flags & O_ACCMODE) == O_RDONLY ? regionlock::Kind::Shared : regionlock::Kind::Exclusive;
     off_t lastEnd = -1;
     int failures = 0;
     for (;;) {

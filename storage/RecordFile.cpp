@@ -108,12 +108,12 @@ int16_t RecordFile::createIfMissing() {
     const bool written = writeFully(fd, header.data(), header.size(), 0);
     ::close(fd);
     int16_t result = -1;
-    if (written && ::link(temporary.c_str(), target.c_str()) == 0) {
-        result = 1;
-    } else if (errno == EEXIST) {
-        result = 1;  // made meanwhile by another workstation
-    } else if (written) {
-        result = createHeader();  // a file system without links
+    if (written) {
+        // EEXIST: made meanwhile by another workstation. Any other refusal: a file system
+        // without links, where the plain creation has to do.
+        result = (::link(temporary.c_str(), target.c_str()) == 0 || errno == EEXIST)
+                     ? int16_t(1)
+                     : createHeader();
     }
     ::unlink(temporary.c_str());
     return result;

@@ -202,6 +202,15 @@ TEST(FileServicesLock, ReadOnlyHandleStillKeepsWritersOut) {
     EXPECT_EQ(-1, FileServices::lockRecord(writer.fd, 577, 577));
 }
 
+TEST(FileServicesLock, NoFileNoWaiting) {
+    SharedModeOn shared;
+    ScriptedEnv env;
+    ScopedEnv guard(env);
+    EXPECT_EQ(-1, FileServices::lockRecord(-1, 577, 577));
+    EXPECT_EQ(-1, FileServices::lockRecord(-1, 0, 577));
+    EXPECT_EQ(0, env.waits);
+}
+
 // Another workstation appends while this one waits for the end of the file: each move of the
 // end gives a fresh set of 60 attempts, and the lock lands on the end as it is when obtained.
 TEST(FileServicesLock, AppendLockFollowsTheMovingEnd) {
