@@ -307,8 +307,9 @@ class ResourceParser {
         if (pos_ < tokens_.size() - 1) ++pos_;
         return t;
     }
-    [[noreturn]] void error(const std::string& message) const {
-        throw ParseError(file_ + ":" + std::to_string(peek().line) + ": " + message);
+    [[noreturn]] void error(const std::string& message) const { errorAt(peek().line, message); }
+    [[noreturn]] void errorAt(int line, const std::string& message) const {
+        throw ParseError(file_ + ":" + std::to_string(line) + ": " + message);
     }
     bool isIdent(std::string_view word, std::size_t ahead = 0) const {
         return peek(ahead).type == Token::Ident && upper(peek(ahead).text) == word;
@@ -355,10 +356,10 @@ class ResourceParser {
             dialog(id, line);
         } else if (isIdent("MENU")) {
             take();
-            menu(id);
+            menu(id, line);
         } else if (isIdent("ACCELERATORS")) {
             take();
-            accelerators(id);
+            accelerators(id, line);
         } else {
             error("DIALOG, MENU or ACCELERATORS was expected after id " + std::to_string(id));
         }
@@ -371,8 +372,8 @@ class ResourceParser {
             take();
     }
 
-    std::uint32_t styleExpression() {
-        std::uint32_t style = 0;
+    // Adds to (or with NOT takes from) the style a control has by its kind.
+    std::uint32_t styleExpression(std::uint32_t style = 0) {
         while (true) {
             bool negate = false;
             if (isIdent("NOT")) {
@@ -458,7 +459,8 @@ class ResourceParser {
             d.controls.push_back(control());
         }
         take();
-        if (out_.dialogs_.contains(id)) error("dialog " + std::to_string(id) + " is defined twice");
+        if (out_.dialogs_.contains(id))
+            errorAt(line, "dialog " + std::to_string(id) + " is defined twice");
         out_.dialogs_.emplace(id, std::move(d));
     }
 
@@ -475,7 +477,7 @@ class ResourceParser {
             c.id = static_cast<int>(number());
             comma();
             c.rect = rect();
-            if (optionalComma()) c.style |= styleExpression();
+            if (optionalComma()) c.style = styleExpression(c.style);
         };
         auto idRect = [&](ControlKind kind, std::uint32_t style) {
             c.kind = kind;
@@ -483,7 +485,7 @@ class ResourceParser {
             c.id = static_cast<int>(number());
             comma();
             c.rect = rect();
-            if (optionalComma()) c.style |= styleExpression();
+            if (optionalComma()) c.style = styleExpression(c.style);
         };
         if (word == "LTEXT") {
             textIdRect(ControlKind::Static, 0);
@@ -564,12 +566,13 @@ class ResourceParser {
         }
     }
 
-    void menu(int id) {
+    void menu(int id, int line) {
         MenuTemplate m;
         m.id = id;
         skipLoadOptions();
         menuItems(m.items);
-        if (out_.menus_.contains(id)) error("menu " + std::to_string(id) + " is defined twice");
+        if (out_.menus_.contains(id))
+            errorAt(line, "menu " + std::to_string(id) + " is defined twice");
         out_.menus_.emplace(id, std::move(m));
     }
 
@@ -591,8 +594,9 @@ class ResourceParser {
                 } else {
                     item.text = string();
                     comma();
+                    const int idLine = peek().line;
                     item.id = static_cast<int>(number());
-                    if (item.id == 0) error("a menu command needs an id other than 0");
+                    if (item.id == 0) errorAt(idLine, "a menu command needs an id other than 0");
                     menuOptions(item);
                 }
             } else {
@@ -621,7 +625,7 @@ class ResourceParser {
         }
     }
 
-    void accelerators(int id) {
+    void accelerators(int id, int line) {
         AcceleratorTable table;
         table.id = id;
         skipLoadOptions();
@@ -629,6 +633,7 @@ class ResourceParser {
         while (peek().type != Token::Finish) {
             if (peek().type == Token::End) error("END of accelerators is missing");
             Accelerator a;
+            const int keyLine = peek().line;
             std::string keyText;
             bool virtKeyName = false;
             if (peek().type == Token::String) {
@@ -662,7 +667,7 @@ class ResourceParser {
             if (virtKeyName) {
                 const auto it = std::find_if(std::begin(kVirtKeys), std::end(kVirtKeys),
                                              [&](const VirtKey& v) { return v.name == keyText; });
-                if (it == std::end(kVirtKeys)) error("unknown key '" + keyText + "'");
+                if (it == std::end(kVirtKeys)) errorAt(keyLine, "unknown key '" + keyText + "'");
                 a.stroke.key = it->key;
             } else if (keyText.size() == 2 && keyText[0] == '^') {
                 a.stroke.key =
@@ -673,13 +678,13 @@ class ResourceParser {
                 a.stroke.key =
                     static_cast<Key>(std::toupper(static_cast<unsigned char>(keyText[0])));
             } else {
-                error("bad accelerator key \"" + keyText + "\"");
+                errorAt(keyLine, "bad accelerator key \"" + keyText + "\"");
             }
             table.entries.push_back(a);
         }
         take();
         if (out_.accelerators_.contains(id))
-            error("accelerator table " + std::to_string(id) + " is defined twice");
+            errorAt(line, "accelerator table " + std::to_string(id) + " is defined twice");
         out_.accelerators_.emplace(id, std::move(table));
     }
 
@@ -688,11 +693,12 @@ class ResourceParser {
         begin();
         while (peek().type != Token::Finish) {
             if (peek().type == Token::End) error("END of string table is missing");
+            const int idLine = peek().line;
             const int id = static_cast<int>(number());
             optionalComma();
             std::string text = string();
             if (out_.strings_.contains(id))
-                error("string " + std::to_string(id) + " is defined twice");
+                errorAt(idLine, "string " + std::to_string(id) + " is defined twice");
             out_.strings_.emplace(id, std::move(text));
         }
         take();
