@@ -196,7 +196,17 @@ std::optional<InputEvent> ScriptDisplay::nextEvent(bool wait) {
         if (!wait) return std::nullopt;
         return stop();
     }
-    return nextAction(!wait);
+    if (!wait) {
+        // One scripted action per pump, so each step of a loop sees at most one.
+        if (pollTaken_) {
+            pollTaken_ = false;
+            return std::nullopt;
+        }
+        auto event = nextAction(true);
+        pollTaken_ = event.has_value();
+        return event;
+    }
+    return nextAction(false);
 }
 
 std::optional<InputEvent> ScriptDisplay::nextAction(bool pumping) {

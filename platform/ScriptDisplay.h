@@ -14,8 +14,8 @@
 // of the windows that open and close. See README.md for the actions.
 //
 // Actions are taken when the program waits for input. While a progress window is active,
-// its pumping between steps takes a pending `click` or `key` for that window; nothing else
-// is taken then, so the script stays in step with the program.
+// its pumping between steps takes a pending `click` or `key` for that window, one per step;
+// nothing else is taken then, so the script stays in step with the program.
 class ScriptDisplay : public Display {
   public:
     enum Result { Passed = 0, Failed = 1, BadScript = 2 };
@@ -53,6 +53,7 @@ class ScriptDisplay : public Display {
     std::size_t next_ = 0;     // index of the next line to play
     std::size_t current_ = 0;  // line number (from 1) of the line being played
     bool stopped_ = false;
+    bool pollTaken_ = false;
     Result result_ = Passed;
     std::deque<InputEvent> queued_;
 };
