@@ -117,7 +117,9 @@ int MessageBox::show(Window* owner, std::string_view text, std::string_view capt
                      MsgButtons buttons) {
     if (!zApp::exists() || zApp::instance().quitting()) return closeAnswer(buttons);
     zApp& app = zApp::instance();
-    MessageWindow box(owner, text, caption, icon, buttons);
+    // Without an owner the box is modal to whatever window is active, so no window under it
+    // can take input while it waits.
+    MessageWindow box(owner ? owner : app.activeWindow(), text, caption, icon, buttons);
     box.show();
     app.runModal(box, [&box] { return box.answer() != IdNone; });
     box.hide();

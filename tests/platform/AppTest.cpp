@@ -235,3 +235,57 @@ TEST_F(SpawnTest, ExitStatusIsSeen) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(AppTest, AMessageBoxWithoutOwnerIsModalToTheActiveWindow) {
+    // Records, each time the program waits, whether the dialog under the box takes input.
+    struct Recording : ScriptDisplay {
+        using ScriptDisplay::ScriptDisplay;
+        std::optional<InputEvent> nextEvent(bool wait) override {
+            for (const auto& w : currentState().windows) {
+                if (w.templateId == 200) dialogEnabled.push_back(w.enabled);
+            }
+            return ScriptDisplay::nextEvent(wait);
+        }
+        std::vector<bool> dialogEnabled;
+    };
+    std::ostringstream out;
+    Recording d({"click 110", "answer OK", "click 2"}, out);
+    zApp app(d, testResources());
+    {
+        zFormDialog dlg(nullptr, 200);
+        dlg.onClick(110, [] {
+            MessageBox::show(nullptr, "Note", "Message", MsgIcon::Information, MsgButtons::Ok);
+        });
+        dlg.exec();
+    }
+    EXPECT_EQ(d.dialogEnabled, (std::vector<bool>{true, false, true}));
+    EXPECT_EQ(d.finish(), ScriptDisplay::Passed) << out.str();
+}
+
+// A text window the layer owns: keys reach its handlers once per press, Escape closes it.
+TEST_F(AppTest, ModelessViewersOutliveTheirCommandAndCloseOnEscape) {
+    start({"key Down", "key Down", "dump", "key Escape", "key Alt+X"});
+    RecordingFrame frame;
+    frame.show();
+    app().loadAccelerators(75);
+    int downs = 0;
+    bool closed = false;
+    {
+        auto viewer = std::make_unique<zPopupFrame>(&frame, WindowKind::Viewer, "TMP0.$$$",
+                                                    Rect{20, 40, 590, 400});
+        viewer->onKey(0, Key::Down, KeyPhase::Down, [&] { return ++downs > 0; });
+        viewer->onClose([&] { closed = true; });
+        app().adopt(std::move(viewer));
+    }  // the command that opened it has ended
+    app().runMessageLoop();
+    EXPECT_EQ(downs, 2);
+    EXPECT_TRUE(closed);
+    EXPECT_TRUE(transcriptHas("open viewer \"TMP0.$$$\"\n")) << transcript();
+    EXPECT_TRUE(transcriptHas("close viewer \"TMP0.$$$\"\n")) << transcript();
+    EXPECT_EQ(frame.commands, std::vector<int>{50});  // no dialog active: Alt+X went through
+    EXPECT_EQ(display().finish(), ScriptDisplay::Passed) << transcript();
+}
+
+}  // namespace

@@ -89,6 +89,7 @@ class LayerTest : public ::testing::Test {
         app_ = std::make_unique<zApp>(*display_, files_.parse());
     }
     zApp& app() { return *app_; }
+    ResourceSet testResources() const { return files_.parse(); }
     ScriptDisplay& display() { return *display_; }
     std::string transcript() const { return out_.str(); }
     bool transcriptHas(const std::string& text) const {
