@@ -1,0 +1,58 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/Display.h"
+
+// The browser display: serves the page and talks to it over one WebSocket, all on the
+// calling thread. nextEvent waits on the listening socket and the open connection together.
+//
+// Access: the page is opened once with ?token=TOKEN; the answer sets a session cookie
+// (HttpOnly, SameSite=Strict) and every later request, the WebSocket included, needs it.
+// The WebSocket also needs an Origin of this very server. One page at a time: a new
+// authorised connection replaces the old one, and every new connection gets the whole
+// screen again.
+struct WebOptions {
+    std::string host = "127.0.0.1";
+    unsigned short port = 8470;  // 0: any free port
+    std::string token;           // empty: a random token for this run
+};
+
+class WebDisplay : public Display {
+  public:
+    // Listens; nullopt-like null and a message in error when it cannot.
+    static std::unique_ptr<WebDisplay> open(const WebOptions& options, std::string* error);
+    ~WebDisplay() override;
+    WebDisplay(const WebDisplay&) = delete;
+    WebDisplay& operator=(const WebDisplay&) = delete;
+
+    // "http://HOST:PORT/?token=TOKEN": the address a user opens.
+    std::string url() const;
+    unsigned short port() const;
+
+    std::optional<InputEvent> nextEvent(bool wait) override;
+    void windowOpened(const WindowState& window) override;
+    void windowClosed(const WindowState& window) override;
+    void stateChanged() override;
+    void inputRefused(const InputEvent& event, std::string_view reason) override;
+    void printJobFinished(const PrintJob& job) override;
+    void waitCursorChanged(bool on) override;
+
+    // Serves requests already waiting and sends what changed, without blocking.
+    void poll();
+
+  private:
+    struct Impl;
+    explicit WebDisplay(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> impl_;
+};
+
+// A secret of n random bytes as lower-case hex, from the kernel's random source; empty when
+// none could be read.
+std::string randomHex(std::size_t bytes);
+
+// Reads an access token from the first line of a file; nullopt (and a message) when the
+// file cannot be read or holds no token.
+std::optional<std::string> readTokenFile(const std::string& path, std::string* error);

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/DisplayState.h"
+
+// The messages between the program and the browser page, as JSON text.
+//
+// To the page:
+//   {"t":"state","ack":N,"screen":{...},"windows":[...],...}  the whole screen
+//   {"t":"ack","ack":N}                   events up to N are handled; nothing visible changed
+//   {"t":"refused","ack":N,"reason":"..."} an event the program would not take
+//   {"t":"print","id":N,"title":"...","pages":P}  a finished job, served at /print/N
+//   {"t":"replaced"}                      another page took over the connection
+// From the page:
+//   {"t":"event","seq":N,"type":"KeyDown","window":H,"control":C,"key":"Alt+X",...}
+// Window and control ids, sequence numbers and positions are plain integers.
+
+std::string encodeState(const ScreenState& state, long long ack);
+
+struct BrowserEvent {
+    long long seq = 0;
+    InputEvent event;
+};
+
+// nullopt for anything that is not a well-formed event message.
+std::optional<BrowserEvent> decodeEvent(std::string_view text);
+
+std::string_view eventTypeName(InputEvent::Type type);

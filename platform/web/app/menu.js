@@ -1,0 +1,223 @@
+// The menu bar of the main window and its drop-down menus. Highlighting an item tells the
+// program (for the hint on the status line); choosing one sends its command.
+import { captionParts, mnemonic, shortcutOf } from '../core/protocol.js';
+import { setCaption } from './controls.js';
+
+export class MenuBar {
+  // send(type, fields): an event to the program for the main window.
+  constructor(send) {
+    this.send = send;
+    this.el = document.createElement('div');
+    this.el.className = 'menubar';
+    this.el.setAttribute('role', 'menubar');
+    this.items = [];
+    this.open = -1;       // index of the open top item, -1 none
+    this.keyboard = false; // the bar is active from the keyboard (Alt, F10)
+    this.popup = null;
+    this.highlight = -1;
+    this.enabled = true;
+    this.el.addEventListener('mousedown', (e) => {
+      const top = e.target.closest('.menutop');
+      if (!top || !this.enabled) return;
+      e.preventDefault();
+      const i = Number(top.dataset.index);
+      if (this.open === i) this.close();
+      else this.openAt(i);
+    });
+    this.el.addEventListener('mouseover', (e) => {
+      const top = e.target.closest('.menutop');
+      if (top && this.open >= 0 && Number(top.dataset.index) !== this.open) this.openAt(Number(top.dataset.index));
+    });
+    document.addEventListener('mousedown', (e) => {
+      if (this.isActive() && !e.target.closest('.menubar, .menupopup')) this.close();
+    });
+  }
+
+  isActive() {
+    return this.open >= 0 || this.keyboard;
+  }
+
+  update(items, enabled) {
+    this.enabled = enabled;
+    this.el.classList.toggle('disabled', !enabled);
+    const key = JSON.stringify(items);
+    if (key === this.itemsKey) return;
+    this.itemsKey = key;
+    this.items = items;
+    this.el.replaceChildren(...items.map((item, i) => {
+      const d = document.createElement('div');
+      d.className = 'menutop';
+      d.dataset.index = i;
+      d.setAttribute('role', 'menuitem');
+      setCaption(d, item.text ?? '');
+      if (item.enabled === false) d.classList.add('gray');
+      return d;
+    }));
+    if (this.open >= 0) {
+      const open = this.open;
+      this.closePopup();
+      if (open < items.length) this.openAt(open, false);
+      else this.close();
+    }
+  }
+
+  // Alt+letter: opens the top item with that letter; false when there is none.
+  openByLetter(letter) {
+    const i = this.items.findIndex((it) => mnemonic(it.text ?? '') === letter);
+    if (i < 0 || !this.enabled) return false;
+    this.openAt(i);
+    this.setHighlight(this.firstEnabled());
+    return true;
+  }
+
+  // Alt or F10 alone: the bar takes the keyboard, the first item marked.
+  activate() {
+    if (!this.enabled || !this.items.length) return;
+    this.keyboard = true;
+    this.marked = 0;
+    this.markTop();
+  }
+
+  markTop() {
+    [...this.el.children].forEach((d, i) => d.classList.toggle('active', i === (this.open >= 0 ? this.open : this.marked)));
+  }
+
+  openAt(i, fresh = true) {
+    this.closePopup();
+    this.open = i;
+    this.markTop();
+    const item = this.items[i];
+    if (!item || !item.items) {
+      return;
+    }
+    const popup = document.createElement('div');
+    popup.className = 'menupopup';
+    popup.setAttribute('role', 'menu');
+    item.items.forEach((sub, j) => popup.append(this.entry(sub, j)));
+    const top = this.el.children[i];
+    popup.style.left = `${top.offsetLeft}px`;
+    popup.style.top = `${this.el.offsetTop + this.el.offsetHeight}px`;
+    this.el.parentElement.append(popup);
+    this.popup = popup;
+    if (fresh) this.highlight = -1;
+  }
+
+  entry(sub, j) {
+    const d = document.createElement('div');
+    if (sub.sep) {
+      d.className = 'menusep';
+      return d;
+    }
+    d.className = 'menuitem';
+    d.dataset.index = j;
+    d.setAttribute('role', 'menuitem');
+    if (!sub.enabled) d.classList.add('gray');
+    const mark = document.createElement('span');
+    mark.className = 'mark';
+    mark.textContent = sub.checked ? '\u2713' : '';
+    const label = document.createElement('span');
+    label.className = 'label';
+    setCaption(label, sub.text);
+    const key = document.createElement('span');
+    key.className = 'shortcut';
+    key.textContent = shortcutOf(sub.text);
+    d.append(mark, label, key);
+    d.addEventListener('mouseenter', () => this.setHighlight(j));
+    d.addEventListener('mousedown', (e) => e.preventDefault());
+    d.addEventListener('click', () => this.choose(j));
+    return d;
+  }
+
+  subItems() {
+    return this.items[this.open]?.items ?? [];
+  }
+
+  firstEnabled(from = 0, step = 1) {
+    const items = this.subItems();
+    for (let k = 0, j = from; k < items.length; k++, j = (j + step + items.length) % items.length) {
+      if (!items[j].sep) return j;
+    }
+    return -1;
+  }
+
+  setHighlight(j) {
+    if (j === this.highlight) return;
+    this.highlight = j;
+    if (this.popup) {
+      [...this.popup.children].forEach((d) => d.classList.toggle('active', Number(d.dataset.index) === j && d.classList.contains('menuitem')));
+    }
+    const item = this.subItems()[j];
+    if (item && !item.sep && item.id) this.send('MenuSelect', { command: item.id });
+  }
+
+  choose(j) {
+    const item = this.subItems()[j];
+    if (!item || item.sep || !item.enabled || !item.id) return;
+    // As on the desktop: the menu closes (and says so) before the command runs.
+    this.close();
+    this.send('MenuCommand', { command: item.id });
+  }
+
+  closePopup() {
+    if (this.popup) this.popup.remove();
+    this.popup = null;
+  }
+
+  close() {
+    const was = this.isActive();
+    const highlighted = this.highlight >= 0;
+    this.closePopup();
+    this.open = -1;
+    this.keyboard = false;
+    this.highlight = -1;
+    this.markTop();
+    if (was && highlighted) this.send('MenuSelect', { command: 0 });
+  }
+
+  // Keys while the menu is active; true when taken.
+  key(e) {
+    if (!this.isActive()) return false;
+    const items = this.subItems();
+    switch (e.key) {
+      case 'Escape':
+        if (this.open >= 0 && !this.keyboard) this.close();
+        else if (this.open >= 0) { this.closePopup(); this.marked = this.open; this.open = -1; this.markTop(); }
+        else this.close();
+        return true;
+      case 'ArrowLeft':
+      case 'ArrowRight': {
+        const n = this.items.length;
+        const from = this.open >= 0 ? this.open : this.marked;
+        const to = (from + (e.key === 'ArrowLeft' ? n - 1 : 1)) % n;
+        if (this.open >= 0) { this.openAt(to); this.setHighlight(this.firstEnabled()); } else { this.marked = to; this.markTop(); }
+        return true;
+      }
+      case 'ArrowDown':
+      case 'ArrowUp':
+        if (this.open < 0) { this.openAt(this.marked); this.setHighlight(this.firstEnabled()); return true; }
+        if (items.length) {
+          const step = e.key === 'ArrowDown' ? 1 : -1;
+          const start = this.highlight < 0 ? (step > 0 ? 0 : items.length - 1) : (this.highlight + step + items.length) % items.length;
+          this.setHighlight(this.firstEnabled(start, step));
+        }
+        return true;
+      case 'Enter':
+        if (this.open < 0) { this.openAt(this.marked); this.setHighlight(this.firstEnabled()); return true; }
+        this.choose(this.highlight);
+        return true;
+      default: {
+        if (e.key.length !== 1) return true;
+        const letter = e.key.toUpperCase();
+        if (this.open < 0) {
+          if (!this.openByLetter(letter)) return true;
+          return true;
+        }
+        const j = items.findIndex((it) => !it.sep && mnemonic(it.text ?? '') === letter);
+        if (j >= 0) { this.setHighlight(j); this.choose(j); }
+        return true;
+      }
+    }
+  }
+}
+
+export { captionParts };
