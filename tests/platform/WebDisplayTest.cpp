@@ -1,0 +1,373 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <boost/asio/connect.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <boost/beast/websocket.hpp>
+#include <future>
+#include <string>
+#include <thread>
+
+#include "platform/WebDisplay.h"
+#include "platform/WebJson.h"
+#include "platform/WebProtocol.h"
+
+namespace beast = boost::beast;
+namespace http = beast::http;
+namespace websocket = beast::websocket;
+namespace net = boost::asio;
+using tcp = net::ip::tcp;
+
+// ------------------------------------------------------------------ the messages
+
+TEST(WebProtocol, DecodesEachKindOfEvent) {
+    auto click = decodeEvent(R"({"t":"event","seq":7,"type":"Click","window":3,"control":101})");
+    ASSERT_TRUE(click);
+    EXPECT_EQ(7, click->seq);
+    EXPECT_EQ(InputEvent::Type::Click, click->event.type);
+    EXPECT_EQ(3, click->event.window);
+    EXPECT_EQ(101, click->event.control);
+
+    auto key = decodeEvent(R"({"t":"event","seq":1,"type":"KeyDown","key":"Alt+X"})");
+    ASSERT_TRUE(key);
+    EXPECT_EQ((KeyStroke{Key('X'), ModAlt}), key->event.key);
+
+    auto text =
+        decodeEvent(R"({"t":"event","seq":2,"type":"SetText","control":5,"text":"a\"b\u00e9\n"})");
+    ASSERT_TRUE(text);
+    EXPECT_EQ("a\"b\xC3\xA9\n", text->event.text);
+
+    auto sel =
+        decodeEvent(R"({"t":"event","seq":3,"type":"Select","control":9,"selection":[0,4,7]})");
+    ASSERT_TRUE(sel);
+    EXPECT_EQ((std::vector<int>{0, 4, 7}), sel->event.selection);
+
+    auto menu = decodeEvent(R"({"t":"event","seq":4,"type":"MenuCommand","command":101})");
+    ASSERT_TRUE(menu);
+    EXPECT_EQ(101, menu->event.command);
+}
+
+TEST(WebProtocol, RefusesWhatIsNotAnEvent) {
+    const std::string longText(40000, 'x');
+    const std::string deep = std::string(100, '[') + std::string(100, ']');
+    const std::pair<const char*, std::string> cases[] = {
+        {"not JSON", "hello"},
+        {"truncated", R"({"t":"event","seq":1,"type":"Click")"},
+        {"trailing data", R"({"t":"event","seq":1,"type":"Click"} x)"},
+        {"another message", R"({"t":"state","seq":1,"type":"Click"})"},
+        {"unknown type", R"({"t":"event","seq":1,"type":"Explode"})"},
+        {"the page cannot end the program", R"({"t":"event","seq":1,"type":"EndOfInput"})"},
+        {"no sequence number", R"({"t":"event","type":"Click"})"},
+        {"negative sequence number", R"({"t":"event","seq":-4,"type":"Click"})"},
+        {"unknown key", R"({"t":"event","seq":1,"type":"KeyDown","key":"Hyper+Q"})"},
+        {"key press without a key", R"({"t":"event","seq":1,"type":"KeyUp"})"},
+        {"key of the wrong type", R"({"t":"event","seq":1,"type":"KeyDown","key":13})"},
+        {"selection of text", R"({"t":"event","seq":1,"type":"Select","selection":["1"]})"},
+        {"negative line", R"({"t":"event","seq":1,"type":"Select","selection":[-1]})"},
+        {"fractional line", R"({"t":"event","seq":1,"type":"Select","selection":[1.5]})"},
+        {"text beyond the limit",
+         R"({"t":"event","seq":1,"type":"SetText","text":")" + longText + "\"}"},
+        {"nesting without end", deep},
+        {"lone surrogate", R"({"t":"event","seq":1,"type":"SetText","text":"\ud800"})"},
+        {"raw control character",
+         "{\"t\":\"event\",\"seq\":1,\"type\":\"SetText\",\"text\":\"a\x01\"}"},
+    };
+    for (const auto& [name, text] : cases) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(decodeEvent(text));
+    }
+}
+
+TEST(WebProtocol, OutOfRangeIdsReadAsNone) {
+    auto e =
+        decodeEvent(R"({"t":"event","seq":1,"type":"Click","window":1e300,"control":99999999999})");
+    ASSERT_TRUE(e);
+    EXPECT_EQ(0, e->event.window);
+    EXPECT_EQ(0, e->event.control);
+}
+
+TEST(WebProtocol, StateIsValidUtf8WhateverTheRecordsHold) {
+    ScreenState s;
+    WindowState w;
+    w.handle = 4;
+    w.caption = "Caf\xE9 \"Nord\"";  // Latin-1 from an old record, and quotes
+    ControlState c;
+    c.id = 101;
+    c.kind = ControlKind::Edit;
+    c.text = "tab\there\x01";
+    w.controls.push_back(c);
+    s.windows.push_back(w);
+    const std::string json = encodeState(s, 12);
+    const auto parsed = JsonValue::parse(json);
+    ASSERT_TRUE(parsed) << json;
+    EXPECT_EQ(12, parsed->integer("ack"));
+    const JsonValue& win = parsed->get("windows")->items().at(0);
+    EXPECT_EQ("Caf\xC3\xA9 \"Nord\"", win.string("caption"));
+    EXPECT_EQ("tab\there\x01", win.get("controls")->items().at(0).string("text"));
+}
+
+TEST(WebProtocol, PaneSendsOnlyThePictureAfterTheLastClear) {
+    ScreenState s;
+    WindowState w;
+    PaneState p;
+    DrawCommand text;
+    text.type = DrawCommand::Type::Text;
+    text.text = "old";
+    p.drawing.push_back(text);
+    DrawCommand clear;
+    clear.type = DrawCommand::Type::Clear;
+    p.drawing.push_back(clear);
+    text.text = "new";
+    p.drawing.push_back(text);
+    w.panes.push_back(p);
+    s.windows.push_back(w);
+    const std::string json = encodeState(s, 0);
+    EXPECT_EQ(std::string::npos, json.find("\"old\""));
+    EXPECT_NE(std::string::npos, json.find("\"new\""));
+}
+
+TEST(WebToken, FileHoldsAPlainTokenOfSixteenCharactersOrMore) {
+    const std::string dir = ::testing::TempDir();
+    const std::pair<std::string, bool> cases[] = {
+        {"0123456789abcdef\n", true},
+        {"  \n", false},
+        {"short\n", false},
+        {"0123456789abcdef&admin=1\n", false},
+        {"0123456789abcdef ghij\n", false},
+    };
+    int n = 0;
+    for (const auto& [content, ok] : cases) {
+        SCOPED_TRACE(content);
+        const std::string path = dir + "/token" + std::to_string(n++);
+        {
+            std::FILE* f = std::fopen(path.c_str(), "w");
+            ASSERT_NE(nullptr, f);
+            std::fputs(content.c_str(), f);
+            std::fclose(f);
+        }
+        std::string error;
+        const auto token = readTokenFile(path, &error);
+        EXPECT_EQ(ok, token.has_value()) << error;
+        std::remove(path.c_str());
+    }
+    std::string error;
+    EXPECT_FALSE(readTokenFile(dir + "/no-such-token-file", &error));
+    EXPECT_NE(std::string::npos, error.find("no-such-token-file"));
+}
+
+TEST(WebToken, RandomTokensDiffer) {
+    const std::string a = randomHex(16), b = randomHex(16);
+    EXPECT_EQ(32u, a.size());
+    EXPECT_NE(a, b);
+}
+
+// ------------------------------------------------------------------ the server
+
+namespace {
+
+struct Reply {
+    unsigned status = 0;
+    std::string cookie;
+    std::string location;
+    std::string csp;
+    std::string frame;
+    std::string body;
+};
+
+class WebServer : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        WebOptions o;
+        o.port = 0;
+        o.token = "test-token-0123456789";
+        std::string error;
+        display_ = WebDisplay::open(o, &error);
+        ASSERT_TRUE(display_) << error;
+        port_ = display_->port();
+        origin_ = "http://127.0.0.1:" + std::to_string(port_);
+    }
+
+    // Runs client on a thread while this thread serves.
+    template <class F>
+    auto serveWhile(F client) {
+        auto future = std::async(std::launch::async, client);
+        while (future.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+            display_->poll();
+            std::this_thread::yield();
+        }
+        return future.get();
+    }
+
+    Reply get(const std::string& target, const std::string& cookie = {},
+              const std::string& origin = {}) {
+        return serveWhile([&] {
+            net::io_context ioc;
+            beast::tcp_stream stream(ioc);
+            stream.connect(tcp::endpoint(net::ip::make_address("127.0.0.1"), port_));
+            http::request<http::empty_body> req{http::verb::get, target, 11};
+            req.set(http::field::host, "127.0.0.1:" + std::to_string(port_));
+            if (!cookie.empty()) req.set(http::field::cookie, cookie);
+            if (!origin.empty()) {
+                // A WebSocket opening handshake.
+                req.set(http::field::origin, origin);
+                req.set(http::field::connection, "Upgrade");
+                req.set(http::field::upgrade, "websocket");
+                req.set(http::field::sec_websocket_version, "13");
+                req.set(http::field::sec_websocket_key, "dGhlIHNhbXBsZSBub25jZQ==");
+            }
+            http::write(stream, req);
+            beast::flat_buffer buffer;
+            http::response_parser<http::string_body> parser;
+            parser.skip(!origin.empty());  // a 101 answer has no body to wait for
+            http::read_header(stream, buffer, parser);
+            if (parser.get().result() != http::status::switching_protocols && !parser.is_done())
+                http::read(stream, buffer, parser);
+            const auto& res = parser.get();
+            Reply r;
+            r.status = res.result_int();
+            r.cookie = std::string(res[http::field::set_cookie]);
+            r.location = std::string(res[http::field::location]);
+            r.csp = std::string(res["Content-Security-Policy"]);
+            r.frame = std::string(res[http::field::x_frame_options]);
+            r.body = res.body();
+            return r;
+        });
+    }
+
+    std::string sessionCookie() {
+        const Reply r = get("/?token=test-token-0123456789");
+        EXPECT_EQ(303u, r.status);
+        return r.cookie.substr(0, r.cookie.find(';'));
+    }
+
+    std::unique_ptr<WebDisplay> display_;
+    unsigned short port_ = 0;
+    std::string origin_;
+};
+
+// A WebSocket client of the page's kind, on its own thread.
+struct PageClient {
+    net::io_context ioc;
+    websocket::stream<tcp::socket> ws{ioc};
+    beast::flat_buffer buffer;
+
+    // Answers the refusal's status, or 101 when the connection opened.
+    unsigned open(unsigned short port, const std::string& cookie, const std::string& origin) {
+        ws.next_layer().connect(tcp::endpoint(net::ip::make_address("127.0.0.1"), port));
+        websocket::response_type res;
+        ws.set_option(websocket::stream_base::decorator([&](websocket::request_type& req) {
+            if (!cookie.empty()) req.set(http::field::cookie, cookie);
+            req.set(http::field::origin, origin);
+        }));
+        beast::error_code ec;
+        ws.handshake(res, "127.0.0.1:" + std::to_string(port), "/ws", ec);
+        return res.result_int();
+    }
+    std::string read() {
+        buffer.consume(buffer.size());
+        ws.read(buffer);
+        return beast::buffers_to_string(buffer.data());
+    }
+    void send(const std::string& text) { ws.write(net::buffer(text)); }
+};
+
+}  // namespace
+
+TEST_F(WebServer, TokenBuysAnHttpOnlyStrictCookieAndLeavesTheAddress) {
+    const Reply r = get("/?token=test-token-0123456789");
+    EXPECT_EQ(303u, r.status);
+    EXPECT_EQ("/", r.location);
+    EXPECT_NE(std::string::npos, r.cookie.find("HttpOnly"));
+    EXPECT_NE(std::string::npos, r.cookie.find("SameSite=Strict"));
+    EXPECT_EQ(std::string::npos, r.cookie.find("test-token"));
+}
+
+TEST_F(WebServer, RefusesWithoutTheTokenOrTheCookie) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"/", ""},
+        {"/index.html", ""},
+        {"/app/main.js", ""},
+        {"/?token=test-token-0123456788", ""},
+        {"/?token=", ""},
+        {"/?token=test-token-01234567890", ""},
+        {"/", "korvane_session=forged"},
+        {"/", "other=1"},
+    };
+    for (const auto& [target, cookie] : cases) {
+        SCOPED_TRACE(target + " " + cookie);
+        const Reply r = get(target, cookie);
+        EXPECT_EQ(403u, r.status);
+        EXPECT_TRUE(r.cookie.empty());
+    }
+}
+
+TEST_F(WebServer, ServesOnlyItsOwnFilesWithStrictHeaders) {
+    const std::string cookie = sessionCookie();
+    const Reply page = get("/", cookie);
+    EXPECT_EQ(200u, page.status);
+    EXPECT_NE(std::string::npos, page.body.find("app/main.js"));
+    EXPECT_EQ("DENY", page.frame);
+    EXPECT_NE(std::string::npos, page.csp.find("script-src 'self'"));
+    EXPECT_EQ(std::string::npos, page.csp.find("unsafe"));
+    const char* missing[] = {"/../CMakeLists.txt",
+                             "/%2e%2e/CMakeLists.txt",
+                             "/app/../../etc/passwd",
+                             "/print/1",
+                             "/print/../x",
+                             "/print/-1",
+                             "/app/",
+                             "//etc/passwd"};
+    for (const char* target : missing) {
+        SCOPED_TRACE(target);
+        EXPECT_EQ(404u, get(target, cookie).status);
+    }
+}
+
+TEST_F(WebServer, WebSocketWantsTheCookieAndThisOrigin) {
+    const std::string cookie = sessionCookie();
+    const std::pair<std::string, std::string> refused[] = {
+        {"", origin_},
+        {"korvane_session=forged", origin_},
+        {cookie, "http://evil.example"},
+        {cookie, origin_ + "0"},
+        {cookie, "null"},
+    };
+    for (const auto& [c, origin] : refused) {
+        SCOPED_TRACE(c + " from " + origin);
+        EXPECT_EQ(403u, get("/ws", c, origin).status);
+    }
+    EXPECT_EQ(101u, get("/ws", cookie, origin_).status);
+}
+
+TEST_F(WebServer, EventsArriveInOrderAndEachConnectionGetsTheWholeScreen) {
+    const std::string cookie = sessionCookie();
+    PageClient first;
+    ASSERT_EQ(101u, serveWhile([&] { return first.open(port_, cookie, origin_); }));
+    EXPECT_NE(std::string::npos, serveWhile([&] { return first.read(); }).find("\"t\":\"state\""));
+
+    std::thread sender([&] {
+        first.send(R"({"t":"event","seq":1,"type":"Click","window":2,"control":1})");
+        first.send("garbage");
+        first.send(R"({"t":"event","seq":2,"type":"KeyDown","key":"F1"})");
+    });
+    const auto a = display_->nextEvent(true);
+    const auto b = display_->nextEvent(true);
+    sender.join();
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(InputEvent::Type::Click, a->type);
+    EXPECT_EQ(1, a->control);
+    EXPECT_EQ(InputEvent::Type::KeyDown, b->type);
+    EXPECT_EQ(Key::F1, b->key.key);
+    // The page hears of each event once the program has handled it and asks for more.
+    EXPECT_EQ(R"({"t":"ack","ack":1})", serveWhile([&] { return first.read(); }));
+    display_->poll();
+    EXPECT_EQ(R"({"t":"ack","ack":2})", serveWhile([&] { return first.read(); }));
+
+    // A second page takes over: it gets the whole screen, the first is told it was replaced.
+    PageClient second;
+    ASSERT_EQ(101u, serveWhile([&] { return second.open(port_, cookie, origin_); }));
+    EXPECT_NE(std::string::npos, serveWhile([&] { return second.read(); }).find("\"t\":\"state\""));
+    EXPECT_EQ(R"({"t":"replaced"})", serveWhile([&] { return first.read(); }));
+}
