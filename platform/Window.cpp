@@ -30,6 +30,24 @@ ControlTemplate standInTemplate(int id) {
 
 }  // namespace
 
+std::string_view windowKindName(WindowKind kind) {
+    switch (kind) {
+        case WindowKind::MainFrame:
+            return "main";
+        case WindowKind::Dialog:
+            return "dialog";
+        case WindowKind::Message:
+            return "message";
+        case WindowKind::Progress:
+            return "progress";
+        case WindowKind::Viewer:
+            return "viewer";
+        case WindowKind::Help:
+            return "help";
+    }
+    return "window";
+}
+
 // ---------------------------------------------------------------------------------- Control
 
 Control::Control(Window& window, const ControlTemplate& templ, Rect pixels)
