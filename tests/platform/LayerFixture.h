@@ -85,6 +85,7 @@ class LayerTest : public ::testing::Test {
     }
 
     void start(std::vector<std::string> script) {
+        app_.reset();  // the application goes before the display it is attached to
         display_ = std::make_unique<ScriptDisplay>(std::move(script), out_);
         app_ = std::make_unique<zApp>(*display_, files_.parse());
     }
