@@ -236,3 +236,40 @@ TEST_F(DialogTest, DialogsAreCentredOnTheScreen) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DialogTest, MultiLineEditsTakeLineBreaksUpToTheirLimit) {
+    struct Case {
+        const char* typed;
+        const char* stored;
+    };
+    const Case cases[] = {
+        {"set 104 two\\nlines", "two\nlines"},
+        {"set 104 0123456789abc", "0123456789"},  // the limit holds; nothing past it
+        {"set 104 back\\\\slash", "back\\slash"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        start({c.typed, "click 1"});
+        std::string notes = "old";
+        zFormDialog dlg(nullptr, 200);
+        dlg.bindMultiLine(104, notes, 10);
+        EXPECT_EQ(dlg.exec(), IdOk);
+        EXPECT_EQ(notes, c.stored);
+    }
+}
+
+TEST_F(DialogTest, DoubleClickNeedsASelectedLine) {
+    start({"dblclick 108"});
+    zFormDialog dlg(nullptr, 200);
+    dlg.control(108).addLine("only");
+    bool doubleClicked = false;
+    dlg.onDoubleClick(108, [&] { doubleClicked = true; });
+    dlg.exec();
+    EXPECT_FALSE(doubleClicked);
+    EXPECT_EQ(display().finish(), ScriptDisplay::BadScript);
+    EXPECT_TRUE(transcriptHas("ERROR line 1: list 108 has no selected line")) << transcript();
+}
+
+}  // namespace
