@@ -82,7 +82,7 @@ struct MenuItemState {
 struct WindowState {
     int handle = 0;  // unique for the life of the process; events name windows by it
     WindowKind kind = WindowKind::Dialog;
-    int templateId = 0;  // dialogs built from a template; 0 otherwise
+    int templateId = 0;  // the template of a dialog, the context id of the help window
     std::string caption;
     Rect rect;  // pixels on the screen
     bool enabled = true;

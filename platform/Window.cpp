@@ -613,6 +613,17 @@ bool Window::handleKey(const InputEvent& event) {
             closeRequested();
             return true;
         }
+        case Key::Backspace: {
+            Control* target = find(where);
+            if (!target || !takesTyping(*target) || target->templ().has(EsReadOnly) ||
+                target->text().empty())
+                return false;
+            std::string text = target->text();
+            text.pop_back();
+            target->typeText(text, true);
+            fire(kEditChange, target->id());
+            return true;
+        }
         case Key::Space: {
             Control* target = find(where);
             if (target && target->enabled() && target->kind() != ControlKind::Edit)

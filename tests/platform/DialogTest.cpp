@@ -273,3 +273,22 @@ TEST_F(DialogTest, DoubleClickNeedsASelectedLine) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DialogTest, BackspaceTakesTheLastCharacterAndTypingGoesOnWithThePicture) {
+    // An unfinished phone number keeps the dialog open on OK.
+    start({"set 101 5551234", "key Backspace 101", "key Backspace 101", "click 1",
+           "expect dialog 200", "set 101 5551234567", "click 1"});
+    std::string phone;
+    std::string changes;
+    zFormDialog dlg(nullptr, 200);
+    dlg.bindText(101, phone, "999'-'999'-'9999");
+    dlg.onEditChange(101, [&] { changes += dlg.control(101).text() + "|"; });
+    EXPECT_EQ(dlg.exec(), IdOk);
+    EXPECT_EQ(changes, "555-123-4|555-123-|555-123|555-123-4567|");
+    EXPECT_EQ(phone, "555-123-4567");
+    EXPECT_EQ(display().finish(), ScriptDisplay::Passed) << transcript();
+}
+
+}  // namespace
