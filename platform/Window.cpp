@@ -766,3 +766,15 @@ WindowState Window::describe() const {
     s.focusControl = focus_;
     return s;
 }
+
+ScopedDisable::ScopedDisable(Window* window) {
+    if (window && window->enabled()) {
+        window->disable();
+        window_ = window;
+    }
+}
+
+ScopedDisable::~ScopedDisable() {
+    // The window may have been closed meanwhile.
+    if (window_ && zApp::exists() && zApp::instance().isAlive(window_)) window_->enable();
+}

@@ -255,3 +255,16 @@ class Window {
     std::vector<KeyHandler> keyHandlers_;
     std::unique_ptr<Control> standIn_;
 };
+
+// Disables a window for its own lifetime and enables it again only when it was the one that
+// disabled it, so nested progress windows leave their owner as they found it.
+class ScopedDisable {
+  public:
+    explicit ScopedDisable(Window* window);
+    ~ScopedDisable();
+    ScopedDisable(const ScopedDisable&) = delete;
+    ScopedDisable& operator=(const ScopedDisable&) = delete;
+
+  private:
+    Window* window_ = nullptr;
+};

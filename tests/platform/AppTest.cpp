@@ -334,3 +334,26 @@ TEST_F(AppTest, VisibleChangesAreAnnounced) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(AppTest, NestedDisablingLeavesTheOwnerAsItWas) {
+    start({});
+    RecordingFrame frame;
+    frame.show();
+    {
+        ScopedDisable outer(&frame);
+        EXPECT_FALSE(frame.enabled());
+        {
+            ScopedDisable inner(&frame);
+            EXPECT_FALSE(frame.enabled());
+        }
+        EXPECT_FALSE(frame.enabled());  // the outer loop still runs
+    }
+    EXPECT_TRUE(frame.enabled());
+    auto gone = std::make_unique<zFormDialog>(&frame, 300);
+    ScopedDisable guard(gone.get());
+    gone.reset();  // the guard must not touch a closed window
+}
+
+}  // namespace
