@@ -35,8 +35,10 @@ struct EditFilter {
 struct ControlState {
     int id = 0;
     ControlKind kind = ControlKind::Static;
-    std::string text;  // statics, buttons (with '&' markers), edits; the selected line of a list
-    Rect rect;         // pixels, relative to the window's client area
+    // Statics, buttons (with '&' markers), edits (a password edit: one '*' per character); the
+    // selected line of a list.
+    std::string text;
+    Rect rect;  // pixels, relative to the window's client area
     std::uint32_t style = StyleNone;
     bool enabled = true;
     bool visible = true;

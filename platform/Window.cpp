@@ -238,6 +238,8 @@ ControlState Control::describe() const {
     s.id = id();
     s.kind = kind();
     s.text = text();
+    // A password never leaves the layer: displays and transcripts get one '*' per character.
+    if (kind() == ControlKind::Edit && templ_.has(EsPassword)) s.text.assign(text_.size(), '*');
     s.rect = pixels_;
     s.style = templ_.style;
     s.enabled = enabled_;

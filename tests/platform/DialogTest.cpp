@@ -292,3 +292,19 @@ TEST_F(DialogTest, BackspaceTakesTheLastCharacterAndTypingGoesOnWithThePicture) 
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DialogTest, PasswordsAreNeverShownOrWrittenToTheTranscript) {
+    start({"set 112 s3cret", "dump", "expect text 112 ******", "click 1"});
+    std::string password;
+    zFormDialog dlg(nullptr, 200);
+    dlg.bindText(112, password, "[! ]X(16)");
+    EXPECT_EQ(dlg.exec(), IdOk);
+    EXPECT_EQ(password, "S3CRET");  // the program gets the text itself
+    EXPECT_EQ(transcript().find("S3CRET"), std::string::npos) << transcript();
+    EXPECT_TRUE(transcriptHas("edit 112 \"******\"")) << transcript();
+    EXPECT_EQ(display().finish(), ScriptDisplay::Passed) << transcript();
+}
+
+}  // namespace
