@@ -244,8 +244,7 @@ std::optional<InputEvent> ScriptDisplay::nextAction(bool pumping) {
             }
         }
         current_ = ++next_;
-        bool consumed = true;
-        auto event = parseAction(line, pumping, &consumed);
+        auto event = parseAction(line);
         if (stopped_) return pumping ? std::nullopt : std::optional<InputEvent>(stop());
         if (event) return event;
     }
@@ -268,10 +267,7 @@ const ControlState* ScriptDisplay::controlOf(const WindowState& window, std::str
     return c;
 }
 
-std::optional<InputEvent> ScriptDisplay::parseAction(std::string_view line, bool pumping,
-                                                     bool* consumed) {
-    (void)pumping;
-    *consumed = true;
+std::optional<InputEvent> ScriptDisplay::parseAction(std::string_view line) {
     std::string_view rest = line;
     const std::string verb = lower(word(rest));
     const ScreenState state = currentState();
