@@ -69,6 +69,13 @@ std::string Control::text() const {
 }
 
 void Control::setText(std::string_view text) {
+    if (kind() == ControlKind::ListBox ||
+        (kind() == ControlKind::ComboBox && !takesTyping(*this))) {
+        // A list shows a text by selecting the line that holds it.
+        const auto it = std::find(lines_.begin(), lines_.end(), text);
+        select(it == lines_.end() ? -1 : static_cast<int>(it - lines_.begin()));
+        return;
+    }
     std::string t(text);
     if (const std::size_t limit = textLimit(); limit > 0 && t.size() > limit) t.resize(limit);
     if (t == text_) return;

@@ -308,3 +308,20 @@ TEST_F(DialogTest, PasswordsAreNeverShownOrWrittenToTheTranscript) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DialogTest, AListShowsABoundTextBySelectingItsLine) {
+    start({"select 108 pear", "click 1"});
+    zFormDialog dlg(nullptr, 200);
+    for (const char* s : {"apple", "pear"}) dlg.control(108).addLine(s);
+    std::string fruit = "apple";
+    dlg.bindComboText(108, fruit);
+    EXPECT_EQ(dlg.control(108).selectedIndex(), 0);
+    EXPECT_EQ(dlg.exec(), IdOk);
+    EXPECT_EQ(fruit, "pear");
+    dlg.control(108).setText("plum");  // not a line: nothing selected
+    EXPECT_EQ(dlg.control(108).selectedIndex(), -1);
+}
+
+}  // namespace
