@@ -371,3 +371,26 @@ TEST_F(WebServer, EventsArriveInOrderAndEachConnectionGetsTheWholeScreen) {
     EXPECT_NE(std::string::npos, serveWhile([&] { return second.read(); }).find("\"t\":\"state\""));
     EXPECT_EQ(R"({"t":"replaced"})", serveWhile([&] { return first.read(); }));
 }
+
+TEST_F(WebServer, PrintJobsAreServedByTheirOwnNumbersOnly) {
+    const std::string cookie = sessionCookie();
+    const std::string pdf = ::testing::TempDir() + "/web-print-job.pdf";
+    {
+        std::FILE* f = std::fopen(pdf.c_str(), "wb");
+        ASSERT_NE(nullptr, f);
+        std::fputs("%PDF-1.4 test", f);
+        std::fclose(f);
+    }
+    EXPECT_EQ(404u, get("/print/1", cookie).status);
+    display_->printJobFinished(PrintJob{"Invoice Printing", 1, pdf});
+    const Reply r = get("/print/1", cookie);
+    EXPECT_EQ(200u, r.status);
+    EXPECT_EQ("%PDF-1.4 test", r.body);
+    EXPECT_EQ(403u, get("/print/1").status);
+    for (const std::string& other :
+         {std::string("/print/2"), std::string("/print/1x"), "/print/" + pdf}) {
+        SCOPED_TRACE(other);
+        EXPECT_EQ(404u, get(other, cookie).status);
+    }
+    std::remove(pdf.c_str());
+}

@@ -31,6 +31,15 @@ test('the About box shows the version and OK closes it', async () => {
   await main.waitFor();
   assert.match(await main.locator('.title .caption').textContent(), /Korvane 4\.00/);
   await main.screenshot({ path: screenshotPath('main-window.png') });
+
+  // F1 opens the help window, Escape closes it.
+  await page.keyboard.press('F1');
+  const help = page.locator('.window.help');
+  await help.waitFor();
+  assert.ok((await help.locator('.title .caption').textContent()).length > 0, 'the topic has a title');
+  await help.screenshot({ path: screenshotPath('help-window.png') });
+  await page.keyboard.press('Escape');
+  await help.waitFor({ state: 'detached' });
   await page.close();
 });
 
