@@ -1,9 +1,11 @@
 #include "storage/IndexEngine.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cerrno>
@@ -61,6 +63,11 @@ struct FileState {
     uint32_t generation = 0;  // counts changes to the tree made through any descriptor
     bool locked = false;
     off_t lockedLength = 0;
+    // Without sharing, blocks are copied through a mapping of the file instead of one system
+    // call each; with sharing every access goes through the file, which network file systems
+    // keep coherent under the locks.
+    unsigned char* map = nullptr;
+    size_t mapSize = 0;
 };
 
 struct Slot {
@@ -128,6 +135,46 @@ void writeExact(int fd, const void* buffer, size_t size, int64_t offset) {
     }
 }
 
+// Reserved once per file: offsets are 32-bit, so the file never outgrows it. Pages past the
+// end of the file are never touched.
+constexpr size_t kMapReserve = size_t{1} << 31;
+
+void mapFile(FileState& f) {
+    if (sharedMode) return;
+    void* p = ::mmap(nullptr, kMapReserve, PROT_READ | PROT_WRITE, MAP_SHARED, f.fd, 0);
+    if (p == MAP_FAILED) return;  // the positioned calls serve as well
+    f.map = static_cast<unsigned char*>(p);
+    f.mapSize = kMapReserve;
+}
+
+void unmapFile(FileState& f) {
+    if (f.map) ::munmap(f.map, f.mapSize);
+    f.map = nullptr;
+    f.mapSize = 0;
+}
+
+bool mapped(const FileState& f, size_t size, int64_t offset) {
+    return f.map && !sharedMode && offset >= 0 && offset + static_cast<int64_t>(size) <= f.length &&
+           static_cast<size_t>(offset) + size <= f.mapSize;
+}
+
+void readAt(const FileState& f, void* buffer, size_t size, int64_t offset) {
+    if (mapped(f, size, offset))
+        std::memcpy(buffer, f.map + offset, size);
+    else
+        readExact(f.fd, buffer, size, offset);
+}
+
+void writeAt(FileState& f, const void* buffer, size_t size, int64_t offset) {
+    if (mapped(f, size, offset)) {
+        std::memcpy(f.map + offset, buffer, size);
+        return;
+    }
+    writeExact(f.fd, buffer, size, offset);
+    if (offset + static_cast<int64_t>(size) > f.length)
+        f.length = offset + static_cast<int64_t>(size);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Entries inside a block. Blocks are checked when read, so every entry in `used` has its NUL.
 
@@ -190,6 +237,19 @@ bool isEntryStart(const IndexBlock& b, int x) {
     return o == x;
 }
 
+// The first NUL in [p, end), or end; eight bytes at a time.
+inline const unsigned char* findNul(const unsigned char* p, const unsigned char* end) {
+    while (end - p >= 8) {
+        uint64_t w;
+        std::memcpy(&w, p, 8);
+        const uint64_t zero = (w - 0x0101010101010101ULL) & ~w & 0x8080808080808080ULL;
+        if (zero != 0) return p + (std::countr_zero(zero) >> 3);
+        p += 8;
+    }
+    while (p < end && *p != 0) ++p;
+    return p;
+}
+
 // Unsigned byte-wise comparison up to the NUL.
 inline int compareKeys(const char* a, const char* b) {
     return std::strcmp(a, b);  // strcmp compares as unsigned char
@@ -209,21 +269,20 @@ bool plausibleChild(int32_t offset) {
 }
 
 bool wellFormed(const IndexBlock& b) {
-    if (b.used < 0 || b.used > kEntryArea) return false;
+    const int used = b.used;
+    if (used < 0 || used > kEntryArea) return false;
     const bool leaf = b.leftChild == kNone;
     if (!leaf && !plausibleChild(b.leftChild)) return false;
     int o = 0;
-    while (o < b.used) {
-        if (b.used - o < kEntryOverhead) return false;
-        const auto* key = b.entries + o + 8;
-        const auto* nul = static_cast<const unsigned char*>(
-            std::memchr(key, 0, static_cast<size_t>(b.used - o - 8)));
-        if (!nul) return false;
-        const int keyLength = static_cast<int>(nul - key);
-        if (keyLength > kMaxKeyLength) return false;
+    while (o < used) {
+        if (used - o < kEntryOverhead) return false;
+        // The key's NUL must lie inside the used bytes, after at most 79 characters.
+        const int end = std::min(used, o + 8 + kMaxKeyLength + 1);
+        const int k = static_cast<int>(findNul(b.entries + o + 8, b.entries + end) - b.entries);
+        if (k >= end) return false;
         const int32_t child = childAt(b, o);
         if (leaf ? child != kNone : !plausibleChild(child)) return false;
-        o += kEntryOverhead + keyLength;
+        o = k + 1;
     }
     return true;
 }
@@ -266,8 +325,7 @@ int takeSlot(int16_t id) {
     } while (engine.slots[i].pins > 0);
     Slot& s = engine.slots[i];
     if (s.changed) {
-        const FileState* owner = fileOf(s.file);
-        if (owner) writeExact(owner->fd, &s.img, kBlockSize, s.img.ownOffset);
+        if (FileState* owner = fileOf(s.file)) writeAt(*owner, &s.img, kBlockSize, s.img.ownOffset);
     }
     s.changed = 0;
     s.file = id;
@@ -287,7 +345,7 @@ int fetchBlock(int16_t id, FileState& f, int32_t offset) {
     if (!validChild(offset, f.length)) indexError(1, offset);
     const int i = takeSlot(id);
     Slot& s = engine.slots[i];
-    readExact(f.fd, &s.img, kBlockSize, offset);
+    readAt(f, &s.img, kBlockSize, offset);
     if (s.img.ownOffset != offset || !wellFormed(s.img)) {
         clearSlot(s);
         indexError(1, offset);
@@ -314,12 +372,12 @@ class Pin {
 
 void flushFile(int16_t id, FileState& f) {
     if (f.headerChanged) {
-        writeExact(f.fd, &f.header, kHeaderSize, 0);
+        writeAt(f, &f.header, kHeaderSize, 0);
         f.headerChanged = false;
     }
     for (Slot& s : engine.slots) {
         if (s.file == id && s.changed) {
-            writeExact(f.fd, &s.img, kBlockSize, s.img.ownOffset);
+            writeAt(f, &s.img, kBlockSize, s.img.ownOffset);
             s.changed = 0;
         }
     }
@@ -621,7 +679,7 @@ int32_t Op::allocBlock() {
     const int32_t head = f_.header.freeHead;
     if (head != kNone) {
         unsigned char b[kBlockHeaderSize];
-        readExact(f_.fd, b, sizeof b, head);
+        readAt(f_, b, sizeof b, head);
         const int32_t next = load32(b);
         const int32_t mark = load32(b + 6);
         bool cached = false;
@@ -637,15 +695,14 @@ int32_t Op::allocBlock() {
 }
 
 void Op::writeNewBlock(const IndexBlock& b, int32_t offset) {
-    writeExact(f_.fd, &b, kBlockSize, offset);
-    if (offset + int64_t{kBlockSize} > f_.length) f_.length = offset + int64_t{kBlockSize};
+    writeAt(f_, &b, kBlockSize, offset);
 }
 
 void Op::freeBlock(int32_t offset, int slot) {
     Slot& s = engine.slots[slot];
     s.img.leftChild = kFreeMark;
     s.img.ownOffset = f_.header.freeHead;
-    writeExact(f_.fd, &s.img, kBlockSize, offset);
+    writeAt(f_, &s.img, kBlockSize, offset);
     f_.header.freeHead = offset;
     f_.headerChanged = true;
     clearSlot(s);
@@ -1050,6 +1107,7 @@ int16_t indexOpen(const std::string& path, IndexDescriptor& d, int16_t duplicate
     readExact(fd, &f.header, kHeaderSize, 0);
     if (!headerWellFormed(f.header)) indexError(1, 0);
     f.headerChanged = false;
+    mapFile(f);
     return 1;
 }
 
@@ -1082,8 +1140,9 @@ int16_t indexCreate(const std::string& path, IndexDescriptor& d, int16_t duplica
     f.headerChanged = false;
     ++f.generation;
     d.generation = f.generation;
-    writeExact(f.fd, &f.header, kHeaderSize, 0);
-    f.length = kHeaderSize;
+    f.length = 0;  // truncated
+    writeAt(f, &f.header, kHeaderSize, 0);
+    if (!f.map) mapFile(f);
     return 1;
 }
 
@@ -1095,6 +1154,7 @@ int16_t indexClose(IndexDescriptor& d) {
     d.file = 0;
     if (--f->refs > 0) return 1;
     forgetBlocks(id);
+    unmapFile(*f);
     const int rc = ::close(f->fd);
     releaseFile(id);
     if (rc != 0) indexError(2, 0);
@@ -1129,6 +1189,7 @@ void indexAbandon(IndexDescriptor& d) {
         }
         return;
     }
+    unmapFile(*f);
     ::close(f->fd);
     releaseFile(id);
 }
