@@ -135,22 +135,27 @@ void writeExact(int fd, const void* buffer, size_t size, int64_t offset) {
     }
 }
 
-// Reserved once per file: offsets are 32-bit, so the file never outgrows it. Pages past the
-// end of the file are never touched.
-constexpr size_t kMapReserve = size_t{1} << 31;
-
-void mapFile(FileState& f) {
-    if (sharedMode) return;
-    void* p = ::mmap(nullptr, kMapReserve, PROT_READ | PROT_WRITE, MAP_SHARED, f.fd, 0);
-    if (p == MAP_FAILED) return;  // the positioned calls serve as well
-    f.map = static_cast<unsigned char*>(p);
-    f.mapSize = kMapReserve;
-}
+// The mapping covers twice the file (at least 16 MB) and is made again as the file grows;
+// offsets are 32-bit, so it never needs more than 2 GB. Pages past the end of the file are
+// never touched.
+constexpr size_t kMapMinimum = size_t{16} << 20;
+constexpr size_t kMapLimit = size_t{1} << 31;
 
 void unmapFile(FileState& f) {
     if (f.map) ::munmap(f.map, f.mapSize);
     f.map = nullptr;
     f.mapSize = 0;
+}
+
+void mapFile(FileState& f) {
+    unmapFile(f);
+    if (sharedMode) return;
+    size_t size = kMapMinimum;
+    while (size < kMapLimit && size < 2 * static_cast<size_t>(f.length)) size *= 2;
+    void* p = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, f.fd, 0);
+    if (p == MAP_FAILED) return;  // the positioned calls serve as well
+    f.map = static_cast<unsigned char*>(p);
+    f.mapSize = size;
 }
 
 bool mapped(const FileState& f, size_t size, int64_t offset) {
@@ -182,9 +187,6 @@ inline int32_t load32(const unsigned char* p) {
     int32_t v;
     std::memcpy(&v, p, 4);
     return v;
-}
-inline void store32(unsigned char* p, int32_t v) {
-    std::memcpy(p, &v, 4);
 }
 
 inline const char* keyAt(const IndexBlock& b, int o) {
@@ -248,11 +250,6 @@ inline const unsigned char* findNul(const unsigned char* p, const unsigned char*
     }
     while (p < end && *p != 0) ++p;
     return p;
-}
-
-// Unsigned byte-wise comparison up to the NUL.
-inline int compareKeys(const char* a, const char* b) {
-    return std::strcmp(a, b);  // strcmp compares as unsigned char
 }
 
 // ---------------------------------------------------------------------------------------------
