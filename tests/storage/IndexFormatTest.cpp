@@ -170,4 +170,36 @@ TEST_F(IndexFormat, ShortBlockBorrowsThroughTheParentWhenItCannotMerge) {
     EXPECT_EQ(62u, checkTree(path).keys.size());
 }
 
+// Without sharing a changed block stays in its cache slot until the slot is wanted again: each
+// miss takes the slot after the last one used, so the 24th different block read after the
+// change pushes it out to the file.
+TEST_F(IndexFormat, ChangedBlockReachesTheFileWhenItsSlotComesRoundAgain) {
+    ASSERT_EQ(1, indexCreate(path, d, 0));
+    for (int i = 0; i < 800; ++i) addKey(i * 10);
+    ASSERT_EQ(1, indexClose(d));
+    auto file = readFile(path);
+    const BlockView root = viewBlock(file, 0);
+    ASSERT_EQ(2, get16(file, 1028));
+    ASSERT_GE(root.items.size(), 25u);
+    const int32_t changed = root.left;
+    auto firstKeyOf = [&](int32_t block) {
+        return viewBlock(file, static_cast<size_t>(block)).items[0].key;
+    };
+
+    ASSERT_EQ(1, indexOpen(path, d, 0));
+    IndexEntry e = entry(key15(1), 100);  // goes into the leftmost leaf
+    ASSERT_EQ(1, indexAdd(e, d));
+    for (int leaf = 0; leaf < 23; ++leaf) {
+        e = entry(firstKeyOf(root.items[static_cast<size_t>(leaf)].child));
+        ASSERT_EQ(1, indexFind(e, d));
+    }
+    EXPECT_EQ(viewBlock(file, static_cast<size_t>(changed)).used,
+              viewBlock(readFile(path), static_cast<size_t>(changed)).used);
+    e = entry(firstKeyOf(root.items[23].child));
+    ASSERT_EQ(1, indexFind(e, d));
+    const BlockView written = viewBlock(readFile(path), static_cast<size_t>(changed));
+    EXPECT_EQ(viewBlock(file, static_cast<size_t>(changed)).used + 24, written.used);
+    EXPECT_EQ(key15(1), written.items[1].key);
+}
+
 }  // namespace
