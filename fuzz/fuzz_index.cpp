@@ -18,7 +18,9 @@ namespace {
 
 struct Fatal {};
 
-void throwFatal(int16_t, long) { throw Fatal{}; }
+void throwFatal(int16_t, long) {
+    throw Fatal{};
+}
 
 const std::string& scratchPath() {
     static const std::string path = [] {
@@ -59,7 +61,8 @@ void exercise(IndexDescriptor& d, int16_t dups) {
     }
     for (int i = 0; i < 40; ++i) {
         IndexEntry add{};
-        const std::string key = std::string(static_cast<size_t>(i % 7) * 11, 'M') + std::to_string(i * 37 % 101);
+        const std::string key =
+            std::string(static_cast<size_t>(i % 7) * 11, 'M') + std::to_string(i * 37 % 101);
         setIndexKey(add, key);
         add.recordOffset = i;
         indexAdd(add, d);
