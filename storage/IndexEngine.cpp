@@ -56,6 +56,7 @@ struct FileState {
     int fd = -1;
     dev_t device = 0;
     ino_t inode = 0;
+    uint32_t serial = 0;  // tells a descriptor of this opening from a stale one
     int refs = 0;
     IndexHeader header{};
     bool headerChanged = false;
@@ -82,6 +83,7 @@ struct Engine {
     int last = 0;
     bool cacheReady = false;
     std::vector<std::unique_ptr<FileState>> files;  // number n is files[n - 1]
+    uint32_t openings = 0;
 };
 
 Engine engine;
@@ -108,6 +110,13 @@ IndexErrorHandler errorHandler = defaultErrorHandler;
 FileState* fileOf(int16_t id) {
     if (id <= 0 || static_cast<size_t>(id) > engine.files.size()) return nullptr;
     return engine.files[id - 1].get();
+}
+
+// The open file of a descriptor; nullptr when it is closed, or a copy of one whose file has
+// been closed since (its number may belong to another file by now).
+FileState* fileOf(const IndexDescriptor& d) {
+    FileState* f = fileOf(d.file);
+    return f && f->serial == d.fileSerial ? f : nullptr;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -996,7 +1005,7 @@ void cutKey(IndexEntry& e) {
 
 template <class Body>
 int16_t runOperation(IndexDescriptor& d, Body&& body) {
-    FileState* f = fileOf(d.file);
+    FileState* f = fileOf(d);
     if (!f) return -1;
     Bracket bracket(d.file, *f);
     if (bracket.refused()) return -1;
@@ -1020,6 +1029,7 @@ int16_t registerFile(int fd, const struct stat& st) {
     state->inode = st.st_ino;
     state->refs = 1;
     state->length = st.st_size;
+    state->serial = ++engine.openings;
     for (size_t i = 0; i < engine.files.size(); ++i) {
         if (!engine.files[i]) {
             engine.files[i] = std::move(state);
@@ -1052,6 +1062,7 @@ void startDescriptor(IndexDescriptor& d, int16_t id, int16_t duplicatesAllowed) 
     d.stack[0] = {0, -1};
     d.place = kPlaceStart;
     d.generation = fileOf(id)->generation;
+    d.fileSerial = fileOf(id)->serial;
 }
 
 }  // namespace
@@ -1145,7 +1156,7 @@ int16_t indexCreate(const std::string& path, IndexDescriptor& d, int16_t duplica
 
 int16_t indexClose(IndexDescriptor& d) {
     const int16_t id = d.file;
-    FileState* f = fileOf(id);
+    FileState* f = fileOf(d);
     if (!f) return 1;
     flushFile(id, *f);
     d.file = 0;
@@ -1159,12 +1170,12 @@ int16_t indexClose(IndexDescriptor& d) {
 }
 
 void indexFlush(IndexDescriptor& d) {
-    if (FileState* f = fileOf(d.file)) flushFile(d.file, *f);
+    if (FileState* f = fileOf(d)) flushFile(d.file, *f);
 }
 
 void indexAbandon(IndexDescriptor& d) {
     const int16_t id = d.file;
-    FileState* f = fileOf(id);
+    FileState* f = fileOf(d);
     d.file = 0;
     if (!f) return;
     for (Slot& s : engine.slots) s.pins = 0;

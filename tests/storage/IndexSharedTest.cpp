@@ -240,4 +240,25 @@ TEST(IndexTwoDescriptors, ShareOneHeaderAndOneCopyOfEachBlock) {
     EXPECT_EQ(1u, checkTree(path).keys.size());
 }
 
+// A copy of a descriptor outlives the opening it was made from: once that file is closed and
+// its number given to another file, the copy must not reach the other file.
+TEST(IndexTwoDescriptors, StaleCopyDoesNotReachAFileOpenedLater) {
+    TempDir dir;
+    IndexDescriptor first{};
+    ASSERT_EQ(1, indexCreate(dir.file("ONE.IDX"), first, 0));
+    const IndexDescriptor copy = first;
+    ASSERT_EQ(1, indexClose(first));
+    IndexDescriptor second{};
+    ASSERT_EQ(1, indexCreate(dir.file("TWO.IDX"), second, 0));
+    ASSERT_EQ(copy.file, second.file);  // the number was reused
+    IndexDescriptor stale = copy;
+    EXPECT_EQ(-1, addKey(stale, "WRONG", 1));
+    EXPECT_EQ(1, indexClose(stale));
+    IndexEntry e{};
+    EXPECT_EQ(-2, indexFirst(e, second));
+    EXPECT_EQ(1, addKey(second, "RIGHT", 2));
+    ASSERT_EQ(1, indexClose(second));
+    EXPECT_EQ((std::vector<Key>{{"RIGHT", 2}}), checkTree(dir.file("TWO.IDX")).keys);
+}
+
 }  // namespace
