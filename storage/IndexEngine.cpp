@@ -12,7 +12,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <exception>
 #include <memory>
 #include <vector>
 
@@ -47,6 +46,9 @@ static_assert(offsetof(IndexHeader, freeHead) == kFreeHeadOffset &&
 constexpr int32_t kNone = -1;  // no child / end of the free list
 constexpr int32_t kFreeMark = -2;
 
+// Where a descriptor stands, by key, so that it can be found again in a changed tree: before
+// the first entry, after the last, in the gap a search for placeEntry's key ends in (where the
+// key would be added), or on placeEntry itself.
 enum Place : int8_t { kPlaceStart = 0, kPlaceEnd, kPlaceGap, kPlaceEntry };
 
 // ---------------------------------------------------------------------------------------------
