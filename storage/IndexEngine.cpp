@@ -187,8 +187,11 @@ void writeAt(FileState& f, const void* buffer, size_t size, int64_t offset) {
         return;
     }
     writeExact(f.fd, buffer, size, offset);
-    if (offset + static_cast<int64_t>(size) > f.length)
+    if (offset + static_cast<int64_t>(size) > f.length) {
         f.length = offset + static_cast<int64_t>(size);
+        if (f.map && 2 * static_cast<size_t>(f.length) > f.mapSize && f.mapSize < kMapLimit)
+            mapFile(f);
+    }
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -320,4 +320,23 @@ TEST_F(IndexEngine, ShrinkingFromEitherEndKeepsTheTreeSound) {
     }
 }
 
+// An index that grows well past its first megabytes keeps every key (the file is read through
+// a window that is widened as it grows).
+TEST_F(IndexEngine, LargeIndexKeepsEveryKey) {
+    create();
+    const int n = 70000;
+    auto longKey = [](int i) { return numbered(i * 11 % n, 79); };
+    for (int i = 0; i < n; ++i) ASSERT_EQ(1, add(longKey(i), i));
+    for (int i = 0; i < n; i += 997) {
+        IndexEntry e = entry(longKey(i));
+        ASSERT_EQ(1, indexFind(e, d));
+        EXPECT_EQ(i, e.recordOffset);
+    }
+    ASSERT_EQ(1, indexClose(d));
+    EXPECT_GT(readFile(path).size(), size_t{8} << 20);
+    const auto report = checkTree(path);
+    ASSERT_EQ(static_cast<size_t>(n), report.keys.size());
+    EXPECT_EQ(numbered(n - 1, 79), report.keys.back().key);
+}
+
 }  // namespace
