@@ -560,8 +560,9 @@ void WebDisplay::stateChanged() {
 }
 
 void WebDisplay::waitCursorChanged(bool) {
+    // A long step may not ask for input for a while: the cursor goes out now.
     impl_->dirty = true;
-    impl_->flush();
+    poll();
 }
 
 void WebDisplay::inputRefused(const InputEvent& event, std::string_view reason) {

@@ -84,7 +84,8 @@ export class Screen {
       this.desktop.style.height = `${mh}px`;
       if (this.layer.parentElement !== this.desktop) this.desktop.append(this.layer);
     }
-    if (!this.menu.isActive()) this.applyFocus();
+    // While the program is behind, the page's own focus is the newer one.
+    if (!this.menu.isActive() && !this.isPending()) this.applyFocus();
   }
 
   createWindow(w) {

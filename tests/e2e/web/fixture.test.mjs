@@ -114,6 +114,32 @@ test('the message box is answered and the program goes on', async () => {
   await expectStatus('Customer 12 saved');
 });
 
+test('Alt and a letter, arrows in a radio group and a list, from the keyboard', async () => {
+  await page.keyboard.press('F2');
+  const dlg = windowByCaption(page, 'Customer');
+  await dlg.waitFor();
+  const checked = () => page.evaluate(() => document.querySelector('.radio.checked')?.textContent);
+  const focused = () => page.evaluate(() => document.activeElement?.dataset.control);
+  await page.keyboard.press('Alt+w');
+  await page.waitForFunction(() => document.querySelector('.radio.checked')?.textContent === 'Wholesale');
+  await page.keyboard.press('ArrowUp');
+  await page.waitForFunction(() => document.querySelector('.radio.checked')?.textContent === 'Retail');
+  assert.equal(await checked(), 'Retail');
+  assert.equal(await focused(), '105');
+  // A label's letter moves to the field after it.
+  await page.keyboard.press('Alt+n');
+  await page.waitForFunction(() => document.activeElement?.dataset.control === '102');
+  // The list is sorted; arrows move its selection.
+  await dlg.locator('.list .line', { hasText: 'Bolt' }).click();
+  await page.waitForFunction(() => document.querySelector('.list .line.selected')?.textContent.includes('Bolt'));
+  await page.keyboard.press('ArrowDown');
+  await page.waitForFunction(() => document.querySelector('.list .line.selected')?.textContent.includes('Hinge'));
+  await page.keyboard.press('End');
+  await page.waitForFunction(() => document.querySelector('.list .line.selected')?.textContent.includes('Lamp'));
+  await page.keyboard.press('Escape');
+  await dlg.waitFor({ state: 'detached' });
+});
+
 test('Escape cancels a dialog, several viewers stay open at once, one page at a time', async () => {
   await page.keyboard.press('F2');
   const dlg = windowByCaption(page, 'Customer');
