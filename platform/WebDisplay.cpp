@@ -16,6 +16,7 @@
 #include <map>
 #include <span>
 #include <sstream>
+#include <vector>
 
 #include "platform/Help.h"
 #include "platform/WebJson.h"
@@ -181,6 +182,7 @@ struct WebDisplay::Impl {
     long long sentAck = -1;  // the last ack the page was told of
     std::map<int, std::string> printJobs;
     int lastJob = 0;
+    std::vector<std::string> unseen;  // notes of print jobs finished while no page was open
 
     void accept();
     Response respond(const Request& req);
@@ -269,7 +271,6 @@ class WebDisplay::Impl::HttpSession : public std::enable_shared_from_this<HttpSe
     HttpSession(Impl& impl, tcp::socket sock) : impl_(impl), stream_(std::move(sock)) {}
 
     void read() {
-        req_ = {};
         parser_.emplace();
         parser_->body_limit(64 * 1024);
         stream_.expires_after(kHttpTimeout);
@@ -312,7 +313,6 @@ class WebDisplay::Impl::HttpSession : public std::enable_shared_from_this<HttpSe
     Impl& impl_;
     beast::tcp_stream stream_;
     beast::flat_buffer buffer_;
-    Request req_;
     std::optional<http::request_parser<http::string_body>> parser_;
 };
 
@@ -418,6 +418,9 @@ void WebDisplay::Impl::connected(const std::shared_ptr<Socket>& s) {
     lastState.clear();
     sentAck = -1;
     dirty = true;
+    flush();
+    for (auto& note : unseen) send(std::move(note));
+    unseen.clear();
 }
 
 void WebDisplay::Impl::received(const std::shared_ptr<Socket>& s, std::string_view text) {
@@ -482,14 +485,15 @@ std::unique_ptr<WebDisplay> WebDisplay::open(const WebOptions& options, std::str
         return nullptr;
     }
     try {
-        const auto address = net::ip::make_address(options.host);
+        const auto address =
+            net::ip::make_address(options.host == "localhost" ? "127.0.0.1" : options.host);
         const tcp::endpoint endpoint(address, options.port);
         impl->acceptor.open(endpoint.protocol());
         impl->acceptor.set_option(net::socket_base::reuse_address(true));
         impl->acceptor.bind(endpoint);
         impl->acceptor.listen();
         impl->port = impl->acceptor.local_endpoint().port();
-        impl->host = address.is_v6() ? "[" + options.host + "]" : options.host;
+        impl->host = address.is_v6() ? "[" + address.to_string() + "]" : address.to_string();
     } catch (const std::exception& e) {
         if (error)
             *error = "cannot listen on " + options.host + ":" + std::to_string(options.port) +
@@ -585,5 +589,9 @@ void WebDisplay::printJobFinished(const PrintJob& job) {
     JsonWriter w;
     w.raw("{").key("t").str("print").key("id").num(id).key("title").str(job.title);
     w.key("pages").num(job.pages).raw("}");
-    impl_->send(w.take());
+    if (impl_->socket && impl_->socket->open()) {
+        impl_->send(w.take());
+    } else {
+        impl_->unseen.push_back(w.take());
+    }
 }

@@ -394,3 +394,13 @@ TEST_F(WebServer, PrintJobsAreServedByTheirOwnNumbersOnly) {
     }
     std::remove(pdf.c_str());
 }
+
+TEST_F(WebServer, APrintJobFinishedWhileNoPageWasOpenIsToldToTheNextPage) {
+    const std::string cookie = sessionCookie();
+    display_->printJobFinished(PrintJob{"Stock Report", 3, "/nonexistent.pdf"});
+    PageClient page;
+    ASSERT_EQ(101u, serveWhile([&] { return page.open(port_, cookie, origin_); }));
+    EXPECT_NE(std::string::npos, serveWhile([&] { return page.read(); }).find("\"t\":\"state\""));
+    EXPECT_EQ(R"({"t":"print","id":1,"title":"Stock Report","pages":3})",
+              serveWhile([&] { return page.read(); }));
+}
