@@ -224,6 +224,7 @@ class WebDisplay::Impl::Socket : public std::enable_shared_from_this<Socket> {
         if (out_.empty()) close();
     }
     bool open() const { return open_ && !closing_; }
+    bool sent() const { return out_.empty(); }
 
   private:
     void read() {
@@ -472,6 +473,17 @@ WebDisplay::WebDisplay(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {
 WebDisplay::~WebDisplay() {
     beast::error_code ec;
     impl_->acceptor.close(ec);
+    // Tell the page the program has ended, so that it stops calling; wait briefly at most.
+    if (auto socket = impl_->socket; socket && socket->open()) {
+        impl_->flush();
+        socket->send(R"({"t":"ended"})");
+        try {
+            const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+            while (!socket->sent() && std::chrono::steady_clock::now() < until)
+                impl_->ioc.run_one_for(std::chrono::milliseconds(20));
+        } catch (const std::exception&) {
+        }
+    }
     impl_->socket.reset();
     impl_->ioc.stop();
 }

@@ -14,6 +14,7 @@
 //   {"t":"refused","ack":N,"reason":"..."} an event the program would not take
 //   {"t":"print","id":N,"title":"...","pages":P}  a finished job, served at /print/N
 //   {"t":"replaced"}                      another page took over the connection
+//   {"t":"ended"}                         the program has ended
 // From the page:
 //   {"t":"event","seq":N,"type":"KeyDown","window":H,"control":C,"key":"Alt+X",...}
 // Window and control ids, sequence numbers and positions are plain integers.

@@ -7,6 +7,7 @@ const texts = {
   [State.CONNECTING]: 'Connecting to Korvane\u2026',
   [State.DISCONNECTED]: 'The connection to Korvane was lost. Trying again\u2026',
   [State.REPLACED]: 'Korvane is now open in another window. Reload this page to use it here.',
+  [State.ENDED]: 'Korvane has ended. You may close this page.',
 };
 
 let channel = null;

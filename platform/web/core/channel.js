@@ -8,6 +8,7 @@ export const State = Object.freeze({
   CONNECTED: 'connected',
   DISCONNECTED: 'disconnected',
   REPLACED: 'replaced', // another page took over: no reconnecting
+  ENDED: 'ended',       // the program has ended: nothing to call
 });
 
 export class Channel {
@@ -30,7 +31,7 @@ export class Channel {
   }
 
   connect() {
-    if (this.state === State.REPLACED) return;
+    if (this.state === State.REPLACED || this.state === State.ENDED) return;
     this.setState(State.CONNECTING);
     const s = this.makeSocket();
     this.socket = s;
@@ -44,8 +45,8 @@ export class Channel {
       const m = parseMessage(e.data);
       if (!m) return;
       if (typeof m.ack === 'number') this.acked = Math.max(this.acked, m.ack);
-      if (m.t === 'replaced') {
-        this.setState(State.REPLACED);
+      if (m.t === 'replaced' || m.t === 'ended') {
+        this.setState(m.t === 'replaced' ? State.REPLACED : State.ENDED);
         return;
       }
       this.listener.onMessage(m);
@@ -53,7 +54,7 @@ export class Channel {
     s.onclose = () => {
       if (s !== this.socket) return;
       this.socket = null;
-      if (this.state === State.REPLACED) return;
+      if (this.state === State.REPLACED || this.state === State.ENDED) return;
       this.setState(State.DISCONNECTED);
       // What was sent and not handled is lost with the connection; the program sends the
       // whole screen again on the next one.

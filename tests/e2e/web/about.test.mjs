@@ -104,3 +104,17 @@ test('the token buys a cookie that is HttpOnly and SameSite=Strict, with strict 
     assert.equal(r.status, 404, `GET /${target}`);
   }
 });
+
+test('Alt+X ends the program and the page says so', async () => {
+  await browser.context.clearCookies();
+  const page = await browser.context.newPage();
+  await page.goto(program.url);
+  await page.locator('.window.main').waitFor();
+  if (await windowByCaption(page, 'About').count()) await page.keyboard.press('Enter');
+  await windowByCaption(page, 'About').waitFor({ state: 'detached' });
+  await page.keyboard.press('Alt+x');
+  assert.equal(await program.exited, 0);
+  await page.waitForFunction(() => document.body.dataset.connection === 'ended');
+  assert.match(await page.locator('#connection').textContent(), /has ended/);
+  await page.close();
+});

@@ -67,16 +67,18 @@ test('a dropped connection is tried again, more slowly each time, and a new one 
   assert.deepEqual(states.slice(0, 3), [State.CONNECTING, State.CONNECTED, State.DISCONNECTED]);
 });
 
-test('a page that another page replaced stays quiet', () => {
-  const { channel, sockets, timers, messages } = rig();
-  channel.connect();
-  sockets[0].open();
-  sockets[0].receive({ t: 'replaced' });
-  assert.equal(channel.state, State.REPLACED);
-  sockets[0].drop();
-  assert.equal(timers.length, 0, 'no reconnecting');
-  assert.equal(channel.send('Click', { control: 1 }), false);
-  assert.deepEqual(messages, []);
+test('a page that another page replaced, or whose program ended, stays quiet', () => {
+  for (const [message, state] of [['replaced', State.REPLACED], ['ended', State.ENDED]]) {
+    const { channel, sockets, timers, messages } = rig();
+    channel.connect();
+    sockets[0].open();
+    sockets[0].receive({ t: message });
+    assert.equal(channel.state, state);
+    sockets[0].drop();
+    assert.equal(timers.length, 0, `no reconnecting once ${message}`);
+    assert.equal(channel.send('Click', { control: 1 }), false);
+    assert.deepEqual(messages, []);
+  }
 });
 
 test('malformed messages are ignored', () => {
