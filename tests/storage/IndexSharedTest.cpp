@@ -262,3 +262,60 @@ TEST(IndexTwoDescriptors, StaleCopyDoesNotReachAFileOpenedLater) {
 }
 
 }  // namespace
+
+namespace {
+
+// A walk whose last entry another descriptor deleted goes on from that entry's place in both
+// directions: nothing skipped, nothing repeated.
+TEST(IndexTwoDescriptors, StepsAroundAnEntryTheOtherDescriptorDeleted) {
+    struct Case {
+        const char* name;
+        std::vector<int> deleted;  // by the other descriptor, after the walk returned 700
+        int prev;                  // what Prev then returns (-1: the start of the index)
+        int next;                  // what Next returns from the same place (-1: the end)
+    };
+    const std::vector<Case> cases = {
+        {"the entry alone", {700}, 699, 701},
+        {"the entry and its neighbours", {698, 699, 700, 701, 702}, 697, 703},
+        {"everything below it",
+         [] {
+             std::vector<int> v;
+             for (int i = 0; i <= 700; ++i) v.push_back(i);
+             return v;
+         }(),
+         -1, 701},
+        {"everything above it",
+         [] {
+             std::vector<int> v;
+             for (int i = 700; i < 1500; ++i) v.push_back(i);
+             return v;
+         }(),
+         699, -1},
+    };
+    for (const Case& c : cases) {
+        for (const bool backward : {true, false}) {
+            SCOPED_TRACE(testing::Message() << c.name << (backward ? ", Prev" : ", Next"));
+            TempDir dir;
+            const std::string path = dir.file("WALK.IDX");
+            IndexDescriptor a{}, b{};
+            ASSERT_EQ(1, indexCreate(path, a, 0));
+            ASSERT_EQ(1, indexOpen(path, b, 0));
+            for (int i = 0; i < 1500; ++i) ASSERT_EQ(1, addKey(a, key15(i), i));
+            IndexEntry e = entry(key15(700), 0);
+            ASSERT_EQ(1, indexFind(e, b));
+            for (const int i : c.deleted) ASSERT_EQ(1, deleteKey(a, key15(i), i));
+            const int want = backward ? c.prev : c.next;
+            const int16_t rc = backward ? indexPrev(e, b) : indexNext(e, b);
+            if (want < 0) {
+                EXPECT_EQ(-2, rc);
+            } else {
+                ASSERT_EQ(1, rc);
+                EXPECT_EQ(key15(want), e.key);
+            }
+            indexClose(b);
+            indexClose(a);
+        }
+    }
+}
+
+}  // namespace
