@@ -165,6 +165,28 @@ TEST_F(SharedIndex, WalkContinuesAfterAnotherWorkstationFreedItsBlocks) {
     EXPECT_EQ(600u + 60u, checkTree(path).keys.size());
 }
 
+// Walking backwards while another workstation deletes the entry last returned: the walk goes on
+// with the entry just before it.
+TEST_F(SharedIndex, BackwardWalkGoesOnAfterAnotherWorkstationDeletedItsEntry) {
+    IndexDescriptor d{};
+    ASSERT_EQ(1, indexCreate(path, d, 0));
+    for (int i = 0; i < 1000; ++i) ASSERT_EQ(1, addKey(d, key15(i), i));
+    IndexEntry e{};
+    ASSERT_EQ(1, indexLast(e, d));
+    for (int i = 999; i > 500; --i) ASSERT_EQ(1, indexPrev(e, d));
+    ASSERT_EQ(key15(500), e.key);
+    ASSERT_EQ(0, inChild([&] {
+                  IndexDescriptor other{};
+                  indexOpen(path, other, 0);
+                  const int rc = deleteKey(other, key15(500), 500);
+                  indexClose(other);
+                  return rc == 1 ? 0 : 1;
+              }));
+    ASSERT_EQ(1, indexPrev(e, d));
+    EXPECT_EQ(key15(499), e.key);
+    indexClose(d);
+}
+
 namespace counted {
 int locks = 0;
 int unlocks = 0;
