@@ -107,6 +107,31 @@ function sameLines(el, lines) {
   return el.dataset.lines === JSON.stringify(lines);
 }
 
+let lists = 0;
+
+// The lines a typing combo offers, as the browser's suggestion list.
+function comboLines(el, lines) {
+  if (!el.list) {
+    const list = document.createElement('datalist');
+    list.id = `combo-lines-${++lists}`;
+    el.after(list);
+    el.setAttribute('list', list.id);
+  }
+  if (sameLines(el, lines)) return;
+  el.dataset.lines = JSON.stringify(lines);
+  el.list.replaceChildren(...lines.map((line) => {
+    const o = document.createElement('option');
+    o.value = line;
+    return o;
+  }));
+}
+
+// Takes a control off the page, with what belongs to it.
+export function removeControl(el) {
+  if (el.tagName === 'INPUT' && el.list) el.list.remove();
+  el.remove();
+}
+
 // editable: whether a typed value may be overwritten now (the program has caught up).
 export function updateControl(el, c, editable) {
   const [x, y, w, h] = c.rect;
@@ -134,6 +159,7 @@ export function updateControl(el, c, editable) {
         el.selectedIndex = c.sel.length ? c.sel[0] : -1;
         break;
       }
+      if (c.kind === 'combo') comboLines(el, c.lines);
       el.disabled = !c.enabled;
       el.readOnly = (c.style & ES_READONLY) !== 0;
       el.classList.toggle('upper', (c.style & ES_UPPERCASE) !== 0 || (c.filter?.upper ?? false));

@@ -1,7 +1,7 @@
 // The screen: every window of the program's state, drawn and kept up to date; user input
 // turned into events. The program decides everything; the page shows what it is told.
 import { keyStrokeName, isCommandKey, mnemonic } from '../core/protocol.js';
-import { createControl, updateControl, setCaption, Style } from './controls.js';
+import { createControl, updateControl, removeControl, setCaption, Style } from './controls.js';
 import { MenuBar } from './menu.js';
 import { createPane, updatePane } from './pane.js';
 import { cssFont } from './look.js';
@@ -151,7 +151,7 @@ export class Screen {
       seen.add(key);
       let el = v.controls.get(key);
       if (!el || el.dataset.kind !== c.kind) {
-        el?.remove();
+        if (el) removeControl(el);
         el = createControl(c);
         v.controls.set(key, el);
         v.body.append(el);
@@ -160,7 +160,7 @@ export class Screen {
     });
     for (const [key, el] of v.controls) {
       if (!seen.has(key)) {
-        el.remove();
+        removeControl(el);
         v.controls.delete(key);
       }
     }
