@@ -201,7 +201,11 @@ class WebDisplay::Impl::Socket : public std::enable_shared_from_this<Socket> {
     Socket(Impl& impl, tcp::socket sock) : impl_(impl), ws_(std::move(sock)) {}
 
     void start(Request req) {
-        ws_.set_option(websocket::stream_base::timeout::suggested(beast::role_type::server));
+        // A page left alone for long is still there: pings keep the idle timer from
+        // dropping it.
+        auto timeouts = websocket::stream_base::timeout::suggested(beast::role_type::server);
+        timeouts.keep_alive_pings = true;
+        ws_.set_option(timeouts);
         ws_.read_message_max(kMaxMessage);
         ws_.binary(false);
         ws_.async_accept(req, [self = shared_from_this()](beast::error_code ec) {
@@ -213,6 +217,12 @@ class WebDisplay::Impl::Socket : public std::enable_shared_from_this<Socket> {
     }
     void send(std::string message) {
         if (closing_) return;
+        // A page that reads slowly gets the latest screen, not every one in between: a
+        // waiting state (not the one being written) gives way to the newer one.
+        if (out_.size() > 1 && isState(out_.back()) && isState(message)) {
+            out_.back() = std::move(message);
+            return;
+        }
         out_.push_back(std::move(message));
         if (out_.size() == 1 && open_) write();
     }
@@ -227,6 +237,7 @@ class WebDisplay::Impl::Socket : public std::enable_shared_from_this<Socket> {
     bool sent() const { return out_.empty(); }
 
   private:
+    static bool isState(std::string_view m) { return m.starts_with(R"({"t":"state")"); }
     void read() {
         ws_.async_read(buffer_, [self = shared_from_this()](beast::error_code ec, std::size_t) {
             if (ec) {

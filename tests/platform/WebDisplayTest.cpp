@@ -404,3 +404,43 @@ TEST_F(WebServer, APrintJobFinishedWhileNoPageWasOpenIsToldToTheNextPage) {
     EXPECT_EQ(R"({"t":"print","id":1,"title":"Stock Report","pages":3})",
               serveWhile([&] { return page.read(); }));
 }
+
+namespace {
+// A screen whose caption the test changes.
+class CountingSource : public Display::Source {
+  public:
+    ScreenState describe() const override {
+        ScreenState s;
+        WindowState w;
+        w.caption = "screen " + std::to_string(n) + " " + std::string(20000, 'x');
+        s.windows.push_back(w);
+        return s;
+    }
+    int n = 0;
+};
+}  // namespace
+
+TEST_F(WebServer, APageThatReadsSlowlyGetsTheLatestScreenNotABacklog) {
+    CountingSource source;
+    display_->attach(&source);
+    const std::string cookie = sessionCookie();
+    PageClient page;
+    ASSERT_EQ(101u, serveWhile([&] { return page.open(port_, cookie, origin_); }));
+    // The page reads nothing while the screen changes many times over.
+    constexpr int kChanges = 1500;
+    for (source.n = 1; source.n <= kChanges; ++source.n) {
+        display_->stateChanged();
+        display_->poll();
+    }
+    --source.n;
+    const std::string last = "screen " + std::to_string(kChanges) + " ";
+    const int messages = serveWhile([&] {
+        int count = 0;
+        for (;;) {
+            ++count;
+            if (page.read().find(last) != std::string::npos) return count;
+        }
+    });
+    EXPECT_LT(messages, kChanges);
+    display_->attach(nullptr);
+}
