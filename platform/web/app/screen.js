@@ -459,6 +459,9 @@ export class Screen {
       this.altAlone = false;
       return;
     }
+    // The press already clicked the button; the browser's own click on release would be a
+    // second one.
+    if (e.key === ' ' && document.activeElement?.tagName === 'BUTTON') e.preventDefault();
     const d = this.down.get(e.code);
     if (!d) return;
     this.down.delete(e.code);
