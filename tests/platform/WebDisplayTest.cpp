@@ -1,3 +1,7 @@
+// GCC 12 with the sanitizers sees an uninitialised optional inside Beast's response parser
+// that is not there.
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
