@@ -1,5 +1,8 @@
 #include "services/FileLineWindow.h"
 
+#include <filesystem>
+#include <system_error>
+
 namespace {
 std::string expandTabs(const std::string& raw) {
     std::string shown;
@@ -17,8 +20,12 @@ std::string expandTabs(const std::string& raw) {
 const std::string kNoLine;
 }  // namespace
 
-FileLineWindow::FileLineWindow(const std::string& path)
-    : stream_(path, std::ios::in | std::ios::binary) {
+FileLineWindow::FileLineWindow(const std::string& path) {
+    // Only a regular file has an end: a device or a pipe could keep the indexing pass going
+    // for ever.
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error)) return;
+    stream_.open(path, std::ios::in | std::ios::binary);
     if (!stream_) return;
     index();
     load(0);

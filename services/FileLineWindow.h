@@ -14,7 +14,7 @@ class FileLineWindow {
     // A longer line is cut here; the rest is read as the next line.
     static constexpr std::size_t maxLineLength = 149;
 
-    // A file that cannot be opened gives an empty window (no lines).
+    // A file that cannot be opened, or is no regular file, gives an empty window (no lines).
     explicit FileLineWindow(const std::string& path);
 
     int32_t lineCount() const { return lineCount_; }

@@ -123,8 +123,11 @@ TEST_F(FileLineWindowTest, MissingFileIsAnEmptyViewer) {
     EXPECT_FALSE(fs::exists(dir_ / "absent.txt"));
 }
 
-TEST_F(FileLineWindowTest, DirectoryIsAnEmptyViewer) {
-    FileLineWindow window(dir_.string());
-    EXPECT_EQ(0, window.lineCount());
+TEST_F(FileLineWindowTest, WhatIsNoRegularFileIsAnEmptyViewer) {
+    for (const std::string& path : {dir_.string(), std::string("/dev/zero")}) {
+        SCOPED_TRACE(path);
+        FileLineWindow window(path);
+        EXPECT_EQ(0, window.lineCount());
+    }
 }
 }  // namespace
