@@ -89,25 +89,22 @@ bool zFileViewerPane::keyPressed(Key key) {
         default:
             return false;
     }
-    if (horizontal != pane_.scrollPos(false)) {
-        horizontal = clamp(horizontal, pane_.scrollMax(false));
-        pane_.setScroll(false, horizontal, pane_.scrollMax(false));
-        horizontalMoved(horizontal);
-    }
-    if (vertical != pane_.scrollPos(true)) {
-        vertical = clamp(vertical, pane_.scrollMax(true));
-        pane_.setScroll(true, vertical, pane_.scrollMax(true));
-        verticalMoved(vertical);
-    }
+    if (horizontal != pane_.scrollPos(false)) horizontalMoved(horizontal);
+    if (vertical != pane_.scrollPos(true)) verticalMoved(vertical);
     return true;
 }
 
 void zFileViewerPane::verticalMoved(int position) {
-    firstLine_ = position;
+    firstLine_ = clamp(position, pane_.scrollMax(true));
+    if (pane_.scrollPos(true) != firstLine_) {
+        pane_.setScroll(true, firstLine_, pane_.scrollMax(true));
+    }
     pane_.invalidate();
 }
 
-void zFileViewerPane::horizontalMoved(int) {
+void zFileViewerPane::horizontalMoved(int position) {
+    const int clamped = clamp(position, pane_.scrollMax(false));
+    if (pane_.scrollPos(false) != clamped) pane_.setScroll(false, clamped, pane_.scrollMax(false));
     pane_.invalidate();
 }
 

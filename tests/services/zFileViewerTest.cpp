@@ -113,6 +113,12 @@ TEST_F(zFileViewerTest, ScrollingFarReloadsTheBlocksAroundTheLine) {
     pane.verticalMoved(10);
     EXPECT_EQ(0, pane.lines().firstBlock());
     EXPECT_EQ("row 10    end", drawnTexts(viewer).front());
+    press(Key::Down, true);
+    EXPECT_EQ("row 11    end", drawnTexts(viewer).front());
+
+    // A position past the range stops at its end.
+    pane.verticalMoved(5000);
+    EXPECT_EQ(1000, pane.firstLine());
 }
 
 TEST_F(zFileViewerTest, HorizontalPositionMovesTheTextLeft) {
