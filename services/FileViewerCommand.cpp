@@ -1,0 +1,7 @@
+#include <cstdio>
+#include <string>
+
+#include "services/zAbstractPrinterDisplay.h"
+
+// The viewer is not in yet: the Screen report is left where it is.
+void showScreenReport(zWindow*, const std::string&) {}
