@@ -1,0 +1,67 @@
+#include "services/CriteriaFunc.h"
+
+#include <cstring>
+
+namespace {
+// Compares value with bound as the bound's kind asks: whole texts, or the first characters
+// of a prefix bound.
+int compareWithBound(const char* value, const char* bound) {
+    std::size_t length = std::strlen(bound);
+    if (length == 0) return 0;
+    if (bound[length - 1] == '?') return std::strncmp(value, bound, length - 1);
+    return std::strcmp(value, bound);
+}
+}  // namespace
+
+int16_t inTextRange(const char* value, const char* begin, const char* end) {
+    if (!value) value = "";
+    if (compareWithBound(value, begin) < 0) return 0;
+    if (compareWithBound(value, end) > 0) return 0;
+    return 1;
+}
+
+CriteriaFunc::CriteriaFunc(zWindow* newOwner) : owner(newOwner) {
+    clear();
+}
+
+void CriteriaFunc::clear() {
+    static_assert(sizeof dateBegin == sizeof categoryBegin && sizeof dateBegin == sizeof zipBegin &&
+                  sizeof dateBegin == sizeof subCategoryBegin);
+    static_assert(sizeof codeBegin == sizeof salespersonBegin &&
+                  sizeof codeBegin == sizeof vendorBegin);
+    for (auto* bound : {customerBegin, customerEnd}) std::memset(bound, 0, sizeof customerBegin);
+    for (auto* bound : {dateBegin, dateEnd, categoryBegin, categoryEnd, subCategoryBegin,
+                        subCategoryEnd, zipBegin, zipEnd})
+        std::memset(bound, 0, sizeof dateBegin);
+    for (auto* bound :
+         {codeBegin, codeEnd, salespersonBegin, salespersonEnd, vendorBegin, vendorEnd})
+        std::memset(bound, 0, sizeof codeBegin);
+}
+
+int16_t CriteriaFunc::inCustomerRange(const char* value) const {
+    return inTextRange(value, customerBegin, customerEnd);
+}
+int16_t CriteriaFunc::inStockCodeRange(const char* value) const {
+    return inTextRange(value, codeBegin, codeEnd);
+}
+int16_t CriteriaFunc::inCategoryRange(const char* value) const {
+    return inTextRange(value, categoryBegin, categoryEnd);
+}
+int16_t CriteriaFunc::inSubCategoryRange(const char* value) const {
+    return inTextRange(value, subCategoryBegin, subCategoryEnd);
+}
+int16_t CriteriaFunc::inSalespersonRange(const char* value) const {
+    return inTextRange(value, salespersonBegin, salespersonEnd);
+}
+int16_t CriteriaFunc::inZipRange(const char* value) const {
+    return inTextRange(value, zipBegin, zipEnd);
+}
+int16_t CriteriaFunc::inVendorRange(const char* value) const {
+    return inTextRange(value, vendorBegin, vendorEnd);
+}
+
+int16_t CriteriaFunc::inDateRange(const char* value) const {
+    if (!value) value = "";
+    if (std::strcmp(value, dateBegin) < 0 || std::strcmp(value, dateEnd) > 0) return 0;
+    return 1;
+}
