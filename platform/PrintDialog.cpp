@@ -9,6 +9,6 @@ std::vector<std::string> printDestinations() {
 }
 
 // Until the dialog layer is in, the job keeps its current destination.
-bool runPrintDialog(zWindow*, zPrintSpec&) {
+bool runPrintDialog(Window*, zPrintSpec&) {
     return true;
 }

@@ -5,7 +5,7 @@
 
 #include "platform/zPrinterDisplay.h"
 
-class zWindow;
+class Window;
 
 // The destinations the Print dialog lists: "Browser (PDF)" first, then every system queue.
 inline constexpr const char* kBrowserDestination = "Browser (PDF)";
@@ -13,4 +13,4 @@ std::vector<std::string> printDestinations();
 
 // The Print dialog: the user picks a destination for the job. Returns false on Cancel and
 // leaves spec as it was; on OK spec names the chosen queue (empty for the browser).
-bool runPrintDialog(zWindow* owner, zPrintSpec& spec);
+bool runPrintDialog(Window* owner, zPrintSpec& spec);

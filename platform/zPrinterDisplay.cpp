@@ -54,7 +54,7 @@ void setPrintJobListener(PrintJobListener newListener) {
     listener() = std::move(newListener);
 }
 
-void announcePrintJob(const PrintJob& job) {
+void announcePrintJob(const PrintedJob& job) {
     if (listener()) listener()(job);
 }
 
@@ -75,7 +75,7 @@ zPrinterDisplay::zPrinterDisplay(const zPrintSpec* spec) {
 // A job that was started and never ended prints nothing, like a device deleted mid-job.
 zPrinterDisplay::~zPrinterDisplay() = default;
 
-bool zPrinterDisplay::printerSetup(zWindow* owner) {
+bool zPrinterDisplay::printerSetup(Window* owner) {
     zPrintSpec chosen = spec_;
     if (!runPrintDialog(owner, chosen)) return false;
     spec_ = std::move(chosen);
@@ -107,7 +107,7 @@ int zPrinterDisplay::endDocument() {
         return -1;
     }
     jobPath_ = path;
-    PrintJob job{title_, static_cast<int>(page_.jobPageCount()), path, spec_.queue};
+    PrintedJob job{title_, static_cast<int>(page_.jobPageCount()), path, spec_.queue};
     // Announced whatever the queue does: the file is there for the browser either way.
     announcePrintJob(job);
     if (!spec_.queue.empty() && !sendToQueue(spec_.queue, title_, path)) return -1;

@@ -6,7 +6,7 @@
 
 #include "platform/PageDevice.h"
 
-class zWindow;
+class Window;
 
 // Where a job goes: an empty queue is "Browser (PDF)", the job is only announced to the
 // display, which offers the file to the browser; otherwise the system print queue of that name.
@@ -15,7 +15,7 @@ struct zPrintSpec {
 };
 
 // A finished job as the display announces it.
-struct PrintJob {
+struct PrintedJob {
     std::string title;
     int pages = 0;
     std::string path;   // the PDF in the print folder
@@ -23,9 +23,9 @@ struct PrintJob {
 };
 
 // The one place a finished job is announced; the display installs its listener.
-using PrintJobListener = std::function<void(const PrintJob&)>;
+using PrintJobListener = std::function<void(const PrintedJob&)>;
 void setPrintJobListener(PrintJobListener listener);
-void announcePrintJob(const PrintJob& job);
+void announcePrintJob(const PrintedJob& job);
 
 // The printer device context of the reports: the page device of the chosen destination.
 // Every job is written as a PDF file into the print folder, whatever its destination.
@@ -38,7 +38,7 @@ class zPrinterDisplay {
 
     // The Print dialog for the current destination; false when the user cancelled, and the
     // destination is then unchanged.
-    bool printerSetup(zWindow* owner);
+    bool printerSetup(Window* owner);
     const zPrintSpec& printSpec() const { return spec_; }
 
     // Device measurements of the printable area.

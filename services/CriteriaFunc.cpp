@@ -20,7 +20,7 @@ int16_t inTextRange(const char* value, const char* begin, const char* end) {
     return 1;
 }
 
-CriteriaFunc::CriteriaFunc(zWindow* newOwner) : owner(newOwner) {
+CriteriaFunc::CriteriaFunc(Window* newOwner) : owner(newOwner) {
     clear();
 }
 

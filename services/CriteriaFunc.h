@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-class zWindow;
+class Window;
 
 // The selection ranges of a report run and the tests of a record's values against them.
 // A bound that is empty or ends in '?' is a prefix bound: only its characters before the '?'
@@ -12,7 +12,7 @@ class zWindow;
 // Dates are YYYYMMDD and compare as whole texts.
 class CriteriaFunc {
   public:
-    explicit CriteriaFunc(zWindow* owner = nullptr);
+    explicit CriteriaFunc(Window* owner = nullptr);
 
     void clear();
 
@@ -40,7 +40,7 @@ class CriteriaFunc {
         for (std::size_t i = 0; i < N; ++i) bound[i] = i < length ? text[i] : '\0';
     }
 
-    zWindow* owner = nullptr;
+    Window* owner = nullptr;
     char customerBegin[31];
     char customerEnd[31];
     char dateBegin[11];

@@ -4,4 +4,4 @@
 #include "services/zAbstractPrinterDisplay.h"
 
 // The viewer is not in yet: the Screen report is left where it is.
-void showScreenReport(zWindow*, const std::string&) {}
+void showScreenReport(Window*, const std::string&) {}

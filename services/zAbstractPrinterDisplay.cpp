@@ -206,7 +206,7 @@ int16_t zAbstractPrinterDisplay::linesPerPage() {
     return static_cast<int16_t>(verticalResolution() / lineHeight - 5);
 }
 
-void zAbstractPrinterDisplay::outputToFile(zWindow* newOwner, int handle, const char* name) {
+void zAbstractPrinterDisplay::outputToFile(Window* newOwner, int handle, const char* name) {
     fileMode = 1;
     owner = newOwner;
     fileHandle = handle;

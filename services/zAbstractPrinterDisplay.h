@@ -6,7 +6,7 @@
 
 #include "platform/zPrinterDisplay.h"
 
-class zWindow;
+class Window;
 
 // The report device: a grid of rows and columns of a fixed-pitch font on the printer page, or,
 // in file mode, rows of text written to a report file one page at a time.
@@ -41,7 +41,7 @@ class zAbstractPrinterDisplay : public zPrinterDisplay {
 
     // Switches to file mode: pages go to the open report file fileHandle, named fileName.
     // The device owns the handle from now on.
-    void outputToFile(zWindow* owner, int fileHandle, const char* fileName);
+    void outputToFile(Window* owner, int fileHandle, const char* fileName);
     // Marks the report file as the temporary file of a Screen report: shown in the viewer and
     // deleted by it when the device ends. Only such a file is ever previewed or deleted.
     void setScreenPreview(bool preview) { screenPreview = preview; }
@@ -59,7 +59,7 @@ class zAbstractPrinterDisplay : public zPrinterDisplay {
     void bufferText(int16_t column, int16_t row, const char* text);
     void writePageBuffer();
 
-    zWindow* owner = nullptr;
+    Window* owner = nullptr;
     int fileHandle = 0;
     std::string fileName;
     std::vector<std::string> pageBuffer;
@@ -79,4 +79,4 @@ int16_t printWrapped(const char* text, int16_t width, zAbstractPrinterDisplay* d
                      int16_t column, int16_t row);
 
 // Opens the text file viewer on a finished Screen report, which deletes the file when closed.
-void showScreenReport(zWindow* owner, const std::string& path);
+void showScreenReport(Window* owner, const std::string& path);

@@ -17,14 +17,14 @@ class PrintJobs : public ::testing::Test {
   protected:
     void SetUp() override {
         zPrinterDisplay::setPrintFolder(dir.path() + "/print");
-        setPrintJobListener([this](const PrintJob& job) { jobs.push_back(job); });
+        setPrintJobListener([this](const PrintedJob& job) { jobs.push_back(job); });
     }
     void TearDown() override {
         setPrintJobListener(nullptr);
         zPrinterDisplay::setPrintFolder("");
     }
     PrintTempDir dir;
-    std::vector<PrintJob> jobs;
+    std::vector<PrintedJob> jobs;
 };
 
 TEST_F(PrintJobs, JobIsWrittenAsPdfAndAnnounced) {

@@ -76,7 +76,7 @@ TEST(LabelSheet, PrintedSheetHoldsTheLabelTexts) {
     TempDir dir;
     zPrinterDisplay::setPrintFolder(dir.path());
     std::string path;
-    setPrintJobListener([&](const PrintJob& job) { path = job.path; });
+    setPrintJobListener([&](const PrintedJob& job) { path = job.path; });
     {
         zLabelDisplay labels;
         labels.startDoc("Stock Labels");
