@@ -254,7 +254,7 @@ void RuntimeFormat::parseVariables(std::string_view text) {
             // A format that does not fit its field is not taken as a declaration.
             if (format.size() > sizeof variable.format - 1) format = {};
             std::memset(variable.format, 0, sizeof variable.format);
-            std::memcpy(variable.format, format.data(), format.size());
+            if (!format.empty()) std::memcpy(variable.format, format.data(), format.size());
         }
         if (fields.size() > 2) {
             std::string_view type = clean(fields[2]);

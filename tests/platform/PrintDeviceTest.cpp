@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -13,6 +12,16 @@
 #include "platform/zPrinterDisplay.h"
 
 namespace {
+// The value of one "Name:   value" line of pdfinfo's output.
+std::string infoField(std::string info, const std::string& name) {
+    info.insert(0, "\n");
+    std::size_t at = info.find("\n" + name);
+    if (at == std::string::npos) return {};
+    std::size_t begin = info.find_first_not_of(' ', at + 1 + name.size());
+    std::size_t end = info.find('\n', begin);
+    return info.substr(begin, end - begin);
+}
+
 class PrintJobs : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -51,8 +60,8 @@ TEST_F(PrintJobs, JobIsWrittenAsPdfAndAnnounced) {
     EXPECT_NE(std::string::npos, text.find("Page two heading"));
     EXPECT_NE(std::string::npos, text.find('\f'));
     std::string info = commandOutput("pdfinfo '" + jobs[0].path + "'");
-    EXPECT_TRUE(std::regex_search(info, std::regex("Pages: +2\n"))) << info;
-    EXPECT_TRUE(std::regex_search(info, std::regex("Title: +Stock Report\n"))) << info;
+    EXPECT_EQ("2", infoField(info, "Pages:"));
+    EXPECT_EQ("Stock Report", infoField(info, "Title:"));
 }
 
 TEST_F(PrintJobs, EachJobGetsItsOwnFileAndAnUnendedPageStillPrints) {
