@@ -118,7 +118,9 @@ void renderPage(cairo_t* cr, const PageDevice& device, const Page& page) {
 
 // cairo's font lookups leave fontconfig's process-wide caches allocated until exit; leak checks
 // of sanitizer builds are told so, and see only the program's own memory.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}
 
 std::string latin1ToUtf8(std::string_view text) {
     std::string out;

@@ -1,6 +1,9 @@
 #include "platform/PrintDialog.h"
 
+#include <algorithm>
+
 #include "platform/PrintQueues.h"
+#include "platform/zFormDialog.h"
 
 std::vector<std::string> printDestinations() {
     std::vector<std::string> destinations{kBrowserDestination};
@@ -8,7 +11,21 @@ std::vector<std::string> printDestinations() {
     return destinations;
 }
 
-// Until the dialog layer is in, the job keeps its current destination.
-bool runPrintDialog(Window*, zPrintSpec&) {
+bool runPrintDialog(Window* owner, zPrintSpec& spec) {
+    std::vector<std::string> destinations = printDestinations();
+    int selected = 0;
+    if (!spec.queue.empty()) {
+        auto it = std::find(destinations.begin() + 1, destinations.end(), spec.queue);
+        if (it != destinations.end()) selected = static_cast<int>(it - destinations.begin());
+    }
+    zFormDialog dialog(owner, kPrintTemplate);
+    for (const std::string& destination : destinations)
+        dialog.control(kDestinationList).addLine(destination);
+    dialog.bindSelection(kDestinationList, selected);
+    dialog.onDoubleClick(kDestinationList, [&dialog] { dialog.okPressed(); });
+    dialog.setFocus(kDestinationList);
+    if (dialog.exec() != IdOk) return false;
+    if (selected < 0 || selected >= static_cast<int>(destinations.size())) return false;
+    spec.queue = selected == 0 ? std::string() : destinations[selected];
     return true;
 }

@@ -7,6 +7,9 @@
 
 class Window;
 
+inline constexpr int kPrintTemplate = 9200;
+inline constexpr int kDestinationList = 101;
+
 // The destinations the Print dialog lists: "Browser (PDF)" first, then every system queue.
 inline constexpr const char* kBrowserDestination = "Browser (PDF)";
 std::vector<std::string> printDestinations();

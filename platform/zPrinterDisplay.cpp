@@ -10,6 +10,7 @@
 
 #include "platform/PrintDialog.h"
 #include "platform/PrintQueues.h"
+#include "platform/zApp.h"
 
 namespace {
 PrintJobListener& listener() {
@@ -56,6 +57,8 @@ void setPrintJobListener(PrintJobListener newListener) {
 
 void announcePrintJob(const PrintedJob& job) {
     if (listener()) listener()(job);
+    if (zApp::exists())
+        zApp::instance().display().printJobFinished({job.title, job.pages, job.path});
 }
 
 void zPrinterDisplay::setPrintFolder(std::string folder) {
