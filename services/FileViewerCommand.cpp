@@ -1,7 +1,15 @@
-#include <cstdio>
+#include <fstream>
+#include <sstream>
 #include <string>
 
+#include "platform/zApp.h"
 #include "services/zAbstractPrinterDisplay.h"
 
-// The viewer is not in yet: the Screen report is left where it is.
-void showScreenReport(Window*, const std::string&) {}
+void showScreenReport(Window*, const std::string& path, const std::string& title) {
+    if (zApp::exists()) {
+        std::ifstream file(path, std::ios::binary);
+        std::stringstream text;
+        text << file.rdbuf();
+        zApp::instance().display().reportShown(title, text.str());
+    }
+}

@@ -36,7 +36,7 @@ zAbstractPrinterDisplay::~zAbstractPrinterDisplay() {
     pageBuffer.clear();
     if (fileHandle > 0) ::close(fileHandle);
     fileHandle = 0;
-    if (screenPreview && !fileName.empty()) showScreenReport(owner, fileName);
+    if (screenPreview && !fileName.empty()) showScreenReport(owner, fileName, documentTitle);
 }
 
 void zAbstractPrinterDisplay::selectFont(const char* face, double width, double height,
@@ -192,7 +192,10 @@ int16_t zAbstractPrinterDisplay::newPage() {
 }
 
 int16_t zAbstractPrinterDisplay::startDoc(const char* title) {
-    if (fileMode) return 1;
+    if (fileMode) {
+        documentTitle = title ? title : "";
+        return 1;
+    }
     return static_cast<int16_t>(startDocument(title ? title : ""));
 }
 

@@ -70,6 +70,7 @@ class zAbstractPrinterDisplay : public zPrinterDisplay {
     int currentY = 0;
     int16_t fileMode = 0;
     bool screenPreview = false;
+    std::string documentTitle;
 };
 
 // Prints text broken into lines of at most width characters at column from row on; returns the
@@ -78,5 +79,6 @@ class zAbstractPrinterDisplay : public zPrinterDisplay {
 int16_t printWrapped(const char* text, int16_t width, zAbstractPrinterDisplay* device,
                      int16_t column, int16_t row);
 
-// Opens the text file viewer on a finished Screen report, which deletes the file when closed.
-void showScreenReport(Window* owner, const std::string& path);
+// Shows a finished Screen report: its text goes to the display and the text file viewer opens
+// on the file, which it deletes when closed.
+void showScreenReport(Window* owner, const std::string& path, const std::string& title);

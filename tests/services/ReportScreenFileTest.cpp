@@ -76,3 +76,50 @@ TEST(ReportScreenFile, UnwritableDirectoryGivesNoFile) {
     EXPECT_EQ("unchanged", path);
 }
 }  // namespace
+
+#include <sstream>
+
+#include "platform/ScriptDisplay.h"
+#include "platform/zApp.h"
+#include "services/zAbstractPrinterDisplay.h"
+
+namespace {
+TEST(ReportScreenFile, ScreenReportTextReachesTheDisplay) {
+    TempDir tmp;
+    std::ostringstream transcript;
+    ScriptDisplay display({}, transcript);
+    zApp app(display, ResourceSet{});
+    std::string path = tmp.file("TMP0.$$$");
+    {
+        zAbstractPrinterDisplay device;
+        device.outputToFile(nullptr, createFile(path), path.c_str());
+        device.setScreenPreview(true);
+        device.startDoc("Stock Status");
+        device.printAt(0, 0, "Code      Qty");
+        device.printAt(0, 2, "AB-1        4");
+        device.newPage();
+        device.endDoc();
+    }
+    EXPECT_NE(
+        std::string::npos,
+        transcript.str().find("report \"Stock Status\"\n| Code      Qty\n| \n| AB-1        4\n"))
+        << transcript.str();
+}
+
+TEST(ReportScreenFile, SavedReportIsNotShown) {
+    TempDir tmp;
+    std::ostringstream transcript;
+    ScriptDisplay display({}, transcript);
+    zApp app(display, ResourceSet{});
+    std::string path = tmp.file("SAVED.$$$");
+    {
+        zAbstractPrinterDisplay device;
+        device.outputToFile(nullptr, createFile(path), path.c_str());
+        device.startDoc("Stock Status");
+        device.printAt(0, 0, "kept");
+        device.newPage();
+    }
+    EXPECT_EQ(std::string::npos, transcript.str().find("report"));
+    EXPECT_EQ("kept\r\n", readFile(path));
+}
+}  // namespace
