@@ -128,7 +128,9 @@ std::string latin1ToUtf8(std::string_view text) {
     for (char c : text) {
         auto byte = static_cast<unsigned char>(c);
         if (byte == 0) break;
-        if (byte < 0x80) {
+        if (byte < 0x20 || byte == 0x7F) {
+            out += ' ';  // control characters have no glyph on the page
+        } else if (byte < 0x80) {
             out += static_cast<char>(byte);
         } else {
             out += static_cast<char>(0xC0 | (byte >> 6));

@@ -88,5 +88,5 @@ class PageDevice {
     Page current_;
 };
 
-// Latin-1 bytes to UTF-8 (cairo and the PDF text want UTF-8).
+// Latin-1 bytes to UTF-8 (cairo and the PDF text want UTF-8); control characters become blanks.
 std::string latin1ToUtf8(std::string_view text);

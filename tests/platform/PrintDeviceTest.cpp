@@ -148,3 +148,10 @@ TEST(PrintFonts, DeviceMetricsFollowTheRequestedSize) {
     EXPECT_EQ(0u, device.fontDepth());
 }
 }  // namespace
+
+namespace {
+TEST(PrintFonts, PageTextIsLatin1WithoutControlCharacters) {
+    EXPECT_EQ("a  b\xc3\xa9\xc3\xbf", latin1ToUtf8("a\r\nb\xe9\xff"));
+    EXPECT_EQ("cut", latin1ToUtf8(std::string_view("cut\0more", 8)));
+}
+}  // namespace
