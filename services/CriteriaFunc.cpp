@@ -1,8 +1,21 @@
 #include "services/CriteriaFunc.h"
 
+#include <cstdio>
 #include <cstring>
+#include <string>
+
+#include "services/CriteriaDialogs.h"
+#include "storage/FileServices.h"
 
 namespace {
+// MM/DD/YYYY (or MM/YYYY) to YYYYMMDD as the shared date service converts it.
+void enteredDateToBound(char (&bound)[11], const std::string& entered) {
+    char key[11] = {};
+    std::snprintf(key, sizeof key, "%.10s", entered.c_str());
+    FileServices::dateToKey(key);
+    CriteriaFunc::setBound(bound, key);
+}
+
 // Compares value with bound as the bound's kind asks: whole texts, or the first characters
 // of a prefix bound.
 int compareWithBound(const char* value, const char* bound) {
@@ -63,5 +76,36 @@ int16_t CriteriaFunc::inVendorRange(const char* value) const {
 int16_t CriteriaFunc::inDateRange(const char* value) const {
     if (!value) value = "";
     if (std::strcmp(value, dateBegin) < 0 || std::strcmp(value, dateEnd) > 0) return 0;
+    return 1;
+}
+
+int16_t CriteriaFunc::askDate() {
+    return askDateWithDefault(0);
+}
+
+int16_t CriteriaFunc::askDateWithDefault(int16_t yearEarlier) {
+    DateDlg dialog(owner, 1048, yearEarlier);
+    if (dialog.result() != IdOk) return -1;
+    enteredDateToBound(dateBegin, dialog.date);
+    enteredDateToBound(dateEnd, dialog.date);
+    return 1;
+}
+
+int16_t CriteriaFunc::askMonth() {
+    MonthDlg dialog(owner, 1047);
+    if (dialog.result() != IdOk) return -1;
+    // MM/YYYY gives YYYYMM01 to YYYYMM31.
+    enteredDateToBound(dateBegin, dialog.month);
+    char key[11];
+    std::snprintf(key, sizeof key, "%.6s31", dateBegin);
+    setBound(dateEnd, key);
+    return 1;
+}
+
+int16_t CriteriaFunc::askDateRange(int16_t mode) {
+    DateRangeDlg dialog(owner, 1045, mode);
+    if (dialog.result() != IdOk) return -1;
+    enteredDateToBound(dateBegin, dialog.dateBegin);
+    enteredDateToBound(dateEnd, dialog.dateEnd);
     return 1;
 }
