@@ -24,7 +24,7 @@ class DataDir {
     std::string file(const std::string& name) const { return dir_.file(name); }
 
   private:
-    TempDir dir_;
+    ReportDir dir_;
     char saved_[80];
 };
 
@@ -32,17 +32,17 @@ class DataDir {
 class Printed {
   public:
     Printed() : path_(dir_.file("PAGE.TXT")), device_(std::make_unique<zAbstractPrinterDisplay>()) {
-        device_->outputToFile(nullptr, createFile(path_), path_.c_str());
+        device_->outputToFile(nullptr, createReportFile(path_), path_.c_str());
     }
     zAbstractPrinterDisplay* device() { return device_.get(); }
     std::string text() {
         device_->newPage();
         device_.reset();
-        return readFile(path_);
+        return readReportFile(path_);
     }
 
   private:
-    TempDir dir_;
+    ReportDir dir_;
     std::string path_;
     std::unique_ptr<zAbstractPrinterDisplay> device_;
 };

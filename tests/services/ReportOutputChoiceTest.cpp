@@ -51,7 +51,7 @@ class OutputChoice : public ::testing::Test {
         device.endDoc();
     }
 
-    TempDir tmp, saved;
+    ReportDir tmp, saved;
     std::ostringstream out_;
     std::unique_ptr<ScriptDisplay> display_;
     std::unique_ptr<zApp> app_;
@@ -90,7 +90,7 @@ TEST_F(OutputChoice, FileSavesTheReportWhereTheUserSaid) {
     expectPlayed();
     // A saved name ending in '$' is still the user's file: kept and not shown.
     EXPECT_EQ(std::string(34, ' ') + "Vendor List\r\n\r\nACME\r\n",
-              readFile(saved.file("LIST.$$$")));
+              readReportFile(saved.file("LIST.$$$")));
     EXPECT_EQ(std::string::npos, out_.str().find("report \""));
     EXPECT_FALSE(std::filesystem::exists(tmp.file("TMP0.$$$")));
 }

@@ -19,14 +19,14 @@ std::string blanks(std::size_t n) {
 // Runs steps on a device in file mode and answers what the report file holds once the device
 // is deleted.
 std::string fileOutput(const std::function<void(Device&)>& steps) {
-    TempDir dir;
+    ReportDir dir;
     std::string path = dir.file("OUT.RPT");
     {
         auto device = std::make_unique<Device>();
-        device->outputToFile(nullptr, createFile(path), path.c_str());
+        device->outputToFile(nullptr, createReportFile(path), path.c_str());
         steps(*device);
     }
-    return readFile(path);
+    return readReportFile(path);
 }
 
 TEST(ReportDevice, FontsGiveTheReportColumnCounts) {
@@ -167,15 +167,15 @@ TEST(ReportDevice, FileModeDocumentCallsSucceedWithoutAJob) {
 }
 
 TEST(ReportDevice, FileNamedLikeAScreenReportIsKept) {
-    TempDir dir;
+    ReportDir dir;
     std::string path = dir.file("REPORT.$$$");
     {
         Device device;
-        device.outputToFile(nullptr, createFile(path), path.c_str());
+        device.outputToFile(nullptr, createReportFile(path), path.c_str());
         device.printAt(0, 0, "saved");
         device.newPage();
     }
-    EXPECT_EQ("saved\r\n", readFile(path));
+    EXPECT_EQ("saved\r\n", readReportFile(path));
 }
 
 struct WrapCase {

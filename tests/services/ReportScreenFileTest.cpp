@@ -38,7 +38,7 @@ class ScreenFileEnv {
 };
 
 TEST(ReportScreenFile, NamesAreNumberedFromZeroAndNeverShared) {
-    TempDir tmp, program;
+    ReportDir tmp, program;
     ScreenFileEnv env(tmp.path().c_str(), program.path());
     tmp.write("TMP1.$$$", "someone else's");
     std::string first, second, third;
@@ -52,11 +52,11 @@ TEST(ReportScreenFile, NamesAreNumberedFromZeroAndNeverShared) {
     EXPECT_EQ(tmp.file("TMP0.$$$"), first);
     EXPECT_EQ(tmp.file("TMP2.$$$"), second);
     EXPECT_EQ(tmp.file("TMP3.$$$"), third);
-    EXPECT_EQ("someone else's", readFile(tmp.file("TMP1.$$$")));
+    EXPECT_EQ("someone else's", readReportFile(tmp.file("TMP1.$$$")));
 }
 
 TEST(ReportScreenFile, ProgramDirectoryWhenTmpIsUnsetOrMissing) {
-    TempDir program;
+    ReportDir program;
     for (const char* tmp : {static_cast<const char*>(nullptr), "/nonexistent/kv-tmp"}) {
         SCOPED_TRACE(tmp ? tmp : "unset");
         ScreenFileEnv env(tmp, program.path());
@@ -85,14 +85,14 @@ TEST(ReportScreenFile, UnwritableDirectoryGivesNoFile) {
 
 namespace {
 TEST(ReportScreenFile, ScreenReportTextReachesTheDisplay) {
-    TempDir tmp;
+    ReportDir tmp;
     std::ostringstream transcript;
     ScriptDisplay display({}, transcript);
     zApp app(display, ResourceSet{});
     std::string path = tmp.file("TMP0.$$$");
     {
         zAbstractPrinterDisplay device;
-        device.outputToFile(nullptr, createFile(path), path.c_str());
+        device.outputToFile(nullptr, createReportFile(path), path.c_str());
         device.setScreenPreview(true);
         device.startDoc("Stock Status");
         device.printAt(0, 0, "Code      Qty");
@@ -107,19 +107,19 @@ TEST(ReportScreenFile, ScreenReportTextReachesTheDisplay) {
 }
 
 TEST(ReportScreenFile, SavedReportIsNotShown) {
-    TempDir tmp;
+    ReportDir tmp;
     std::ostringstream transcript;
     ScriptDisplay display({}, transcript);
     zApp app(display, ResourceSet{});
     std::string path = tmp.file("SAVED.$$$");
     {
         zAbstractPrinterDisplay device;
-        device.outputToFile(nullptr, createFile(path), path.c_str());
+        device.outputToFile(nullptr, createReportFile(path), path.c_str());
         device.startDoc("Stock Status");
         device.printAt(0, 0, "kept");
         device.newPage();
     }
     EXPECT_EQ(std::string::npos, transcript.str().find("report"));
-    EXPECT_EQ("kept\r\n", readFile(path));
+    EXPECT_EQ("kept\r\n", readReportFile(path));
 }
 }  // namespace

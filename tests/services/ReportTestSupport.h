@@ -10,18 +10,18 @@
 #include <string>
 
 // A fresh directory under the system temporary directory, removed with its contents.
-class TempDir {
+class ReportDir {
   public:
-    TempDir() {
+    ReportDir() {
         std::string pattern = (std::filesystem::temp_directory_path() / "kvrepXXXXXX").string();
         path_ = mkdtemp(pattern.data()) ? pattern : std::string();
     }
-    ~TempDir() {
+    ~ReportDir() {
         std::error_code ignored;
         if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
     }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
+    ReportDir(const ReportDir&) = delete;
+    ReportDir& operator=(const ReportDir&) = delete;
 
     const std::string& path() const { return path_; }
     std::string file(const std::string& name) const { return path_ + "/" + name; }
@@ -34,13 +34,13 @@ class TempDir {
     std::string path_;
 };
 
-inline std::string readFile(const std::string& path) {
+inline std::string readReportFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
 }
 
-inline int createFile(const std::string& path) {
+inline int createReportFile(const std::string& path) {
     return ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0644);
 }
