@@ -11,11 +11,11 @@ std::vector<std::string> printDestinations() {
     return destinations;
 }
 
-bool runPrintDialog(Window* owner, zPrintSpec& spec) {
+bool runPrintDialog(Window* owner, PrintDestination& destination) {
     std::vector<std::string> destinations = printDestinations();
     int selected = 0;
-    if (!spec.queue.empty()) {
-        auto it = std::find(destinations.begin() + 1, destinations.end(), spec.queue);
+    if (!destination.queue.empty()) {
+        auto it = std::find(destinations.begin() + 1, destinations.end(), destination.queue);
         if (it != destinations.end()) selected = static_cast<int>(it - destinations.begin());
     }
     zFormDialog dialog(owner, kPrintTemplate);
@@ -26,6 +26,6 @@ bool runPrintDialog(Window* owner, zPrintSpec& spec) {
     dialog.setFocus(kDestinationList);
     if (dialog.exec() != IdOk) return false;
     if (selected < 0 || selected >= static_cast<int>(destinations.size())) return false;
-    spec.queue = selected == 0 ? std::string() : destinations[selected];
+    destination.queue = selected == 0 ? std::string() : destinations[selected];
     return true;
 }

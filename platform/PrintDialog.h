@@ -15,5 +15,5 @@ inline constexpr const char* kBrowserDestination = "Browser (PDF)";
 std::vector<std::string> printDestinations();
 
 // The Print dialog: the user picks a destination for the job. Returns false on Cancel and
-// leaves spec as it was; on OK spec names the chosen queue (empty for the browser).
-bool runPrintDialog(Window* owner, zPrintSpec& spec);
+// leaves destination as it was; on OK destination names the chosen queue (empty for the browser).
+bool runPrintDialog(Window* owner, PrintDestination& destination);

@@ -71,17 +71,17 @@ std::string zPrinterDisplay::printFolder() {
     return std::string(tmp && *tmp ? tmp : "/tmp") + "/korvane-print";
 }
 
-zPrinterDisplay::zPrinterDisplay(const zPrintSpec* spec) {
-    if (spec) spec_ = *spec;
+zPrinterDisplay::zPrinterDisplay(const PrintDestination* destination) {
+    if (destination) destination_ = *destination;
 }
 
 // A job that was started and never ended prints nothing, like a device deleted mid-job.
 zPrinterDisplay::~zPrinterDisplay() = default;
 
 bool zPrinterDisplay::printerSetup(Window* owner) {
-    zPrintSpec chosen = spec_;
+    PrintDestination chosen = destination_;
     if (!runPrintDialog(owner, chosen)) return false;
-    spec_ = std::move(chosen);
+    destination_ = std::move(chosen);
     return true;
 }
 
@@ -110,9 +110,9 @@ int zPrinterDisplay::endDocument() {
         return -1;
     }
     jobPath_ = path;
-    PrintedJob job{title_, static_cast<int>(page_.jobPageCount()), path, spec_.queue};
+    PrintedJob job{title_, static_cast<int>(page_.jobPageCount()), path, destination_.queue};
     // Announced whatever the queue does: the file is there for the browser either way.
     announcePrintJob(job);
-    if (!spec_.queue.empty() && !sendToQueue(spec_.queue, title_, path)) return -1;
+    if (!destination_.queue.empty() && !sendToQueue(destination_.queue, title_, path)) return -1;
     return 1;
 }

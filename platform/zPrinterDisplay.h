@@ -10,7 +10,7 @@ class Window;
 
 // Where a job goes: an empty queue is "Browser (PDF)", the job is only announced to the
 // display, which offers the file to the browser; otherwise the system print queue of that name.
-struct zPrintSpec {
+struct PrintDestination {
     std::string queue;
 };
 
@@ -31,7 +31,7 @@ void announcePrintJob(const PrintedJob& job);
 // Every job is written as a PDF file into the print folder, whatever its destination.
 class zPrinterDisplay {
   public:
-    explicit zPrinterDisplay(const zPrintSpec* spec = nullptr);
+    explicit zPrinterDisplay(const PrintDestination* destination = nullptr);
     virtual ~zPrinterDisplay();
     zPrinterDisplay(const zPrinterDisplay&) = delete;
     zPrinterDisplay& operator=(const zPrinterDisplay&) = delete;
@@ -39,7 +39,7 @@ class zPrinterDisplay {
     // The Print dialog for the current destination; false when the user cancelled, and the
     // destination is then unchanged.
     bool printerSetup(Window* owner);
-    const zPrintSpec& printSpec() const { return spec_; }
+    const PrintDestination& destination() const { return destination_; }
 
     // Device measurements of the printable area.
     int horizontalResolution() const { return page_.width(); }
@@ -73,7 +73,7 @@ class zPrinterDisplay {
     static std::string printFolder();
 
   private:
-    zPrintSpec spec_;
+    PrintDestination destination_;
     PageDevice page_;
     std::string title_;
     bool started_ = false;

@@ -107,15 +107,15 @@ std::optional<Conversion> parseConversion(std::string_view format) {
         }
         if (seen) return std::nullopt;
         seen = true;
-        std::string spec = "%";
+        std::string piece = "%";
         ++i;
-        while (i < format.size() && std::strchr("-+ #0", format[i])) spec += format[i++];
+        while (i < format.size() && std::strchr("-+ #0", format[i])) piece += format[i++];
         while (i < format.size() && std::isdigit(static_cast<unsigned char>(format[i])))
-            spec += format[i++];
+            piece += format[i++];
         if (i < format.size() && format[i] == '.') {
-            spec += format[i++];
+            piece += format[i++];
             while (i < format.size() && std::isdigit(static_cast<unsigned char>(format[i])))
-                spec += format[i++];
+                piece += format[i++];
         }
         char length = 0;
         if (i < format.size() && (format[i] == 'l' || format[i] == 'h')) length = format[i++];
@@ -125,23 +125,23 @@ std::optional<Conversion> parseConversion(std::string_view format) {
             case 'd':
             case 'i':
                 result.kind = 'd';
-                spec += "lld";
+                piece += "lld";
                 break;
             case 'f':
                 if (length == 'h') return std::nullopt;
                 result.kind = 'f';
-                spec += 'f';
+                piece += 'f';
                 break;
             case 's':
             case 'c':
                 if (length != 0) return std::nullopt;
                 result.kind = conversion;
-                spec += conversion;
+                piece += conversion;
                 break;
             default:
                 return std::nullopt;
         }
-        result.format += spec;
+        result.format += piece;
     }
     if (!seen) return std::nullopt;
     return result;

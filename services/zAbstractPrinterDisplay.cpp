@@ -25,7 +25,8 @@ std::string trimmed(std::string_view text) {
 }
 }  // namespace
 
-zAbstractPrinterDisplay::zAbstractPrinterDisplay(const zPrintSpec* spec) : zPrinterDisplay(spec) {
+zAbstractPrinterDisplay::zAbstractPrinterDisplay(const PrintDestination* destination)
+    : zPrinterDisplay(destination) {
     if (pathRecord && pathRecord->programDirectory[0]) setPrintFolder(programPath("print"));
     setNormalFont();
 }

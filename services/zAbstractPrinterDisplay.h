@@ -17,7 +17,7 @@ class zAbstractPrinterDisplay : public zPrinterDisplay {
   public:
     static constexpr int kRowLength = 199;
 
-    explicit zAbstractPrinterDisplay(const zPrintSpec* spec = nullptr);
+    explicit zAbstractPrinterDisplay(const PrintDestination* destination = nullptr);
     ~zAbstractPrinterDisplay() override;
 
     void setNormalFont();

@@ -8,7 +8,8 @@
 // units apart while rowsPerPage counts them by cellHeight alone.
 class zLabelDisplay : public zAbstractPrinterDisplay {
   public:
-    explicit zLabelDisplay(const zPrintSpec* spec = nullptr) : zAbstractPrinterDisplay(spec) {}
+    explicit zLabelDisplay(const PrintDestination* destination = nullptr)
+        : zAbstractPrinterDisplay(destination) {}
     ~zLabelDisplay() override = default;
 
     // Label size in inches; fit non-zero: as many rows as fit on 11 inches, else 12.

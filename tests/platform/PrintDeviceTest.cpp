@@ -92,8 +92,8 @@ TEST_F(PrintJobs, JobNeverEndedPrintsNothing) {
 
 TEST_F(PrintJobs, QueueThatCannotPrintFailsTheJobButKeepsThePdf) {
     // No print system answers for this queue here (lp missing or the queue unknown).
-    zPrintSpec spec{"kv-no-such-queue"};
-    zPrinterDisplay printer(&spec);
+    PrintDestination destination{"kv-no-such-queue"};
+    zPrinterDisplay printer(&destination);
     printer.startDocument("Queued");
     printer.textOut(0, 0, "text");
     EXPECT_EQ(-1, printer.endDocument());

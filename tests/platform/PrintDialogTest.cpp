@@ -96,21 +96,21 @@ TEST_F(ProgramDialogs, CancelAnswersNoFile) {
 TEST_F(ProgramDialogs, PrintDialogOffersTheBrowserFirst) {
     start({"expect dialog 9200", "expect text 101 Browser (PDF)", "click 1", "expect dialog 9200",
            "click 2"});
-    zPrintSpec spec{"old-queue"};
-    EXPECT_TRUE(runPrintDialog(nullptr, spec));
-    EXPECT_EQ("", spec.queue);
-    spec.queue = "kept";
-    EXPECT_FALSE(runPrintDialog(nullptr, spec));
-    EXPECT_EQ("kept", spec.queue);
+    PrintDestination destination{"old-queue"};
+    EXPECT_TRUE(runPrintDialog(nullptr, destination));
+    EXPECT_EQ("", destination.queue);
+    destination.queue = "kept";
+    EXPECT_FALSE(runPrintDialog(nullptr, destination));
+    EXPECT_EQ("kept", destination.queue);
     expectScriptPlayed();
 }
 
 TEST_F(ProgramDialogs, PrinterSetupCancelledKeepsTheDestination) {
     start({"click 2"});
-    zPrintSpec spec{"queue-a"};
-    zPrinterDisplay printer(&spec);
+    PrintDestination destination{"queue-a"};
+    zPrinterDisplay printer(&destination);
     EXPECT_FALSE(printer.printerSetup(nullptr));
-    EXPECT_EQ("queue-a", printer.printSpec().queue);
+    EXPECT_EQ("queue-a", printer.destination().queue);
     expectScriptPlayed();
 }
 }  // namespace
@@ -127,9 +127,8 @@ TEST_F(ProgramDialogs, FinishedJobIsAnnouncedToTheDisplay) {
         printer.endDocument();
     }
     zPrinterDisplay::setPrintFolder("");
-    EXPECT_NE(std::string::npos,
-              out_.str().find("print \"Stock Report\" 1 page -> " + dir.path() +
-                              "/print/Stock-Report-1.pdf"))
+    EXPECT_NE(std::string::npos, out_.str().find("print \"Stock Report\" 1 page -> " + dir.path() +
+                                                 "/print/Stock-Report-1.pdf"))
         << out_.str();
 }
 }  // namespace
