@@ -23,18 +23,22 @@ TEST(LabelBarcodes, BarcodeFacesDrawSymbolsAScannerReads) {
     if (!haveTool("pdftoppm") || !haveTool("zbarimg")) GTEST_SKIP() << "poppler or zbar missing";
     struct Case {
         const char* face;
+        double width, height;  // 1/720 inch
         const char* text;
         const char* decoded;
     };
     const Case cases[] = {
-        {"3 of 9 Barcode", "*AB-123*", "CODE-39:AB-123"},
-        {"Codabar", "A40156B", "Codabar:A40156B"},
+        {"3 of 9 Barcode", 0, 360, "*AB-123*", "CODE-39:AB-123"},
+        {"Codabar", 0, 360, "A40156B", "Codabar:A40156B"},
+        // The size the stock labels use.
+        {"3 of 9 Barcode", 105, 150, "*WIDGET-42*", "CODE-39:WIDGET-42"},
+        {"Codabar", 105, 150, "A1234B", "Codabar:A1234B"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.face);
+        SCOPED_TRACE(c.text);
         PrintTempDir dir;
         PageDevice device;
-        device.pushFont({c.face, 0, 360, 400, false});
+        device.pushFont({c.face, c.width, c.height, 400, false});
         device.drawText(150, 150, c.text);
         std::string scanned = renderAndScan(device, dir);
         EXPECT_NE(std::string::npos, scanned.find(c.decoded)) << scanned;
