@@ -2,6 +2,7 @@
 #include <unistd.h>
 #include <climits>
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -10,8 +11,10 @@
 #include "platform/WebDisplay.h"
 #include "platform/zApp.h"
 #include "platform/zAppFrame.h"
-#include "platform/zFormDialog.h"
 #include "resources/Resources.h"
+#include "services/AboutDlg.h"
+#include "services/RecordFileUiImpl.h"
+#include "storage/TDataPaths.h"
 
 namespace {
 
@@ -82,16 +85,26 @@ class StartFrame : public zAppFrame {
     }
 };
 
+// Until the start-up reads DATA.DAT, the data live in the program directory.
+bool setPaths(const std::string& given) {
+    std::error_code ignored;
+    std::string programDir = std::filesystem::absolute(given, ignored).lexically_normal().string();
+    while (programDir.size() > 1 && programDir.back() == '/') programDir.pop_back();
+    if (programDir.size() >= sizeof pathRecord->programDirectory) {
+        std::cerr << "korvane: the program directory path is longer than "
+                  << sizeof pathRecord->programDirectory - 1 << " characters\n";
+        return false;
+    }
+    programDir.copy(pathRecord->programDirectory, programDir.size());
+    programDir.copy(pathRecord->dataDirectory, programDir.size());
+    return true;
+}
+
 int appMain(zApp& app) {
     StartFrame frame;
     frame.show();
     app.loadAccelerators(75);
-    {
-        zFormDialog about(&frame, 1124);
-        currentHelpContext = 5107;
-        about.setStatic(101, "Version 4.00");
-        about.exec();
-    }
+    { AboutDlg about(&frame, 1124); }
     return app.runMessageLoop();
 }
 
@@ -142,8 +155,11 @@ int main(int argc, char** argv) {
         std::cerr << "korvane: " << error << "\n";
         return 2;
     }
+    if (!setPaths(options->programDir)) return 2;
     ScriptDisplay display(std::move(*lines), std::cout);
     {
+        RecordFileUiImpl recordUi;
+        ScopedRecordFileUi installed(recordUi);
         zApp app(display, std::move(*resources));
         app.setProgramDirectory(options->programDir);
         appMain(app);
