@@ -328,11 +328,15 @@ export class Screen {
     const paneEl = e.target.closest('.pane');
     if (!paneEl || paneEl.closest('[data-window]') !== v.el) return;
     const p = v.state.panes.find((q) => q.id === Number(paneEl.dataset.pane));
-    if (!p || p.vs[1] <= 0) return;
+    if (!p) return;
+    // Shift and the wheel, or a sideways wheel, scroll across.
+    const across = e.shiftKey || Math.abs(e.deltaX) > Math.abs(e.deltaY);
+    const [pos, max] = across ? p.hs : p.vs;
+    if (max <= 0) return;
     e.preventDefault();
-    const step = Math.sign(e.deltaY) * 3;
-    const to = Math.max(0, Math.min(p.vs[1], p.vs[0] + step));
-    if (to !== p.vs[0]) this.send('Scroll', { window: v.state.h, control: p.id, on: true, position: to });
+    const step = Math.sign(across ? e.deltaX || e.deltaY : e.deltaY) * 3;
+    const to = Math.max(0, Math.min(max, pos + step));
+    if (to !== pos) this.send('Scroll', { window: v.state.h, control: p.id, on: !across, position: to });
   }
 
   // Tab stops of a window in template order.
