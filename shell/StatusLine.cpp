@@ -10,11 +10,11 @@ void StatusItem::draw(const VisRect&) {
     const VisRect& a = area();
     const int m = line_.mWidth();
     const int x0 = a.x, w = a.w, h = a.h;
-    d.pushPen(SysColor::ButtonShadow, 0);
+    d.pushPen(VisColor::ButtonShadow, 0);
     d.line(x0 + m, 3, x0 + w - m, 3);
     d.line(x0 + m, 3, x0 + m, h - 3);
     d.popPen();
-    d.pushPen(SysColor::White, 0);
+    d.pushPen(VisColor::White, 0);
     d.line(x0 + m, h - 3, x0 + w - m, h - 3);
     d.line(x0 + w - m, 3, x0 + w - m, h - 2);
     d.popPen();
@@ -28,7 +28,7 @@ void StatusItem::write(const std::string& text) {
     const int left = a.x + 2 * line_.mWidth();
     const int width = d.textExtent(text).w;
     if (lastWidth_ > width)
-        d.fillRect(left + width, 4, left + lastWidth_, a.h - 3, SysColor::ButtonFace);
+        d.fillRect(left + width, 4, left + lastWidth_, a.h - 3, VisColor::ButtonFace);
     lastWidth_ = static_cast<int16_t>(width);
     text_ = text;
     d.textOut(left, 4, text_);
@@ -47,8 +47,8 @@ StatusLine::StatusLine(VisualDisplay& display, int width, StringLookup strings,
         mSize_ = display.textExtent("M");
     }
     VisualPane::resize(VisRect{0, 0, width, textHeight + kBandPadding});
-    display.setBackground(SysColor::ButtonFace);
-    display.setTextColor(SysColor::ButtonText);
+    display.setBackground(VisColor::ButtonFace);
+    display.setTextColor(VisColor::ButtonText);
     auto item = std::make_unique<StatusItem>(*this);
     item->setArea(area());
     item_ = static_cast<StatusItem*>(&add(std::move(item)));
@@ -62,7 +62,7 @@ void StatusLine::resize(VisRect a) {
 void StatusLine::paint() {
     VisualPane::paint();
     DisplayLock lock(display());
-    display().pushPen(SysColor::White, 0);
+    display().pushPen(VisColor::White, 0);
     display().line(0, 0, area().w, 0);
     display().popPen();
 }

@@ -21,21 +21,21 @@ class Aspect {
 
 class PenAspect : public Aspect {
   public:
-    PenAspect(SysColor color, int width) : color_(color), width_(width) {}
+    PenAspect(VisColor color, int width) : color_(color), width_(width) {}
     void apply(VisualDisplay& display) override { display.pushPen(color_, width_); }
 
   private:
-    SysColor color_;
+    VisColor color_;
     int width_;
 };
 
 class TextBackcolorAspect : public Aspect {
   public:
-    explicit TextBackcolorAspect(SysColor color) : color_(color) {}
+    explicit TextBackcolorAspect(VisColor color) : color_(color) {}
     void apply(VisualDisplay& display) override { display.setBackground(color_); }
 
   private:
-    SysColor color_;
+    VisColor color_;
 };
 
 class FontAspect : public Aspect {

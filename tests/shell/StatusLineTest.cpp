@@ -15,7 +15,7 @@ class RecordingDisplay : public VisualDisplay {
 
     void lock() override { ++locks; }
     void unlock() override { --locks; }
-    void pushPen(SysColor color, int width) override {
+    void pushPen(VisColor color, int width) override {
         ops.push_back("pen " + name(color) + " " + std::to_string(width));
     }
     void popPen() override { ops.push_back("pop pen"); }
@@ -23,8 +23,8 @@ class RecordingDisplay : public VisualDisplay {
         ops.push_back("font " + font.face + " " + std::to_string(font.heightTwips) + " " +
                       std::to_string(font.weight));
     }
-    void setBackground(SysColor color) override { ops.push_back("back " + name(color)); }
-    void setTextColor(SysColor color) override { ops.push_back("text colour " + name(color)); }
+    void setBackground(VisColor color) override { ops.push_back("back " + name(color)); }
+    void setTextColor(VisColor color) override { ops.push_back("text colour " + name(color)); }
     TextSize textExtent(std::string_view text) override {
         return {static_cast<int>(text.size()) * 6, 13};
     }
@@ -34,7 +34,7 @@ class RecordingDisplay : public VisualDisplay {
         s << "line " << x0 << "," << y0 << " " << x1 << "," << y1;
         ops.push_back(s.str());
     }
-    void fillRect(int l, int t, int r, int b, SysColor brush) override {
+    void fillRect(int l, int t, int r, int b, VisColor brush) override {
         std::ostringstream s;
         s << "fill " << l << "," << t << " " << r << "," << b << " " << name(brush);
         ops.push_back(s.str());
@@ -46,19 +46,19 @@ class RecordingDisplay : public VisualDisplay {
     }
     VisRect updateRect() override { return {0, 0, 640, 20}; }
 
-    static std::string name(SysColor c) {
+    static std::string name(VisColor c) {
         switch (c) {
-            case SysColor::ButtonFace:
+            case VisColor::ButtonFace:
                 return "face";
-            case SysColor::ButtonText:
+            case VisColor::ButtonText:
                 return "btntext";
-            case SysColor::ButtonShadow:
+            case VisColor::ButtonShadow:
                 return "shadow";
-            case SysColor::White:
+            case VisColor::White:
                 return "white";
-            case SysColor::Black:
+            case VisColor::Black:
                 return "black";
-            case SysColor::LightGray:
+            case VisColor::LightGray:
                 return "lightgray";
         }
         return "?";
