@@ -1,3 +1,101 @@
-int main() {
-    return 0;
+// Start of the program: options, the display, the application object, the start routine.
+#include <unistd.h>
+#include <climits>
+#include <cstdio>
+#include <iostream>
+#include <optional>
+#include <string>
+
+#include "platform/ScriptDisplay.h"
+#include "platform/zApp.h"
+#include "platform/zAppFrame.h"
+#include "platform/zFormDialog.h"
+#include "resources/Resources.h"
+
+namespace {
+
+struct Options {
+    std::string programDir;
+    std::optional<std::string> playFile;
+};
+
+constexpr const char* kUsage = "usage: korvane [--program-dir DIR] --play FILE\n";
+
+std::string executableDirectory() {
+    char path[PATH_MAX];
+    const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+    if (n <= 0) return ".";
+    std::string p(path, static_cast<std::size_t>(n));
+    const auto slash = p.rfind('/');
+    return slash == std::string::npos ? "." : p.substr(0, slash == 0 ? 1 : slash);
+}
+
+std::optional<Options> parseOptions(int argc, char** argv) {
+    Options o;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if ((arg == "--program-dir" || arg == "--play") && i + 1 < argc) {
+            (arg == "--play" ? o.playFile.emplace() : o.programDir) = argv[++i];
+        } else {
+            std::cerr << "korvane: unknown option " << arg << "\n" << kUsage;
+            return std::nullopt;
+        }
+    }
+    if (o.programDir.empty()) o.programDir = executableDirectory();
+    return o;
+}
+
+// The main window until the real one exists: Help and Exit.
+class StartFrame : public zAppFrame {
+  public:
+    StartFrame() : zAppFrame("Korvane 4.00", 75) {
+        onFocus(0, [] { currentHelpContext = 0; });
+    }
+    bool command(int id) override {
+        if (id == 99) zApp::instance().help(this, 5001);
+        if (id == 50) zApp::instance().postQuit(0);
+        return id == 99 || id == 50;
+    }
+};
+
+int appMain(zApp& app) {
+    StartFrame frame;
+    frame.show();
+    app.loadAccelerators(75);
+    {
+        zFormDialog about(&frame, 1124);
+        currentHelpContext = 5107;
+        about.setStatic(101, "Version 4.00");
+        about.exec();
+    }
+    return app.runMessageLoop();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const auto options = parseOptions(argc, argv);
+    if (!options) return 2;
+    if (!options->playFile) {
+        std::cerr << "korvane: no display was chosen\n" << kUsage;
+        return 2;
+    }
+    std::string error;
+    auto resources = ResourceSet::parse(embeddedResources(), &error);
+    if (!resources) {
+        std::cerr << "korvane: " << error << "\n";
+        return 2;
+    }
+    auto lines = ScriptDisplay::readScript(*options->playFile, &error);
+    if (!lines) {
+        std::cerr << "korvane: " << error << "\n";
+        return 2;
+    }
+    ScriptDisplay display(std::move(*lines), std::cout);
+    {
+        zApp app(display, std::move(*resources));
+        app.setProgramDirectory(options->programDir);
+        appMain(app);
+    }
+    return display.finish();
 }

@@ -10,12 +10,14 @@ extern bool sharedMode;
 // The file, lock, text, money and date services of the shared services object. GlobalFunc
 // derives from this class, so callers write globalFunc->openFile(...) as everywhere else.
 class FileServices {
-public:
+  public:
     // Open modes.
     static constexpr int16_t kRead = 1;        // read only, shared with everyone
     static constexpr int16_t kReadWrite = 4;   // read/write, shared with everyone
     static constexpr int16_t kExclusive = 16;  // read/write, shared with nobody (packing)
     static constexpr int16_t kCreate = 256;    // create or truncate, read/write, shared
+    // Where the sharing modes take their lock: far beyond any record of any file.
+    static constexpr int64_t kSharingLockOffset = int64_t(1) << 62;
 
     // Returns the handle, -1 on failure or an unknown mode.
     static int openFile(const std::string& path, int16_t mode);
@@ -40,6 +42,6 @@ public:
     static void todayKey(char* destination);
     static void todayText(char* destination);
 
-private:
+  private:
     std::string scratch_;
 };

@@ -1,0 +1,491 @@
+#include "platform/ScriptDisplay.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <fstream>
+#include <ostream>
+
+namespace {
+
+std::string_view trim(std::string_view s) {
+    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
+    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
+    return s;
+}
+
+// Splits off the first word.
+std::string_view word(std::string_view& rest) {
+    rest = trim(rest);
+    const auto end = std::min(rest.find_first_of(" \t"), rest.size());
+    const std::string_view w = rest.substr(0, end);
+    rest = trim(rest.substr(end));
+    return w;
+}
+
+std::optional<int> number(std::string_view s) {
+    int v = 0;
+    const auto r = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (r.ec != std::errc() || r.ptr != s.data() + s.size()) return std::nullopt;
+    return v;
+}
+
+std::string lower(std::string_view s) {
+    std::string out(s);
+    for (auto& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
+std::string quoted(std::string_view s) {
+    std::string out = "\"";
+    for (const char c : s) {
+        if (c == '\n') {
+            out += "\\n";
+        } else if (c == '\r') {
+            continue;
+        } else if (c == '\t') {
+            out += "\\t";
+        } else if (c == '"') {
+            out += "\\\"";
+        } else {
+            out += c;
+        }
+    }
+    return out + "\"";
+}
+
+bool contains(std::string_view haystack, std::string_view needle) {
+    return haystack.find(needle) != std::string_view::npos;
+}
+
+const ControlState* findControl(const WindowState& w, int id) {
+    for (const auto& c : w.controls) {
+        if (c.id == id) return &c;
+    }
+    return nullptr;
+}
+
+const WindowState* mainFrame(const ScreenState& s) {
+    for (const auto& w : s.windows) {
+        if (w.kind == WindowKind::MainFrame) return &w;
+    }
+    return nullptr;
+}
+
+const MenuItemState* findItem(const std::vector<MenuItemState>& items, int id) {
+    for (const auto& item : items) {
+        if (!item.separator && item.id == id && item.items.empty()) return &item;
+        if (const MenuItemState* found = findItem(item.items, id)) return found;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+ScriptDisplay::ScriptDisplay(std::vector<std::string> lines, std::ostream& transcript)
+    : lines_(std::move(lines)), out_(transcript) {}
+
+std::optional<std::vector<std::string>> ScriptDisplay::readScript(const std::string& path,
+                                                                  std::string* error) {
+    std::ifstream in(path);
+    if (!in) {
+        if (error) *error = "cannot read the script " + path;
+        return std::nullopt;
+    }
+    std::vector<std::string> lines;
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+std::string ScriptDisplay::describeOpen(const WindowState& w) const {
+    switch (w.kind) {
+        case WindowKind::MainFrame:
+            return "main " + quoted(w.caption);
+        case WindowKind::Dialog:
+            return "dialog " + std::to_string(w.templateId) + " " + quoted(w.caption);
+        case WindowKind::Message: {
+            std::string buttons;
+            for (const auto& c : w.controls) {
+                if (c.kind != ControlKind::PushButton) continue;
+                buttons += (buttons.empty() ? "" : " ") + plainText(c.text);
+            }
+            return "message " + quoted(w.text) + " [" + buttons + "]";
+        }
+        case WindowKind::Progress: {
+            std::string text;
+            for (const auto& c : w.controls) {
+                if (c.kind == ControlKind::Static && !c.text.empty()) {
+                    text = c.text;
+                    break;
+                }
+            }
+            return "progress " + quoted(text.empty() ? w.caption : text);
+        }
+        case WindowKind::Viewer:
+            return "viewer " + quoted(w.caption);
+        case WindowKind::Help:
+            return "help " + std::to_string(w.templateId) + " " + quoted(w.caption);
+    }
+    return "window " + quoted(w.caption);
+}
+
+void ScriptDisplay::windowOpened(const WindowState& window) {
+    out_ << "open " << describeOpen(window) << "\n";
+}
+
+void ScriptDisplay::windowClosed(const WindowState& window) {
+    out_ << "close " << describeOpen(window) << "\n";
+}
+
+void ScriptDisplay::printJobFinished(const PrintJob& job) {
+    out_ << "print " << quoted(job.title) << " " << job.pages
+         << (job.pages == 1 ? " page" : " pages") << " -> " << job.pdfPath << "\n";
+}
+
+void ScriptDisplay::reportShown(std::string_view title, std::string_view text) {
+    out_ << "report " << quoted(title) << "\n";
+    std::size_t start = 0;
+    while (start < text.size()) {
+        auto end = text.find('\n', start);
+        if (end == std::string_view::npos) end = text.size();
+        std::string_view line = text.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        out_ << "| " << line << "\n";
+        start = end + 1;
+    }
+}
+
+void ScriptDisplay::inputRefused(const InputEvent& event, std::string_view reason) {
+    (void)event;
+    if (stopped_) return;
+    fail(BadScript, "refused: " + std::string(reason));
+}
+
+void ScriptDisplay::fail(Result result, const std::string& message) {
+    if (stopped_) return;
+    out_ << (result == BadScript ? "ERROR" : "FAIL") << " line " << current_ << ": " << message
+         << "\n";
+    result_ = result;
+    stopped_ = true;
+    queued_.clear();
+}
+
+InputEvent ScriptDisplay::stop() {
+    stopped_ = true;
+    queued_.clear();
+    InputEvent e;
+    e.type = InputEvent::Type::EndOfInput;
+    return e;
+}
+
+const WindowState* ScriptDisplay::active(const ScreenState& state) const {
+    return state.windows.empty() ? nullptr : &state.windows.back();
+}
+
+std::optional<InputEvent> ScriptDisplay::nextEvent(bool wait) {
+    if (!queued_.empty()) {
+        InputEvent e = queued_.front();
+        queued_.pop_front();
+        return e;
+    }
+    if (stopped_) {
+        if (!wait) return std::nullopt;
+        return stop();
+    }
+    if (!wait) {
+        // One scripted action per pump, so each step of a loop sees at most one.
+        if (pollTaken_) {
+            pollTaken_ = false;
+            return std::nullopt;
+        }
+        auto event = nextAction(true);
+        pollTaken_ = event.has_value();
+        return event;
+    }
+    return nextAction(false);
+}
+
+std::optional<InputEvent> ScriptDisplay::nextAction(bool pumping) {
+    while (next_ < lines_.size()) {
+        const std::string_view line = trim(lines_[next_]);
+        if (line.empty() || line.front() == '#') {
+            ++next_;
+            continue;
+        }
+        if (pumping) {
+            // Between the steps of a progress window only its own clicks and keys are taken.
+            const ScreenState state = currentState();
+            const WindowState* w = active(state);
+            if (!w || w->kind != WindowKind::Progress) return std::nullopt;
+            std::string_view rest = line;
+            const std::string verb = lower(word(rest));
+            if (verb != "click" && verb != "key") return std::nullopt;
+            if (verb == "click") {
+                const auto id = number(trim(rest));
+                if (!id || !findControl(*w, *id)) return std::nullopt;
+            }
+        }
+        current_ = ++next_;
+        bool consumed = true;
+        auto event = parseAction(line, pumping, &consumed);
+        if (stopped_) return pumping ? std::nullopt : std::optional<InputEvent>(stop());
+        if (event) return event;
+    }
+    if (pumping) return std::nullopt;
+    return stop();  // the script is played to its end
+}
+
+const ControlState* ScriptDisplay::controlOf(const WindowState& window, std::string_view idText) {
+    const auto id = number(idText);
+    if (!id) {
+        fail(BadScript, "'" + std::string(idText) + "' is not a control id");
+        return nullptr;
+    }
+    const ControlState* c = findControl(window, *id);
+    if (!c) {
+        fail(BadScript, "the active window " + describeOpen(window) + " has no control " +
+                            std::string(idText));
+        return nullptr;
+    }
+    return c;
+}
+
+std::optional<InputEvent> ScriptDisplay::parseAction(std::string_view line, bool pumping,
+                                                     bool* consumed) {
+    (void)pumping;
+    *consumed = true;
+    std::string_view rest = line;
+    const std::string verb = lower(word(rest));
+    const ScreenState state = currentState();
+    const WindowState* w = active(state);
+
+    if (verb == "expect") {
+        const std::string what = lower(word(rest));
+        runExpectation(what, rest);
+        return std::nullopt;
+    }
+    if (verb == "dump") {
+        if (w) {
+            dump(*w);
+        } else {
+            out_ << "dump: no window is open\n";
+        }
+        return std::nullopt;
+    }
+
+    using T = InputEvent::Type;
+    InputEvent e;
+    static const std::string_view kActions[] = {"set",   "check", "radio",  "select", "dblclick",
+                                                "click", "key",   "answer", "menu"};
+    if (std::find(std::begin(kActions), std::end(kActions), verb) == std::end(kActions)) {
+        fail(BadScript, "unknown action '" + verb + "'");
+        return std::nullopt;
+    }
+    if (verb == "menu") {
+        const auto id = number(trim(rest));
+        if (!id) {
+            fail(BadScript, "menu needs a command id");
+            return std::nullopt;
+        }
+        const WindowState* frame = mainFrame(state);
+        const MenuItemState* item = frame ? findItem(frame->menu, *id) : nullptr;
+        if (!item) {
+            fail(BadScript, "there is no menu item " + std::to_string(*id));
+            return std::nullopt;
+        }
+        if (!item->enabled) {
+            fail(BadScript, "menu item " + std::to_string(*id) + " " +
+                                quoted(plainText(item->text)) + " is gray");
+            return std::nullopt;
+        }
+        e.window = frame->handle;
+        e.type = T::MenuSelect;
+        e.command = *id;
+        InputEvent choose = e;
+        choose.type = T::MenuCommand;
+        InputEvent closed = e;
+        closed.command = 0;
+        queued_.push_back(choose);
+        queued_.push_back(closed);
+        return e;
+    }
+    if (!w) {
+        fail(BadScript, "no window is open for '" + verb + "'");
+        return std::nullopt;
+    }
+    e.window = w->handle;
+    if (verb == "key") {
+        const std::string_view keyText = word(rest);
+        const auto stroke = parseKeyStroke(keyText);
+        if (!stroke) {
+            fail(BadScript, "unknown key '" + std::string(keyText) + "'");
+            return std::nullopt;
+        }
+        if (!rest.empty()) {
+            const ControlState* c = controlOf(*w, rest);
+            if (!c) return std::nullopt;
+            e.control = c->id;
+        }
+        e.type = T::KeyDown;
+        e.key = *stroke;
+        InputEvent up = e;
+        up.type = T::KeyUp;
+        queued_.push_back(up);
+        return e;
+    }
+    if (verb == "answer") {
+        if (w->kind != WindowKind::Message) {
+            fail(BadScript, "answer, but the active window is " + describeOpen(*w));
+            return std::nullopt;
+        }
+        const std::string want = lower(trim(rest));
+        for (const auto& c : w->controls) {
+            if (c.kind == ControlKind::PushButton && lower(plainText(c.text)) == want) {
+                e.type = T::Click;
+                e.control = c.id;
+                return e;
+            }
+        }
+        fail(BadScript, "the message box has no button '" + std::string(trim(rest)) + "'");
+        return std::nullopt;
+    }
+
+    const std::string_view idText = word(rest);
+    const ControlState* c = controlOf(*w, idText);
+    if (!c) return std::nullopt;
+    e.control = c->id;
+    const std::string label = std::string(controlKindName(c->kind)) + " " + std::to_string(c->id);
+    if (!c->enabled || !c->visible) {
+        fail(BadScript, label + " is " + (c->enabled ? "hidden" : "disabled"));
+        return std::nullopt;
+    }
+    if (verb == "set") {
+        e.type = T::SetText;
+        e.text = std::string(rest);
+    } else if (verb == "check") {
+        const std::string on = lower(rest);
+        if (c->kind != ControlKind::CheckBox || (on != "on" && on != "off")) {
+            fail(BadScript, "check needs a check box and on or off");
+            return std::nullopt;
+        }
+        e.type = T::Check;
+        e.on = on == "on";
+    } else if (verb == "radio") {
+        if (c->kind != ControlKind::RadioButton) {
+            fail(BadScript, label + " is not a radio button");
+            return std::nullopt;
+        }
+        e.type = T::Click;
+    } else if (verb == "select") {
+        const auto it = std::find_if(c->lines.begin(), c->lines.end(),
+                                     [&](const std::string& l) { return contains(l, rest); });
+        if (it == c->lines.end()) {
+            fail(Failed, label + " has no line containing " + quoted(rest));
+            return std::nullopt;
+        }
+        const int index = static_cast<int>(it - c->lines.begin());
+        e.type = T::Select;
+        e.selection = c->multipleSelection ? c->selection : std::vector<int>{};
+        if (std::find(e.selection.begin(), e.selection.end(), index) == e.selection.end())
+            e.selection.push_back(index);
+        std::sort(e.selection.begin(), e.selection.end());
+    } else if (verb == "dblclick") {
+        e.type = T::DoubleClick;
+        e.selection =
+            c->selection.empty() ? std::vector<int>{} : std::vector<int>{c->selection.front()};
+    } else if (verb == "click") {
+        e.type = T::Click;
+    }
+    return e;
+}
+
+bool ScriptDisplay::runExpectation(std::string_view what, std::string_view rest) {
+    const ScreenState state = currentState();
+    const WindowState* w = active(state);
+    const std::string activeText = w ? describeOpen(*w) : std::string("none");
+    if (what == "dialog") {
+        const auto id = number(trim(rest));
+        if (!id) {
+            fail(BadScript, "expect dialog needs a template id");
+            return false;
+        }
+        if (!w || (w->kind != WindowKind::Dialog && w->kind != WindowKind::Progress) ||
+            w->templateId != *id) {
+            fail(Failed,
+                 "expected dialog " + std::to_string(*id) + ", the active window is " + activeText);
+            return false;
+        }
+        return true;
+    }
+    if (what == "message") {
+        if (!w || w->kind != WindowKind::Message || !contains(w->text, rest)) {
+            fail(Failed, "expected a message containing " + quoted(rest) +
+                             ", the active window is " + activeText);
+            return false;
+        }
+        return true;
+    }
+    if (what == "text") {
+        if (!w) {
+            fail(Failed, "expected a text, but no window is open");
+            return false;
+        }
+        const std::string_view idText = word(rest);
+        const ControlState* c = controlOf(*w, idText);
+        if (!c) return false;
+        const bool ok = rest.empty() ? c->text.empty() : contains(c->text, rest);
+        if (!ok) {
+            fail(Failed, std::string(controlKindName(c->kind)) + " " + std::to_string(c->id) +
+                             " holds " + quoted(c->text) + ", expected " +
+                             (rest.empty() ? std::string("an empty text") : quoted(rest)));
+            return false;
+        }
+        return true;
+    }
+    fail(BadScript, "unknown expectation '" + std::string(what) + "'");
+    return false;
+}
+
+void ScriptDisplay::dump(const WindowState& w) {
+    out_ << "dump " << describeOpen(w) << (w.enabled ? "" : " disabled") << "\n";
+    if (w.kind == WindowKind::Message) out_ << "  text " << quoted(w.text) << "\n";
+    for (const auto& c : w.controls) {
+        out_ << "  " << controlKindName(c.kind) << " " << c.id << " " << quoted(c.text);
+        if (!c.enabled) out_ << " disabled";
+        if (!c.visible) out_ << " hidden";
+        if (c.checked) out_ << " checked";
+        if (c.focused) out_ << " focused";
+        if (c.defaultButton) out_ << " default";
+        if (c.filter.maxLength > 0) out_ << " max " << c.filter.maxLength;
+        if (c.filter.upperCase) out_ << " upper";
+        if (!c.filter.picture.empty()) out_ << " picture " << quoted(c.filter.picture);
+        out_ << "\n";
+        if (c.kind == ControlKind::ListBox || c.kind == ControlKind::ComboBox) {
+            for (std::size_t i = 0; i < c.lines.size(); ++i) {
+                const bool sel = std::find(c.selection.begin(), c.selection.end(),
+                                           static_cast<int>(i)) != c.selection.end();
+                out_ << "    " << (sel ? "* " : "  ") << quoted(c.lines[i]) << "\n";
+            }
+        }
+    }
+}
+
+ScriptDisplay::Result ScriptDisplay::finish() {
+    if (!stopped_) {
+        // The program ended on its own: whatever the script still asks for did not happen.
+        while (next_ < lines_.size()) {
+            const std::string_view line = trim(lines_[next_]);
+            ++next_;
+            if (line.empty() || line.front() == '#') continue;
+            current_ = next_;
+            fail(Failed, "the program ended before this line");
+            break;
+        }
+        stopped_ = true;
+    }
+    return result_;
+}

@@ -1,0 +1,126 @@
+#pragma once
+
+// Key index files (.IDX): B-trees of 1024-byte blocks mapping text keys to record offsets.
+//
+// File layout (integers little-endian, offsets from the start of the file):
+//
+//   OFFSET  SIZE  DESCRIPTION
+//        0  1024  the root block, laid out like every other block
+//     1024     4  int32 head of the free-block list (file offset), -1 when empty
+//     1028     2  int16 number of levels: 1 in a new file; informational only
+//     1030  1024  block n at 1030 + 1024 * n
+//
+// Block:
+//
+//   OFFSET  SIZE  DESCRIPTION
+//        0     4  int32 own file offset (where the block is written back); in a free block the
+//                 next free block, -1 at the end of the list; not significant in the root
+//        4     2  int16 bytes used in the entry area, 0..1014
+//        6     4  int32 leftmost child: block of all keys below the first entry; -1 in a leaf,
+//                 -2 in a free block
+//       10  1014  entries back to back in ascending key order; bytes past `used` are stale
+//
+// Entry (9 + key length bytes; IndexEntry starts with the same layout):
+//
+//   OFFSET  SIZE  DESCRIPTION
+//        0     4  int32 child: block of the keys between this entry and the next; -1 in a leaf
+//        4     4  int32 record offset in the record file (record number * record size)
+//        8   n+1  key of at most 79 characters and its NUL
+//
+// Keys compare as unsigned bytes. With equal keys allowed, a new key goes before the equal
+// ones already present. Results: 1 found/done, 0 not found, -2 end of the index, -1 the lock on
+// the file was not obtained (shared mode). I/O failures and malformed blocks end the program.
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+inline constexpr int kBlockSize = 1024;
+inline constexpr int kHeaderSize = 1030;
+inline constexpr int kBlockHeaderSize = 10;
+inline constexpr int kEntryArea = kBlockSize - kBlockHeaderSize;  // 1014
+inline constexpr int kFreeHeadOffset = 1024;
+inline constexpr int kLevelCountOffset = 1028;
+inline constexpr int kEntryOverhead = 9;  // child, record offset, NUL
+inline constexpr int kMaxKeyLength = 79;
+inline constexpr int kMaxLevels = 9;
+inline constexpr int kCacheSlots = 24;
+inline constexpr int kMergeThreshold = 507;  // a non-root block below this after a delete
+inline constexpr int kLockAttempts = 20;
+inline constexpr int kLockDelayMs = 500;
+
+static_assert(kEntryArea == 1014 && kHeaderSize == kFreeHeadOffset + 4 + 2);
+
+struct IndexEntry {
+    int32_t child;
+    int32_t recordOffset;
+    char key[kMaxKeyLength + 1];
+};
+static_assert(sizeof(IndexEntry) == 88);
+static_assert(offsetof(IndexEntry, child) == 0 && offsetof(IndexEntry, recordOffset) == 4 &&
+              offsetof(IndexEntry, key) == 8);
+
+// Copies key into the entry, cut to 79 characters, NUL-terminated.
+void setIndexKey(IndexEntry& entry, std::string_view key);
+
+struct IndexLevel {
+    int32_t block;     // file offset of the block on the path; 0 for the root
+    int16_t position;  // entry offset, -1 before the first entry, `used` after the last
+};
+
+// The caller's state of one open index file. Value-initialise it; the engine fills it at
+// indexOpen/indexCreate. The header (root, free list, level count) lives with the engine, one
+// copy per open file however many descriptors refer to it.
+struct IndexDescriptor {
+    int16_t file = 0;  // engine's number of the open file; 0 when not open
+    int16_t duplicatesAllowed = 0;
+    int16_t currentLevel = 0;
+    IndexLevel stack[kMaxLevels] = {};
+    // Where the last operation left the descriptor, by key: a walk finds its place again from
+    // here when the tree may have changed under it (shared mode, or another descriptor).
+    int8_t place = 0;
+    uint32_t generation = 0;
+    IndexEntry placeEntry = {};
+};
+
+int16_t indexOpen(const std::string& path, IndexDescriptor& d, int16_t duplicatesAllowed);
+int16_t indexCreate(const std::string& path, IndexDescriptor& d, int16_t duplicatesAllowed);
+int16_t indexClose(IndexDescriptor& d);
+// Writes the header and the changed cached blocks of the file; takes no lock.
+void indexFlush(IndexDescriptor& d);
+
+int16_t indexFirst(IndexEntry& e, IndexDescriptor& d);
+int16_t indexLast(IndexEntry& e, IndexDescriptor& d);
+int16_t indexNext(IndexEntry& e, IndexDescriptor& d);
+int16_t indexPrev(IndexEntry& e, IndexDescriptor& d);
+int16_t indexFind(IndexEntry& e, IndexDescriptor& d);
+int16_t indexLocate(IndexEntry& e, IndexDescriptor& d);
+int16_t indexFindExact(IndexEntry& e, IndexDescriptor& d);
+int16_t indexAdd(IndexEntry& e, IndexDescriptor& d);
+int16_t indexDelete(IndexEntry& e, IndexDescriptor& d);
+
+// Fatal I/O report: code 0 open/close, 1 read (also a malformed block), 2 write. By default
+// prints "\n  <text> - Record Number <position>\n" on standard output and exits with code 1.
+[[noreturn]] void indexError(int16_t code, long position);
+
+// Replaces what indexError does; nullptr restores the default. A handler must not return: a
+// harness that must go on after a fatal error throws from it and then calls indexAbandon on
+// the descriptor. Returns the previous handler.
+using IndexErrorHandler = void (*)(int16_t code, long position);
+IndexErrorHandler setIndexErrorHandler(IndexErrorHandler handler);
+
+// Drops a descriptor whose operation was cut short by an error handler: its file's cached
+// blocks are forgotten unwritten, its lock released and, when no other descriptor shares it,
+// the file closed.
+void indexAbandon(IndexDescriptor& d);
+
+// The byte-range lock calls of the shared-mode bracket; tests replace them to count attempts
+// or to fail an unlock. nullptr restores the real ones.
+struct IndexLockCalls {
+    bool (*tryLock)(int fd, off_t start, off_t length);
+    bool (*unlock)(int fd, off_t start, off_t length);
+};
+void setIndexLockCalls(const IndexLockCalls* calls);

@@ -1,0 +1,291 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/MessageBox.h"
+#include "platform/Spawn.h"
+#include "tests/platform/LayerFixture.h"
+
+namespace {
+
+using AppTest = LayerTest;
+
+TEST_F(AppTest, GrayMenuItemsAndTheirAcceleratorsDeliverNothing) {
+    start({"menu 10", "key Ctrl+G", "menu 11"});
+    RecordingFrame frame;
+    frame.show();
+    app().loadAccelerators(75);
+    app().runMessageLoop();
+    EXPECT_EQ(frame.commands, std::vector<int>{10});
+    EXPECT_EQ(display().finish(), ScriptDisplay::BadScript);
+    EXPECT_TRUE(transcriptHas("ERROR line 3: menu item 11 \"Secret\" is gray")) << transcript();
+}
+
+TEST_F(AppTest, AnEnabledItemsAcceleratorIsDelivered) {
+    start({"key Ctrl+G", "menu 11"});
+    RecordingFrame frame;
+    frame.menu().enable(11, true);
+    frame.show();
+    app().loadAccelerators(75);
+    app().runMessageLoop();
+    EXPECT_EQ(frame.commands, (std::vector<int>{11, 11}));
+    EXPECT_EQ(display().finish(), ScriptDisplay::Passed) << transcript();
+}
+
+TEST_F(AppTest, MenuSelectReportsTheHighlightedItemThenTheClosedMenu) {
+    start({"menu 10"});
+    RecordingFrame frame;
+    std::vector<std::pair<int, bool>> selects;
+    frame.onMenuSelect([&](int id, bool closed) { selects.emplace_back(id, closed); });
+    frame.show();
+    app().runMessageLoop();
+    EXPECT_EQ(selects, (std::vector<std::pair<int, bool>>{{10, false}, {0, true}}));
+}
+
+TEST_F(AppTest, AcceleratorsWorkOnlyWhileNoDialogIsActive) {
+    start({"key Alt+X", "click 1", "key F1", "key Escape", "key Alt+X"});
+    RecordingFrame frame;
+    frame.show();
+    app().loadAccelerators(75);
+    zFormDialog dlg(&frame, 300);
+    dlg.exec();
+    EXPECT_TRUE(frame.commands.empty());  // Alt+X in the dialog did nothing
+    EXPECT_EQ(app().runMessageLoop(), 0);
+    EXPECT_EQ(frame.commands, (std::vector<int>{99, 50}));
+    EXPECT_EQ(display().finish(), ScriptDisplay::Passed) << transcript();
+}
+
+TEST_F(AppTest, F1ReleasedInADialogOpensTheCurrentContextsTopic) {
+    start({"key F1", "dump", "key Escape", "click 2"});
+    zFormDialog dlg(nullptr, 200);
+    currentHelpContext = 200;
+    dlg.exec();
+    EXPECT_TRUE(transcriptHas("open help 200 \"Entry help\"")) << transcript();
+    EXPECT_TRUE(transcriptHas("edit 101 \"What it is for.\\n\"")) << transcript();
+    EXPECT_TRUE(transcriptHas("close help 200")) << transcript();
+    EXPECT_EQ(display().finish(), ScriptDisplay::Passed) << transcript();
+}
+
+TEST_F(AppTest, MessageBoxesAnswerTheButtonPressed) {
+    struct Case {
+        MsgButtons buttons;
+        const char* action;
+        int answer;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {MsgButtons::OkCancel, "answer OK", IdOk, "[OK Cancel]"},
+        {MsgButtons::OkCancel, "answer Cancel", IdCancel, "[OK Cancel]"},
+        {MsgButtons::OkCancel, "key Escape", IdCancel, "[OK Cancel]"},
+        {MsgButtons::YesNo, "answer Yes", IdYes, "[Yes No]"},
+        {MsgButtons::YesNo, "answer no", IdNo, "[Yes No]"},
+        {MsgButtons::YesNo, "key Escape", IdNo, "[Yes No]"},
+        {MsgButtons::YesNoCancel, "answer Cancel", IdCancel, "[Yes No Cancel]"},
+        {MsgButtons::RetryCancel, "answer Retry", IdRetry, "[Retry Cancel]"},
+        {MsgButtons::RetryCancel, "key Enter", IdRetry, "[Retry Cancel]"},
+        {MsgButtons::Ok, "key Escape", IdOk, "[OK]"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.action);
+        start({"expect message required file", c.action});
+        currentHelpContext = 1234;
+        EXPECT_EQ(MessageBox::show(nullptr, "Unable to open required file.", "Error",
+                                   MsgIcon::Exclamation, c.buttons),
+                  c.answer);
+        EXPECT_EQ(currentHelpContext, 1234);  // a message box leaves the context alone
+        EXPECT_TRUE(
+            transcriptHas(std::string("open message \"Unable to open required file.\" ") + c.shown))
+            << transcript();
+        EXPECT_EQ(display().finish(), ScriptDisplay::Passed) << transcript();
+    }
+}
+
+// A progress window: modeless, its owner disabled, input pumped between steps.
+class ProgressDialog : public zFormDialog {
+  public:
+    explicit ProgressDialog(Window* owner) : zFormDialog(owner, 400, WindowKind::Progress) {
+        onClick(IdCancel, [this] {
+            cancelled = MessageBox::show(this, "Cancel this function?", "Confirmation",
+                                         MsgIcon::Question, MsgButtons::YesNo) == IdYes;
+        });
+        showModeless();
+    }
+    bool cancelled = false;
+};
+
+TEST_F(AppTest, PumpingTakesOnlyTheProgressWindowsOwnInput) {
+    start({"click 2", "answer No", "click 2", "answer Yes", "expect dialog 300", "click 1"});
+    RecordingFrame frame;
+    frame.show();
+    int steps = 0;
+    {
+        ProgressDialog progress(&frame);
+        while (steps < 10 && !progress.cancelled) {
+            ++steps;
+            app().pumpPending();
+        }
+    }
+    EXPECT_EQ(steps, 2);  // No let the loop go on; Yes stopped it at the next step
+    zFormDialog after(&frame, 300);
+    EXPECT_EQ(after.exec(), IdOk);
+    EXPECT_EQ(display().finish(), ScriptDisplay::Passed) << transcript();
+}
+
+TEST_F(AppTest, PumpingLeavesOtherLinesForLater) {
+    start({"expect dialog 300", "click 1"});
+    {
+        ProgressDialog progress(nullptr);
+        for (int i = 0; i < 3; ++i) app().pumpPending();
+        EXPECT_FALSE(progress.cancelled);
+    }
+    zFormDialog after(nullptr, 300);
+    EXPECT_EQ(after.exec(), IdOk);
+    EXPECT_EQ(display().finish(), ScriptDisplay::Passed) << transcript();
+}
+
+TEST_F(AppTest, ScriptResultsNameTheLine) {
+    struct Case {
+        std::vector<std::string> script;
+        ScriptDisplay::Result result;
+        const char* line;
+    };
+    const Case cases[] = {
+        {{"# comment", "", "click 1"}, ScriptDisplay::Passed, ""},
+        {{"expect dialog 200"},
+         ScriptDisplay::Failed,
+         "FAIL line 1: expected dialog 200, the active window is dialog 300 \"Nested\""},
+        {{"expect text 1 Cancel"},
+         ScriptDisplay::Failed,
+         "FAIL line 1: button 1 holds \"OK\", expected \"Cancel\""},
+        {{"# x", "wiggle 1"}, ScriptDisplay::BadScript, "ERROR line 2: unknown action 'wiggle'"},
+        {{"click 7"},
+         ScriptDisplay::BadScript,
+         "ERROR line 1: the active window dialog 300 \"Nested\" has no control 7"},
+        {{"key Hyper+Q"}, ScriptDisplay::BadScript, "ERROR line 1: unknown key 'Hyper+Q'"},
+        {{"answer Yes"}, ScriptDisplay::BadScript, "ERROR line 1: answer, but the active window"},
+        {{"click 1", "click 1"},
+         ScriptDisplay::Failed,
+         "FAIL line 2: the program ended before this line"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        start(c.script);
+        {
+            zFormDialog dlg(nullptr, 300);
+            dlg.exec();
+        }
+        EXPECT_EQ(display().finish(), c.result);
+        EXPECT_TRUE(transcriptHas(c.line)) << transcript();
+    }
+}
+
+TEST_F(AppTest, WaitCursorIsCounted) {
+    struct CountingDisplay : ScriptDisplay {
+        using ScriptDisplay::ScriptDisplay;
+        void waitCursorChanged(bool on) override { changes.push_back(on); }
+        std::vector<bool> changes;
+    };
+    std::ostringstream out;
+    CountingDisplay d({}, out);
+    zApp app(d, ResourceSet{});
+    app.setWaitCursor(true);
+    app.setWaitCursor(true);
+    app.setWaitCursor(false);
+    EXPECT_TRUE(app.waitCursor());
+    app.setWaitCursor(false);
+    app.setWaitCursor(false);
+    EXPECT_FALSE(app.waitCursor());
+    EXPECT_EQ(d.changes, (std::vector<bool>{true, false}));
+}
+
+class SpawnTest : public ::testing::Test {
+  protected:
+    SpawnTest() {
+        dir_ = std::filesystem::temp_directory_path() /
+               ("kv-spawn-" + std::to_string(::getpid()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(dir_);
+    }
+    ~SpawnTest() override { std::filesystem::remove_all(dir_); }
+    std::filesystem::path dir_;
+};
+
+TEST_F(SpawnTest, ArgumentsReachTheProgramUnchanged) {
+    // Were a shell involved, the ';' would run a second command and the blank split the name.
+    const std::string name = "a b; touch hacked";
+    const SpawnResult r = spawnProgram("touch", {name}, dir_.string());
+    ASSERT_TRUE(r.started) << r.message;
+    EXPECT_EQ(waitForProgram(r.pid), 0);
+    EXPECT_TRUE(std::filesystem::exists(dir_ / name));
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "hacked"));
+}
+
+TEST_F(SpawnTest, AFailedStartIsReported) {
+    const SpawnResult r = spawnProgram("korvane-no-such-program", {"x"});
+    EXPECT_FALSE(r.started);
+    EXPECT_NE(r.error, 0);
+    EXPECT_NE(r.message.find("korvane-no-such-program"), std::string::npos) << r.message;
+}
+
+TEST_F(SpawnTest, ExitStatusIsSeen) {
+    const SpawnResult r = spawnProgram("false", {});
+    ASSERT_TRUE(r.started);
+    EXPECT_EQ(waitForProgram(r.pid), 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(AppTest, AMessageBoxWithoutOwnerIsModalToTheActiveWindow) {
+    // Records, each time the program waits, whether the dialog under the box takes input.
+    struct Recording : ScriptDisplay {
+        using ScriptDisplay::ScriptDisplay;
+        std::optional<InputEvent> nextEvent(bool wait) override {
+            for (const auto& w : currentState().windows) {
+                if (w.templateId == 200) dialogEnabled.push_back(w.enabled);
+            }
+            return ScriptDisplay::nextEvent(wait);
+        }
+        std::vector<bool> dialogEnabled;
+    };
+    std::ostringstream out;
+    Recording d({"click 110", "answer OK", "click 2"}, out);
+    zApp app(d, testResources());
+    {
+        zFormDialog dlg(nullptr, 200);
+        dlg.onClick(110, [] {
+            MessageBox::show(nullptr, "Note", "Message", MsgIcon::Information, MsgButtons::Ok);
+        });
+        dlg.exec();
+    }
+    EXPECT_EQ(d.dialogEnabled, (std::vector<bool>{true, false, true}));
+    EXPECT_EQ(d.finish(), ScriptDisplay::Passed) << out.str();
+}
+
+// A text window the layer owns: keys reach its handlers once per press, Escape closes it.
+TEST_F(AppTest, ModelessViewersOutliveTheirCommandAndCloseOnEscape) {
+    start({"key Down", "key Down", "dump", "key Escape", "key Alt+X"});
+    RecordingFrame frame;
+    frame.show();
+    app().loadAccelerators(75);
+    int downs = 0;
+    bool closed = false;
+    {
+        auto viewer = std::make_unique<zPopupFrame>(&frame, WindowKind::Viewer, "TMP0.$$$",
+                                                    Rect{20, 40, 590, 400});
+        viewer->onKey(0, Key::Down, KeyPhase::Down, [&] { return ++downs > 0; });
+        viewer->onClose([&] { closed = true; });
+        app().adopt(std::move(viewer));
+    }  // the command that opened it has ended
+    app().runMessageLoop();
+    EXPECT_EQ(downs, 2);
+    EXPECT_TRUE(closed);
+    EXPECT_TRUE(transcriptHas("open viewer \"TMP0.$$$\"\n")) << transcript();
+    EXPECT_TRUE(transcriptHas("close viewer \"TMP0.$$$\"\n")) << transcript();
+    EXPECT_EQ(frame.commands, std::vector<int>{50});  // no dialog active: Alt+X went through
+    EXPECT_EQ(display().finish(), ScriptDisplay::Passed) << transcript();
+}
+
+}  // namespace

@@ -1,0 +1,238 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "tests/platform/LayerFixture.h"
+
+namespace {
+
+// The fields of the test dialog, with a sentinel after the char[6] field.
+struct Fields {
+    std::string code = "abc";
+    float price = 12.5f;
+    std::uint16_t quantity = 7;
+    struct {
+        char name[6] = "XYZ";
+        char after[2] = {'!', '!'};
+    } packed;
+    std::int16_t flag = 1;
+    std::int16_t choice = 107;
+};
+
+class DialogTest : public LayerTest {
+  protected:
+    void bindAll(zFormDialog& dlg, Fields& f) {
+        dlg.bindText(101, f.code, "[! ]X(16)", {.required = true});
+        dlg.bindNumber(102, f.price, "-######0.00");
+        dlg.bindNumber(103, f.quantity, "#####");
+        dlg.bindText(104, f.packed.name, "X(16)");
+        dlg.bindCheck(105, f.flag);
+        dlg.bindRadio({106, 107}, f.choice);
+    }
+};
+
+TEST_F(DialogTest, BindingShowsTheFieldsAndStoresThemOnOk) {
+    start({});
+    Fields f;
+    zFormDialog dlg(nullptr, 200);
+    bindAll(dlg, f);
+    EXPECT_EQ(dlg.control(101).text(), "abc");
+    EXPECT_EQ(dlg.control(102).text(), "12.50");
+    EXPECT_EQ(dlg.control(103).text(), "7");
+    EXPECT_EQ(dlg.control(104).text(), "XYZ");
+    EXPECT_TRUE(dlg.control(105).checked());
+    EXPECT_FALSE(dlg.control(106).checked());
+    EXPECT_TRUE(dlg.control(107).checked());
+
+    dlg.control(101).typeText("new code", true);
+    dlg.control(102).typeText("-3.456", true);
+    dlg.control(103).typeText("65535", true);
+    dlg.control(104).typeText("ABCDEFGH", true);  // the field keeps 5 and its terminator
+    dlg.control(105).setCheck(false);
+    dlg.control(106).setCheck(true);
+    dlg.control(107).setCheck(false);
+    dlg.okPressed();
+
+    EXPECT_TRUE(dlg.isDone());
+    EXPECT_EQ(dlg.result(), IdOk);
+    EXPECT_EQ(f.code, "NEW CODE");
+    EXPECT_FLOAT_EQ(f.price, -3.45f);
+    EXPECT_EQ(f.quantity, 65535);
+    EXPECT_STREQ(f.packed.name, "ABCDE");
+    EXPECT_EQ(f.packed.after[0], '!');
+    EXPECT_EQ(f.flag, 0);
+    EXPECT_EQ(f.choice, 106);
+}
+
+TEST_F(DialogTest, OkFocusesTheFirstFailingControlAndStoresNothing) {
+    struct Case {
+        const char* name;
+        const char* code;
+        const char* quantity;
+        int focus;
+    };
+    const Case cases[] = {
+        {"required field left empty", "", "5", 101},
+        {"number too large for its field", "A", "70000", 103},
+        {"both: the first in tab order", "", "70000", 101},
+    };
+    start({});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fields f;
+        zFormDialog dlg(nullptr, 200);
+        dlg.control(102).setFocus();
+        // Bound in reverse tab order: the focus still goes by tab order.
+        dlg.bindNumber(103, f.quantity, "#####");
+        dlg.bindText(101, f.code, "[! ]X(16)", {.required = true});
+        dlg.control(101).typeText(c.code, true);
+        dlg.control(103).typeText(c.quantity, true);
+        dlg.okPressed();
+        EXPECT_FALSE(dlg.isDone());
+        EXPECT_EQ(dlg.focusId(), c.focus);
+        EXPECT_EQ(f.code, "abc");
+        EXPECT_EQ(f.quantity, 7);
+    }
+}
+
+TEST_F(DialogTest, DisabledControlsAreNotValidatedAndCancelStoresNothing) {
+    start({});
+    Fields f;
+    {
+        zFormDialog dlg(nullptr, 200);
+        bindAll(dlg, f);
+        dlg.control(103).typeText("70000", true);
+        dlg.control(103).disable();
+        dlg.okPressed();
+        EXPECT_TRUE(dlg.isDone());
+    }
+    Fields g;
+    zFormDialog dlg(nullptr, 200);
+    bindAll(dlg, g);
+    dlg.control(101).typeText("changed", true);
+    dlg.cancelPressed();
+    EXPECT_EQ(dlg.result(), IdCancel);
+    EXPECT_EQ(g.code, "abc");
+}
+
+TEST_F(DialogTest, ModalRunNestsAndGivesTheFocusBack) {
+    start({"expect dialog 200", "set 101 widget", "click 110", "expect dialog 300", "click 1",
+           "expect dialog 200", "expect text 101 WIDGET", "click 1"});
+    RecordingFrame frame;
+    frame.show();
+    Fields f;
+    zFormDialog dlg(&frame, 200);
+    bindAll(dlg, f);
+    dlg.onFocus(0, [] { currentHelpContext = 200; });
+    bool ownerEnabledInNested = true;
+    bool mainEnabledInDialog = true;
+    std::int16_t contextInNested = 0;
+    dlg.onClick(110, [&] {
+        zFormDialog nested(&dlg, 300);
+        nested.onFocus(0, [] { currentHelpContext = 300; });
+        nested.onClick(1, [&] {
+            ownerEnabledInNested = dlg.enabled();
+            mainEnabledInDialog = frame.enabled();
+            contextInNested = currentHelpContext;
+            nested.done(IdOk);
+        });
+        nested.exec();
+    });
+    EXPECT_EQ(dlg.exec(), IdOk);
+    EXPECT_FALSE(ownerEnabledInNested);
+    EXPECT_FALSE(mainEnabledInDialog);
+    EXPECT_EQ(contextInNested, 300);
+    EXPECT_TRUE(frame.enabled());
+    EXPECT_EQ(f.code, "WIDGET");
+    EXPECT_EQ(display().finish(), ScriptDisplay::Passed) << transcript();
+    EXPECT_TRUE(
+        transcriptHas("open dialog 200 \"Entry\"\nopen dialog 300 \"Nested\"\n"
+                      "close dialog 300 \"Nested\"\nclose dialog 200 \"Entry\"\n"))
+        << transcript();
+}
+
+TEST_F(DialogTest, ParentRegainsItsHelpContextWhenTheNestedDialogCloses) {
+    start({"click 110", "click 1", "click 2"});
+    zFormDialog dlg(nullptr, 200);
+    dlg.onFocus(0, [] { currentHelpContext = 200; });
+    std::int16_t afterNested = 0;
+    dlg.onClick(110, [&] {
+        {
+            zFormDialog nested(&dlg, 300);
+            nested.onFocus(0, [] { currentHelpContext = 300; });
+            nested.exec();
+        }
+        afterNested = currentHelpContext;
+    });
+    dlg.exec();
+    EXPECT_EQ(afterNested, 200);
+}
+
+TEST_F(DialogTest, InputToDisabledControlsIsRefused) {
+    start({"click 111"});
+    zFormDialog dlg(nullptr, 200);
+    bool clicked = false;
+    dlg.onClick(111, [&] { clicked = true; });
+    dlg.exec();
+    EXPECT_FALSE(clicked);
+    EXPECT_EQ(display().finish(), ScriptDisplay::BadScript);
+    EXPECT_TRUE(transcriptHas("ERROR line 1: button 111 is disabled")) << transcript();
+}
+
+TEST_F(DialogTest, DisabledInputArrivingAsEventsIsNeverDelivered) {
+    start({});
+    RecordingFrame frame;
+    frame.show();
+    zFormDialog dlg(&frame, 200);
+    dlg.show();
+    bool clicked = false;
+    dlg.onClick(111, [&] { clicked = true; });
+    using T = InputEvent::Type;
+    auto event = [](T type, int window, int control) {
+        InputEvent e;
+        e.type = type;
+        e.window = window;
+        e.control = control;
+        return e;
+    };
+    InputEvent spaceOff = event(T::KeyDown, dlg.handle(), 111);
+    spaceOff.key = {Key::Space, ModNone};
+    frame.disable();
+    InputEvent menuToDisabledFrame = event(T::MenuCommand, frame.handle(), 0);
+    menuToDisabledFrame.command = 10;
+    for (const auto& e : {event(T::Click, dlg.handle(), 111), spaceOff,
+                          event(T::SetText, dlg.handle(), 111), menuToDisabledFrame}) {
+        app().dispatch(e);
+    }
+    EXPECT_FALSE(clicked);
+    EXPECT_TRUE(frame.commands.empty());
+}
+
+TEST_F(DialogTest, ListsSortSelectAndDoubleClick) {
+    start({"select 108 pear", "select 109 two", "select 109 three", "dblclick 108", "click 1"});
+    zFormDialog dlg(nullptr, 200);
+    auto& sorted = dlg.control(108);
+    for (const char* s : {"pear", "apple", "zucchini", "Banana"}) sorted.addLine(s, s[0]);
+    EXPECT_EQ(sorted.lines(), (std::vector<std::string>{"Banana", "apple", "pear", "zucchini"}));
+    EXPECT_EQ(sorted.lineData(2), 'p');
+    auto& multi = dlg.control(109);
+    for (const char* s : {"one", "two", "three"}) multi.addLine(s);
+    std::string doubleClicked;
+    dlg.onDoubleClick(108, [&] { doubleClicked = dlg.control(108).text(); });
+    dlg.exec();
+    EXPECT_EQ(doubleClicked, "pear");
+    EXPECT_EQ(multi.selectedIndexes(), (std::vector<int>{1, 2}));
+    EXPECT_EQ(sorted.selectedIndex(), 2);
+}
+
+TEST_F(DialogTest, DialogsAreCentredOnTheScreen) {
+    start({});
+    zFormDialog dlg(nullptr, 300);
+    dlg.centre();
+    const Rect r = dlg.rect();
+    EXPECT_GT(r.w, 0);
+    EXPECT_EQ(r.x, (1024 - r.w) / 2);
+    EXPECT_EQ(r.y, (768 - r.h) / 2);
+}
+
+}  // namespace

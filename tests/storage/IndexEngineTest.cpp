@@ -1,0 +1,281 @@
+#include <algorithm>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "storage/IndexEngine.h"
+#include "tests/storage/index_fixtures/IndexTestSupport.h"
+
+using namespace indextest;
+
+namespace {
+
+class IndexEngine : public ::testing::Test {
+  protected:
+    TempDir dir;
+    std::string path = dir.file("TEST.IDX");
+    IndexDescriptor d{};
+
+    void create(int16_t dups = 0) { ASSERT_EQ(1, indexCreate(path, d, dups)); }
+    int16_t add(const std::string& key, int32_t record = 0) {
+        IndexEntry e = entry(key, record);
+        return indexAdd(e, d);
+    }
+    int16_t remove(const std::string& key, int32_t record = 0) {
+        IndexEntry e = entry(key, record);
+        return indexDelete(e, d);
+    }
+    void TearDown() override {
+        if (d.file) indexClose(d);
+    }
+};
+
+std::string numbered(int i, int width = 15) {
+    const std::string n = std::to_string(i);
+    return "K" + std::string(static_cast<size_t>(width) - 1 - n.size(), '0') + n;
+}
+
+TEST_F(IndexEngine, EmptyIndexAnswersEndAndNotFound) {
+    create();
+    IndexEntry e = entry("A");
+    EXPECT_EQ(-2, indexFirst(e, d));
+    EXPECT_EQ(-2, indexLast(e, d));
+    EXPECT_EQ(-2, indexNext(e, d));
+    EXPECT_EQ(-2, indexPrev(e, d));
+    EXPECT_EQ(0, indexFind(e, d));
+    EXPECT_EQ(0, indexFindExact(e, d));
+    EXPECT_EQ(-2, indexLocate(e, d));
+    EXPECT_STREQ("A", e.key);
+    EXPECT_EQ(0, indexDelete(e, d));
+}
+
+TEST_F(IndexEngine, FindCopiesStoredEntryAndLeavesBufferWhenAbsent) {
+    create();
+    ASSERT_EQ(1, add("BETA", 2048));
+    ASSERT_EQ(1, add("ALPHA", 1024));
+    IndexEntry e = entry("BETA", 7);
+    EXPECT_EQ(1, indexFind(e, d));
+    EXPECT_EQ(2048, e.recordOffset);
+    EXPECT_EQ(-1, e.child);
+    e = entry("GAMMA", 7);
+    EXPECT_EQ(0, indexFind(e, d));
+    EXPECT_EQ(7, e.recordOffset);
+    EXPECT_STREQ("GAMMA", e.key);
+    // Without equal keys the record offset is not compared, and the stored one comes back.
+    e = entry("ALPHA", 99);
+    EXPECT_EQ(1, indexFindExact(e, d));
+    EXPECT_EQ(1024, e.recordOffset);
+}
+
+TEST_F(IndexEngine, SecondAddOfAKeyIsRefusedAndLeavesFileAlone) {
+    create();
+    ASSERT_EQ(1, add("SAME", 10));
+    indexFlush(d);
+    const auto before = readFile(path);
+    EXPECT_EQ(0, add("SAME", 20));
+    indexFlush(d);
+    EXPECT_EQ(before, readFile(path));
+    IndexEntry e = entry("SAME");
+    ASSERT_EQ(1, indexFind(e, d));
+    EXPECT_EQ(10, e.recordOffset);
+}
+
+TEST_F(IndexEngine, EqualKeysStandNewestFirstAndFindExactPicksByRecord) {
+    create(1);
+    for (int32_t r : {100, 200, 300}) ASSERT_EQ(1, add("DUP", r));
+    ASSERT_EQ(1, add("AAA", 1));
+    ASSERT_EQ(1, add("ZZZ", 2));
+    IndexEntry e = entry("DUP");
+    ASSERT_EQ(1, indexFind(e, d));
+    EXPECT_EQ(300, e.recordOffset);
+    e = entry("DUP", 100);
+    ASSERT_EQ(1, indexFindExact(e, d));
+    EXPECT_EQ(100, e.recordOffset);
+    ASSERT_EQ(1, indexNext(e, d));
+    EXPECT_STREQ("ZZZ", e.key);
+    e = entry("DUP", 555);
+    EXPECT_EQ(0, indexFindExact(e, d));
+    EXPECT_EQ(555, e.recordOffset);
+    EXPECT_EQ((std::vector<Key>{{"AAA", 1}, {"DUP", 300}, {"DUP", 200}, {"DUP", 100}, {"ZZZ", 2}}),
+              walkForward(d));
+    ASSERT_EQ(1, remove("DUP", 200));
+    EXPECT_EQ((std::vector<Key>{{"AAA", 1}, {"DUP", 300}, {"DUP", 100}, {"ZZZ", 2}}),
+              walkForward(d));
+}
+
+TEST_F(IndexEngine, KeysCompareAsUnsignedBytes) {
+    create();
+    for (const char* k : {"a", "\xC3\x89T\xC3\x89", "Z", "ABCD", "ABC", "B"}) ASSERT_EQ(1, add(k));
+    const std::vector<Key> expected{{"ABC", 0}, {"ABCD", 0}, {"B", 0},
+                                    {"Z", 0},   {"a", 0},    {"\xC3\x89T\xC3\x89", 0}};
+    EXPECT_EQ(expected, walkForward(d));
+}
+
+TEST_F(IndexEngine, LocateAndStepsAtTheEnds) {
+    create();
+    for (const char* k : {"B", "D", "F"}) ASSERT_EQ(1, add(k));
+    IndexEntry e = entry("C", 5);
+    ASSERT_EQ(0, indexLocate(e, d));
+    EXPECT_STREQ("D", e.key);
+    ASSERT_EQ(1, indexPrev(e, d));
+    EXPECT_STREQ("B", e.key);
+    e = entry("D");
+    EXPECT_EQ(1, indexLocate(e, d));
+    e = entry("G", 5);
+    EXPECT_EQ(-2, indexLocate(e, d));
+    EXPECT_STREQ("G", e.key);
+    EXPECT_EQ(5, e.recordOffset);
+    ASSERT_EQ(1, indexPrev(e, d));
+    EXPECT_STREQ("F", e.key);
+
+    ASSERT_EQ(1, indexFirst(e, d));
+    EXPECT_EQ(-2, indexPrev(e, d));
+    EXPECT_EQ(-2, indexPrev(e, d));
+    ASSERT_EQ(1, indexNext(e, d));
+    EXPECT_STREQ("B", e.key);
+    ASSERT_EQ(1, indexLast(e, d));
+    EXPECT_EQ(-2, indexNext(e, d));
+    EXPECT_EQ(-2, indexNext(e, d));
+    ASSERT_EQ(1, indexPrev(e, d));
+    EXPECT_STREQ("F", e.key);
+}
+
+TEST_F(IndexEngine, KeysOfEightyCharactersAreCutNeverOverrun) {
+    create();
+    IndexEntry e{};
+    std::memset(e.key, 'X', sizeof e.key);  // no terminator anywhere in the field
+    e.recordOffset = 42;
+    ASSERT_EQ(1, indexAdd(e, d));
+    EXPECT_EQ(std::string(79, 'X'), e.key);
+    IndexEntry f{};
+    setIndexKey(f, std::string(200, 'X'));
+    EXPECT_EQ(79u, std::strlen(f.key));
+    ASSERT_EQ(1, indexFind(f, d));
+    EXPECT_EQ(42, f.recordOffset);
+    checkTree(path);
+}
+
+TEST_F(IndexEngine, NextAfterAddContinuesAfterTheAddedKey) {
+    create();
+    // Enough keys that some of the adds split blocks and some do not.
+    for (int i = 0; i < 400; i += 2) ASSERT_EQ(1, add(numbered(i)));
+    for (int i = 1; i < 400; i += 2) {
+        ASSERT_EQ(1, add(numbered(i)));
+        IndexEntry e{};
+        if (i + 1 == 400) {
+            EXPECT_EQ(-2, indexNext(e, d));
+            continue;
+        }
+        ASSERT_EQ(1, indexNext(e, d));
+        EXPECT_EQ(numbered(i + 1), e.key) << "after adding " << numbered(i);
+    }
+    indexFlush(d);
+    EXPECT_EQ(400u, checkTree(path).keys.size());
+}
+
+TEST_F(IndexEngine, DeletesInsideAWalkContinueWithTheFollowingKey) {
+    create();
+    const int n = 3000;
+    for (int i = 0; i < n; ++i) ASSERT_EQ(1, add(numbered(i * 7919 % n), i));
+    IndexEntry e{};
+    int seen = 0;
+    for (int r = indexFirst(e, d); r == 1; r = indexNext(e, d)) {
+        EXPECT_EQ(numbered(seen), e.key);
+        if (seen % 3 != 0) {
+            ASSERT_EQ(1, indexDelete(e, d));
+        }
+        ++seen;
+    }
+    EXPECT_EQ(n, seen);
+    indexFlush(d);
+    const auto report = checkTree(path);
+    ASSERT_EQ(static_cast<size_t>((n + 2) / 3), report.keys.size());
+    for (size_t i = 0; i < report.keys.size(); ++i)
+        EXPECT_EQ(numbered(static_cast<int>(i) * 3), report.keys[i].key);
+}
+
+TEST_F(IndexEngine, DeletingAnInnerKeyKeepsTheOrder) {
+    create();
+    for (int i = 0; i < 2000; ++i) ASSERT_EQ(1, add(numbered(i), i));
+    indexFlush(d);
+    const auto file = readFile(path);
+    const BlockView root = viewBlock(file, 0);
+    ASSERT_FALSE(root.items.empty());
+    ASSERT_NE(-1, root.items[0].child);
+    const std::string inner = root.items[0].key;
+    ASSERT_EQ(1, remove(inner, root.items[0].record));
+    IndexEntry e{};
+    ASSERT_EQ(1, indexNext(e, d));
+    EXPECT_GT(std::strcmp(e.key, inner.c_str()), 0);
+    indexFlush(d);
+    auto report = checkTree(path);
+    ASSERT_EQ(1999u, report.keys.size());
+    EXPECT_EQ(report.keys, walkForward(d));
+    EXPECT_TRUE(std::none_of(report.keys.begin(), report.keys.end(),
+                             [&](const Key& k) { return k.key == inner; }));
+}
+
+// Random adds and deletes against a model, with short and long keys, with and without equal
+// keys; the file is checked block by block and walked both ways, then reopened.
+TEST_F(IndexEngine, RandomOperationsMatchAModel) {
+    struct Case {
+        int16_t dups;
+        int maxKeyLength;
+        int operations;
+        int keySpace;
+    };
+    for (const Case c : {Case{0, 12, 6000, 2500}, Case{1, 6, 5000, 300}, Case{0, 79, 4000, 1500},
+                         Case{1, 40, 4000, 200}}) {
+        SCOPED_TRACE(testing::Message() << "dups=" << c.dups << " keylen=" << c.maxKeyLength);
+        std::mt19937 rng(c.maxKeyLength * 31 + c.dups);
+        create(c.dups);
+        std::vector<Key> model;  // in index order
+        auto keyOf = [&](int n) {
+            std::string k = std::to_string(n * 2654435761u % 1000003u);
+            const size_t len = std::min<size_t>(static_cast<size_t>(c.maxKeyLength),
+                                                1 + n % c.maxKeyLength + k.size());
+            while (k.size() < len) k += static_cast<char>('A' + (n + k.size()) % 26);
+            return k.substr(0, len);
+        };
+        int32_t nextRecord = 1;
+        for (int op = 0; op < c.operations; ++op) {
+            const std::string k =
+                keyOf(static_cast<int>(rng() % static_cast<unsigned>(c.keySpace)));
+            auto first = std::find_if(model.begin(), model.end(), [&](const Key& m) {
+                return std::strcmp(m.key.c_str(), k.c_str()) >= 0;
+            });
+            const bool present = first != model.end() && first->key == k;
+            if (rng() % 3 != 0) {
+                const int32_t record = nextRecord++;
+                const int16_t r = add(k, record);
+                if (present && !c.dups) {
+                    ASSERT_EQ(0, r);
+                } else {
+                    ASSERT_EQ(1, r);
+                    model.insert(first, {k, record});
+                }
+            } else {
+                const int32_t record = present ? first->record : 0;
+                ASSERT_EQ(present ? 1 : 0, remove(k, record));
+                if (present) model.erase(first);
+            }
+        }
+        EXPECT_EQ(model, walkForward(d));
+        std::vector<Key> backward = walkBackward(d);
+        std::reverse(backward.begin(), backward.end());
+        EXPECT_EQ(model, backward);
+        ASSERT_EQ(1, indexClose(d));
+        EXPECT_EQ(model, checkTree(path).keys);
+        ASSERT_EQ(1, indexOpen(path, d, c.dups));
+        EXPECT_EQ(model, walkForward(d));
+        // Emptying it returns every block to the free list.
+        for (const Key& k : model) ASSERT_EQ(1, remove(k.key, k.record));
+        ASSERT_EQ(1, indexClose(d));
+        const auto report = checkTree(path);
+        EXPECT_TRUE(report.keys.empty());
+        EXPECT_EQ(1, report.depth);
+    }
+}
+
+}  // namespace

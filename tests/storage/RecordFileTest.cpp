@@ -1,0 +1,332 @@
+#include "storage/RecordFile.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "storage/Env.h"
+#include "storage/FileServices.h"
+#include "storage/RegionLock.h"
+#include "tests/storage/RecordFileTestSupport.h"
+
+using namespace recordtest;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct CountingEnv : Env {
+    int waits = 0;
+    void delayMilliseconds(int) override { ++waits; }
+};
+
+class RecordFileTest : public testing::Test {
+  protected:
+    DataDir dir;
+    ScriptedUi ui;
+    ScopedRecordFileUi uiGuard{ui};
+    CountingEnv env;
+    ScopedEnv envGuard{env};
+    TItem buffer = item("BUFFER");
+    RecordFile file{kItemLayout, &buffer};
+    std::string path = dir.file("ITEMS.DAT");
+
+    // A file with the header and the given records.
+    void makeFile(std::vector<TItem> records) {
+        records.insert(records.begin(), header());
+        writeAll(path, records);
+    }
+};
+
+class SharedModeOn {
+  public:
+    SharedModeOn() : previous_(sharedMode) { sharedMode = true; }
+    ~SharedModeOn() { sharedMode = previous_; }
+
+  private:
+    bool previous_;
+};
+
+}  // namespace
+
+TEST_F(RecordFileTest, PathIsTheDataDirectoryAndTheFileName) {
+    EXPECT_EQ(path, file.path());
+    EXPECT_EQ(68 * 3, file.offsetOf(3));
+}
+
+TEST_F(RecordFileTest, MissingFileIsCreatedWithItsHeaderForEveryModeButCreate) {
+    for (int16_t mode : {FileServices::kRead, FileServices::kReadWrite, FileServices::kExclusive}) {
+        SCOPED_TRACE(mode);
+        fs::remove(path);
+        ASSERT_GT(file.openDataFile(mode), 0);
+        file.close();
+        const std::vector<TItem> records = readAll(path);
+        ASSERT_EQ(1u, records.size());
+        const unsigned char* bytes = reinterpret_cast<const unsigned char*>(&records[0]);
+        EXPECT_EQ(0x00, bytes[0]);
+        EXPECT_EQ(0x00, bytes[1]);
+        EXPECT_EQ(0x80, bytes[2]);
+        EXPECT_EQ(0x40, bytes[3]);
+        for (std::size_t i = 4; i < sizeof(TItem); ++i) ASSERT_EQ(0, bytes[i]) << i;
+        // The owner's buffer survives the creation.
+        EXPECT_STREQ("BUFFER", buffer.code);
+        EXPECT_EQ(0, ui.retryQuestions);
+    }
+    fs::remove(path);
+    ASSERT_GT(file.openDataFile(FileServices::kCreate), 0);
+    EXPECT_EQ(0u, fs::file_size(path));
+    // Nothing is left of the temporary file the creation used.
+    EXPECT_EQ(1, std::distance(fs::directory_iterator(fs::path(path).parent_path()),
+                               fs::directory_iterator{}));
+}
+
+TEST_F(RecordFileTest, ExistingFileIsNotRecreated) {
+    makeFile({item("A"), item("B")});
+    ASSERT_GT(file.openDataFile(FileServices::kReadWrite), 0);
+    EXPECT_EQ(3, file.recordCount());
+}
+
+TEST_F(RecordFileTest, FailedOpenAsksAndRetriesUntilCancel) {
+    makeFile({item("A")});
+    // A pack elsewhere holds the file to itself.
+    const int pack = FileServices::openFile(path, FileServices::kExclusive);
+    ASSERT_GT(pack, 0);
+
+    ui.retryAnswers = {true, true};
+    EXPECT_EQ(-1, file.openDataFile(FileServices::kRead));
+    EXPECT_EQ(3, ui.retryQuestions);
+    EXPECT_FALSE(file.isOpen());
+
+    ui.retryQuestions = 0;
+    ui.retryAnswers = {true, true, true};
+    ui.beforeRetryAnswer = [&] {
+        if (ui.retryQuestions == 2) ::close(pack);
+    };
+    EXPECT_GT(file.openDataFile(FileServices::kReadWrite), 0);
+    EXPECT_EQ(2, ui.retryQuestions);
+}
+
+TEST_F(RecordFileTest, WriteAppendsAtZeroAndReturnsTheOffset) {
+    makeFile({});
+    ASSERT_GT(file.openDataFile(FileServices::kReadWrite), 0);
+    buffer = item("FIRST", "G", 1.5f);
+    EXPECT_EQ(68, file.writeRecord(0));
+    buffer = item("SECOND", "G", 2.5f);
+    EXPECT_EQ(136, file.writeRecord(0));
+    EXPECT_EQ(3, file.recordCount());
+    buffer = item("FIRST", "H", 3.0f);
+    EXPECT_EQ(68, file.writeRecord(68));
+    EXPECT_EQ(3, file.recordCount());
+
+    ASSERT_EQ(1, file.readRecord(136));
+    EXPECT_STREQ("SECOND", buffer.code);
+    ASSERT_EQ(1, file.readRecord(68));
+    EXPECT_STREQ("H", buffer.group);
+    EXPECT_EQ(3.0f, buffer.quantity);
+}
+
+TEST_F(RecordFileTest, ShortReadClearsTheBuffer) {
+    makeFile({item("A")});
+    // Half a record at the end, as a write cut short leaves it.
+    {
+        FILE* f = std::fopen(path.c_str(), "ab");
+        std::fwrite("HALF", 1, 4, f);
+        std::fclose(f);
+    }
+    ASSERT_GT(file.openDataFile(FileServices::kRead), 0);
+    EXPECT_EQ(2, file.recordCount());
+    for (int32_t offset : {136, 68 * 10, -68}) {
+        SCOPED_TRACE(offset);
+        buffer = item("KEEP");
+        EXPECT_EQ(-1, file.readRecord(offset));
+        const TItem empty{};
+        EXPECT_EQ(0, std::memcmp(&buffer, &empty, sizeof buffer));
+    }
+}
+
+TEST_F(RecordFileTest, ShortWriteIsReported) {
+    // A device that refuses every write.
+    std::memcpy(pathRecord->dataDirectory, "/dev", 5);
+    TItem record = item("X");
+    RecordFile full(RecordLayout{"full", sizeof(TItem)}, &record);
+    ASSERT_GT(full.openOnce(FileServices::kReadWrite), 0);
+    EXPECT_EQ(-1, full.writeRecord(68));
+    EXPECT_EQ(-1, full.writeRecord(0));
+}
+
+TEST_F(RecordFileTest, NothingOpenFailsQuietly) {
+    EXPECT_EQ(-1, file.readRecord(68));
+    EXPECT_EQ(-1, file.writeRecord(68));
+    EXPECT_EQ(0, file.recordCount());
+}
+
+TEST_F(RecordFileTest, LocksCoverOneRecord) {
+    SharedModeOn shared;
+    makeFile({item("A"), item("B"), item("C")});
+    ASSERT_GT(file.openDataFile(FileServices::kReadWrite), 0);
+    EXPECT_EQ(136, file.lockRecord(136));
+    EXPECT_EQ(68 * 4, file.lockRecord(0));  // the place of the next record
+
+    const int other = FileServices::openFile(path, FileServices::kReadWrite);
+    EXPECT_TRUE(regionlock::tryLock(other, 68, 68));
+    EXPECT_FALSE(regionlock::tryLock(other, 136, 68));
+    EXPECT_FALSE(regionlock::tryLock(other, 68 * 4, 68));
+    EXPECT_EQ(0, file.unlockRecord(136));
+    EXPECT_TRUE(regionlock::tryLock(other, 136, 68));
+    ::close(other);
+}
+
+// Another workstation's copy of the same file, for the being-edited protocol.
+struct Workstation {
+    TItem buffer{};
+    RecordFile file{kItemLayout, &buffer};
+};
+
+TEST_F(RecordFileTest, BeginEditMarksTheRecordAndClosesTheFile) {
+    makeFile({item("A"), item("B")});
+    ASSERT_GT(file.openDataFile(FileServices::kReadWrite), 0);
+    EXPECT_EQ(1, file.beginEdit(136));
+    EXPECT_FALSE(file.isOpen());
+    EXPECT_STREQ("B", buffer.code);
+    EXPECT_EQ(1, buffer.beingEdited);
+    EXPECT_EQ(0, ui.editQuestions);
+    EXPECT_EQ(1, readAll(path)[2].beingEdited);
+    EXPECT_EQ(0, readAll(path)[1].beingEdited);
+}
+
+TEST_F(RecordFileTest, BeginEditOnAMarkedRecordAsksFirst) {
+    struct Case {
+        bool answer;
+        int16_t result;
+    };
+    for (const Case c : {Case{false, 0}, Case{true, 1}}) {
+        SCOPED_TRACE(c.answer);
+        TItem marked = item("A", "", 7.0f);
+        marked.beingEdited = 1;
+        makeFile({marked});
+        ui.editQuestions = 0;
+        ui.editAnswers = {c.answer};
+        ASSERT_GT(file.openDataFile(FileServices::kReadWrite), 0);
+        EXPECT_EQ(c.result, file.beginEdit(68));
+        EXPECT_EQ(1, ui.editQuestions);
+        EXPECT_FALSE(file.isOpen());
+        EXPECT_EQ(1, readAll(path)[1].beingEdited);
+        EXPECT_EQ(0, std::memcmp(&marked, &readAll(path)[1], sizeof marked));
+    }
+}
+
+TEST_F(RecordFileTest, BeginEditGivesUpWhenTheRecordStaysLocked) {
+    SharedModeOn shared;
+    makeFile({item("A")});
+    const int other = FileServices::openFile(path, FileServices::kReadWrite);
+    ASSERT_EQ(68, FileServices::lockRecord(other, 68, 68));
+    ASSERT_GT(file.openDataFile(FileServices::kReadWrite), 0);
+    EXPECT_EQ(-1, file.beginEdit(68));
+    EXPECT_EQ(59, env.waits);
+    EXPECT_FALSE(file.isOpen());
+    EXPECT_EQ(0, readAll(path)[1].beingEdited);
+    ::close(other);
+}
+
+// The save re-reads the record, so what another workstation posted meanwhile is kept beside
+// the user's changes.
+TEST_F(RecordFileTest, SaveAppliesChangesToTheRecordAsItIsNow) {
+    makeFile({item("A", "G", 5.0f)});
+    ASSERT_GT(file.openDataFile(FileServices::kReadWrite), 0);
+    ASSERT_EQ(1, file.beginEdit(68));
+    TItem edited = buffer;
+    setFieldText(edited.name, "Edited name");
+
+    Workstation other;
+    ASSERT_GT(other.file.openDataFile(FileServices::kReadWrite), 0);
+    ASSERT_EQ(1, other.file.readRecord(68));
+    other.buffer.quantity = 9.0f;
+    ASSERT_EQ(68, other.file.writeRecord(68));
+    other.file.close();
+
+    EXPECT_EQ(1, file.saveEdit(68, [&] { std::memcpy(buffer.name, edited.name, 31); }));
+    EXPECT_FALSE(file.isOpen());
+    const TItem stored = readAll(path)[1];
+    EXPECT_STREQ("Edited name", stored.name);
+    EXPECT_EQ(9.0f, stored.quantity);
+    EXPECT_EQ(0, stored.beingEdited);
+}
+
+TEST_F(RecordFileTest, CancelledEditOnlyClearsTheMark) {
+    makeFile({item("A", "G", 5.0f)});
+    ASSERT_GT(file.openDataFile(FileServices::kReadWrite), 0);
+    ASSERT_EQ(1, file.beginEdit(68));
+    setFieldText(buffer.name, "Not kept");
+    EXPECT_EQ(1, file.cancelEdit(68));
+    TItem expected = item("A", "G", 5.0f);
+    EXPECT_EQ(0, std::memcmp(&expected, &readAll(path)[1], sizeof expected));
+}
+
+TEST_F(RecordFileTest, SaveThatCannotOpenLeavesTheMark) {
+    makeFile({item("A")});
+    ASSERT_GT(file.openDataFile(FileServices::kReadWrite), 0);
+    ASSERT_EQ(1, file.beginEdit(68));
+    const int pack = FileServices::openFile(path, FileServices::kExclusive);
+    ASSERT_GT(pack, 0);
+    EXPECT_EQ(-1, file.saveEdit(68, [] {}));
+    EXPECT_EQ(1, ui.retryQuestions);
+    ::close(pack);
+    EXPECT_EQ(1, readAll(path)[1].beingEdited);
+}
+
+TEST_F(RecordFileTest, CreateHeaderEmptiesTheFileToItsHeader) {
+    makeFile({item("A"), item("B")});
+    EXPECT_EQ(1, file.createHeader());
+    const std::vector<TItem> records = readAll(path);
+    ASSERT_EQ(1u, records.size());
+    const TItem expected = header();
+    EXPECT_EQ(0, std::memcmp(&records[0], &expected, sizeof(TItem)));
+    EXPECT_STREQ("BUFFER", buffer.code);
+}
+
+TEST(TextField, ReadersStopAtTheFieldAndWritersStayInIt) {
+#pragma pack(push, 1)
+    struct Fields {
+        char code[4];
+        char next[3];
+    };
+#pragma pack(pop)
+    Fields f;
+    std::memset(&f, 'z', sizeof f);
+    std::memcpy(f.code, "ABCD", 4);  // full, no terminator
+    EXPECT_EQ("ABCD", fieldText(f.code));
+
+    setFieldText(f.code, "LONGER");
+    EXPECT_EQ("LON", fieldText(f.code));
+    EXPECT_EQ('\0', f.code[3]);
+    EXPECT_EQ('z', f.next[0]);
+
+    setFieldText(f.code, "A");
+    EXPECT_EQ(0, std::memcmp(f.code, "A\0\0\0", 4));
+
+    setFieldFull(f.code, "WXYZQ");
+    EXPECT_EQ("WXYZ", fieldText(f.code));
+    EXPECT_EQ('z', f.next[0]);
+}
+
+TEST(TextField, KeyShapes) {
+    struct NumberCase {
+        int32_t number;
+        int width;
+        const char* key;
+    };
+    for (const NumberCase& c :
+         {NumberCase{123, 8, "00000123"}, NumberCase{0, 8, "00000000"},
+          NumberCase{99999999, 8, "99999999"}, NumberCase{123456789, 8, "123456789"},
+          NumberCase{-1, 8, "-00000001"}, NumberCase{42, 6, "000042"}}) {
+        SCOPED_TRACE(c.number);
+        EXPECT_EQ(c.key, numberKey(c.number, c.width));
+    }
+    EXPECT_EQ("SMITH     ", nameKey("Smith", 10));
+    EXPECT_EQ("O'BRIEN", nameKey("o'brien jr", 7));
+    EXPECT_EQ("    ", nameKey("", 4));
+    char date[9] = "20241231";
+    EXPECT_EQ("20241231", dateKey(date));
+}
