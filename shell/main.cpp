@@ -8,9 +8,8 @@
 
 #include "platform/ScriptDisplay.h"
 #include "platform/zApp.h"
-#include "platform/zAppFrame.h"
-#include "platform/zFormDialog.h"
 #include "resources/Resources.h"
+#include "shell/AppMain.h"
 
 namespace {
 
@@ -45,32 +44,6 @@ std::optional<Options> parseOptions(int argc, char** argv) {
     return o;
 }
 
-// The main window until the real one exists: Help and Exit.
-class StartFrame : public zAppFrame {
-  public:
-    StartFrame() : zAppFrame("Korvane 4.00", 75) {
-        onFocus(0, [] { currentHelpContext = 0; });
-    }
-    bool command(int id) override {
-        if (id == 99) zApp::instance().help(this, 5001);
-        if (id == 50) zApp::instance().postQuit(0);
-        return id == 99 || id == 50;
-    }
-};
-
-int appMain(zApp& app) {
-    StartFrame frame;
-    frame.show();
-    app.loadAccelerators(75);
-    {
-        zFormDialog about(&frame, 1124);
-        currentHelpContext = 5107;
-        about.setStatic(101, "Version 4.00");
-        about.exec();
-    }
-    return app.runMessageLoop();
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -92,10 +65,12 @@ int main(int argc, char** argv) {
         return 2;
     }
     ScriptDisplay display(std::move(*lines), std::cout);
+    int status = 0;
     {
         zApp app(display, std::move(*resources));
         app.setProgramDirectory(options->programDir);
-        appMain(app);
+        status = appMain(app);
     }
-    return display.finish();
+    const int played = display.finish();
+    return played != 0 ? played : status;
 }

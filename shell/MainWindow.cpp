@@ -1,0 +1,76 @@
+#include "shell/MainWindow.h"
+
+#include <utility>
+
+#include "platform/zApp.h"
+#include "shell/MenuTable.h"
+#include "shell/TUser.h"
+
+StatusLine* statusLine = nullptr;
+
+namespace {
+constexpr int kStatusPaneId = 1;
+const FontSpec kStatusFont{"Helv", 120, 400};
+constexpr int kBandPadding = 7;
+}  // namespace
+
+mainWindow::mainWindow(std::string title) : zAppFrame(std::move(title), 75) {
+    const int height = PaneDisplay::toFont(kStatusFont).charHeight() + kBandPadding;
+    zPane& band = addBottomBand(kStatusPaneId, height);
+    statusDisplay_ = std::make_unique<PaneDisplay>(band);
+    status_ = std::make_unique<StatusLine>(
+        *statusDisplay_, band.clientSize().w,
+        [](int id) -> std::optional<std::string> {
+            if (!zApp::exists()) return std::nullopt;
+            return zApp::instance().resources().string(id, 99);
+        },
+        kStatusFont);
+    statusLine = status_.get();
+    band.onPaint([this](zPane& pane) {
+        status_->resize(VisRect{0, 0, pane.clientSize().w, pane.clientSize().h});
+        status_->paint();
+    });
+    band.invalidate();
+    onMenuSelect([this](int id, bool closed) {
+        status_->menuHint(id, closed ? 0xFFFF : 0, !closed);
+        menuOpen_ = !closed;
+        if (closed && pending_ != 0) run(std::exchange(pending_, 0));
+    });
+    onFocus(0, [] { currentHelpContext = 0; });
+}
+
+mainWindow::~mainWindow() {
+    statusLine = nullptr;
+    status_.reset();
+}
+
+bool mainWindow::command(int commandId) {
+    const MenuCommand* c = findMenuCommand(static_cast<int16_t>(commandId));
+    if (!c || !c->run) return false;
+    // A command chosen from the menu runs once the menu has closed, as its dialogs expect.
+    if (menuOpen_)
+        pending_ = commandId;
+    else
+        run(commandId);
+    return true;
+}
+
+void mainWindow::run(int commandId) {
+    if (const MenuCommand* c = findMenuCommand(static_cast<int16_t>(commandId)); c && c->run)
+        c->run(*this, static_cast<int16_t>(commandId));
+}
+
+void enableMenuItem(zMenu& menu, int commandId, bool on) {
+    if (menu.has(commandId)) menu.enable(commandId, on);
+}
+
+void enableMenuByRights(mainWindow& window) {
+    applyRights(*currentUser, [&](int16_t id, bool on) { enableMenuItem(window.menu(), id, on); });
+    window.notifyChanged();
+}
+
+void disableSecurityItems(mainWindow& window) {
+    enableMenuItem(window.menu(), 234, false);
+    enableMenuItem(window.menu(), 187, false);
+    window.notifyChanged();
+}
