@@ -18,6 +18,8 @@ class mainWindow : public zAppFrame {
     // handles (after the command ended).
     bool command(int commandId) override;
 
+    StatusLine& status() { return *status_; }
+
   private:
     void run(int commandId);
 
