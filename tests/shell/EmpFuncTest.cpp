@@ -444,3 +444,21 @@ TEST_F(EmpFuncTest, VerifyIndexAddsMissingAndDropsStaleKeys) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(EmpFuncTest, PackDropsDeletedUsersAndMovesTheKeys) {
+    for (const char* id : {"ALICE", "BOB", "CAROL"}) addUser(id);
+    ScriptedEmpUi ui;
+    ui.ids.push_back({true, "ALICE"});
+    ui.deletions.push_back(true);
+    EmpFunc(ui).deleteUser();
+    EXPECT_EQ(EmpFunc(ui).pack(), 1);
+    EXPECT_EQ(fileSize(), 3u * 198);
+    EXPECT_EQ(keyOf("BOB"), 198);
+    EXPECT_EQ(keyOf("CAROL"), 396);
+    EXPECT_STREQ(recordAt(198).userId, "BOB");
+    EXPECT_EQ(check("CAROL", "QWVN7X"), 1);
+}
+
+}  // namespace

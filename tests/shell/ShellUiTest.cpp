@@ -164,3 +164,33 @@ TEST_F(ShellUiTest, WithoutSecurityOnlyLogoffAndChangePasswordAreGray) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ShellUiTest, CancelledLoginAfterLogoffEndsTheProgramWithEverythingGray) {
+    configRecord->securityEnabled = 1;
+    start({"expect dialog 1095", "expect text 101", "click 2"});
+    mainWindow window("Korvane 4.00");
+    currentUser->manager = 1;
+    std::strcpy(currentUser->userId, "BOSS");
+    enableMenuByRights(window);
+    ASSERT_TRUE(window.command(234));
+    EXPECT_EQ(finish(), ScriptDisplay::Passed) << transcript();
+    EXPECT_TRUE(app().quitting());
+    EXPECT_EQ(currentUser->userId[0], 0);
+    for (int id : {129, 133, 183, 187, 103, 126}) EXPECT_FALSE(window.menu().isEnabled(id)) << id;
+    EXPECT_TRUE(window.menu().isEnabled(234));
+    EXPECT_TRUE(window.menu().isEnabled(50));
+}
+
+TEST_F(ShellUiTest, LogoffWithoutSecurityDoesNothing) {
+    start({});
+    mainWindow window("Korvane 4.00");
+    std::strcpy(currentUser->userId, "BOSS");
+    ASSERT_TRUE(window.command(234));
+    EXPECT_EQ(finish(), ScriptDisplay::Passed) << transcript();
+    EXPECT_FALSE(app().quitting());
+    EXPECT_STREQ(currentUser->userId, "BOSS");
+}
+
+}  // namespace
