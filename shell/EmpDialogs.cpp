@@ -4,6 +4,7 @@
 
 #include "platform/MessageBox.h"
 #include "shell/EmpFunc.h"
+#include "shell/Password.h"
 #include "shell/ShellDialog.h"
 #include "storage/TConfig.h"
 #include "storage/TextField.h"
@@ -158,16 +159,20 @@ class DialogEmpUi : public EmpUi {
     }
     bool askPassword(int kind, std::string& text) override {
         std::string entered;
-        if (PasswordEntryDlg(owner_, kind, entered).exec() != IdOk) return false;
-        text = entered;
-        return true;
+        const bool ok = PasswordEntryDlg(owner_, kind, entered).exec() == IdOk;
+        if (ok) text = entered;
+        wipe(entered);
+        return ok;
     }
     bool askLogin(std::string& id, std::string& password) override {
         std::string enteredId = id, enteredPassword;
-        if (LoginDlg(owner_, enteredId, enteredPassword).exec() != IdOk) return false;
-        id = enteredId;
-        password = enteredPassword;
-        return true;
+        const bool ok = LoginDlg(owner_, enteredId, enteredPassword).exec() == IdOk;
+        if (ok) {
+            id = enteredId;
+            password = enteredPassword;
+        }
+        wipe(enteredPassword);
+        return ok;
     }
     bool editUser(TUser& record, std::string& id, std::string& name) override {
         std::string enteredId = id, enteredName = name;

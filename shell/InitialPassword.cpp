@@ -1,21 +1,15 @@
 #include "shell/InitialPassword.h"
 
-#include <openssl/crypto.h>
-
 #include <fstream>
 #include <string_view>
 
+#include "shell/Password.h"
 #include "storage/TDataPaths.h"
 
 namespace {
 constexpr std::string_view kKey = "initialPassword=";
 constexpr const char* kDefault = "QWVN7X";
 }  // namespace
-
-void wipe(std::string& text) {
-    if (!text.empty()) OPENSSL_cleanse(text.data(), text.size());
-    text.clear();
-}
 
 std::string initialPassword() {
     std::ifstream in(dataPath(kSettingsFile));

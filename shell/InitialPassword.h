@@ -10,6 +10,3 @@ inline constexpr const char* kSettingsFile = "KVSETUP.CFG";
 inline constexpr std::size_t kMaxPasswordLength = 16;
 
 std::string initialPassword();
-
-// Overwrites text with zeros and empties it.
-void wipe(std::string& text);

@@ -83,3 +83,8 @@ bool matches(const TUser& user, std::string_view text) {
 }
 
 }  // namespace password
+
+void wipe(std::string& text) {
+    if (!text.empty()) OPENSSL_cleanse(text.data(), text.size());
+    text.clear();
+}

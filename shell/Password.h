@@ -31,3 +31,6 @@ bool encode(TUser& user, std::string_view text);
 bool matches(const TUser& user, std::string_view text);
 
 }  // namespace password
+
+// Overwrites text with zeros and empties it (passwords are not kept longer than needed).
+void wipe(std::string& text);
