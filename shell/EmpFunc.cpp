@@ -29,10 +29,10 @@ bool endsWithDigit(const std::string& text) {
     return !text.empty() && text.back() >= '0' && text.back() <= '9';
 }
 
-}  // namespace
-
 const RecordLayout kUserLayout =
     recordLayout<TUser>("ID.DAT", offsetof(TUser, beingEdited), offsetof(TUser, deleted));
+
+}  // namespace
 
 EmpFunc::EmpFunc(EmpUi& ui) : ui_(ui), file_(kUserLayout, &record_) {}
 
