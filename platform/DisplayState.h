@@ -35,8 +35,10 @@ struct EditFilter {
 struct ControlState {
     int id = 0;
     ControlKind kind = ControlKind::Static;
-    std::string text;  // statics, buttons (with '&' markers), edits; the selected line of a list
-    Rect rect;         // pixels, relative to the window's client area
+    // Statics, buttons (with '&' markers), edits (a password edit: one '*' per character); the
+    // selected line of a list.
+    std::string text;
+    Rect rect;  // pixels, relative to the window's client area
     std::uint32_t style = StyleNone;
     bool enabled = true;
     bool visible = true;
@@ -82,7 +84,7 @@ struct MenuItemState {
 struct WindowState {
     int handle = 0;  // unique for the life of the process; events name windows by it
     WindowKind kind = WindowKind::Dialog;
-    int templateId = 0;  // dialogs built from a template; 0 otherwise
+    int templateId = 0;  // the template of a dialog, the context id of the help window
     std::string caption;
     Rect rect;  // pixels on the screen
     bool enabled = true;

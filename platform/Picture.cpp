@@ -27,6 +27,8 @@ bool isNumberPicture(std::string_view p) {
     return digits;
 }
 
+constexpr std::size_t kMaxElements = 4096;
+
 // Builds the flattened element list of a text picture.
 class TextPictureParser {
   public:
@@ -95,6 +97,8 @@ class TextPictureParser {
         const long n = std::strtol(count.c_str(), nullptr, 10);
         if (n < 1 || n > 1000) return false;
         pos_ = close + 1;
+        // Repeated repetitions grow fast; no real picture comes near this.
+        if ((out_->size() - unitStart) * static_cast<std::size_t>(n) > kMaxElements) return false;
         const std::vector<Picture::Element> unit(out_->begin() + static_cast<long>(unitStart),
                                                  out_->end());
         for (long i = 1; i < n; ++i) {

@@ -275,8 +275,7 @@ constexpr VirtKey kVirtKeys[] = {
 
 class ResourceParser {
   public:
-    ResourceParser(std::span<const EmbeddedFile> files, ResourceSet& out)
-        : files_(files), out_(out) {}
+    explicit ResourceParser(ResourceSet& out) : out_(out) {}
 
     void parseFile(std::string_view name, int depth) {
         if (depth > 8) throw ParseError(std::string(name) + ": includes nest too deep");
@@ -704,7 +703,6 @@ class ResourceParser {
         take();
     }
 
-    std::span<const EmbeddedFile> files_;
     ResourceSet& out_;
     std::vector<Token> tokens_;
     std::size_t pos_ = 0;
@@ -755,7 +753,7 @@ std::optional<ResourceSet> ResourceSet::parse(std::span<const EmbeddedFile> file
         set.files_.emplace(f.name, std::string_view(reinterpret_cast<const char*>(f.data), f.size));
     }
     try {
-        ResourceParser parser(files, set);
+        ResourceParser parser(set);
         parser.parseFile(root, 0);
     } catch (const ParseError& e) {
         if (error) *error = e.what();

@@ -107,7 +107,8 @@ struct AcceleratorTable {
 class ResourceSet {
   public:
     // Parses root and its includes among files. On a syntax error, returns nullopt and
-    // writes "file:line: message" into error.
+    // writes "file:line: message" into error. The set refers to the files' bytes (file()),
+    // which must outlive it; the embedded resources do.
     static std::optional<ResourceSet> parse(std::span<const EmbeddedFile> files, std::string* error,
                                             std::string_view root = "korvane.rc");
 

@@ -54,6 +54,20 @@ std::string quoted(std::string_view s) {
     return out + "\"";
 }
 
+// "\n" in a script's text stands for a line break, "\\" for a backslash.
+std::string unescape(std::string_view s) {
+    std::string out;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == '\\' && i + 1 < s.size() && (s[i + 1] == 'n' || s[i + 1] == '\\')) {
+            out += s[i + 1] == 'n' ? '\n' : '\\';
+            ++i;
+        } else {
+            out += s[i];
+        }
+    }
+    return out;
+}
+
 bool contains(std::string_view haystack, std::string_view needle) {
     return haystack.find(needle) != std::string_view::npos;
 }
@@ -230,8 +244,7 @@ std::optional<InputEvent> ScriptDisplay::nextAction(bool pumping) {
             }
         }
         current_ = ++next_;
-        bool consumed = true;
-        auto event = parseAction(line, pumping, &consumed);
+        auto event = parseAction(line);
         if (stopped_) return pumping ? std::nullopt : std::optional<InputEvent>(stop());
         if (event) return event;
     }
@@ -254,10 +267,7 @@ const ControlState* ScriptDisplay::controlOf(const WindowState& window, std::str
     return c;
 }
 
-std::optional<InputEvent> ScriptDisplay::parseAction(std::string_view line, bool pumping,
-                                                     bool* consumed) {
-    (void)pumping;
-    *consumed = true;
+std::optional<InputEvent> ScriptDisplay::parseAction(std::string_view line) {
     std::string_view rest = line;
     const std::string verb = lower(word(rest));
     const ScreenState state = currentState();
@@ -365,7 +375,7 @@ std::optional<InputEvent> ScriptDisplay::parseAction(std::string_view line, bool
     }
     if (verb == "set") {
         e.type = T::SetText;
-        e.text = std::string(rest);
+        e.text = unescape(rest);
     } else if (verb == "check") {
         const std::string on = lower(rest);
         if (c->kind != ControlKind::CheckBox || (on != "on" && on != "off")) {
@@ -394,6 +404,10 @@ std::optional<InputEvent> ScriptDisplay::parseAction(std::string_view line, bool
             e.selection.push_back(index);
         std::sort(e.selection.begin(), e.selection.end());
     } else if (verb == "dblclick") {
+        if (c->selection.empty()) {
+            fail(BadScript, label + " has no selected line to double-click");
+            return std::nullopt;
+        }
         e.type = T::DoubleClick;
         e.selection =
             c->selection.empty() ? std::vector<int>{} : std::vector<int>{c->selection.front()};

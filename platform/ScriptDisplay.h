@@ -39,7 +39,7 @@ class ScriptDisplay : public Display {
 
   private:
     std::optional<InputEvent> nextAction(bool pumping);
-    std::optional<InputEvent> parseAction(std::string_view line, bool pumping, bool* consumed);
+    std::optional<InputEvent> parseAction(std::string_view line);
     bool runExpectation(std::string_view verb, std::string_view rest);
     void fail(Result result, const std::string& message);
     void dump(const WindowState& window);

@@ -30,6 +30,24 @@ ControlTemplate standInTemplate(int id) {
 
 }  // namespace
 
+std::string_view windowKindName(WindowKind kind) {
+    switch (kind) {
+        case WindowKind::MainFrame:
+            return "main";
+        case WindowKind::Dialog:
+            return "dialog";
+        case WindowKind::Message:
+            return "message";
+        case WindowKind::Progress:
+            return "progress";
+        case WindowKind::Viewer:
+            return "viewer";
+        case WindowKind::Help:
+            return "help";
+    }
+    return "window";
+}
+
 // ---------------------------------------------------------------------------------- Control
 
 Control::Control(Window& window, const ControlTemplate& templ, Rect pixels)
@@ -51,6 +69,13 @@ std::string Control::text() const {
 }
 
 void Control::setText(std::string_view text) {
+    if (kind() == ControlKind::ListBox ||
+        (kind() == ControlKind::ComboBox && !takesTyping(*this))) {
+        // A list shows a text by selecting the line that holds it.
+        const auto it = std::find(lines_.begin(), lines_.end(), text);
+        select(it == lines_.end() ? -1 : static_cast<int>(it - lines_.begin()));
+        return;
+    }
     std::string t(text);
     if (const std::size_t limit = textLimit(); limit > 0 && t.size() > limit) t.resize(limit);
     if (t == text_) return;
@@ -220,6 +245,8 @@ ControlState Control::describe() const {
     s.id = id();
     s.kind = kind();
     s.text = text();
+    // A password never leaves the layer: displays and transcripts get one '*' per character.
+    if (kind() == ControlKind::Edit && templ_.has(EsPassword)) s.text.assign(text_.size(), '*');
     s.rect = pixels_;
     s.style = templ_.style;
     s.enabled = enabled_;
@@ -595,6 +622,17 @@ bool Window::handleKey(const InputEvent& event) {
             closeRequested();
             return true;
         }
+        case Key::Backspace: {
+            Control* target = find(where);
+            if (!target || !takesTyping(*target) || target->templ().has(EsReadOnly) ||
+                target->text().empty())
+                return false;
+            std::string text = target->text();
+            text.pop_back();
+            target->typeText(text, true);
+            fire(kEditChange, target->id());
+            return true;
+        }
         case Key::Space: {
             Control* target = find(where);
             if (target && target->enabled() && target->kind() != ControlKind::Edit)
@@ -736,4 +774,16 @@ WindowState Window::describe() const {
     for (const auto& p : panes_) s.panes.push_back(p->describe());
     s.focusControl = focus_;
     return s;
+}
+
+ScopedDisable::ScopedDisable(Window* window) {
+    if (window && window->enabled()) {
+        window->disable();
+        window_ = window;
+    }
+}
+
+ScopedDisable::~ScopedDisable() {
+    // The window may have been closed meanwhile.
+    if (window_ && zApp::exists() && zApp::instance().isAlive(window_)) window_->enable();
 }

@@ -29,6 +29,7 @@ class Control {
     // Text: statics, buttons, edits; for lists the selected line (read only).
     std::string text() const;
     // Sets the text as the program does: no picture filtering, but the length limit holds.
+    // A list (or a combo without typing) selects the line equal to text, or none.
     void setText(std::string_view text);
     // Puts text in as if the user typed it: the picture and the upper-case style apply.
     // Returns the text the field then holds.
@@ -254,4 +255,17 @@ class Window {
     std::vector<Handler> handlers_;
     std::vector<KeyHandler> keyHandlers_;
     std::unique_ptr<Control> standIn_;
+};
+
+// Disables a window for its own lifetime and enables it again only when it was the one that
+// disabled it, so nested progress windows leave their owner as they found it.
+class ScopedDisable {
+  public:
+    explicit ScopedDisable(Window* window);
+    ~ScopedDisable();
+    ScopedDisable(const ScopedDisable&) = delete;
+    ScopedDisable& operator=(const ScopedDisable&) = delete;
+
+  private:
+    Window* window_ = nullptr;
 };

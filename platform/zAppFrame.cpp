@@ -47,7 +47,10 @@ bool zMenu::has(int commandId) const {
 }
 
 void zMenu::enable(int commandId, bool on) {
-    if (MenuItemState* item = find(commandId)) item->enabled = on;
+    MenuItemState* item = find(commandId);
+    if (!item || item->enabled == on) return;
+    item->enabled = on;
+    changed();
 }
 
 bool zMenu::isEnabled(int commandId) const {
@@ -56,7 +59,10 @@ bool zMenu::isEnabled(int commandId) const {
 }
 
 void zMenu::check(int commandId, bool on) {
-    if (MenuItemState* item = find(commandId)) item->checked = on;
+    MenuItemState* item = find(commandId);
+    if (!item || item->checked == on) return;
+    item->checked = on;
+    changed();
 }
 
 bool zMenu::isChecked(int commandId) const {
@@ -71,6 +77,7 @@ zAppFrame::zAppFrame(std::string title, int menuId)
     }
     if (zApp::exists() && zApp::instance().mainWindow() == nullptr)
         zApp::instance().setMainWindow(this);
+    menu_.onChange([this] { notifyChanged(); });
 }
 
 zAppFrame::~zAppFrame() {

@@ -20,8 +20,14 @@ class zMenu {
     void check(int commandId, bool on);
     bool isChecked(int commandId) const;
     const std::vector<MenuItemState>& items() const { return items_; }
+    // Called after every change of an item's state (the frame tells the display).
+    void onChange(std::function<void()> handler) { onChange_ = std::move(handler); }
 
   private:
+    void changed() const {
+        if (onChange_) onChange_();
+    }
+    std::function<void()> onChange_;
     MenuItemState* find(int commandId);
     const MenuItemState* find(int commandId) const;
     std::vector<MenuItemState> items_;

@@ -289,3 +289,71 @@ TEST_F(AppTest, ModelessViewersOutliveTheirCommandAndCloseOnEscape) {
 }
 
 }  // namespace
+
+namespace {
+
+// A browser redraws on stateChanged: every visible change must announce itself.
+TEST_F(AppTest, VisibleChangesAreAnnounced) {
+    struct Counting : ScriptDisplay {
+        using ScriptDisplay::ScriptDisplay;
+        void stateChanged() override { ++changes; }
+        int changes = 0;
+    };
+    std::ostringstream out;
+    Counting d({}, out);
+    zApp app(d, testResources());
+    RecordingFrame frame;
+    frame.show();
+    zFormDialog dlg(&frame, 200);
+    dlg.show();
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+    };
+    const Case cases[] = {
+        {"menu item grayed", [&] { frame.menu().enable(10, false); }},
+        {"menu item checked", [&] { frame.menu().check(10, true); }},
+        {"static text", [&] { dlg.setStatic(101, "new"); }},
+        {"control disabled", [&] { dlg.control(102).disable(); }},
+        {"list line", [&] { dlg.control(108).addLine("x"); }},
+        {"selection", [&] { dlg.control(108).select(0); }},
+        {"focus", [&] { dlg.control(103).setFocus(); }},
+        {"window disabled", [&] { frame.disable(); }},
+        {"caption", [&] { dlg.setCaption("Other"); }},
+        {"status band drawing",
+         [&] {
+             frame.addBottomBand(1, 23).text(0, 0, "hint", Font{}, Color::black(), Color::white());
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int before = d.changes;
+        c.change();
+        EXPECT_GT(d.changes, before);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(AppTest, NestedDisablingLeavesTheOwnerAsItWas) {
+    start({});
+    RecordingFrame frame;
+    frame.show();
+    {
+        ScopedDisable outer(&frame);
+        EXPECT_FALSE(frame.enabled());
+        {
+            ScopedDisable inner(&frame);
+            EXPECT_FALSE(frame.enabled());
+        }
+        EXPECT_FALSE(frame.enabled());  // the outer loop still runs
+    }
+    EXPECT_TRUE(frame.enabled());
+    auto gone = std::make_unique<zFormDialog>(&frame, 300);
+    ScopedDisable guard(gone.get());
+    gone.reset();  // the guard must not touch a closed window
+}
+
+}  // namespace

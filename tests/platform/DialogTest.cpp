@@ -236,3 +236,92 @@ TEST_F(DialogTest, DialogsAreCentredOnTheScreen) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DialogTest, MultiLineEditsTakeLineBreaksUpToTheirLimit) {
+    struct Case {
+        const char* typed;
+        const char* stored;
+    };
+    const Case cases[] = {
+        {"set 104 two\\nlines", "two\nlines"},
+        {"set 104 0123456789abc", "0123456789"},  // the limit holds; nothing past it
+        {"set 104 back\\\\slash", "back\\slash"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        start({c.typed, "click 1"});
+        std::string notes = "old";
+        zFormDialog dlg(nullptr, 200);
+        dlg.bindMultiLine(104, notes, 10);
+        EXPECT_EQ(dlg.exec(), IdOk);
+        EXPECT_EQ(notes, c.stored);
+    }
+}
+
+TEST_F(DialogTest, DoubleClickNeedsASelectedLine) {
+    start({"dblclick 108"});
+    zFormDialog dlg(nullptr, 200);
+    dlg.control(108).addLine("only");
+    bool doubleClicked = false;
+    dlg.onDoubleClick(108, [&] { doubleClicked = true; });
+    dlg.exec();
+    EXPECT_FALSE(doubleClicked);
+    EXPECT_EQ(display().finish(), ScriptDisplay::BadScript);
+    EXPECT_TRUE(transcriptHas("ERROR line 1: list 108 has no selected line")) << transcript();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DialogTest, BackspaceTakesTheLastCharacterAndTypingGoesOnWithThePicture) {
+    // An unfinished phone number keeps the dialog open on OK.
+    start({"set 101 5551234", "key Backspace 101", "key Backspace 101", "click 1",
+           "expect dialog 200", "set 101 5551234567", "click 1"});
+    std::string phone;
+    std::string changes;
+    zFormDialog dlg(nullptr, 200);
+    dlg.bindText(101, phone, "999'-'999'-'9999");
+    dlg.onEditChange(101, [&] { changes += dlg.control(101).text() + "|"; });
+    EXPECT_EQ(dlg.exec(), IdOk);
+    EXPECT_EQ(changes, "555-123-4|555-123-|555-123|555-123-4567|");
+    EXPECT_EQ(phone, "555-123-4567");
+    EXPECT_EQ(display().finish(), ScriptDisplay::Passed) << transcript();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DialogTest, PasswordsAreNeverShownOrWrittenToTheTranscript) {
+    start({"set 112 s3cret", "dump", "expect text 112 ******", "click 1"});
+    std::string password;
+    zFormDialog dlg(nullptr, 200);
+    dlg.bindText(112, password, "[! ]X(16)");
+    EXPECT_EQ(dlg.exec(), IdOk);
+    EXPECT_EQ(password, "S3CRET");  // the program gets the text itself
+    EXPECT_EQ(transcript().find("S3CRET"), std::string::npos) << transcript();
+    EXPECT_TRUE(transcriptHas("edit 112 \"******\"")) << transcript();
+    EXPECT_EQ(display().finish(), ScriptDisplay::Passed) << transcript();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DialogTest, AListShowsABoundTextBySelectingItsLine) {
+    start({"select 108 pear", "click 1"});
+    zFormDialog dlg(nullptr, 200);
+    for (const char* s : {"apple", "pear"}) dlg.control(108).addLine(s);
+    std::string fruit = "apple";
+    dlg.bindComboText(108, fruit);
+    EXPECT_EQ(dlg.control(108).selectedIndex(), 0);
+    EXPECT_EQ(dlg.exec(), IdOk);
+    EXPECT_EQ(fruit, "pear");
+    dlg.control(108).setText("plum");  // not a line: nothing selected
+    EXPECT_EQ(dlg.control(108).selectedIndex(), -1);
+}
+
+}  // namespace

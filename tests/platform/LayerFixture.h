@@ -31,6 +31,7 @@ BEGIN
     PUSHBUTTON "O&ff", 111, 150, 65, 40, 14, WS_DISABLED
     DEFPUSHBUTTON "OK", 1, 150, 5, 40, 14
     PUSHBUTTON "Cancel", 2, 150, 20, 40, 14
+    EDITTEXT 112, 5, 80, 40, 12, ES_PASSWORD
 END
 
 300 DIALOG 0, 0, 100, 40
@@ -85,6 +86,7 @@ class LayerTest : public ::testing::Test {
     }
 
     void start(std::vector<std::string> script) {
+        app_.reset();  // the application goes before the display it is attached to
         display_ = std::make_unique<ScriptDisplay>(std::move(script), out_);
         app_ = std::make_unique<zApp>(*display_, files_.parse());
     }

@@ -87,6 +87,7 @@ TEST(PictureTest, ValidationOfFinishedFields) {
         {"[X(3)", "a", false},  // a malformed picture takes nothing
         {"X(3", "a", false},
         {"X('", "", true},
+        {"[[X(100)](100)](100)", "a", false},  // too large to be a picture
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.picture) + " : \"" + c.text + "\"");

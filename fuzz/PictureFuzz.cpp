@@ -1,0 +1,19 @@
+// Pictures and typed text from arbitrary bytes: the engine must neither crash nor loop.
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "platform/Picture.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string_view in(reinterpret_cast<const char*>(data), size);
+    const auto split = in.find('\n');
+    const std::string_view picture = in.substr(0, split);
+    const std::string_view text = split == std::string_view::npos ? "" : in.substr(split + 1);
+    const Picture p(picture);
+    const std::string typed = p.filter(text);
+    if (p.maxLength() > 0 && typed.size() > p.maxLength()) __builtin_trap();
+    (void)p.validate(text);
+    (void)p.validate(typed);
+    return 0;
+}
