@@ -36,6 +36,8 @@ class ShellUiTest : public ::testing::Test {
         std::string error;
         auto resources = ResourceSet::parse(embeddedResources(), &error);
         ASSERT_TRUE(resources) << error;
+        app_.reset();
+        out_.str("");
         display_ = std::make_unique<ScriptDisplay>(std::move(script), out_);
         app_ = std::make_unique<zApp>(*display_, std::move(*resources));
     }

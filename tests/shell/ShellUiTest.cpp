@@ -194,3 +194,53 @@ TEST_F(ShellUiTest, LogoffWithoutSecurityDoesNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+InputEvent menuEvent(const Window& window, InputEvent::Type type, int command) {
+    InputEvent e;
+    e.type = type;
+    e.window = window.handle();
+    e.command = command;
+    return e;
+}
+
+TEST_F(ShellUiTest, ACommandChosenInAnOpenMenuRunsOnceTheMenuCloses) {
+    using T = InputEvent::Type;
+    struct Case {
+        const char* name;
+        std::vector<T> order;
+    };
+    const Case cases[] = {
+        {"closed after the choice", {T::MenuSelect, T::MenuCommand, T::MenuSelect}},
+        {"closed before the choice", {T::MenuSelect, T::MenuSelect, T::MenuCommand}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        start({"expect dialog 1061", "click 2"});
+        mainWindow window("Korvane 4.00");
+        window.show();
+        bool highlighted = false;
+        for (T type : c.order) {
+            const bool closing = type == T::MenuSelect && highlighted;
+            highlighted = highlighted || type == T::MenuSelect;
+            app().dispatch(menuEvent(window, type, closing ? 0 : 183));
+        }
+        EXPECT_EQ(finish(), ScriptDisplay::Passed) << transcript();
+        EXPECT_TRUE(transcriptHas("close dialog 1061")) << transcript();
+    }
+}
+
+TEST_F(ShellUiTest, AGrayItemIsNeverRunEvenWhenHighlighted) {
+    start({});
+    mainWindow window("Korvane 4.00");
+    window.show();
+    disableSecurityItems(window);
+    app().dispatch(menuEvent(window, InputEvent::Type::MenuSelect, 187));
+    app().dispatch(menuEvent(window, InputEvent::Type::MenuCommand, 187));
+    app().dispatch(menuEvent(window, InputEvent::Type::MenuSelect, 0));
+    EXPECT_EQ(finish(), ScriptDisplay::BadScript);
+    EXPECT_FALSE(transcriptHas("open dialog 1060")) << transcript();
+}
+
+}  // namespace
