@@ -1,16 +1,17 @@
 #include "storage/IndexEngine.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <exception>
 #include <memory>
 #include <vector>
 
@@ -45,6 +46,9 @@ static_assert(offsetof(IndexHeader, freeHead) == kFreeHeadOffset &&
 constexpr int32_t kNone = -1;  // no child / end of the free list
 constexpr int32_t kFreeMark = -2;
 
+// Where a descriptor stands, by key, so that it can be found again in a changed tree: before
+// the first entry, after the last, in the gap a search for placeEntry's key ends in (where the
+// key would be added), or on placeEntry itself.
 enum Place : int8_t { kPlaceStart = 0, kPlaceEnd, kPlaceGap, kPlaceEntry };
 
 // ---------------------------------------------------------------------------------------------
@@ -54,6 +58,7 @@ struct FileState {
     int fd = -1;
     dev_t device = 0;
     ino_t inode = 0;
+    uint32_t serial = 0;  // tells a descriptor of this opening from a stale one
     int refs = 0;
     IndexHeader header{};
     bool headerChanged = false;
@@ -61,6 +66,11 @@ struct FileState {
     uint32_t generation = 0;  // counts changes to the tree made through any descriptor
     bool locked = false;
     off_t lockedLength = 0;
+    // Without sharing, blocks are copied through a mapping of the file instead of one system
+    // call each; with sharing every access goes through the file, which network file systems
+    // keep coherent under the locks.
+    unsigned char* map = nullptr;
+    size_t mapSize = 0;
 };
 
 struct Slot {
@@ -75,6 +85,7 @@ struct Engine {
     int last = 0;
     bool cacheReady = false;
     std::vector<std::unique_ptr<FileState>> files;  // number n is files[n - 1]
+    uint32_t openings = 0;
 };
 
 Engine engine;
@@ -103,6 +114,13 @@ FileState* fileOf(int16_t id) {
     return engine.files[id - 1].get();
 }
 
+// The open file of a descriptor; nullptr when it is closed, or a copy of one whose file has
+// been closed since (its number may belong to another file by now).
+FileState* fileOf(const IndexDescriptor& d) {
+    FileState* f = fileOf(d.file);
+    return f && f->serial == d.fileSerial ? f : nullptr;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Raw I/O: positioned reads and writes, one system call each.
 
@@ -128,6 +146,54 @@ void writeExact(int fd, const void* buffer, size_t size, int64_t offset) {
     }
 }
 
+// The mapping covers twice the file (at least 16 MB) and is made again as the file grows;
+// offsets are 32-bit, so it never needs more than 2 GB. Pages past the end of the file are
+// never touched.
+constexpr size_t kMapMinimum = size_t{16} << 20;
+constexpr size_t kMapLimit = size_t{1} << 31;
+
+void unmapFile(FileState& f) {
+    if (f.map) ::munmap(f.map, f.mapSize);
+    f.map = nullptr;
+    f.mapSize = 0;
+}
+
+void mapFile(FileState& f) {
+    unmapFile(f);
+    if (sharedMode) return;
+    size_t size = kMapMinimum;
+    while (size < kMapLimit && size < 2 * static_cast<size_t>(f.length)) size *= 2;
+    void* p = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, f.fd, 0);
+    if (p == MAP_FAILED) return;  // the positioned calls serve as well
+    f.map = static_cast<unsigned char*>(p);
+    f.mapSize = size;
+}
+
+bool mapped(const FileState& f, size_t size, int64_t offset) {
+    return f.map && !sharedMode && offset >= 0 && offset + static_cast<int64_t>(size) <= f.length &&
+           static_cast<size_t>(offset) + size <= f.mapSize;
+}
+
+void readAt(const FileState& f, void* buffer, size_t size, int64_t offset) {
+    if (mapped(f, size, offset))
+        std::memcpy(buffer, f.map + offset, size);
+    else
+        readExact(f.fd, buffer, size, offset);
+}
+
+void writeAt(FileState& f, const void* buffer, size_t size, int64_t offset) {
+    if (mapped(f, size, offset)) {
+        std::memcpy(f.map + offset, buffer, size);
+        return;
+    }
+    writeExact(f.fd, buffer, size, offset);
+    if (offset + static_cast<int64_t>(size) > f.length) {
+        f.length = offset + static_cast<int64_t>(size);
+        if (f.map && 2 * static_cast<size_t>(f.length) > f.mapSize && f.mapSize < kMapLimit)
+            mapFile(f);
+    }
+}
+
 // ---------------------------------------------------------------------------------------------
 // Entries inside a block. Blocks are checked when read, so every entry in `used` has its NUL.
 
@@ -135,9 +201,6 @@ inline int32_t load32(const unsigned char* p) {
     int32_t v;
     std::memcpy(&v, p, 4);
     return v;
-}
-inline void store32(unsigned char* p, int32_t v) {
-    std::memcpy(p, &v, 4);
 }
 
 inline const char* keyAt(const IndexBlock& b, int o) {
@@ -190,9 +253,17 @@ bool isEntryStart(const IndexBlock& b, int x) {
     return o == x;
 }
 
-// Unsigned byte-wise comparison up to the NUL.
-inline int compareKeys(const char* a, const char* b) {
-    return std::strcmp(a, b);  // strcmp compares as unsigned char
+// The first NUL in [p, end), or end; eight bytes at a time.
+inline const unsigned char* findNul(const unsigned char* p, const unsigned char* end) {
+    while (end - p >= 8) {
+        uint64_t w;
+        std::memcpy(&w, p, 8);
+        const uint64_t zero = (w - 0x0101010101010101ULL) & ~w & 0x8080808080808080ULL;
+        if (zero != 0) return p + (std::countr_zero(zero) >> 3);
+        p += 8;
+    }
+    while (p < end && *p != 0) ++p;
+    return p;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -209,21 +280,20 @@ bool plausibleChild(int32_t offset) {
 }
 
 bool wellFormed(const IndexBlock& b) {
-    if (b.used < 0 || b.used > kEntryArea) return false;
+    const int used = b.used;
+    if (used < 0 || used > kEntryArea) return false;
     const bool leaf = b.leftChild == kNone;
     if (!leaf && !plausibleChild(b.leftChild)) return false;
     int o = 0;
-    while (o < b.used) {
-        if (b.used - o < kEntryOverhead) return false;
-        const auto* key = b.entries + o + 8;
-        const auto* nul = static_cast<const unsigned char*>(
-            std::memchr(key, 0, static_cast<size_t>(b.used - o - 8)));
-        if (!nul) return false;
-        const int keyLength = static_cast<int>(nul - key);
-        if (keyLength > kMaxKeyLength) return false;
+    while (o < used) {
+        if (used - o < kEntryOverhead) return false;
+        // The key's NUL must lie inside the used bytes, after at most 79 characters.
+        const int end = std::min(used, o + 8 + kMaxKeyLength + 1);
+        const int k = static_cast<int>(findNul(b.entries + o + 8, b.entries + end) - b.entries);
+        if (k >= end) return false;
         const int32_t child = childAt(b, o);
         if (leaf ? child != kNone : !plausibleChild(child)) return false;
-        o += kEntryOverhead + keyLength;
+        o = k + 1;
     }
     return true;
 }
@@ -266,8 +336,7 @@ int takeSlot(int16_t id) {
     } while (engine.slots[i].pins > 0);
     Slot& s = engine.slots[i];
     if (s.changed) {
-        const FileState* owner = fileOf(s.file);
-        if (owner) writeExact(owner->fd, &s.img, kBlockSize, s.img.ownOffset);
+        if (FileState* owner = fileOf(s.file)) writeAt(*owner, &s.img, kBlockSize, s.img.ownOffset);
     }
     s.changed = 0;
     s.file = id;
@@ -287,7 +356,7 @@ int fetchBlock(int16_t id, FileState& f, int32_t offset) {
     if (!validChild(offset, f.length)) indexError(1, offset);
     const int i = takeSlot(id);
     Slot& s = engine.slots[i];
-    readExact(f.fd, &s.img, kBlockSize, offset);
+    readAt(f, &s.img, kBlockSize, offset);
     if (s.img.ownOffset != offset || !wellFormed(s.img)) {
         clearSlot(s);
         indexError(1, offset);
@@ -314,12 +383,12 @@ class Pin {
 
 void flushFile(int16_t id, FileState& f) {
     if (f.headerChanged) {
-        writeExact(f.fd, &f.header, kHeaderSize, 0);
+        writeAt(f, &f.header, kHeaderSize, 0);
         f.headerChanged = false;
     }
     for (Slot& s : engine.slots) {
         if (s.file == id && s.changed) {
-            writeExact(f.fd, &s.img, kBlockSize, s.img.ownOffset);
+            writeAt(f, &s.img, kBlockSize, s.img.ownOffset);
             s.changed = 0;
         }
     }
@@ -621,7 +690,7 @@ int32_t Op::allocBlock() {
     const int32_t head = f_.header.freeHead;
     if (head != kNone) {
         unsigned char b[kBlockHeaderSize];
-        readExact(f_.fd, b, sizeof b, head);
+        readAt(f_, b, sizeof b, head);
         const int32_t next = load32(b);
         const int32_t mark = load32(b + 6);
         bool cached = false;
@@ -637,15 +706,14 @@ int32_t Op::allocBlock() {
 }
 
 void Op::writeNewBlock(const IndexBlock& b, int32_t offset) {
-    writeExact(f_.fd, &b, kBlockSize, offset);
-    if (offset + int64_t{kBlockSize} > f_.length) f_.length = offset + int64_t{kBlockSize};
+    writeAt(f_, &b, kBlockSize, offset);
 }
 
 void Op::freeBlock(int32_t offset, int slot) {
     Slot& s = engine.slots[slot];
     s.img.leftChild = kFreeMark;
     s.img.ownOffset = f_.header.freeHead;
-    writeExact(f_.fd, &s.img, kBlockSize, offset);
+    writeAt(f_, &s.img, kBlockSize, offset);
     f_.header.freeHead = offset;
     f_.headerChanged = true;
     clearSlot(s);
@@ -942,7 +1010,7 @@ void cutKey(IndexEntry& e) {
 
 template <class Body>
 int16_t runOperation(IndexDescriptor& d, Body&& body) {
-    FileState* f = fileOf(d.file);
+    FileState* f = fileOf(d);
     if (!f) return -1;
     Bracket bracket(d.file, *f);
     if (bracket.refused()) return -1;
@@ -966,6 +1034,7 @@ int16_t registerFile(int fd, const struct stat& st) {
     state->inode = st.st_ino;
     state->refs = 1;
     state->length = st.st_size;
+    state->serial = ++engine.openings;
     for (size_t i = 0; i < engine.files.size(); ++i) {
         if (!engine.files[i]) {
             engine.files[i] = std::move(state);
@@ -998,6 +1067,7 @@ void startDescriptor(IndexDescriptor& d, int16_t id, int16_t duplicatesAllowed) 
     d.stack[0] = {0, -1};
     d.place = kPlaceStart;
     d.generation = fileOf(id)->generation;
+    d.fileSerial = fileOf(id)->serial;
 }
 
 }  // namespace
@@ -1050,6 +1120,7 @@ int16_t indexOpen(const std::string& path, IndexDescriptor& d, int16_t duplicate
     readExact(fd, &f.header, kHeaderSize, 0);
     if (!headerWellFormed(f.header)) indexError(1, 0);
     f.headerChanged = false;
+    mapFile(f);
     return 1;
 }
 
@@ -1082,19 +1153,21 @@ int16_t indexCreate(const std::string& path, IndexDescriptor& d, int16_t duplica
     f.headerChanged = false;
     ++f.generation;
     d.generation = f.generation;
-    writeExact(f.fd, &f.header, kHeaderSize, 0);
-    f.length = kHeaderSize;
+    f.length = 0;  // truncated
+    writeAt(f, &f.header, kHeaderSize, 0);
+    if (!f.map) mapFile(f);
     return 1;
 }
 
 int16_t indexClose(IndexDescriptor& d) {
     const int16_t id = d.file;
-    FileState* f = fileOf(id);
+    FileState* f = fileOf(d);
     if (!f) return 1;
     flushFile(id, *f);
     d.file = 0;
     if (--f->refs > 0) return 1;
     forgetBlocks(id);
+    unmapFile(*f);
     const int rc = ::close(f->fd);
     releaseFile(id);
     if (rc != 0) indexError(2, 0);
@@ -1102,12 +1175,12 @@ int16_t indexClose(IndexDescriptor& d) {
 }
 
 void indexFlush(IndexDescriptor& d) {
-    if (FileState* f = fileOf(d.file)) flushFile(d.file, *f);
+    if (FileState* f = fileOf(d)) flushFile(d.file, *f);
 }
 
 void indexAbandon(IndexDescriptor& d) {
     const int16_t id = d.file;
-    FileState* f = fileOf(id);
+    FileState* f = fileOf(d);
     d.file = 0;
     if (!f) return;
     for (Slot& s : engine.slots) s.pins = 0;
@@ -1129,6 +1202,7 @@ void indexAbandon(IndexDescriptor& d) {
         }
         return;
     }
+    unmapFile(*f);
     ::close(f->fd);
     releaseFile(id);
 }

@@ -76,6 +76,7 @@ struct IndexLevel {
 // copy per open file however many descriptors refer to it.
 struct IndexDescriptor {
     int16_t file = 0;  // engine's number of the open file; 0 when not open
+    uint32_t fileSerial = 0;
     int16_t duplicatesAllowed = 0;
     int16_t currentLevel = 0;
     IndexLevel stack[kMaxLevels] = {};

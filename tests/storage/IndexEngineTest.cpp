@@ -278,4 +278,65 @@ TEST_F(IndexEngine, RandomOperationsMatchAModel) {
     }
 }
 
+// Emptying a tree of keys of every length from its high end, then from its low end: short
+// blocks borrow from either sibling or merge with it, and a key moved up into a full parent
+// splits it.
+TEST_F(IndexEngine, ShrinkingFromEitherEndKeepsTheTreeSound) {
+    std::mt19937 rng(7);
+    std::vector<std::string> keys;
+    for (int i = 0; i < 1500; ++i) {
+        std::string k = std::to_string(rng() % 1000000);
+        k.resize(1 + rng() % 79, static_cast<char>('a' + rng() % 26));
+        keys.push_back(k);
+    }
+    std::sort(keys.begin(), keys.end());
+    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+    for (bool fromTop : {true, false}) {
+        SCOPED_TRACE(fromTop ? "from the top" : "from the bottom");
+        create();
+        std::vector<std::string> shuffled = keys;
+        std::shuffle(shuffled.begin(), shuffled.end(), rng);
+        for (size_t i = 0; i < shuffled.size(); ++i)
+            ASSERT_EQ(1, add(shuffled[i], static_cast<int32_t>(i)));
+        std::vector<std::string> remaining = keys;
+        while (!remaining.empty()) {
+            const std::string k = fromTop ? remaining.back() : remaining.front();
+            IndexEntry e = entry(k);
+            ASSERT_EQ(1, indexDelete(e, d)) << k;
+            if (fromTop)
+                remaining.pop_back();
+            else
+                remaining.erase(remaining.begin());
+            if (remaining.size() % 97 == 0) {
+                indexFlush(d);
+                const auto report = checkTree(path);
+                ASSERT_EQ(remaining.size(), report.keys.size());
+                for (size_t i = 0; i < remaining.size(); ++i)
+                    ASSERT_EQ(remaining[i], report.keys[i].key);
+            }
+        }
+        ASSERT_EQ(1, indexClose(d));
+        EXPECT_EQ(1, checkTree(path).depth);
+    }
+}
+
+// An index that grows well past its first megabytes keeps every key (the file is read through
+// a window that is widened as it grows).
+TEST_F(IndexEngine, LargeIndexKeepsEveryKey) {
+    create();
+    const int n = 70000;
+    auto longKey = [](int i) { return numbered(i * 11 % n, 79); };
+    for (int i = 0; i < n; ++i) ASSERT_EQ(1, add(longKey(i), i));
+    for (int i = 0; i < n; i += 997) {
+        IndexEntry e = entry(longKey(i));
+        ASSERT_EQ(1, indexFind(e, d));
+        EXPECT_EQ(i, e.recordOffset);
+    }
+    ASSERT_EQ(1, indexClose(d));
+    EXPECT_GT(readFile(path).size(), size_t{8} << 20);
+    const auto report = checkTree(path);
+    ASSERT_EQ(static_cast<size_t>(n), report.keys.size());
+    EXPECT_EQ(numbered(n - 1, 79), report.keys.back().key);
+}
+
 }  // namespace
