@@ -64,13 +64,14 @@ class EmpPermissionDlg : public ShellDialog {
     EmpPermissionDlg(Window* parent, int templateId, int16_t help, TUser& record,
                      std::span<const PermissionBox> boxes)
         : ShellDialog(parent, templateId, help), record_(record), boxes_(boxes) {
-        for (const PermissionBox& box : boxes_) control(box.id).setCheck(record_.*box.word == 1);
+        for (const PermissionBox& box : boxes_)
+            control(box.id).setCheck(permission(record_, box.word) == 1);
     }
     // OK stores 1 for each checked box and 0 for each other one.
     void run() {
         if (exec() != IdOk) return;
         for (const PermissionBox& box : boxes_)
-            record_.*box.word = control(box.id).checked() ? 1 : 0;
+            setPermission(record_, box.word, control(box.id).checked() ? 1 : 0);
     }
 
   private:

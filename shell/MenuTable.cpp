@@ -165,10 +165,10 @@ void applyRights(const TUser& user, const std::function<void(int16_t id, bool on
         if (c.right) enableItem(c.id, true);
     if (user.manager != 0) return;
     for (const MenuCommand& c : kCommands)
-        if (c.right && user.*c.right == 0) enableItem(c.id, false);
+        if (c.right && permission(user, c.right) == 0) enableItem(c.id, false);
 }
 
 bool commandAllowed(const TUser& user, int16_t id) {
     const MenuCommand* c = findMenuCommand(id);
-    return !c || !c->right || user.manager != 0 || user.*c->right != 0;
+    return !c || !c->right || user.manager != 0 || permission(user, c->right) != 0;
 }

@@ -3,6 +3,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 // ID.DAT: 198-byte records; record 0 is the header (float 4.0 at offset 0, the rest zero), user
 // record n lies at n * 198. ID.IDX keys userId to the record's byte offset, no duplicates.
@@ -94,6 +95,17 @@ static_assert(offsetof(TUser, passwordHash) == 165);
 inline constexpr std::size_t kUserRecordSize = sizeof(TUser);
 // Longest user ID the record keeps (its field is 16 bytes with the terminator).
 inline constexpr std::size_t kUserIdMax = 15;
+
+// A permission word named by member pointer. The record is packed, so the word may lie on an
+// odd address: it is copied, never read or written through a reference.
+inline int16_t permission(const TUser& user, int16_t TUser::*word) {
+    int16_t value;
+    std::memcpy(&value, &(user.*word), sizeof value);
+    return value;
+}
+inline void setPermission(TUser& user, int16_t TUser::*word, int16_t value) {
+    std::memcpy(&(user.*word), &value, sizeof value);
+}
 
 // The logged-in user; all zero while nobody is logged in.
 extern TUser* currentUser;

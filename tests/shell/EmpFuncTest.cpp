@@ -88,7 +88,7 @@ TEST_F(EmpFuncTest, NewUserLogsInWithTheInitialPasswordInAnyCase) {
     EXPECT_STREQ(stored.userId, "CLERK");
     EXPECT_STREQ(stored.userName, "Pat Clerk");
     EXPECT_EQ(stored.passwordForm, 1);
-    EXPECT_EQ(stored.manager, 0);
+    EXPECT_EQ(+stored.manager, 0);
     for (const char* typed : {"QWVN7X", "qwvn7x", "QwVn7X"}) EXPECT_EQ(check("CLERK", typed), 1);
     EXPECT_EQ(check("CLERK", "QWVN7"), -1);
     EXPECT_EQ(check("CLERK ", "QWVN7X"), -1);  // the login takes the ID as entered
@@ -111,7 +111,7 @@ TEST_F(EmpFuncTest, ExistingIdShowsTheDialogAgainWithWhatWasEntered) {
     addUser("CLERK");
     ScriptedEmpUi ui;
     ui.users.push_back({true, "CLERK", "Second", [](TUser& u) { u.createInvoices = 1; }});
-    ui.users.push_back({false, "", "", [](TUser& u) { EXPECT_EQ(u.createInvoices, 1); }});
+    ui.users.push_back({false, "", "", [](TUser& u) { EXPECT_EQ(+u.createInvoices, 1); }});
     EmpFunc(ui).newUser();
     EXPECT_EQ(ui.shown, std::vector<std::string>{"The User ID entered already exists."});
     EXPECT_EQ(fileSize(), 2u * 198);
@@ -214,7 +214,7 @@ TEST_F(EmpFuncTest, LegacyPasswordIsUpgradedAtLogin) {
         EXPECT_EQ(ui.loginPresets, (std::vector<std::string>{"", "OLD"}));
         const TUser upgraded = recordAt(offset);
         EXPECT_EQ(upgraded.passwordForm, 1);
-        EXPECT_EQ(upgraded.password, 0u);
+        EXPECT_EQ(+upgraded.password, 0u);
         EXPECT_EQ(currentUser->passwordForm, 1);
         EXPECT_STREQ(currentUser->userId, "OLD");
         EXPECT_EQ(check("OLD", c.typed), 1);
@@ -358,7 +358,7 @@ TEST_F(EmpFuncTest, EditUserCancelRestoresTheRecordAndClearsTheMark) {
     ui.users.push_back({false, "", "", [](TUser& u) { u.manager = 1; }});
     EmpFunc(ui).editUser();
     const TUser after = recordAt(198);
-    EXPECT_EQ(after.manager, 0);
+    EXPECT_EQ(+after.manager, 0);
     EXPECT_EQ(after.beingEdited, 0);
     EXPECT_EQ(ui.idKinds, std::vector<int>{0});
 }
@@ -377,7 +377,7 @@ TEST_F(EmpFuncTest, EditUserMovesTheKeyOfAChangedId) {
     EXPECT_EQ(keyOf("TAKEN"), 396);
     const TUser after = recordAt(198);
     EXPECT_STREQ(after.userId, "CASHIER");
-    EXPECT_EQ(after.shipOrders, 1);
+    EXPECT_EQ(+after.shipOrders, 1);
     EXPECT_EQ(after.beingEdited, 0);
     EXPECT_EQ(check("CASHIER", "QWVN7X"), 1);
 }

@@ -63,7 +63,7 @@ TEST(MenuRights, EachWordGrantsExactlyItsCommands) {
     const auto baseline = grayingFor(TUser{});
     for (const Case& c : cases) {
         TUser user{};
-        user.*c.word = 1;
+        setPermission(user, c.word, 1);
         const auto state = grayingFor(user);
         for (const auto& [id, on] : state) {
             SCOPED_TRACE(id);

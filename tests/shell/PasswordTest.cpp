@@ -96,7 +96,7 @@ TEST(Password, EveryAcceptedTextRoundTripsInSaltedForm) {
         user.password = 1234;
         ASSERT_TRUE(password::encode(user, text));
         EXPECT_EQ(user.passwordForm, password::kSaltedForm);
-        EXPECT_EQ(user.password, 0u);
+        EXPECT_EQ(+user.password, 0u);
         EXPECT_TRUE(password::matches(user, text));
         std::string other = text;
         for (char& ch : other) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));

@@ -47,7 +47,7 @@ TEST_F(ShellUiTest, LabourFlagsFollowTheirBoxes) {
     start({"expect dialog 1093", "check 102 off", "check 103 on", "click 1"});
     KvInfoFunc(nullptr).serviceOrderDefaults();
     EXPECT_EQ(finish(), ScriptDisplay::Passed) << transcript();
-    EXPECT_EQ(configRecord->soLaborFlags, 2);
+    EXPECT_EQ(+configRecord->soLaborFlags, 2);
     EXPECT_EQ(dir.read("KVINFO.DAT")[682], 2);
 }
 
