@@ -463,7 +463,7 @@ class Op {
     void collapseRoot();
     bool pathTo(int level, int32_t offset, const char* key, int32_t target);
     bool pathStillHolds();
-    void restorePlace();
+    bool restorePlace();
     void setPlace(Place place, const IndexEntry* e);
 
   private:
@@ -896,7 +896,9 @@ bool Op::pathStillHolds() {
     }
 }
 
-void Op::restorePlace() {
+// True when the entry last returned is gone: the position is then the gap it left, which
+// indexNext continues from and indexPrev must first step over.
+bool Op::restorePlace() {
     switch (d_.place) {
         case kPlaceEnd:
             d_.currentLevel = 0;
@@ -906,14 +908,17 @@ void Op::restorePlace() {
             searchTree(d_.placeEntry.key, false);
             break;
         case kPlaceEntry:
-            if (!pathStillHolds() && !findExact(d_.placeEntry))
+            if (!pathStillHolds() && !findExact(d_.placeEntry)) {
                 searchTree(d_.placeEntry.key, false);
+                return true;
+            }
             break;
         default:
             d_.currentLevel = 0;
             d_.stack[0] = {0, -1};
             break;
     }
+    return false;
 }
 
 void Op::setPlace(Place place, const IndexEntry* e) {
@@ -1023,8 +1028,9 @@ int16_t runOperation(IndexDescriptor& d, Body&& body) {
 
 // Next and Prev continue from the stack only when nothing can have changed the tree since the
 // descriptor's last operation; otherwise they find their place again by the last entry.
-void revalidate(Op& op) {
-    if (sharedMode || op.d().generation != op.f().generation) op.restorePlace();
+// True when the last entry returned has gone meanwhile (see restorePlace).
+bool revalidate(Op& op) {
+    return (sharedMode || op.d().generation != op.f().generation) && op.restorePlace();
 }
 
 int16_t registerFile(int fd, const struct stat& st) {
@@ -1229,7 +1235,7 @@ int16_t indexLast(IndexEntry& e, IndexDescriptor& d) {
 
 int16_t indexNext(IndexEntry& e, IndexDescriptor& d) {
     return runOperation(d, [&](Op& op) -> int16_t {
-        revalidate(op);
+        (void)revalidate(op);
         const int r = op.stepNext(&e);
         op.setPlace(r == 1 ? kPlaceEntry : kPlaceEnd, r == 1 ? &e : nullptr);
         return static_cast<int16_t>(r);
@@ -1238,7 +1244,9 @@ int16_t indexNext(IndexEntry& e, IndexDescriptor& d) {
 
 int16_t indexPrev(IndexEntry& e, IndexDescriptor& d) {
     return runOperation(d, [&](Op& op) -> int16_t {
-        revalidate(op);
+        // From the gap of a vanished entry the entry before the gap comes next, not the one
+        // before that: step to the entry after the gap (or the end) and back from there.
+        if (revalidate(op)) op.stepNext(nullptr);
         const int r = op.stepPrev(&e);
         op.setPlace(r == 1 ? kPlaceEntry : kPlaceStart, r == 1 ? &e : nullptr);
         return static_cast<int16_t>(r);

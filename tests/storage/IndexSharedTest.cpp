@@ -165,6 +165,28 @@ TEST_F(SharedIndex, WalkContinuesAfterAnotherWorkstationFreedItsBlocks) {
     EXPECT_EQ(600u + 60u, checkTree(path).keys.size());
 }
 
+// Walking backwards while another workstation deletes the entry last returned: the walk goes on
+// with the entry just before it.
+TEST_F(SharedIndex, BackwardWalkGoesOnAfterAnotherWorkstationDeletedItsEntry) {
+    IndexDescriptor d{};
+    ASSERT_EQ(1, indexCreate(path, d, 0));
+    for (int i = 0; i < 1000; ++i) ASSERT_EQ(1, addKey(d, key15(i), i));
+    IndexEntry e{};
+    ASSERT_EQ(1, indexLast(e, d));
+    for (int i = 999; i > 500; --i) ASSERT_EQ(1, indexPrev(e, d));
+    ASSERT_EQ(key15(500), e.key);
+    ASSERT_EQ(0, inChild([&] {
+                  IndexDescriptor other{};
+                  indexOpen(path, other, 0);
+                  const int rc = deleteKey(other, key15(500), 500);
+                  indexClose(other);
+                  return rc == 1 ? 0 : 1;
+              }));
+    ASSERT_EQ(1, indexPrev(e, d));
+    EXPECT_EQ(key15(499), e.key);
+    indexClose(d);
+}
+
 namespace counted {
 int locks = 0;
 int unlocks = 0;
@@ -259,6 +281,63 @@ TEST(IndexTwoDescriptors, StaleCopyDoesNotReachAFileOpenedLater) {
     EXPECT_EQ(1, addKey(second, "RIGHT", 2));
     ASSERT_EQ(1, indexClose(second));
     EXPECT_EQ((std::vector<Key>{{"RIGHT", 2}}), checkTree(dir.file("TWO.IDX")).keys);
+}
+
+}  // namespace
+
+namespace {
+
+// A walk whose last entry another descriptor deleted goes on from that entry's place in both
+// directions: nothing skipped, nothing repeated.
+TEST(IndexTwoDescriptors, StepsAroundAnEntryTheOtherDescriptorDeleted) {
+    struct Case {
+        const char* name;
+        std::vector<int> deleted;  // by the other descriptor, after the walk returned 700
+        int prev;                  // what Prev then returns (-1: the start of the index)
+        int next;                  // what Next returns from the same place (-1: the end)
+    };
+    const std::vector<Case> cases = {
+        {"the entry alone", {700}, 699, 701},
+        {"the entry and its neighbours", {698, 699, 700, 701, 702}, 697, 703},
+        {"everything below it",
+         [] {
+             std::vector<int> v;
+             for (int i = 0; i <= 700; ++i) v.push_back(i);
+             return v;
+         }(),
+         -1, 701},
+        {"everything above it",
+         [] {
+             std::vector<int> v;
+             for (int i = 700; i < 1500; ++i) v.push_back(i);
+             return v;
+         }(),
+         699, -1},
+    };
+    for (const Case& c : cases) {
+        for (const bool backward : {true, false}) {
+            SCOPED_TRACE(testing::Message() << c.name << (backward ? ", Prev" : ", Next"));
+            TempDir dir;
+            const std::string path = dir.file("WALK.IDX");
+            IndexDescriptor a{}, b{};
+            ASSERT_EQ(1, indexCreate(path, a, 0));
+            ASSERT_EQ(1, indexOpen(path, b, 0));
+            for (int i = 0; i < 1500; ++i) ASSERT_EQ(1, addKey(a, key15(i), i));
+            IndexEntry e = entry(key15(700), 0);
+            ASSERT_EQ(1, indexFind(e, b));
+            for (const int i : c.deleted) ASSERT_EQ(1, deleteKey(a, key15(i), i));
+            const int want = backward ? c.prev : c.next;
+            const int16_t rc = backward ? indexPrev(e, b) : indexNext(e, b);
+            if (want < 0) {
+                EXPECT_EQ(-2, rc);
+            } else {
+                ASSERT_EQ(1, rc);
+                EXPECT_EQ(key15(want), e.key);
+            }
+            indexClose(b);
+            indexClose(a);
+        }
+    }
 }
 
 }  // namespace
