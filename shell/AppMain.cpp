@@ -6,7 +6,7 @@
 
 #include "platform/MessageBox.h"
 #include "platform/zApp.h"
-#include "platform/zFormDialog.h"
+#include "services/AboutDlg.h"
 #include "shell/ConfigFiles.h"
 #include "shell/EmpFunc.h"
 #include "shell/KvInfoFunc.h"
@@ -17,12 +17,7 @@
 #include "storage/TDataPaths.h"
 
 void showAbout(Window& owner) {
-    zFormDialog about(&owner, 1124);
-    currentHelpContext = 5107;
-    char version[32];
-    std::snprintf(version, sizeof version, "Version %.2f", static_cast<double>(programVersion));
-    about.setStatic(101, version);
-    about.exec();
+    AboutDlg about(&owner, 1124);
 }
 
 namespace {

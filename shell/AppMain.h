@@ -1,10 +1,9 @@
 #pragma once
 
+#include "services/ProgramVersion.h"
+
 class zApp;
 class Window;
-
-// The program's version and the data version it writes and expects.
-inline constexpr float programVersion = 4.0f;
 
 // Exit status of a start that a check stopped (too few file handles, older data).
 inline constexpr int kStartStopped = 3;

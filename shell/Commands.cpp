@@ -5,7 +5,7 @@
 
 #include "platform/MessageBox.h"
 #include "platform/zApp.h"
-#include "platform/zFormDialog.h"
+#include "services/GlobalFunc.h"
 #include "shell/AppMain.h"
 #include "shell/EmpFunc.h"
 #include "shell/KvInfoFunc.h"
@@ -46,6 +46,16 @@ int16_t about(mainWindow& window, int16_t) {
 int16_t notYetFunctional(mainWindow& window, int16_t) {
     MessageBox::show(&window, "This selection is not yet functional.", "Message",
                      MsgIcon::Information, MsgButtons::Ok);
+    return 1;
+}
+
+int16_t backupRestore(mainWindow& window, int16_t) {
+    globalFunc->backupRestore(&window);
+    return 1;
+}
+
+int16_t fileViewer(mainWindow& window, int16_t) {
+    globalFunc->selectAndViewFile(&window);
     return 1;
 }
 

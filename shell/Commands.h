@@ -13,6 +13,9 @@ int16_t help(mainWindow& window, int16_t id);
 int16_t logoff(mainWindow& window, int16_t id);
 int16_t about(mainWindow& window, int16_t id);
 int16_t notYetFunctional(mainWindow& window, int16_t id);
+// 232 Backup/Restore and 127 File Viewer, on the shared services object.
+int16_t backupRestore(mainWindow& window, int16_t id);
+int16_t fileViewer(mainWindow& window, int16_t id);
 // Users: 183 New User, 184 Edit User, 185 Delete User, 186 Reset Password, 187 Change Your
 // Password, 233 Verify Indexes > Users.
 int16_t users(mainWindow& window, int16_t id);

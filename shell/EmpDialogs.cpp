@@ -3,9 +3,10 @@
 #include <span>
 
 #include "platform/MessageBox.h"
+#include "services/GlobalFunc.h"
+#include "services/kzFormDialog.h"
 #include "shell/EmpFunc.h"
 #include "shell/Password.h"
-#include "shell/ShellDialog.h"
 #include "storage/TConfig.h"
 #include "storage/TextField.h"
 
@@ -14,18 +15,18 @@ namespace {
 const char* const kIdPrompts[] = {"ID to Edit:", "ID to Delete:", "ID to Select:", "ID to Reset:"};
 const char* const kPasswordPrompts[] = {"Current Password:", "New Password:", "Confirm Password:"};
 
-class IDEntryDlg : public ShellDialog {
+class IDEntryDlg : public kzFormDialog {
   public:
-    IDEntryDlg(Window* parent, int kind, std::string& text) : ShellDialog(parent, 1063, 5069) {
+    IDEntryDlg(Window* parent, int kind, std::string& text) : kzFormDialog(parent, 1063, 5069) {
         setStatic(102, kIdPrompts[kind]);
         bindText(101, text, codePicture);
     }
 };
 
-class SelectIDDlg : public ShellDialog {
+class SelectIDDlg : public kzFormDialog {
   public:
     SelectIDDlg(Window* parent, const std::vector<std::string>& lines)
-        : ShellDialog(parent, 1062, 5070) {
+        : kzFormDialog(parent, 1062, 5070) {
         Control& list = control(101);
         for (const std::string& line : lines) list.addLine(line);
         if (list.count() > 0) list.select(0);
@@ -35,19 +36,19 @@ class SelectIDDlg : public ShellDialog {
     std::string chosen() { return control(101).text(); }
 };
 
-class PasswordEntryDlg : public ShellDialog {
+class PasswordEntryDlg : public kzFormDialog {
   public:
     PasswordEntryDlg(Window* parent, int kind, std::string& text)
-        : ShellDialog(parent, 1060, 5072) {
+        : kzFormDialog(parent, 1060, 5072) {
         setStatic(102, kPasswordPrompts[kind]);
         bindText(103, text, codePicture);
     }
 };
 
-class LoginDlg : public ShellDialog {
+class LoginDlg : public kzFormDialog {
   public:
     LoginDlg(Window* parent, std::string& id, std::string& password)
-        : ShellDialog(parent, 1095, 5071) {
+        : kzFormDialog(parent, 1095, 5071) {
         bindText(101, id, codePicture);
         bindText(103, password, codePicture);
     }
@@ -59,11 +60,11 @@ struct PermissionBox {
 };
 
 // A per-area permission dialog: one check box per permission word of the record.
-class EmpPermissionDlg : public ShellDialog {
+class EmpPermissionDlg : public kzFormDialog {
   public:
     EmpPermissionDlg(Window* parent, int templateId, int16_t help, TUser& record,
                      std::span<const PermissionBox> boxes)
-        : ShellDialog(parent, templateId, help), record_(record), boxes_(boxes) {
+        : kzFormDialog(parent, templateId, help), record_(record), boxes_(boxes) {
         for (const PermissionBox& box : boxes_)
             control(box.id).setCheck(permission(record_, box.word) == 1);
     }
@@ -106,10 +107,10 @@ constexpr PermissionBox kOptions[] = {{194, &TUser::batchProcessing},
 constexpr PermissionBox kUser[] = {{183, &TUser::addEditUsers}};
 
 // The User Information dialog: ID, name, manager and the buttons of the permission dialogs.
-class EmpDlg : public ShellDialog {
+class EmpDlg : public kzFormDialog {
   public:
     EmpDlg(Window* parent, TUser& record, std::string& id, std::string& name)
-        : ShellDialog(parent, 1061, 5060), record_(record) {
+        : kzFormDialog(parent, 1061, 5060), record_(record) {
         bindText(101, id);
         control(101).limitText(kUserIdMax);
         bindText(102, name, textPictures[5]);
@@ -135,7 +136,6 @@ class EmpDlg : public ShellDialog {
     void area(int button, int templateId, int16_t help, std::span<const PermissionBox> boxes) {
         onClick(button, [this, templateId, help, boxes] {
             EmpPermissionDlg(this, templateId, help, record_, boxes).run();
-            currentHelpContext = 5060;
         });
     }
     TUser& record_;
@@ -185,21 +185,11 @@ class DialogEmpUi : public EmpUi {
     void error(const std::string& text) override {
         MessageBox::show(owner_, text, "Error", MsgIcon::Stop, MsgButtons::Ok);
     }
-    void reportNotFound() override {
-        MessageBox::show(owner_, "The item entered does not exist.", "Message",
-                         MsgIcon::Information, MsgButtons::Ok);
-    }
-    void reportNoMatches() override {
-        MessageBox::show(owner_, "There are no matches for the criteria entered.", "Message",
-                         MsgIcon::Information, MsgButtons::Ok);
-    }
-    void reportOpenFailure() override {
-        MessageBox::show(owner_, "Unable to open required file.", "Error", MsgIcon::Exclamation,
-                         MsgButtons::RetryCancel);
-    }
+    void reportNotFound() override { globalFunc->reportNotFound(owner_); }
+    void reportNoMatches() override { globalFunc->reportNoMatches(owner_); }
+    void reportOpenFailure() override { globalFunc->reportOpenFailure(owner_); }
     bool confirmDelete(const std::string& id) override {
-        return MessageBox::show(owner_, "Confirm deletion of Employee: " + id, "Confirmation",
-                                MsgIcon::Question, MsgButtons::OkCancel) == IdOk;
+        return globalFunc->confirmDelete(owner_, "Employee", id.c_str()) == 1;
     }
 
   private:

@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "platform/MessageBox.h"
+#include "services/kzFormDialog.h"
 #include "shell/ConfigFiles.h"
-#include "shell/ShellDialog.h"
 #include "storage/RecordFileUi.h"
 #include "storage/TConfig.h"
 #include "storage/TDataPaths.h"
@@ -23,29 +23,29 @@ void storeTrimmed(char (&field)[N], const std::string& text) {
     setFieldText(field, trimmed(text));
 }
 
-class CoInfoDlg : public ShellDialog {
+class CoInfoDlg : public kzFormDialog {
   public:
-    explicit CoInfoDlg(Window* parent) : ShellDialog(parent, 1002, 5092) {}
+    explicit CoInfoDlg(Window* parent) : kzFormDialog(parent, 1002, 5092) {}
 };
-class DisclaimerDlg : public ShellDialog {
+class DisclaimerDlg : public kzFormDialog {
   public:
-    explicit DisclaimerDlg(Window* parent) : ShellDialog(parent, 1004, 5093) {}
+    explicit DisclaimerDlg(Window* parent) : kzFormDialog(parent, 1004, 5093) {}
 };
-class DefaultInfoDlg : public ShellDialog {
+class DefaultInfoDlg : public kzFormDialog {
   public:
-    explicit DefaultInfoDlg(Window* parent) : ShellDialog(parent, 1006, 5094) {}
+    explicit DefaultInfoDlg(Window* parent) : kzFormDialog(parent, 1006, 5094) {}
 };
-class SODefaultDlg : public ShellDialog {
+class SODefaultDlg : public kzFormDialog {
   public:
-    explicit SODefaultDlg(Window* parent) : ShellDialog(parent, 1093, 5095) {}
+    explicit SODefaultDlg(Window* parent) : kzFormDialog(parent, 1093, 5095) {}
 };
-class SecurityDlg : public ShellDialog {
+class SecurityDlg : public kzFormDialog {
   public:
-    explicit SecurityDlg(Window* parent) : ShellDialog(parent, 1096, 5096) {}
+    explicit SecurityDlg(Window* parent) : kzFormDialog(parent, 1096, 5096) {}
 };
-class DataPathDlg : public ShellDialog {
+class DataPathDlg : public kzFormDialog {
   public:
-    explicit DataPathDlg(Window* parent) : ShellDialog(parent, 1057, 5097) {}
+    explicit DataPathDlg(Window* parent) : kzFormDialog(parent, 1057, 5097) {}
 };
 
 }  // namespace

@@ -7,6 +7,7 @@
 inline constexpr ResourceUse kShellResourceUses[] = {
     {ResourceKind::Menu, 75, "mainWindow"},
     {ResourceKind::Accelerators, 75, "appMain"},
+    {ResourceKind::String, 5018, "appMain handle check"},
     {ResourceKind::Dialog, 1002, "CoInfoDlg"},
     {ResourceKind::Dialog, 1004, "DisclaimerDlg"},
     {ResourceKind::Dialog, 1006, "DefaultInfoDlg"},

@@ -2,6 +2,7 @@
 #include <unistd.h>
 #include <climits>
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -9,7 +10,9 @@
 #include "platform/ScriptDisplay.h"
 #include "platform/zApp.h"
 #include "resources/Resources.h"
+#include "services/RecordFileUiImpl.h"
 #include "shell/AppMain.h"
+#include "storage/TDataPaths.h"
 
 namespace {
 
@@ -44,6 +47,20 @@ std::optional<Options> parseOptions(int argc, char** argv) {
     return o;
 }
 
+// The program directory as an absolute path without a trailing '/'; nullopt when the path
+// record cannot hold it.
+std::optional<std::string> programDirectory(const std::string& given) {
+    std::error_code ignored;
+    std::string dir = std::filesystem::absolute(given, ignored).lexically_normal().string();
+    while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+    if (dir.size() >= sizeof pathRecord->programDirectory) {
+        std::cerr << "korvane: the program directory path is longer than "
+                  << sizeof pathRecord->programDirectory - 1 << " characters\n";
+        return std::nullopt;
+    }
+    return dir;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -64,11 +81,15 @@ int main(int argc, char** argv) {
         std::cerr << "korvane: " << error << "\n";
         return 2;
     }
+    const auto programDir = programDirectory(options->programDir);
+    if (!programDir) return 2;
     ScriptDisplay display(std::move(*lines), std::cout);
     int status = 0;
     {
+        RecordFileUiImpl recordUi;
+        ScopedRecordFileUi installed(recordUi);
         zApp app(display, std::move(*resources));
-        app.setProgramDirectory(options->programDir);
+        app.setProgramDirectory(*programDir);
         status = appMain(app);
     }
     const int played = display.finish();

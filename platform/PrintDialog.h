@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/zPrinterDisplay.h"
+
+class Window;
+
+inline constexpr int kPrintTemplate = 9200;
+inline constexpr int kDestinationList = 101;
+
+// The destinations the Print dialog lists: "Browser (PDF)" first, then every system queue.
+inline constexpr const char* kBrowserDestination = "Browser (PDF)";
+std::vector<std::string> printDestinations();
+
+// The Print dialog: the user picks a destination for the job. Returns false on Cancel and
+// leaves destination as it was; on OK destination names the chosen queue (empty for the browser).
+bool runPrintDialog(Window* owner, PrintDestination& destination);

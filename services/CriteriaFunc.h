@@ -1,0 +1,73 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+class Window;
+
+// The selection ranges of a report run and the tests of a record's values against them.
+// A bound that is empty or ends in '?' is a prefix bound: only its characters before the '?'
+// are compared (an empty bound leaves its side open); any other bound compares whole texts.
+// Dates are YYYYMMDD and compare as whole texts.
+class CriteriaFunc {
+  public:
+    explicit CriteriaFunc(Window* owner = nullptr);
+
+    void clear();
+
+    int16_t inCustomerRange(const char* value) const;
+    int16_t inStockCodeRange(const char* value) const;
+    int16_t inCategoryRange(const char* value) const;
+    int16_t inSubCategoryRange(const char* value) const;
+    int16_t inSalespersonRange(const char* value) const;
+    int16_t inZipRange(const char* value) const;
+    int16_t inVendorRange(const char* value) const;
+    int16_t inDateRange(const char* value) const;
+
+    // The date questions: 1 on OK with dateBegin and dateEnd filled, -1 on Cancel (nothing
+    // changed).
+    int16_t askDate();
+    int16_t askDateWithDefault(int16_t yearEarlier);
+    int16_t askMonth();
+    // mode 0 none, 1 month to date, 2 year to date.
+    int16_t askDateRange(int16_t mode);
+
+    // Copies a text entered in a dialog into a bound, cut to the bound's size.
+    template <std::size_t N>
+    static void setBound(char (&bound)[N], std::string_view text) {
+        std::size_t length = text.size() < N - 1 ? text.size() : N - 1;
+        for (std::size_t i = 0; i < N; ++i) bound[i] = i < length ? text[i] : '\0';
+    }
+
+    Window* owner = nullptr;
+    char customerBegin[31];
+    char customerEnd[31];
+    char dateBegin[11];
+    char dateEnd[11];
+    char codeBegin[16];
+    char codeEnd[16];
+    char categoryBegin[11];
+    char categoryEnd[11];
+    char subCategoryBegin[11];
+    char subCategoryEnd[11];
+    char salespersonBegin[16];
+    char salespersonEnd[16];
+    char zipBegin[11];
+    char zipEnd[11];
+    char vendorBegin[16];
+    char vendorEnd[16];
+    int16_t sortOrder = 0;
+};
+
+// Sort orders: the ids of the sort radio buttons of the criteria dialogs.
+inline constexpr int16_t kSortStockCode = 150;
+inline constexpr int16_t kSortCategory = 151;
+inline constexpr int16_t kSortManufacturer = 152;
+inline constexpr int16_t kSortCustomerName = 153;
+inline constexpr int16_t kSortPONumber = 154;  // "Quantity Sold" in the sales analysis
+inline constexpr int16_t kSortZipCode = 155;
+inline constexpr int16_t kSortProfitPercentage = 157;
+
+// The range test on one pair of bounds.
+int16_t inTextRange(const char* value, const char* begin, const char* end);

@@ -1,0 +1,20 @@
+#include "services/ProgressText.h"
+
+namespace {
+// The block was character 127 of the original character set; U+2588 is what it showed.
+constexpr const char* kFrames[5] = {
+    "\u2588....", ".\u2588...", "..\u2588..", "...\u2588.", "....\u2588",
+};
+}  // namespace
+
+const char* ProgressText::frame(int index) {
+    return kFrames[index];
+}
+
+std::optional<std::string> ProgressText::step(const char* message, std::time_t now) {
+    if (now == lastUpdate_) return std::nullopt;
+    lastUpdate_ = now;
+    if (++spinnerFrame_ > 4) spinnerFrame_ = 0;
+    const bool hasMessage = message != nullptr && message[0] != '\0';
+    return title_ + " " + (hasMessage ? std::string(message) : kFrames[spinnerFrame_]);
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "storage/RecordFileUi.h"
+
+class Window;
+
+// The record-file helper's questions answered with the shared message boxes and the progress
+// window, over the window the user is in. Installed at start-up with setRecordFileUi.
+class RecordFileUiImpl : public RecordFileUi {
+  public:
+    // "Unable to open required file." Retry -> true.
+    bool retryOpen() override;
+    // The being-edited question, Yes -> true.
+    bool continueEditInUse() override;
+    // A progress window over the active window (so one started inside another nests).
+    std::unique_ptr<ProgressUi> openProgress(const std::string& title) override;
+
+  private:
+    static Window* activeOwner();
+};

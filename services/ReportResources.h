@@ -1,0 +1,46 @@
+#pragma once
+
+#include "platform/ResourceUses.h"
+
+// The templates, controls and help topics of report output, printing, file dialogs and report
+// criteria.
+inline constexpr ResourceUse kReportResourceUses[] = {
+    {ResourceKind::Dialog, 1026, "SetOutputDlg"},
+    {ResourceKind::Control, 101, "SetOutputDlg", 1026},
+    {ResourceKind::Control, 102, "SetOutputDlg", 1026},
+    {ResourceKind::Control, 103, "SetOutputDlg", 1026},
+    {ResourceKind::HelpTopic, 5054, "SetOutputDlg"},
+    {ResourceKind::Dialog, 9200, "runPrintDialog"},
+    {ResourceKind::Control, 101, "runPrintDialog", 9200},
+    {ResourceKind::Dialog, 9210, "openFileDialog"},
+    {ResourceKind::Dialog, 9211, "saveFileDialog"},
+    {ResourceKind::Control, 101, "saveFileDialog", 9211},
+    {ResourceKind::Control, 102, "saveFileDialog", 9211},
+    {ResourceKind::Control, 103, "saveFileDialog", 9211},
+    {ResourceKind::Control, 104, "saveFileDialog", 9211},
+    {ResourceKind::Control, 105, "saveFileDialog", 9211},
+    {ResourceKind::Control, 101, "openFileDialog", 9210},
+    {ResourceKind::Control, 102, "openFileDialog", 9210},
+    {ResourceKind::Control, 103, "openFileDialog", 9210},
+    {ResourceKind::Control, 104, "openFileDialog", 9210},
+    {ResourceKind::Control, 105, "openFileDialog", 9210},
+    {ResourceKind::Dialog, 1046, "CodeCriteriaDlg"},
+    {ResourceKind::HelpTopic, 5112, "CodeCriteriaDlg"},
+    {ResourceKind::Dialog, 1066, "SerialCriteriaDlg"},
+    {ResourceKind::HelpTopic, 5115, "SerialCriteriaDlg"},
+    {ResourceKind::Dialog, 1054, "POCriteriaDlg"},
+    {ResourceKind::HelpTopic, 5114, "POCriteriaDlg"},
+    {ResourceKind::Dialog, 1058, "CustCriteriaDlg"},
+    {ResourceKind::HelpTopic, 5116, "CustCriteriaDlg"},
+    {ResourceKind::Dialog, 1050, "SalesCriteriaDlg"},
+    {ResourceKind::Dialog, 1115, "SalesCriteriaDlg"},
+    {ResourceKind::HelpTopic, 5117, "SalesCriteriaDlg"},
+    {ResourceKind::Dialog, 1122, "CustSalesExtractDlg"},
+    {ResourceKind::HelpTopic, 5118, "CustSalesExtractDlg"},
+    {ResourceKind::Dialog, 1045, "DateRangeDlg"},
+    {ResourceKind::HelpTopic, 5020, "DateRangeDlg"},
+    {ResourceKind::Dialog, 1047, "MonthDlg"},
+    {ResourceKind::HelpTopic, 5113, "MonthDlg"},
+    {ResourceKind::Dialog, 1048, "DateDlg"},
+    {ResourceKind::HelpTopic, 5099, "DateDlg"},
+};

@@ -1,0 +1,25 @@
+#include "services/SequenceEntryDlg.h"
+
+#include <string>
+
+#include "services/GlobalFunc.h"
+
+SequenceEntryDlg::SequenceEntryDlg(Window* parent, int templateId, uint32_t number,
+                                   const char* kind)
+    : kzFormDialog(parent, templateId, helpContextId), number(number) {
+    setStatic(101, "Next " + std::string(kind != nullptr ? kind : "") + " Number");
+    bindNumber(102, this->number, "##########");
+    setFocus(102);
+    globalFunc->showDialog(this, 1);
+}
+
+int16_t SequenceEntryDlg::enterNumber(Window* parent, int templateId, const char* kind,
+                                      uint32_t nextNumber, uint32_t& entered) {
+    for (;;) {
+        SequenceEntryDlg dialog(parent, templateId, entered, kind);
+        if (dialog.result() != IdOk) return 0;
+        entered = dialog.number;
+        if (entered > nextNumber) return 1;
+        globalFunc->reportSequenceRefused(parent);
+    }
+}

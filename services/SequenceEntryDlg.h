@@ -1,0 +1,22 @@
+#pragma once
+
+#include <cstdint>
+
+#include "services/kzFormDialog.h"
+
+// "Next <kind> Number": the next number a document sequence gives, up to ten digits.
+class SequenceEntryDlg : public kzFormDialog {
+  public:
+    static constexpr int16_t helpContextId = 5098;
+
+    // Shows number for editing and runs modally; read number after OK.
+    SequenceEntryDlg(Window* parent, int templateId, uint32_t number, const char* kind);
+
+    // The whole entry of a sequence command: shows the dialog until the number entered is
+    // greater than nextNumber (refusing the others) or the user cancels. Answers 1 with the
+    // accepted number in entered, 0 on Cancel. entered is shown first.
+    static int16_t enterNumber(Window* parent, int templateId, const char* kind,
+                               uint32_t nextNumber, uint32_t& entered);
+
+    uint32_t number = 0;
+};
