@@ -18,8 +18,8 @@ Color PaneDisplay::toColor(VisColor color) {
     return Color::black();
 }
 
-Font PaneDisplay::toFont(const FontSpec& spec) {
-    return Font{spec.face, pointsToPixels(spec.heightTwips / 10), spec.weight};
+Font PaneDisplay::toFont(const FontSpec& font) {
+    return Font{font.face, pointsToPixels(font.heightTwips / 10), font.weight};
 }
 
 void PaneDisplay::pushPen(VisColor color, int) {

@@ -27,7 +27,7 @@ class PaneDisplay : public VisualDisplay {
 
     static Color toColor(VisColor color);
     // The font a FontSpec names, in pixels of the layer's screen.
-    static Font toFont(const FontSpec& spec);
+    static Font toFont(const FontSpec& font);
 
   private:
     zPane& pane_;
