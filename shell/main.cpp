@@ -10,10 +10,9 @@
 #include "platform/ScriptDisplay.h"
 #include "platform/WebDisplay.h"
 #include "platform/zApp.h"
-#include "platform/zAppFrame.h"
 #include "resources/Resources.h"
-#include "services/AboutDlg.h"
 #include "services/RecordFileUiImpl.h"
+#include "shell/AppMain.h"
 #include "storage/TDataPaths.h"
 
 namespace {
@@ -72,40 +71,18 @@ std::optional<Options> parseOptions(int argc, char** argv) {
     return o;
 }
 
-// The main window until the real one exists: Help and Exit.
-class StartFrame : public zAppFrame {
-  public:
-    StartFrame() : zAppFrame("Korvane 4.00", 75) {
-        onFocus(0, [] { currentHelpContext = 0; });
-    }
-    bool command(int id) override {
-        if (id == 99) zApp::instance().help(this, 5001);
-        if (id == 50) zApp::instance().postQuit(0);
-        return id == 99 || id == 50;
-    }
-};
-
-// Until the start-up reads DATA.DAT, the data live in the program directory.
-bool setPaths(const std::string& given) {
+// The program directory as an absolute path without a trailing '/'; nullopt when the path
+// record cannot hold it.
+std::optional<std::string> programDirectory(const std::string& given) {
     std::error_code ignored;
-    std::string programDir = std::filesystem::absolute(given, ignored).lexically_normal().string();
-    while (programDir.size() > 1 && programDir.back() == '/') programDir.pop_back();
-    if (programDir.size() >= sizeof pathRecord->programDirectory) {
+    std::string dir = std::filesystem::absolute(given, ignored).lexically_normal().string();
+    while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+    if (dir.size() >= sizeof pathRecord->programDirectory) {
         std::cerr << "korvane: the program directory path is longer than "
                   << sizeof pathRecord->programDirectory - 1 << " characters\n";
-        return false;
+        return std::nullopt;
     }
-    programDir.copy(pathRecord->programDirectory, programDir.size());
-    programDir.copy(pathRecord->dataDirectory, programDir.size());
-    return true;
-}
-
-int appMain(zApp& app) {
-    StartFrame frame;
-    frame.show();
-    app.loadAccelerators(75);
-    { AboutDlg about(&frame, 1124); }
-    return app.runMessageLoop();
+    return dir;
 }
 
 int runInBrowser(const Options& options, ResourceSet resources) {
@@ -155,14 +132,17 @@ int main(int argc, char** argv) {
         std::cerr << "korvane: " << error << "\n";
         return 2;
     }
-    if (!setPaths(options->programDir)) return 2;
+    const auto programDir = programDirectory(options->programDir);
+    if (!programDir) return 2;
     ScriptDisplay display(std::move(*lines), std::cout);
+    int status = 0;
     {
         RecordFileUiImpl recordUi;
         ScopedRecordFileUi installed(recordUi);
         zApp app(display, std::move(*resources));
-        app.setProgramDirectory(options->programDir);
-        appMain(app);
+        app.setProgramDirectory(*programDir);
+        status = appMain(app);
     }
-    return display.finish();
+    const int played = display.finish();
+    return played != 0 ? played : status;
 }

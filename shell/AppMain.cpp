@@ -1,0 +1,88 @@
+#include "shell/AppMain.h"
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "platform/MessageBox.h"
+#include "platform/zApp.h"
+#include "services/AboutDlg.h"
+#include "shell/ConfigFiles.h"
+#include "shell/EmpFunc.h"
+#include "shell/KvInfoFunc.h"
+#include "shell/MainWindow.h"
+#include "shell/StartupChecks.h"
+#include "storage/FileServices.h"
+#include "storage/TConfig.h"
+#include "storage/TDataPaths.h"
+
+void showAbout(Window& owner) {
+    AboutDlg about(&owner, 1124);
+}
+
+namespace {
+
+int start(zApp& app, mainWindow* window) {
+    app.setMainWindow(window);
+    const Size screen = app.screenSize();
+    window->move(Rect{0, 0, screen.w, screen.h});
+    window->show();
+    app.loadAccelerators(75);
+
+    std::memset(configRecord, 0, sizeof *configRecord);
+    std::memset(pathRecord, 0, sizeof *pathRecord);
+    configfiles::setUpPictures();
+    std::memset(currentUser, 0, sizeof *currentUser);
+    sharedMode = false;
+    setProgramDirectory(app.programDirectory());
+    {
+        KvInfoFunc kv(nullptr);
+        kv.readDataPath();
+        kv.readConfig();
+    }
+
+    if (checkFileHandles() != 1) {
+        MessageBox::show(window, app.loadString(5018, 200), "Error", MsgIcon::Stop, MsgButtons::Ok);
+        return kStartStopped;
+    }
+    const DataVersion data = readDataVersion();
+    if (data.older) {
+        MessageBox::show(window,
+                         "Korvane has detected data created by an older version of Korvane.  "
+                         "Please run the conversion routine.",
+                         "ERROR", MsgIcon::Stop, MsgButtons::Ok);
+        return kStartStopped;
+    }
+    recalcRequested = data.recalcRequest;
+
+    showAbout(*window);
+
+    if (configRecord->securityEnabled != 0) {
+        auto emp = std::make_unique<EmpFunc>(window);
+        const int16_t result = emp->login();
+        emp.reset();
+        if (result != 1) return 0;
+        enableMenuByRights(*window);
+    } else {
+        disableSecurityItems(*window);
+    }
+
+    // The automatic index verification and invoice recalculation that recalcRequested asks
+    // for belong to batch processing and the invoices, which this build does not contain yet;
+    // the request stays in INVOICE.DAT for the start that has them.
+
+    return app.runMessageLoop();
+}
+
+}  // namespace
+
+int appMain(zApp& app) {
+    recalcRequested = false;
+    char title[32];
+    std::snprintf(title, sizeof title, "Korvane %.2f", static_cast<double>(programVersion));
+    auto window = std::make_unique<mainWindow>(title);
+    const int status = start(app, window.get());
+    app.setMainWindow(nullptr);
+    window.reset();
+    return status;
+}

@@ -1,0 +1,147 @@
+#include "shell/ConfigFiles.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "shell/UnixFile.h"
+#include "storage/FileServices.h"
+#include "storage/RegionLock.h"
+#include "storage/TConfig.h"
+#include "storage/TDataPaths.h"
+
+namespace configfiles {
+
+int16_t readDataPath() {
+    int16_t result = -1;
+    if (UnixFile file(programPath("DATA.DAT"), O_RDONLY); file.ok()) {
+        char buffer[kMaxPathLength];
+        const ssize_t got = file.readAt(buffer, sizeof buffer, 0);
+        if (got >= 0) {
+            std::memset(pathRecord->dataDirectory, 0, sizeof pathRecord->dataDirectory);
+            std::memcpy(pathRecord->dataDirectory, buffer, static_cast<std::size_t>(got));
+            result = 1;
+        }
+    }
+    probeSharedMode();
+    return result;
+}
+
+int16_t writeDataPathFile() {
+    UnixFile file(programPath("DATA.DAT"), O_RDWR | O_CREAT | O_TRUNC);
+    if (!file.ok()) return -1;
+    const std::size_t length = strnlen(pathRecord->dataDirectory, kMaxPathLength);
+    if (!file.writeAll(pathRecord->dataDirectory, length, 0)) return -1;
+    return file.close() ? 1 : -1;
+}
+
+bool sharedModeAfterRefusal(int err, bool current) {
+    switch (err) {
+        case EAGAIN:  // another workstation holds the byte: locks work there
+        case EACCES:
+            return true;
+        case EINVAL:  // the file system offers no byte-range locks
+        case ENOLCK:
+        case EOPNOTSUPP:
+            return false;
+        default:
+            return current;
+    }
+}
+
+void probeSharedMode() {
+    const std::string probe = dataPath("LOCKTEST.TXT");
+    UnixFile file(probe, O_RDWR | O_CREAT | O_TRUNC);
+    if (!file.ok()) return;
+    if (regionlock::tryLock(file.fd(), 0, 1)) {
+        sharedMode = true;
+        regionlock::unlock(file.fd(), 0, 1);
+    } else {
+        sharedMode = sharedModeAfterRefusal(errno, sharedMode);
+    }
+    file.close();
+    ::unlink(probe.c_str());
+}
+
+void setDefaults() {
+    std::memset(configRecord, 0, sizeof *configRecord);
+    configRecord->printCompanyInfo = 1;
+    configRecord->pricePrecision = 2;
+}
+
+int16_t readConfig() {
+    UnixFile file(dataPath("KVINFO.DAT"), O_RDONLY);
+    setDefaults();
+    if (file.ok()) {
+        if (file.readAt(configRecord, sizeof *configRecord, 0) !=
+            static_cast<ssize_t>(sizeof *configRecord))
+            setDefaults();
+    }
+    setPricePicture();
+    return 1;
+}
+
+bool writeConfig() {
+    const std::string path = dataPath("KVINFO.DAT");
+    if (::access(path.c_str(), F_OK) != 0) configRecord->dataVersion = kProgramVersion;
+    UnixFile file(path, O_RDWR | O_CREAT);
+    if (!file.ok()) return false;
+    if (!file.writeAll(configRecord, sizeof *configRecord, 0)) return false;
+    return file.close();
+}
+
+void setPricePicture() {
+    switch (configRecord->pricePrecision) {
+        case 3:
+            pricePicture = price3Picture;
+            break;
+        case 4:
+            pricePicture = price4Picture;
+            break;
+        default:
+            pricePicture = price2Picture;
+    }
+}
+
+void setUpPictures() {
+    auto format = [](const char* pattern, int count) {
+        char text[16];
+        std::snprintf(text, sizeof text, pattern, count);
+        return std::string(text);
+    };
+    price4Picture = "-####0.0000";
+    price3Picture = "-#####0.000";
+    price2Picture = "-######0.00";
+    phonePicture = "999'-'999'-'9999";
+    setPricePicture();
+    static constexpr int kTextLengths[] = {16, 11, 11, 11, 11, 31, 26, 21, 21, 11, 19};
+    textPictures[0] = format("X(%d)", kTextLengths[0]);
+    codePicture = format("[! ]X(%d)", 16);
+    for (std::size_t i = 1; i < textPictures.size(); ++i)
+        textPictures[i] = format("X(%d)", kTextLengths[i]);
+}
+
+PathState checkPath(std::string& path) {
+    const auto first = path.find_first_not_of(' ');
+    if (first == std::string::npos) {
+        path.clear();
+        return PathState::Invalid;
+    }
+    path = path.substr(first, path.find_last_not_of(' ') - first + 1);
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    if (path.front() != '/' || path.size() <= 1 || path.size() > kMaxPathLength ||
+        path.find_first_of(" \t") != std::string::npos)
+        return PathState::Invalid;
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 ? PathState::Exists : PathState::Missing;
+}
+
+bool createDirectory(const std::string& path) {
+    return ::mkdir(path.c_str(), 0777) == 0;
+}
+
+}  // namespace configfiles

@@ -1,0 +1,7 @@
+#include "shell/TUser.h"
+
+namespace {
+TUser loggedIn{};
+}  // namespace
+
+TUser* currentUser = &loggedIn;

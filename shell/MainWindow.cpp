@@ -1,0 +1,79 @@
+#include "shell/MainWindow.h"
+
+#include <utility>
+
+#include "platform/zApp.h"
+#include "shell/MenuTable.h"
+#include "shell/TUser.h"
+
+StatusLine* statusLine = nullptr;
+
+namespace {
+constexpr int kStatusPaneId = 1;
+const FontSpec kStatusFont{"Helv", 120, 400};
+constexpr int kBandPadding = 7;
+}  // namespace
+
+mainWindow::mainWindow(std::string title) : zAppFrame(std::move(title), 75) {
+    const int height = PaneDisplay::toFont(kStatusFont).charHeight() + kBandPadding;
+    zPane& band = addBottomBand(kStatusPaneId, height);
+    statusDisplay_ = std::make_unique<PaneDisplay>(band);
+    status_ = std::make_unique<StatusLine>(
+        *statusDisplay_, band.clientSize().w,
+        [](int id) -> std::optional<std::string> {
+            if (!zApp::exists()) return std::nullopt;
+            return zApp::instance().resources().string(id, 99);
+        },
+        kStatusFont);
+    statusLine = status_.get();
+    band.onPaint([this](zPane& pane) {
+        status_->resize(VisRect{0, 0, pane.clientSize().w, pane.clientSize().h});
+        status_->paint();
+    });
+    band.invalidate();
+    onMenuSelect([this](int id, bool closed) {
+        status_->menuHint(id, closed ? 0xFFFF : 0, !closed);
+        highlighted_ = closed ? 0 : id;
+        if (closed && pending_ != 0) command(std::exchange(pending_, 0));
+    });
+    onFocus(0, [] { currentHelpContext = 0; });
+}
+
+mainWindow::~mainWindow() {
+    statusLine = nullptr;
+    status_.reset();
+}
+
+bool mainWindow::command(int commandId) {
+    const MenuCommand* c = findMenuCommand(static_cast<int16_t>(commandId));
+    if (!c || !c->run) return false;
+    c->run(*this, static_cast<int16_t>(commandId));
+    return true;
+}
+
+bool mainWindow::handleInput(const InputEvent& event, std::string* reason) {
+    // An item chosen while its menu is still open runs once the menu has closed, so that the
+    // closing reaches the window before the command's dialogs disable it.
+    if (event.type == InputEvent::Type::MenuCommand && event.command != 0 &&
+        event.command == highlighted_ && menu().has(event.command) &&
+        menu().isEnabled(event.command)) {
+        pending_ = event.command;
+        return true;
+    }
+    return zAppFrame::handleInput(event, reason);
+}
+
+void enableMenuItem(zMenu& menu, int commandId, bool on) {
+    if (menu.has(commandId)) menu.enable(commandId, on);
+}
+
+void enableMenuByRights(mainWindow& window) {
+    applyRights(*currentUser, [&](int16_t id, bool on) { enableMenuItem(window.menu(), id, on); });
+    window.notifyChanged();
+}
+
+void disableSecurityItems(mainWindow& window) {
+    enableMenuItem(window.menu(), 234, false);
+    enableMenuItem(window.menu(), 187, false);
+    window.notifyChanged();
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/zAppFrame.h"
+#include "shell/PaneDisplay.h"
+#include "shell/StatusLine.h"
+
+// The program's one top-level window: menu 75, the status line along its bottom and the
+// command handler that runs each menu command.
+class mainWindow : public zAppFrame {
+  public:
+    explicit mainWindow(std::string title);
+    ~mainWindow() override;
+
+    // Runs the command of a menu item or accelerator: true when the id is one this program
+    // handles (after the command ended).
+    bool command(int commandId) override;
+
+    StatusLine& status() { return *status_; }
+
+    bool handleInput(const InputEvent& event, std::string* reason) override;
+
+  private:
+    std::unique_ptr<PaneDisplay> statusDisplay_;
+    std::unique_ptr<StatusLine> status_;
+    int highlighted_ = 0;  // the menu item under the highlight; 0 while the menu is closed
+    int pending_ = 0;      // chosen while its menu was open
+};
+
+// The main window's status line while the window exists.
+extern StatusLine* statusLine;
+
+// on: enables the item; off: disables and grays it. Only items of the main menu are touched.
+void enableMenuItem(zMenu& menu, int commandId, bool on);
+// Grays every command that the rights of currentUser deny.
+void enableMenuByRights(mainWindow& window);
+// Grays Logoff and Change Your Password (security off).
+void disableSecurityItems(mainWindow& window);
