@@ -486,6 +486,15 @@ void ScriptDisplay::dump(const WindowState& w) {
             }
         }
     }
+    // The texts a pane shows now: those drawn since its last clear.
+    for (const auto& pane : w.panes) {
+        auto from = std::find_if(pane.drawing.rbegin(), pane.drawing.rend(), [](const auto& d) {
+                        return d.type == DrawCommand::Type::Clear;
+                    }).base();
+        for (; from != pane.drawing.end(); ++from)
+            if (from->type == DrawCommand::Type::Text)
+                out_ << "  pane " << pane.id << " text " << quoted(from->text) << "\n";
+    }
 }
 
 ScriptDisplay::Result ScriptDisplay::finish() {

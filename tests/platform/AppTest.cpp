@@ -288,6 +288,31 @@ TEST_F(AppTest, ModelessViewersOutliveTheirCommandAndCloseOnEscape) {
     EXPECT_EQ(display().finish(), ScriptDisplay::Passed) << transcript();
 }
 
+// A dump shows what a pane shows now: the texts of its latest picture, not of an older one.
+TEST_F(AppTest, DumpListsTheTextsOfAPanesCurrentPicture) {
+    start({"dump", "key Escape", "key Alt+X"});
+    RecordingFrame frame;
+    frame.show();
+    app().loadAccelerators(75);
+    std::string first = "stale line";
+    {
+        auto viewer = std::make_unique<zPopupFrame>(&frame, WindowKind::Viewer, "NOTES.TXT",
+                                                    Rect{20, 40, 590, 400});
+        viewer->pane().onPaint([&first](zPane& pane) {
+            pane.text(0, 0, first, Font{}, Color{}, Color{});
+            pane.text(0, 16, "second line", Font{}, Color{}, Color{});
+        });
+        first = "first line";
+        viewer->pane().invalidate();
+        app().adopt(std::move(viewer));
+    }
+    app().runMessageLoop();
+    EXPECT_TRUE(transcriptHas("text \"first line\"\n")) << transcript();
+    EXPECT_TRUE(transcriptHas("text \"second line\"\n")) << transcript();
+    EXPECT_FALSE(transcriptHas("stale line")) << transcript();
+    EXPECT_EQ(display().finish(), ScriptDisplay::Passed) << transcript();
+}
+
 }  // namespace
 
 namespace {
