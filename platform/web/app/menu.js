@@ -13,8 +13,7 @@ export class MenuBar {
     this.items = [];
     this.open = -1;       // index of the open top item, -1 none
     this.keyboard = false; // the bar is active from the keyboard (Alt, F10)
-    this.popup = null;
-    this.highlight = -1;
+    this.levels = [];      // the open popups: { items, el, highlight }
     this.enabled = true;
     this.el.addEventListener('mousedown', (e) => {
       const top = e.target.closest('.menutop');
@@ -55,9 +54,17 @@ export class MenuBar {
     }));
     if (this.open >= 0) {
       const open = this.open;
+      const path = this.levels.map((l) => l.highlight);
       this.closePopup();
-      if (open < items.length) this.openAt(open, false);
-      else this.close();
+      if (open < items.length) {
+        this.openAt(open, false);
+        // Back down the same way, as far as the new items allow.
+        path.forEach((j, depth) => {
+          if (depth >= this.levels.length || j < 0 || j >= this.levels[depth].items.length) return;
+          this.mark(depth, j);
+          if (depth + 1 < path.length) this.openSub(depth, j);
+        });
+      } else this.close();
     }
   }
 
@@ -82,6 +89,15 @@ export class MenuBar {
     [...this.el.children].forEach((d, i) => d.classList.toggle('active', i === (this.open >= 0 ? this.open : this.marked)));
   }
 
+  // The open popups, the drop-down of the top item first and each cascade after it.
+  get popup() {
+    return this.levels.length ? this.levels[this.levels.length - 1].el : null;
+  }
+
+  get highlight() {
+    return this.levels.length ? this.levels[this.levels.length - 1].highlight : -1;
+  }
+
   openAt(i, fresh = true) {
     this.closePopup();
     this.open = i;
@@ -90,19 +106,40 @@ export class MenuBar {
     if (!item || !item.items) {
       return;
     }
+    const top = this.el.children[i];
+    this.addLevel(item.items, top.offsetLeft, this.el.offsetTop + this.el.offsetHeight);
+    if (fresh) this.levels[0].highlight = -1;
+  }
+
+  addLevel(items, left, top) {
+    const depth = this.levels.length;
     const popup = document.createElement('div');
     popup.className = 'menupopup';
     popup.setAttribute('role', 'menu');
-    item.items.forEach((sub, j) => popup.append(this.entry(sub, j)));
-    const top = this.el.children[i];
-    popup.style.left = `${top.offsetLeft}px`;
-    popup.style.top = `${this.el.offsetTop + this.el.offsetHeight}px`;
+    items.forEach((sub, j) => popup.append(this.entry(sub, j, depth)));
+    popup.style.left = `${left}px`;
+    popup.style.top = `${top}px`;
     this.el.parentElement.append(popup);
-    this.popup = popup;
-    if (fresh) this.highlight = -1;
+    this.levels.push({ items, el: popup, highlight: -1 });
   }
 
-  entry(sub, j) {
+  // Opens the cascade of item j of the popup at depth, next to that item.
+  openSub(depth, j) {
+    this.closeBelow(depth);
+    const level = this.levels[depth];
+    const item = level?.items[j];
+    if (!item || !item.items || item.enabled === false) return false;
+    const row = level.el.querySelector(`.menuitem[data-index="${j}"]`);
+    this.addLevel(item.items, level.el.offsetLeft + level.el.offsetWidth - 4,
+      level.el.offsetTop + (row ? row.offsetTop : 0));
+    return true;
+  }
+
+  closeBelow(depth) {
+    while (this.levels.length > depth + 1) this.levels.pop().el.remove();
+  }
+
+  entry(sub, j, depth) {
     const d = document.createElement('div');
     if (sub.sep) {
       d.className = 'menusep';
@@ -112,6 +149,7 @@ export class MenuBar {
     d.dataset.index = j;
     d.setAttribute('role', 'menuitem');
     if (!sub.enabled) d.classList.add('gray');
+    if (sub.items) d.classList.add('cascade');
     const mark = document.createElement('span');
     mark.className = 'mark';
     mark.textContent = sub.checked ? '\u2713' : '';
@@ -120,16 +158,24 @@ export class MenuBar {
     setCaption(label, sub.text);
     const key = document.createElement('span');
     key.className = 'shortcut';
-    key.textContent = shortcutOf(sub.text);
+    key.textContent = sub.items ? '\u25b8' : shortcutOf(sub.text);
     d.append(mark, label, key);
-    d.addEventListener('mouseenter', () => this.setHighlight(j));
+    d.addEventListener('mouseenter', () => {
+      this.closeBelow(depth);
+      this.setHighlight(j);
+      if (sub.items) this.openSub(depth, j);
+    });
     d.addEventListener('mousedown', (e) => e.preventDefault());
-    d.addEventListener('click', () => this.choose(j));
+    d.addEventListener('click', () => {
+      if (sub.items) return; // hovering opened it
+      this.closeBelow(depth);
+      this.choose(j);
+    });
     return d;
   }
 
   subItems() {
-    return this.items[this.open]?.items ?? [];
+    return this.levels.length ? this.levels[this.levels.length - 1].items : [];
   }
 
   firstEnabled(from = 0, step = 1) {
@@ -140,36 +186,45 @@ export class MenuBar {
     return -1;
   }
 
+  mark(depth, j) {
+    const level = this.levels[depth];
+    level.highlight = j;
+    [...level.el.children].forEach((d) => d.classList.toggle('active', Number(d.dataset.index) === j && d.classList.contains('menuitem')));
+  }
+
+  // Highlights item j of the innermost popup.
   setHighlight(j) {
-    if (j === this.highlight) return;
-    this.highlight = j;
-    if (this.popup) {
-      [...this.popup.children].forEach((d) => d.classList.toggle('active', Number(d.dataset.index) === j && d.classList.contains('menuitem')));
-    }
+    if (!this.levels.length || j === this.highlight) return;
+    this.mark(this.levels.length - 1, j);
     const item = this.subItems()[j];
     if (item && !item.sep && item.id) this.send('MenuSelect', { command: item.id });
   }
 
+  // Chooses item j of the innermost popup: a cascade opens, a command is sent.
   choose(j) {
     const item = this.subItems()[j];
-    if (!item || item.sep || !item.enabled || !item.id) return;
+    if (!item || item.sep || !item.enabled) return;
+    if (item.items) {
+      if (this.openSub(this.levels.length - 1, j)) this.setHighlight(this.firstEnabled());
+      return;
+    }
+    if (!item.id) return;
     // As on the desktop: the menu closes (and says so) before the command runs.
     this.close();
     this.send('MenuCommand', { command: item.id });
   }
 
   closePopup() {
-    if (this.popup) this.popup.remove();
-    this.popup = null;
+    for (const level of this.levels) level.el.remove();
+    this.levels = [];
   }
 
   close() {
     const was = this.isActive();
-    const highlighted = this.highlight >= 0;
+    const highlighted = this.levels.some((l) => l.highlight >= 0);
     this.closePopup();
     this.open = -1;
     this.keyboard = false;
-    this.highlight = -1;
     this.markTop();
     if (was && highlighted) this.send('MenuSelect', { command: 0 });
   }
@@ -180,12 +235,21 @@ export class MenuBar {
     const items = this.subItems();
     switch (e.key) {
       case 'Escape':
-        if (this.open >= 0 && !this.keyboard) this.close();
+        if (this.levels.length > 1) this.closeBelow(this.levels.length - 2);
+        else if (this.open >= 0 && !this.keyboard) this.close();
         else if (this.open >= 0) { this.closePopup(); this.marked = this.open; this.open = -1; this.markTop(); }
         else this.close();
         return true;
       case 'ArrowLeft':
       case 'ArrowRight': {
+        if (e.key === 'ArrowLeft' && this.levels.length > 1) {
+          this.closeBelow(this.levels.length - 2);
+          return true;
+        }
+        if (e.key === 'ArrowRight' && items[this.highlight]?.items) {
+          this.choose(this.highlight);
+          return true;
+        }
         const n = this.items.length;
         const from = this.open >= 0 ? this.open : this.marked;
         const to = (from + (e.key === 'ArrowLeft' ? n - 1 : 1)) % n;
