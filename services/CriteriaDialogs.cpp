@@ -1,32 +1,19 @@
 #include "services/CriteriaDialogs.h"
 
 #include <cstdio>
-#include <ctime>
+#include <cstdlib>
 #include <initializer_list>
 #include <vector>
 
-#include "storage/Env.h"
+#include "storage/FileServices.h"
 
 namespace {
 constexpr const char* kDatePicture = "99'/'99'/'9999";
 constexpr const char* kMonthPicture = "99'/'9999";
 constexpr std::size_t kTextLength = 255;
 
-std::tm today() {
-    std::time_t now = Env::current().now();
-    std::tm local{};
-    localtime_r(&now, &local);
-    return local;
-}
-
-std::string formatted(const char* format, int a, int b, int c) {
-    char text[32];
-    std::snprintf(text, sizeof text, format, a, b, c);
-    return text;
-}
-
 std::string firstOfYear() {
-    return formatted("%02d/%02d/%04d", 1, 1, today().tm_year + 1900);
+    return "01/01/" + todayEntry().substr(6, 4);
 }
 
 void bindRange(kzFormDialog& dialog, int id, std::string& field) {
@@ -69,8 +56,9 @@ void bindSalesRanges(Dialog& d) {
 }  // namespace
 
 std::string todayEntry() {
-    std::tm t = today();
-    return formatted("%02d/%02d/%04d", t.tm_mon + 1, t.tm_mday, t.tm_year + 1900);
+    char text[11];
+    FileServices::todayText(text);
+    return text;
 }
 
 CodeCriteriaDlg::CodeCriteriaDlg(Window* parent, int resourceId)
@@ -127,9 +115,8 @@ CustSalesExtractDlg::CustSalesExtractDlg(Window* parent, int resourceId)
 
 DateRangeDlg::DateRangeDlg(Window* parent, int resourceId, int16_t mode)
     : kzFormDialog(parent, resourceId, 5020), dateBegin(todayEntry()), dateEnd(todayEntry()) {
-    std::tm t = today();
     if (mode == 1)
-        dateBegin = formatted("%02d/%02d/%04d", t.tm_mon + 1, 1, t.tm_year + 1900);
+        dateBegin = dateEnd.substr(0, 3) + "01" + dateEnd.substr(5);
     else if (mode == 2)
         dateBegin = firstOfYear();
     bindDate(*this, 103, dateBegin);
@@ -138,8 +125,8 @@ DateRangeDlg::DateRangeDlg(Window* parent, int resourceId, int16_t mode)
 }
 
 MonthDlg::MonthDlg(Window* parent, int resourceId) : kzFormDialog(parent, resourceId, 5113) {
-    std::tm t = today();
-    month = formatted("%02d/%04d", t.tm_mon + 1, t.tm_year + 1900, 0);
+    const std::string today = todayEntry();
+    month = today.substr(0, 3) + today.substr(6, 4);
     bindText(101, month, kMonthPicture);
     exec();
 }
@@ -147,8 +134,9 @@ MonthDlg::MonthDlg(Window* parent, int resourceId) : kzFormDialog(parent, resour
 DateDlg::DateDlg(Window* parent, int resourceId, int16_t yearEarlier)
     : kzFormDialog(parent, resourceId, 5099), date(todayEntry()) {
     if (yearEarlier) {
-        std::tm t = today();
-        date = formatted("%02d/%02d/%04d", t.tm_mon + 1, t.tm_mday, t.tm_year + 1900 - 1);
+        char year[16];
+        std::snprintf(year, sizeof year, "%04d", std::atoi(date.c_str() + 6) - 1);
+        date = date.substr(0, 6) + year;
     }
     bindText(101, date, kDatePicture);
     exec();
