@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "storage/TextField.h"
+
 class Window;
 
 // The selection ranges of a report run and the tests of a record's values against them.
@@ -36,8 +38,7 @@ class CriteriaFunc {
     // Copies a text entered in a dialog into a bound, cut to the bound's size.
     template <std::size_t N>
     static void setBound(char (&bound)[N], std::string_view text) {
-        std::size_t length = text.size() < N - 1 ? text.size() : N - 1;
-        for (std::size_t i = 0; i < N; ++i) bound[i] = i < length ? text[i] : '\0';
+        setFieldText(bound, text);
     }
 
     Window* owner = nullptr;

@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "storage/Pools.h"
+#include "storage/TextField.h"
 
 namespace {
 // Loaded serial numbers by unit. One thread runs the program, so one map serves.
@@ -12,18 +13,11 @@ std::unordered_map<const TSerialStruct*, std::string>& loadedSerials() {
     static auto& map = *new std::unordered_map<const TSerialStruct*, std::string>();
     return map;
 }
-
-template <std::size_t N>
-void copyCut(char (&field)[N], const char* text) {
-    std::size_t length = text ? strnlen(text, N - 1) : 0;
-    std::memcpy(field, text, length);
-    std::memset(field + length, 0, N - length);
-}
 }  // namespace
 
 TSerialStruct::TSerialStruct(const char* stockCode, const char* serialNumber) {
-    copyCut(this->stockCode, stockCode);
-    copyCut(this->serialNumber, serialNumber);
+    setFieldText(this->stockCode, stockCode ? stockCode : "");
+    setFieldText(this->serialNumber, serialNumber ? serialNumber : "");
 }
 
 TSerialStruct::TSerialStruct(const TSerialStruct& other) {
