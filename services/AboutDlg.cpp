@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "services/GlobalFunc.h"
-#include "services/ProgramVersion.h"
+#include "storage/ProgramVersion.h"
 
 AboutDlg::AboutDlg(Window* parent, int templateId)
     : kzFormDialog(parent, templateId, helpContextId) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "services/ProgramVersion.h"
+#include "storage/ProgramVersion.h"
 
 class zApp;
 class Window;

@@ -87,7 +87,7 @@ int16_t readConfig() {
 
 bool writeConfig() {
     const std::string path = dataPath("KVINFO.DAT");
-    if (::access(path.c_str(), F_OK) != 0) configRecord->dataVersion = kProgramVersion;
+    if (::access(path.c_str(), F_OK) != 0) configRecord->dataVersion = programVersion;
     UnixFile file(path, O_RDWR | O_CREAT);
     if (!file.ok()) return false;
     if (!file.writeAll(configRecord, sizeof *configRecord, 0)) return false;

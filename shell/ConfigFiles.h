@@ -3,12 +3,12 @@
 #include <cstdint>
 #include <string>
 
+#include "storage/ProgramVersion.h"
+
 // The files behind the configuration globals: DATA.DAT in the program directory, KVINFO.DAT and
 // the lock probe LOCKTEST.TXT in the data directory. No dialogs here; KvInfoFunc adds them.
 namespace configfiles {
 
-// The version this program writes into every file and expects in the data it opens.
-inline constexpr float kProgramVersion = 4.0f;
 // Longest directory the path record keeps.
 inline constexpr std::size_t kMaxPathLength = 79;
 

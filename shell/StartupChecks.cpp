@@ -63,7 +63,7 @@ DataVersion readDataVersion() {
     std::memcpy(&version, header, sizeof version);
     std::memcpy(&request, header + 4, sizeof request);
     // A NaN compares false as well: it counts as older.
-    result.older = !(version >= configfiles::kProgramVersion);
+    result.older = !(version >= programVersion);
     result.recalcRequest = !result.older && request == -2;
     return result;
 }

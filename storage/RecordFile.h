@@ -6,6 +6,8 @@
 #include <span>
 #include <string>
 
+#include "storage/ProgramVersion.h"
+
 // A record file of the data directory (COUNT.DAT, VENDOR.DAT ...):
 //
 //   OFFSET        SIZE   CONTENT
@@ -56,7 +58,7 @@ struct IndexSpec {
 //   if (file.openDataFile(FileServices::kReadWrite) <= 0) return -1;
 class RecordFile {
   public:
-    static constexpr float kDataVersion = 4.0f;
+    static constexpr float kDataVersion = programVersion;
     // Attempts of the pack's exclusive open before it gives up.
     static constexpr int kPackOpenAttempts = 1001;
 
