@@ -1,6 +1,5 @@
 #include "platform/zPrinterDisplay.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -10,6 +9,7 @@
 
 #include "platform/PrintDialog.h"
 #include "platform/PrintQueues.h"
+#include "platform/UniqueFile.h"
 #include "platform/zApp.h"
 
 namespace {
@@ -41,13 +41,9 @@ std::string fileStem(std::string_view title) {
 int createJobFile(const std::string& folder, const std::string& stem, std::string& path) {
     std::error_code ignored;
     std::filesystem::create_directories(folder, ignored);
-    for (int n = 1; n < 100000; ++n) {
-        path = folder + "/" + stem + "-" + std::to_string(n) + ".pdf";
-        int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-        if (fd >= 0) return fd;
-        if (errno != EEXIST) return -1;
-    }
-    return -1;
+    return createFirstFreeFile(
+        [&](int n) { return folder + "/" + stem + "-" + std::to_string(n) + ".pdf"; }, 1, 99999,
+        path);
 }
 }  // namespace
 

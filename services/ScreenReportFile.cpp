@@ -1,13 +1,12 @@
 #include "services/ScreenReportFile.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 
+#include "platform/UniqueFile.h"
 #include "storage/TDataPaths.h"
 
 namespace {
@@ -24,14 +23,6 @@ std::string temporaryDirectory() {
 int createScreenReportFile(std::string& path) {
     std::string directory = temporaryDirectory();
     if (directory.back() != '/') directory += '/';
-    for (int n = 0; n < 10000; ++n) {
-        std::string candidate = directory + "TMP" + std::to_string(n) + ".$$$";
-        int fd = ::open(candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-        if (fd >= 0) {
-            path = candidate;
-            return fd;
-        }
-        if (errno != EEXIST) return -1;
-    }
-    return -1;
+    return createFirstFreeFile(
+        [&](int n) { return directory + "TMP" + std::to_string(n) + ".$$$"; }, 0, 9999, path);
 }
