@@ -319,8 +319,10 @@ std::optional<InputEvent> ScriptDisplay::parseAction(std::string_view line) {
         choose.type = T::MenuCommand;
         InputEvent closed = e;
         closed.command = 0;
-        queued_.push_back(choose);
+        // As a menu closes before its command runs: the command's dialogs then find the
+        // main window with its menu already shut.
         queued_.push_back(closed);
+        queued_.push_back(choose);
         return e;
     }
     if (!w) {

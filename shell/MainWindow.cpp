@@ -33,8 +33,6 @@ mainWindow::mainWindow(std::string title) : zAppFrame(std::move(title), 75) {
     band.invalidate();
     onMenuSelect([this](int id, bool closed) {
         status_->menuHint(id, closed ? 0xFFFF : 0, !closed);
-        highlighted_ = closed ? 0 : id;
-        if (closed && pending_ != 0) command(std::exchange(pending_, 0));
     });
     onFocus(0, [] { currentHelpContext = 0; });
 }
@@ -49,18 +47,6 @@ bool mainWindow::command(int commandId) {
     if (!c || !c->run) return false;
     c->run(*this, static_cast<int16_t>(commandId));
     return true;
-}
-
-bool mainWindow::handleInput(const InputEvent& event, std::string* reason) {
-    // An item chosen while its menu is still open runs once the menu has closed, so that the
-    // closing reaches the window before the command's dialogs disable it.
-    if (event.type == InputEvent::Type::MenuCommand && event.command != 0 &&
-        event.command == highlighted_ && menu().has(event.command) &&
-        menu().isEnabled(event.command)) {
-        pending_ = event.command;
-        return true;
-    }
-    return zAppFrame::handleInput(event, reason);
 }
 
 void enableMenuItem(zMenu& menu, int commandId, bool on) {

@@ -20,13 +20,9 @@ class mainWindow : public zAppFrame {
 
     StatusLine& status() { return *status_; }
 
-    bool handleInput(const InputEvent& event, std::string* reason) override;
-
   private:
     std::unique_ptr<PaneDisplay> statusDisplay_;
     std::unique_ptr<StatusLine> status_;
-    int highlighted_ = 0;  // the menu item under the highlight; 0 while the menu is closed
-    int pending_ = 0;      // chosen while its menu was open
 };
 
 // The main window's status line while the window exists.
