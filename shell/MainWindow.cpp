@@ -31,9 +31,8 @@ mainWindow::mainWindow(std::string title) : zAppFrame(std::move(title), 75) {
         status_->paint();
     });
     band.invalidate();
-    onMenuSelect([this](int id, bool closed) {
-        status_->menuHint(id, closed ? 0xFFFF : 0, !closed);
-    });
+    onMenuSelect(
+        [this](int id, bool closed) { status_->menuHint(id, closed ? 0xFFFF : 0, !closed); });
     onFocus(0, [] { currentHelpContext = 0; });
 }
 
