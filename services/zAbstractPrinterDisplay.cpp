@@ -7,22 +7,13 @@
 #include <cstring>
 
 #include "storage/TDataPaths.h"
+#include "storage/TextField.h"
 
 namespace {
 constexpr std::array<const char*, 10> kCompressedFaces{
     "Lineprinter", "Courier",     "Roman",      "Prestige", "Tms Rmn",
     "Helv",        "Courier New", "Univers Md", "CG Times", "Letter Gothic"};
 
-bool isBlank(char c) {
-    return c == ' ';
-}
-
-std::string trimmed(std::string_view text) {
-    std::size_t begin = 0, end = text.size();
-    while (begin < end && isBlank(text[begin])) ++begin;
-    while (end > begin && isBlank(text[end - 1])) --end;
-    return std::string(text.substr(begin, end - begin));
-}
 }  // namespace
 
 zAbstractPrinterDisplay::zAbstractPrinterDisplay(const PrintDestination* destination)

@@ -12,12 +12,6 @@
 
 namespace {
 
-std::string trimmed(std::string_view text) {
-    const auto first = text.find_first_not_of(' ');
-    if (first == std::string_view::npos) return {};
-    return std::string(text.substr(first, text.find_last_not_of(' ') - first + 1));
-}
-
 template <std::size_t N>
 void storeTrimmed(char (&field)[N], const std::string& text) {
     setFieldText(field, trimmed(text));

@@ -12,10 +12,18 @@ void Env::delayMilliseconds(int milliseconds) {
     std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
 
-std::time_t Env::now() { return std::time(nullptr); }
+std::time_t Env::now() {
+    return std::time(nullptr);
+}
 
-Env& Env::current() { return *installed; }
+Env& Env::current() {
+    return *installed;
+}
 
-void Env::install(Env* env) { installed = env ? env : &defaultEnv; }
+void Env::install(Env* env) {
+    installed = env ? env : &defaultEnv;
+}
 
-void delayMilliseconds(int milliseconds) { Env::current().delayMilliseconds(milliseconds); }
+void delayMilliseconds(int milliseconds) {
+    Env::current().delayMilliseconds(milliseconds);
+}

@@ -6,7 +6,7 @@
 // The seam through which the storage layer waits and reads the clock, so that tests
 // neither sleep for real nor depend on today's date.
 class Env {
-public:
+  public:
     virtual ~Env() = default;
     // Waits between lock attempts; the program sleeps, tests may shorten or count.
     virtual void delayMilliseconds(int milliseconds);
@@ -24,12 +24,12 @@ void delayMilliseconds(int milliseconds);
 
 // Installs an Env for the lifetime of the guard (tests).
 class ScopedEnv {
-public:
+  public:
     explicit ScopedEnv(Env& env) : previous_(&Env::current()) { Env::install(&env); }
     ~ScopedEnv() { Env::install(previous_); }
     ScopedEnv(const ScopedEnv&) = delete;
     ScopedEnv& operator=(const ScopedEnv&) = delete;
 
-private:
+  private:
     Env* previous_;
 };

@@ -25,7 +25,9 @@ bool tryLock(int fd, off_t start, off_t length, Kind kind) {
     return apply(fd, kind == Kind::Shared ? F_RDLCK : F_WRLCK, start, length);
 }
 
-bool unlock(int fd, off_t start, off_t length) { return apply(fd, F_UNLCK, start, length); }
+bool unlock(int fd, off_t start, off_t length) {
+    return apply(fd, F_UNLCK, start, length);
+}
 
 }  // namespace regionlock
 

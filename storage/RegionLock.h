@@ -20,7 +20,7 @@ bool unlock(int fd, off_t start, off_t length);
 
 // A held lock that is released when the object ends; move-only.
 class RegionLock {
-public:
+  public:
     RegionLock() = default;
     // Takes ownership of a lock already obtained with regionlock::tryLock.
     RegionLock(int fd, off_t start, off_t length) : fd_(fd), start_(start), length_(length) {}
@@ -33,7 +33,7 @@ public:
     bool held() const { return fd_ >= 0; }
     bool release();
 
-private:
+  private:
     int fd_ = -1;
     off_t start_ = 0;
     off_t length_ = 0;

@@ -36,6 +36,13 @@ void setFieldFull(char (&field)[N], std::string_view text) {
     std::memset(field + length, 0, N - length);
 }
 
+// The text without the blanks around it.
+inline std::string trimmed(std::string_view text) {
+    const auto first = text.find_first_not_of(' ');
+    if (first == std::string_view::npos) return {};
+    return std::string(text.substr(first, text.find_last_not_of(' ') - first + 1));
+}
+
 // Key shapes shared by every index.
 
 // A number zero-padded to width digits, as "%8.8ld" gives it (a minus sign goes in front).
