@@ -13,6 +13,7 @@
 #include "storage/IndexFiles.h"
 #include "storage/IndexFormat.h"
 #include "storage/IndexTree.h"
+#include "storage/UnixFile.h"
 
 using namespace indexengine;
 
@@ -180,8 +181,7 @@ void indexAbandon(IndexDescriptor& d) {
         // The header in memory may be half-changed: take the file's again.
         f->length = fileLength(f->fd);
         ++f->generation;
-        if (::pread(f->fd, &f->header, kHeaderSize, 0) != kHeaderSize ||
-            !headerWellFormed(f->header)) {
+        if (!preadExact(f->fd, &f->header, kHeaderSize, 0) || !headerWellFormed(f->header)) {
             std::memset(&f->header, 0, sizeof f->header);
             f->header.root.leftChild = kNone;
             f->header.freeHead = kNone;

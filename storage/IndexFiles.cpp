@@ -4,7 +4,6 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -13,6 +12,7 @@
 #include "storage/FileServices.h"
 #include "storage/IndexCache.h"
 #include "storage/RegionLock.h"
+#include "storage/UnixFile.h"
 
 namespace indexengine {
 
@@ -47,25 +47,13 @@ FileState* fileOf(const IndexDescriptor& d) {
 }
 
 void readExact(int fd, void* buffer, size_t size, int64_t offset) {
-    auto* p = static_cast<unsigned char*>(buffer);
-    size_t done = 0;
-    while (done < size) {
-        const ssize_t n = ::pread(fd, p + done, size - done, offset + done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) indexError(1, static_cast<long>(offset));
-        done += static_cast<size_t>(n);
-    }
+    if (!preadExact(fd, buffer, size, static_cast<off_t>(offset)))
+        indexError(1, static_cast<long>(offset));
 }
 
 void writeExact(int fd, const void* buffer, size_t size, int64_t offset) {
-    const auto* p = static_cast<const unsigned char*>(buffer);
-    size_t done = 0;
-    while (done < size) {
-        const ssize_t n = ::pwrite(fd, p + done, size - done, offset + done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) indexError(2, static_cast<long>(offset));
-        done += static_cast<size_t>(n);
-    }
+    if (!pwriteFull(fd, buffer, size, static_cast<off_t>(offset)))
+        indexError(2, static_cast<long>(offset));
 }
 
 // The mapping covers twice the file (at least 16 MB) and is made again as the file grows;
