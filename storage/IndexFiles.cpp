@@ -207,6 +207,18 @@ void Bracket::finish() {
 
 }  // namespace indexengine
 
+int16_t indexHold(IndexDescriptor& d) {
+    indexengine::FileState* f = indexengine::fileOf(d);
+    if (!f) return -1;
+    if (!sharedMode || f->locked) return 0;
+    return indexengine::indexLockFile(*f) ? 1 : -1;
+}
+
+void indexRelease(IndexDescriptor& d) {
+    indexengine::FileState* f = indexengine::fileOf(d);
+    if (f && f->locked) indexengine::indexUnlockFile(d.file, *f);
+}
+
 void setIndexLockCalls(const IndexLockCalls* calls) {
     indexengine::lockCalls = calls ? *calls : indexengine::kDefaultLockCalls;
 }
