@@ -8,7 +8,7 @@
 #include "services/NotesDlg.h"
 #include "services/SelectLabelDlg.h"
 #include "services/SequenceEntryDlg.h"
-#include "tests/services/Headless.h"
+#include "tests/support/StepDisplay.h"
 
 namespace {
 class SmallDialogsTest : public HeadlessTest {
