@@ -168,6 +168,10 @@ class RecordFileBase {
 
     int32_t find(const recordfile::Keys& index, KeyIndex& keys, std::string_view key,
                  unsigned char* into);
+    // Whether the record at offset is a whole live record listed in the index that builds key;
+    // it is read into into.
+    bool holdsKey(const recordfile::Keys& index, int32_t offset, std::string_view key,
+                  unsigned char* into);
     int32_t findOpening(const recordfile::Keys& index, std::string_view key, unsigned char* into);
     int16_t addKeys(std::span<const recordfile::Keys> indexes, int32_t offset);
     void removeKeys(std::span<const recordfile::Keys> indexes, int32_t offset);
@@ -189,8 +193,6 @@ class RecordFileBase {
     int16_t createIfMissing();
     int openForPack();
     bool wholeRecordAt(int32_t offset) const;
-    bool holdsKey(const recordfile::Keys& index, int32_t offset, std::string_view key,
-                  unsigned char* into);
     int16_t addKey(const recordfile::Keys& index, KeyIndex& keys, int32_t offset);
     void markTornRecord(int32_t appendAt);
     bool setMark(int32_t offset, std::size_t markOffset, unsigned char value);
@@ -240,6 +242,11 @@ class RecordFile : public RecordFileBase {
     }
     int32_t find(const IndexSpec<T>& index, std::string_view key) {
         return findOpening(erase(index), key, bytes());
+    }
+    // Reads the record of an index entry reached by a walk: 1 when it is live and builds the
+    // entry's key (the buffer then holds it), else 0.
+    int16_t readEntry(const IndexSpec<T>& index, const KeyEntry& entry) {
+        return holdsKey(erase(index), entry.offset, entry.key, bytes()) ? 1 : 0;
     }
     // As find, leaving the buffer alone: whether a live record holds the key.
     int32_t findOther(const IndexSpec<T>& index, std::string_view key) {
