@@ -1,13 +1,9 @@
 #pragma once
 
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <deque>
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -17,6 +13,7 @@
 #include "storage/RecordFileUi.h"
 #include "storage/TDataPaths.h"
 #include "storage/TextField.h"
+#include "tests/support/TempDir.h"
 
 namespace recordtest {
 
@@ -53,24 +50,15 @@ inline TItem item(const char* code, const char* group = "", float quantity = 0, 
 }
 
 // A data directory of its own for each test; the path record points at it meanwhile.
-class DataDir {
+class DataDir : public TempDir {
   public:
     DataDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "kvrec-XXXXXX").string();
-        path_ = mkdtemp(pattern.data());
         std::memcpy(saved_, pathRecord->dataDirectory, sizeof saved_);
-        setFieldText(pathRecord->dataDirectory, path_.string());
+        setFieldText(pathRecord->dataDirectory, path());
     }
-    ~DataDir() {
-        std::memcpy(pathRecord->dataDirectory, saved_, sizeof saved_);
-        std::filesystem::remove_all(path_);
-    }
-    DataDir(const DataDir&) = delete;
-    DataDir& operator=(const DataDir&) = delete;
-    std::string file(const char* name) const { return (path_ / name).string(); }
+    ~DataDir() { std::memcpy(pathRecord->dataDirectory, saved_, sizeof saved_); }
 
   private:
-    std::filesystem::path path_;
     char saved_[sizeof pathRecord->dataDirectory];
 };
 
