@@ -73,7 +73,7 @@ int16_t EmpFunc::pickUser(std::string& text) {
     std::vector<std::string> lines;
     bool cancelled = false;
     {
-        KeyIndex ids(kIndexes[0].fileName, kIndexes[0].duplicatesAllowed);
+        KeyIndex ids(kIndexes[0]);
         KeyEntry at;
         if (ids.locate(prefix, at) == KeyIndex::kEnd) {
             users_.close();
@@ -265,7 +265,7 @@ void EmpFunc::editUser() {
         return true;
     });
     if (saved != 1 || idOf(edited) == foundAs) return;
-    KeyIndex(kIndexes[0].fileName, kIndexes[0].duplicatesAllowed).remove(foundAs, offset);
+    KeyIndex(kIndexes[0]).remove(foundAs, offset);
     users_.addKeys(kIndexes, offset);
 }
 

@@ -191,7 +191,7 @@ int32_t RecordFileBase::findOpening(const recordfile::Keys& index, std::string_v
                                     unsigned char* into) {
     const bool opened = !isOpen();
     if (opened && open(FileServices::kRead) <= 0) return kLockFailed;
-    KeyIndex keys(index.fileName, index.duplicatesAllowed);
+    KeyIndex keys(index);
     const int32_t found = find(index, keys, key, into);
     if (opened) close();
     return found;
@@ -220,7 +220,7 @@ int16_t RecordFileBase::addKeys(std::span<const recordfile::Keys> indexes, int32
     for (std::size_t i = 0; i < indexes.size(); ++i) {
         const recordfile::Keys& index = indexes[i];
         if (index.listed && !index.listed(record_)) continue;
-        KeyIndex keys(index.fileName, index.duplicatesAllowed);
+        KeyIndex keys(index);
         const int16_t added = addKey(index, keys, offset);
         if (added != KeyIndex::kFound) {
             removeKeys(indexes.first(i), offset);
@@ -232,7 +232,7 @@ int16_t RecordFileBase::addKeys(std::span<const recordfile::Keys> indexes, int32
 
 void RecordFileBase::removeKeys(std::span<const recordfile::Keys> indexes, int32_t offset) {
     for (const recordfile::Keys& index : indexes) {
-        KeyIndex keys(index.fileName, index.duplicatesAllowed);
+        KeyIndex keys(index);
         keys.remove(index.key(record_, offset), offset);
     }
 }

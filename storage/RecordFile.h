@@ -2,19 +2,25 @@
 
 // Typed record files: what every owner of a record file (COUNT.DAT, VENDOR.DAT ...) builds on.
 //
-//   const RecordFileSpec<TVendor> kVendors{"VENDOR.DAT", offsetof(TVendor, beingEdited),
-//                                          offsetof(TVendor, deleted)};
+//   const RecordFileSpec<TVendor> kVendorFile{"VENDOR.DAT", offsetof(TVendor, beingEdited),
+//                                             offsetof(TVendor, deleted)};
 //   const IndexSpec<TVendor> kVendorIndexes[] = {
 //       {"VENDOR.IDX", KeyIndex::kUniqueKeys,
 //        [](const TVendor& v, int32_t) { return std::string(fieldText(v.code)); }}};
 //
-//   RecordFile<TVendor> vendors(kVendors);
-//   if (vendors.open(FileServices::kReadWrite) <= 0) return -1;    // asked Retry/Cancel
-//   const int32_t at = vendors.find(kVendorIndexes[0], "ACME");    // record() holds it
-//   if (at == RecordFile<TVendor>::kLockFailed) ...                // "Unable to obtain ..."
-//   vendors.record().deleted = 0; ...
-//   const int32_t added = vendors.append(kVendorIndexes);         // new record, keys first
-//   vendors.rewrite(at, [](TVendor& v) { ... return true; });      // under its record lock
+//   RecordFile<TVendor> vendors(kVendorFile);
+//   if (vendors.open(FileServices::kReadWrite) <= 0) return -1;  // after Retry/Cancel
+//   const int32_t at = vendors.find(kVendorIndexes[0], "ACME");  // the live record, in record()
+//   if (at == RecordFileBase::kLockFailed) ...                    // "Unable to obtain ..."
+//   if (at > 0) vendors.rewrite(at, [](TVendor& v) { ...; return true; });  // under its lock
+//   vendors.clear();  // ... fill vendors.record() ...
+//   vendors.append(kVendorIndexes);  // its offset; 0: the code is taken; -1: failed
+//
+//   KeyIndex codes(kVendorIndexes[0]);  // a walk in key order
+//   KeyEntry e;
+//   for (int16_t rc = codes.first(e); rc == KeyIndex::kFound; rc = codes.next(e))
+//       if (vendors.readEntry(kVendorIndexes[0], e) == 1) ...
+//
 //   vendors.verify("Verifying Vendor Indexes", kVendorIndexes);
 //
 // The file's layout:

@@ -78,7 +78,7 @@ class RecordKeysTest : public testing::Test {
     }
 
     std::vector<KeyEntry> entries(const IndexSpec<TItem>& spec) {
-        KeyIndex keys(spec.fileName, spec.duplicatesAllowed);
+        KeyIndex keys(spec);
         std::vector<KeyEntry> all;
         KeyEntry at;
         for (int16_t rc = keys.first(at); rc == KeyIndex::kFound; rc = keys.next(at))
@@ -119,8 +119,8 @@ void limitFileSize(const std::string& path, bool dieThere) {
 
 TEST_F(RecordKeysTest, FindUsesOnlyALiveRecordThatBuildsTheKey) {
     add({item("A1", "G1", 0, 0, 1), item("B2", "G1", 0, 0, 1), item("C3")});
-    KeyIndex codes(kCodes.fileName, kCodes.duplicatesAllowed);
-    KeyIndex open(kOpen.fileName, kOpen.duplicatesAllowed);
+    KeyIndex codes(kCodes);
+    KeyIndex open(kOpen);
     ASSERT_EQ(KeyIndex::kFound, codes.add("PAST", 9 * 68));   // a record never written
     ASSERT_EQ(KeyIndex::kFound, codes.add("ATEND", 4 * 68));  // the next one to be written
     ASSERT_EQ(KeyIndex::kFound, codes.add("OTHER", 2 * 68));  // record 2 holds B2
@@ -178,7 +178,7 @@ TEST_F(RecordKeysTest, LockTimeOutIsNotNotFound) {
     setIndexLockCalls(&calls);
     refuse = true;
     {
-        KeyIndex codes(kCodes.fileName, kCodes.duplicatesAllowed);
+        KeyIndex codes(kCodes);
         KeyEntry at;
         EXPECT_EQ(KeyIndex::kLockFailed, codes.find("A1", at));
         EXPECT_EQ(KeyIndex::kLockFailed, codes.add("B2", 136));
@@ -340,7 +340,7 @@ TEST_F(RecordKeysTest, KeyOfAnAppendCutOffByACrashReachesNothing) {
     ASSERT_TRUE(WIFSIGNALED(status));
     EXPECT_EQ(SIGXFSZ, WTERMSIG(status));
     KeyEntry dead;
-    ASSERT_EQ(KeyIndex::kFound, KeyIndex(kCodes.fileName, 0).find("DEAD", dead));
+    ASSERT_EQ(KeyIndex::kFound, KeyIndex(kCodes).find("DEAD", dead));
     EXPECT_EQ(21 * 68, dead.offset);
 
     add({item("LIVE")});
