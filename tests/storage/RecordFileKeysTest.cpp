@@ -23,19 +23,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const IndexSpec<TItem> kIndexes[] = {
-    {"ITEMS.IDX", KeyIndex::kUniqueKeys,
-     [](const TItem& r, int32_t) { return std::string(fieldText(r.code)); }},
-    {"ITEMOPEN.IDX", KeyIndex::kEqualKeys,
-     [](const TItem& r, int32_t) { return std::string(fieldText(r.group)); },
-     [](const TItem& r) { return r.open == 1; }},
-};
+const auto& kIndexes = kItemIndexes;
 const IndexSpec<TItem>& kCodes = kIndexes[0];
 const IndexSpec<TItem>& kOpen = kIndexes[1];
-
-std::string keyOfRecord(const IndexSpec<TItem>& spec, const TItem& record) {
-    return spec.key(record, 0);
-}
 
 // Other workstations wait a little between lock attempts, as the real ones wait longer.
 struct ShortWaitEnv : Env {
@@ -147,7 +137,7 @@ TEST_F(RecordKeysTest, FindUsesOnlyALiveRecordThatBuildsTheKey) {
         file.record() = item("BUFFER");
         EXPECT_EQ(c.found, file.find(*c.spec, *c.keys, c.key));
         if (c.found > 0) {
-            EXPECT_EQ(c.key, keyOfRecord(*c.spec, file.record()));
+            EXPECT_EQ(c.key, keyOf(*c.spec, file.record()));
         } else {
             EXPECT_EQ(std::string(), file.record().code);  // nothing half-found is left
         }

@@ -38,6 +38,21 @@ static_assert(offsetof(TItem, code) == 0 && offsetof(TItem, beingEdited) == 27 &
 inline const RecordFileSpec<TItem> kItemFile{"ITEMS.DAT", offsetof(TItem, beingEdited),
                                              offsetof(TItem, deleted)};
 
+// The code index (one key per live record) and the outstanding index (records whose open flag
+// is set, keyed by group, equal keys allowed), as owners declare theirs.
+inline const IndexSpec<TItem> kItemIndexes[] = {
+    {"ITEMS.IDX", KeyIndex::kUniqueKeys,
+     [](const TItem& r, int32_t) { return std::string(fieldText(r.code)); }},
+    {"ITEMOPEN.IDX", KeyIndex::kEqualKeys,
+     [](const TItem& r, int32_t) { return std::string(fieldText(r.group)); },
+     [](const TItem& r) { return r.open == 1; }},
+};
+
+// A record's key in an index whose keys do not depend on the offset.
+inline std::string keyOf(const IndexSpec<TItem>& spec, const TItem& record) {
+    return spec.key(record, 0);
+}
+
 inline TItem item(const char* code, const char* group = "", float quantity = 0, uint8_t deleted = 0,
                   uint8_t open = 0) {
     TItem record{};
