@@ -240,7 +240,8 @@ void RecordFileBase::removeKeys(std::span<const recordfile::Keys> indexes, int32
 // The part of a record that a cut-short write left at the end of the file would be taken for
 // a record once an append fills the rest of its place: it is marked deleted instead.
 void RecordFileBase::markTornRecord(int32_t appendAt) {
-    if (off_t(appendAt) == fileLength(handle_)) return;
+    // Nothing torn; or a torn header, which is never taken for a record.
+    if (off_t(appendAt) == fileLength(handle_) || appendAt <= int32_t(size_)) return;
     setMark(appendAt - int32_t(size_), deletedOffset_, 1);
 }
 

@@ -361,6 +361,15 @@ TEST_F(RecordKeysTest, AppendAfterATornWriteLandsOnTheNextWholeRecord) {
     EXPECT_EQ("B2", codes[1].key);
 }
 
+TEST_F(RecordKeysTest, AppendAfterATornHeaderLeavesTheHeaderAlone) {
+    appendBytes(std::string("\0\0\x80\x40\0\0", 6));
+    add({item("A1")});
+    const std::vector<TItem> records = readAll(path);
+    ASSERT_EQ(2u, records.size());
+    EXPECT_EQ(0, records[0].deleted);
+    EXPECT_EQ(68, file.find(kCodes, "A1"));
+}
+
 TEST_F(RecordKeysTest, FailedWriteTakesTheKeysBack) {
     std::vector<TItem> many;
     for (int i = 0; i < 20; ++i) many.push_back(item(("U" + std::to_string(i)).c_str()));
