@@ -1,12 +1,9 @@
 #include "storage/RecordFile.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
-#include <cerrno>
 #include <limits>
 #include <utility>
 
@@ -96,28 +93,8 @@ int16_t RecordFileBase::createHeader() {
 // A missing file is made under a temporary name and linked into place, so two workstations
 // that both find it missing cannot empty it under each other's first records.
 int16_t RecordFileBase::createIfMissing() {
-    const std::string target = path();
-    struct stat st {};
-    if (::stat(target.c_str(), &st) == 0) return 1;
-
-    static std::atomic<unsigned> serial{0};
-    const std::string temporary =
-        target + ".new" + std::to_string(::getpid()) + "-" + std::to_string(serial++);
-    const int fd = ::open(temporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0) return createHeader();
     const std::vector<unsigned char> header = headerRecord();
-    const bool written = pwriteFull(fd, header.data(), header.size(), 0);
-    ::close(fd);
-    int16_t result = -1;
-    if (written) {
-        // EEXIST: made meanwhile by another workstation. Any other refusal: a file system
-        // without links, where the plain creation has to do.
-        result = (::link(temporary.c_str(), target.c_str()) == 0 || errno == EEXIST)
-                     ? int16_t(1)
-                     : createHeader();
-    }
-    ::unlink(temporary.c_str());
-    return result;
+    return createLinked(path(), header.data(), header.size()) ? int16_t(1) : createHeader();
 }
 
 int16_t RecordFileBase::read(int32_t offset, unsigned char* into) {
