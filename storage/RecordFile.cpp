@@ -185,15 +185,21 @@ int16_t RecordFileBase::addKey(const recordfile::Keys& index, KeyIndex& keys, in
     KeyEntry taken;
     if (keys.find(key, taken) != KeyIndex::kFound) return KeyIndex::kLockFailed;
     std::vector<unsigned char> other(size_);
-    // Without the file open nobody can tell whether the other record lives: it keeps its key.
-    if (!isOpen() || holdsKey(index, taken.offset, taken.key, other.data())) {
-        return KeyIndex::kNotFound;
-    }
+    if (holdsKey(index, taken.offset, taken.key, other.data())) return KeyIndex::kNotFound;
     keys.remove(taken.key, taken.offset);
     return keys.add(key, offset);
 }
 
 int16_t RecordFileBase::addKeys(std::span<const recordfile::Keys> indexes, int32_t offset) {
+    // The records of keys in the way are looked at through the file.
+    const bool opened = !isOpen();
+    if (opened && open(FileServices::kRead) <= 0) return KeyIndex::kLockFailed;
+    const int16_t added = addEachKey(indexes, offset);
+    if (opened) close();
+    return added;
+}
+
+int16_t RecordFileBase::addEachKey(std::span<const recordfile::Keys> indexes, int32_t offset) {
     for (std::size_t i = 0; i < indexes.size(); ++i) {
         const recordfile::Keys& index = indexes[i];
         if (index.listed && !index.listed(record_)) continue;
