@@ -1,0 +1,190 @@
+// Index verification, packing, purging and the quantity validations of the stock code file.
+#include <array>
+#include <memory>
+#include <string>
+
+#include "inventory/CodeFunc.h"
+#include "inventory/UsageReferences.h"
+#include "storage/FileServices.h"
+#include "storage/RecordFileUi.h"
+#include "storage/TextField.h"
+
+namespace {
+
+const std::array<IndexSpec, 1> kCodeIndex = {{
+    {"COUNT.IDX", 0,
+     [](const void* r) { return std::string(fieldText(static_cast<const TStockCode*>(r)->code)); }},
+}};
+
+constexpr uint16_t kPurgeBatch = 2000;
+
+float projected(const TStockCode& record) {
+    return record.onHand - record.allocated + record.onOrder;
+}
+
+// The item of code in a code-ordered collection, made and inserted when there is none;
+// nullptr when no item can be had.
+TCodeSummaryItem* itemFor(CDSummaryDCollection& items, std::string_view code) {
+    TCodeSummaryItem key{};
+    setFieldText(key.code, code);
+    if (TCodeSummaryItem* found = *items.find(&key)) return found;
+    TCodeSummaryItem* item = allocCodeSummaryItem();
+    if (item == nullptr) return nullptr;
+    setFieldText(item->code, code);
+    const int16_t at = items.insert(item);
+    return at < 0 ? nullptr : *items.at(uint16_t(at));
+}
+
+}  // namespace
+
+int16_t CodeFunc::verifyIndex(bool* cancelled) {
+    return file_.verifyIndexes("Verifying Code Index", kCodeIndex, cancelled);
+}
+
+int16_t CodeFunc::pack() {
+    return file_.pack("Packing Codes", kCodeIndex);
+}
+
+// Collects the next batch of codes with nothing on hand, allocated or on order, walking
+// COUNT.IDX on from after lastExamined (from its first entry when empty). False when the walk
+// reached the end of the index or the user cancelled.
+bool CodeFunc::collectPurgeBatch(CDSummaryDCollection& batch, std::string& lastExamined,
+                                 ProgressUi& progress, bool& cancelled) {
+    IndexEntry entry{};
+    int16_t result;
+    if (lastExamined.empty()) {
+        result = indexFirst(entry, index_);
+    } else {
+        // The deletes of the last batch moved the walk: find its place again by key.
+        setIndexKey(entry, lastExamined);
+        result = indexLocate(entry, index_);
+        if (result == 1) result = indexNext(entry, index_);
+        if (result == 0) result = 1;
+    }
+    const TStockCode& record = *record_;
+    for (; result == 1; result = indexNext(entry, index_)) {
+        if (progress.checkCancel()) {
+            cancelled = true;
+            return false;
+        }
+        if (readRecord(file_.handle(), entry.recordOffset) == 1 && record.nonDepleting != 1 &&
+            projected(record) == 0) {
+            TCodeSummaryItem* item = allocCodeSummaryItem();
+            if (item == nullptr) return batch.count() > 0;
+            setFieldText(item->code, fieldText(record.code));
+            if (batch.insert(item) < 0 && batch.count() > 0) return true;
+        }
+        lastExamined = entry.key;
+        if (batch.count() >= kPurgeBatch) return true;
+    }
+    return false;
+}
+
+void CodeFunc::markPurged(int handle, CDSummaryDCollection& batch, ProgressUi& progress,
+                          bool& cancelled) {
+    for (uint16_t i = 0; i < batch.count(); ++i) {
+        if (progress.checkCancel()) {
+            cancelled = true;
+            return;
+        }
+        const std::string code(fieldText((*batch.at(i))->code));
+        bool serialized = false;
+        const int16_t marked =
+            rewriteRecord(handle, code, OnLockFailure::skip, [&](TStockCode& record) {
+                if (record.beingEdited == 1) return false;
+                record.deleted = 1;
+                serialized = record.serialized == 1;
+                return true;
+            });
+        if (marked != 1 || record_->deleted != 1) continue;
+        deleteKey(code);
+        if (serialized) changeStockCode(code, "");
+    }
+}
+
+void CodeFunc::purge() {
+    const int handle = openDataFile(FileServices::kReadWrite);
+    if (handle <= 0) return;
+    openIndex();
+    IndexEntry first{};
+    if (indexFirst(first, index_) == 1) {
+        const std::unique_ptr<ProgressUi> progress = recordFileUi().openProgress("Purging Codes");
+        SummaryCodeCollection batch(1000, 250, kOrderByCode, 0);
+        std::string lastExamined;
+        bool cancelled = false;
+        bool more = true;
+        while (more && !cancelled) {
+            more = collectPurgeBatch(batch, lastExamined, *progress, cancelled);
+            if (!cancelled && batch.count() > 0 &&
+                usage::ask(usage::CodeScan::invoiceLines, owner(), batch) == 1 &&
+                usage::ask(usage::CodeScan::orderLines, owner(), batch) == 1 &&
+                usage::ask(usage::CodeScan::serviceOrderLines, owner(), batch) == 1) {
+                markPurged(handle, batch, *progress, cancelled);
+            }
+            batch.freeAll();
+        }
+    }
+    closeIndex();
+    closeDataFile();
+}
+
+// Each rewrite re-reads the record under its lock, so a posting made meanwhile stays; a code
+// without an entry or whose lock is not had is skipped.
+void CodeFunc::setQuantities(int handle, CDSummaryDCollection& items, float TStockCode::*field) {
+    for (uint16_t i = 0; i < items.count(); ++i) {
+        const TCodeSummaryItem& item = **items.at(i);
+        rewriteRecord(handle, fieldText(item.code), OnLockFailure::skip, [&](TStockCode& record) {
+            record.*field = item.quantity;
+            return true;
+        });
+    }
+}
+
+int16_t CodeFunc::validateSerialQuantities() {
+    const int serialHandle = SerialFunc::openDataFile(FileServices::kReadWrite);
+    if (serialHandle <= 0) return -1;
+    SerialFunc::openIndexes();
+    SummaryCodeCollection items(100, 100, kOrderByCode, 0);
+    bool cancelled = false;
+    {
+        const std::unique_ptr<ProgressUi> progress =
+            recordFileUi().openProgress("Validating Serial Quantities");
+        const TSerialStruct& unit = currentUnit();
+        IndexEntry entry{};
+        IndexDescriptor& index = serialIndex_->descriptor;
+        for (int16_t r = indexFirst(entry, index); r == 1; r = indexNext(entry, index)) {
+            if (progress->checkCancel()) {
+                cancelled = true;
+                break;
+            }
+            if (SerialFunc::readRecord(serialHandle, entry.recordOffset) != 1 ||
+                unit.invoiceNumber != 0) {
+                continue;
+            }
+            if (TCodeSummaryItem* item = itemFor(items, fieldText(unit.stockCode))) {
+                item->quantity += 1;
+            }
+        }
+    }
+    SerialFunc::closeIndexes();
+    SerialFunc::closeDataFile();
+    if (cancelled) return -1;
+
+    const int handle = openDataFile(FileServices::kReadWrite);
+    if (handle <= 0) return -1;
+    openIndex();
+    setQuantities(handle, items, &TStockCode::onHand);
+    closeIndex();
+    closeDataFile();
+    return 1;
+}
+
+int16_t CodeFunc::setAllocatedQuantities(CDSummaryDCollection& items) {
+    const int handle = openDataFile(FileServices::kReadWrite);
+    if (handle <= 0) return -1;
+    openIndex();
+    setQuantities(handle, items, &TStockCode::allocated);
+    closeIndex();
+    closeDataFile();
+    return 1;
+}
