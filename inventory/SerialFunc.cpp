@@ -81,17 +81,17 @@ int32_t SerialFunc::writeRecord(int handle, int32_t offset) {
     return writeUnit(handle, offset, *currentUnit_);
 }
 
+// The memory-only fields (the load offset, the loaded-serial slot) are written as 0.
 int32_t SerialFunc::writeUnit(int handle, int32_t offset, TSerialStruct& unit) {
     if (handle != file_.handle()) return -1;
     unit.clearLoadedSerial();
-    if (&unit == currentUnit_.get()) {
-        std::memset(unit.loadedSerialSlot, 0, sizeof unit.loadedSerialSlot);
-        return file_.writeRecord(offset);
-    }
-    const TSerialStruct saved = *currentUnit_;
-    *currentUnit_ = unit;
+    TSerialStruct& buffer = *currentUnit_;
+    const TSerialStruct saved = buffer;
+    buffer = unit;
+    buffer.loadedOffset = 0;
+    std::memset(buffer.loadedSerialSlot, 0, sizeof buffer.loadedSerialSlot);
     const int32_t written = file_.writeRecord(offset);
-    *currentUnit_ = saved;
+    buffer = saved;
     return written;
 }
 

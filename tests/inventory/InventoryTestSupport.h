@@ -1,0 +1,164 @@
+#pragma once
+
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "inventory/UsageReferences.h"
+#include "storage/FileServices.h"
+#include "storage/IndexEngine.h"
+#include "storage/RecordFileUi.h"
+#include "storage/TConfig.h"
+#include "storage/TDataPaths.h"
+#include "storage/TSerialStruct.h"
+#include "storage/TStockCode.h"
+#include "storage/TextField.h"
+
+namespace invtest {
+
+// A data directory of its own for each test; the path record points at it meanwhile, and no
+// usage scan is registered.
+class DataDir {
+  public:
+    DataDir() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "kvinv-XXXXXX").string();
+        path_ = mkdtemp(pattern.data());
+        std::memcpy(saved_, pathRecord->dataDirectory, sizeof saved_);
+        setFieldText(pathRecord->dataDirectory, path_.string());
+        usage::clearScans();
+    }
+    ~DataDir() {
+        usage::clearScans();
+        std::memcpy(pathRecord->dataDirectory, saved_, sizeof saved_);
+        std::filesystem::remove_all(path_);
+    }
+    DataDir(const DataDir&) = delete;
+    DataDir& operator=(const DataDir&) = delete;
+    std::string file(const char* name) const { return (path_ / name).string(); }
+    const std::filesystem::path& path() const { return path_; }
+
+  private:
+    std::filesystem::path path_;
+    char saved_[sizeof pathRecord->dataDirectory];
+};
+
+struct ScriptedProgress : ProgressUi {
+    std::function<int16_t()> onStep;
+    int16_t checkCancel() override { return onStep ? onStep() : 0; }
+    int16_t showMessage(const char*) override { return checkCancel(); }
+};
+
+// Answers the record-file questions from a script and records the progress windows.
+class ScriptedUi : public RecordFileUi {
+  public:
+    std::deque<bool> retryAnswers;            // empty: Cancel
+    std::function<int16_t()> onProgressStep;  // 1 cancels
+    int retryQuestions = 0;
+    std::vector<std::string> progressTitles;
+
+    bool retryOpen() override {
+        ++retryQuestions;
+        if (retryAnswers.empty()) return false;
+        const bool answer = retryAnswers.front();
+        retryAnswers.pop_front();
+        return answer;
+    }
+    bool continueEditInUse() override { return false; }
+    std::unique_ptr<ProgressUi> openProgress(const std::string& title) override {
+        progressTitles.push_back(title);
+        auto progress = std::make_unique<ScriptedProgress>();
+        progress->onStep = [this] { return onProgressStep ? onProgressStep() : int16_t(0); };
+        return progress;
+    }
+};
+
+// Cancels at the given progress step (1 = the first).
+inline std::function<int16_t()> cancelAtStep(int step) {
+    auto count = std::make_shared<int>(0);
+    return [count, step] { return int16_t(++*count >= step ? 1 : 0); };
+}
+
+template <class T>
+std::vector<T> readRecords(const std::string& path) {
+    std::vector<T> records;
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return records;
+    T record;
+    while (std::fread(static_cast<void*>(&record), sizeof record, 1, f) == 1) {
+        records.push_back(record);
+    }
+    std::fclose(f);
+    return records;
+}
+
+inline std::vector<unsigned char> fileBytes(const std::string& path) {
+    std::vector<unsigned char> bytes;
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return bytes;
+    int c;
+    while ((c = std::fgetc(f)) != EOF) bytes.push_back(static_cast<unsigned char>(c));
+    std::fclose(f);
+    return bytes;
+}
+
+// Every entry of an index file in key order: key and record offset.
+using Entries = std::vector<std::pair<std::string, int32_t>>;
+inline Entries indexEntries(const std::string& path, int16_t duplicatesAllowed = 1) {
+    Entries entries;
+    if (!std::filesystem::exists(path)) return entries;
+    IndexDescriptor d{};
+    indexOpen(path, d, duplicatesAllowed);
+    IndexEntry e{};
+    for (int16_t r = indexFirst(e, d); r == 1; r = indexNext(e, d)) {
+        entries.emplace_back(e.key, e.recordOffset);
+    }
+    indexClose(d);
+    return entries;
+}
+
+inline TSerialStruct unit(const char* code, const char* serial, int32_t stockNumber = 0,
+                          int32_t invoice = 0, int32_t so = 0, int16_t job = 0, int32_t rma = 0) {
+    TSerialStruct u(code, serial);
+    u.stockNumber = stockNumber;
+    u.invoiceNumber = invoice;
+    u.soNumber = so;
+    u.soJob = job;
+    u.rmaNumber = rma;
+    return u;
+}
+
+inline TStockCode stockCode(const char* code, float onHand = 0, float allocated = 0,
+                            float onOrder = 0) {
+    TStockCode r{};
+    setFieldText(r.code, code);
+    r.onHand = onHand;
+    r.allocated = allocated;
+    r.onOrder = onOrder;
+    return r;
+}
+
+// Restores the configuration's cost method and precision and the shared mode.
+class ConfigGuard {
+  public:
+    ConfigGuard() : saved_(*configRecord), sharedMode_(sharedMode) {}
+    ~ConfigGuard() {
+        *configRecord = saved_;
+        sharedMode = sharedMode_;
+    }
+
+  private:
+    TConfig saved_;
+    bool sharedMode_;
+};
+
+}  // namespace invtest
