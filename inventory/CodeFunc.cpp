@@ -1,17 +1,16 @@
 #include "inventory/CodeFunc.h"
 
-#include <sys/stat.h>
-
 #include <cstring>
 
 #include "services/GlobalFunc.h"
 #include "storage/FileServices.h"
 #include "storage/TConfig.h"
-#include "storage/TDataPaths.h"
 #include "storage/TLineItem.h"
 #include "storage/TextField.h"
 
 namespace {
+const RecordFileSpec<TStockCode> kCodeFile{"COUNT.DAT", offsetof(TStockCode, beingEdited),
+                                           offsetof(TStockCode, deleted)};
 constexpr const char* kIndexFile = "COUNT.IDX";
 }  // namespace
 
@@ -54,60 +53,42 @@ void applyReceipt(TStockCode& record, float quantity, float unitCost, float onOr
     }
 }
 
-CodeFunc::CodeFunc(Window* owner)
-    : SerialFunc(owner),
-      record_(takeCodeRecord()),
-      file_(recordLayout<TStockCode>("COUNT.DAT", offsetof(TStockCode, beingEdited),
-                                     offsetof(TStockCode, deleted)),
-            record_.get()) {}
+CodeFunc::CodeFunc(Window* owner) : SerialFunc(owner), codeFile_(kCodeFile) {}
 
-CodeFunc::~CodeFunc() {
-    closeIndex();
-}
+CodeFunc::~CodeFunc() = default;
 
 // ---- file layer
 
 int CodeFunc::openDataFile(int16_t mode) {
-    return file_.openDataFile(mode);
+    return codeFile_.open(mode);
 }
 
 void CodeFunc::closeDataFile() {
-    file_.close();
+    codeFile_.close();
 }
 
 int16_t CodeFunc::createDataFile() {
-    return file_.createHeader() == 1 ? 1 : -1;
+    return codeFile_.createHeader() == 1 ? 1 : -1;
 }
 
 int16_t CodeFunc::openIndex() {
-    if (indexOpen_) return 1;
-    const std::string path = dataPath(kIndexFile);
-    struct stat st {};
-    if (::stat(path.c_str(), &st) == 0) {
-        indexOpen(path, index_, 0);
-    } else {
-        indexCreate(path, index_, 0);
-    }
-    indexOpen_ = true;
+    if (!codeIndex_) codeIndex_.emplace(kIndexFile, KeyIndex::kUniqueKeys);
     return 1;
 }
 
 int16_t CodeFunc::closeIndex() {
-    if (indexOpen_) indexClose(index_);
-    index_ = IndexDescriptor{};
-    indexOpen_ = false;
+    codeIndex_.reset();
     return 1;
 }
 
 int16_t CodeFunc::lookUpCode(std::string_view code, int32_t& offset) {
     offset = -1;
-    if (!indexOpen_) return -1;
-    IndexEntry entry{};
-    setIndexKey(entry, code);
-    const int16_t result = indexFind(entry, index_);
-    if (result == -1) return -1;
-    if (result != 1) return 0;
-    offset = entry.recordOffset;
+    if (!codeIndex_) return -1;
+    KeyEntry found;
+    const int16_t result = codeIndex_->find(code, found);
+    if (result == KeyIndex::kLockFailed) return -1;
+    if (result != KeyIndex::kFound) return 0;
+    offset = found.offset;
     return 1;
 }
 
@@ -117,37 +98,26 @@ int32_t CodeFunc::findCode(std::string_view code) {
 }
 
 int16_t CodeFunc::addKey(std::string_view code, int32_t offset) {
-    if (!indexOpen_) return -1;
-    IndexEntry entry{};
-    setIndexKey(entry, code);
-    entry.recordOffset = offset;
-    const int16_t result = indexAdd(entry, index_);
-    indexFlush(index_);
-    return result == 1 ? 1 : -1;
+    return codeIndex_ && codeIndex_->add(code, offset) == KeyIndex::kFound ? 1 : -1;
 }
 
+// The index is unique: the code's one entry goes, whatever its offset.
 int16_t CodeFunc::deleteKey(std::string_view code) {
-    if (!indexOpen_) return -1;
-    IndexEntry entry{};
-    setIndexKey(entry, code);
-    const int16_t result = indexDelete(entry, index_);
-    indexFlush(index_);
-    return result == 1 ? 1 : -1;
+    int32_t offset = -1;
+    if (lookUpCode(code, offset) != 1) return -1;
+    return codeIndex_->remove(code, offset) == KeyIndex::kFound ? 1 : -1;
 }
 
 int16_t CodeFunc::readRecord(int handle, int32_t offset) {
-    if (handle != file_.handle()) {
-        clearRecord();
-        return -1;
-    }
-    return file_.readRecord(offset);
+    if (handle != codeFile_.handle()) offset = -1;
+    return codeFile_.read(offset);
 }
 
 int16_t CodeFunc::readRecordInto(int handle, int32_t offset, TStockCode& buffer) {
-    const TStockCode saved = *record_;
+    const TStockCode saved = record();
     const int16_t result = readRecord(handle, offset);
-    buffer = *record_;
-    *record_ = saved;
+    buffer = record();
+    record() = saved;
     return result;
 }
 
@@ -158,26 +128,26 @@ int16_t CodeFunc::readByCode(int handle, std::string_view code) {
 }
 
 int32_t CodeFunc::writeRecord(int handle, int32_t offset) {
-    if (handle != file_.handle()) return -1;
-    return file_.writeRecord(offset);
+    if (handle != codeFile_.handle()) return -1;
+    return codeFile_.write(offset);
 }
 
 int32_t CodeFunc::lockRecord(int handle, int32_t offset) {
-    if (handle != file_.handle()) return -1;
-    return file_.lockRecord(offset);
+    if (handle != codeFile_.handle()) return -1;
+    return FileServices::lockRecord(handle, offset, int32_t(sizeof(TStockCode)));
 }
 
 int16_t CodeFunc::unlockRecord(int handle, int32_t offset) {
-    if (handle != file_.handle()) return -1;
-    return file_.unlockRecord(offset);
+    if (handle != codeFile_.handle()) return -1;
+    return FileServices::unlockRecord(handle, offset, int32_t(sizeof(TStockCode)));
 }
 
 void CodeFunc::clearRecord() {
-    clearRecordBuffer(*record_);
+    codeFile_.clear();
 }
 
 void CodeFunc::clearRecordBuffer(TStockCode& buffer) {
-    std::memset(static_cast<void*>(&buffer), 0, sizeof buffer);
+    buffer = TStockCode{};
 }
 
 // ---- postings
@@ -188,16 +158,17 @@ int16_t CodeFunc::rewriteRecord(int handle, std::string_view code, OnLockFailure
         int32_t offset = -1;
         const int16_t found = lookUpCode(code, offset);
         if (found == 0 || (found == 1 && offset <= 0)) return -1;
-        if (found == 1 && lockRecord(handle, offset) == offset) {
-            int16_t result = -1;
-            TStockCode& record = *record_;
-            // The entry may have gone stale meanwhile: only the live record of this code.
-            if (readRecord(handle, offset) == 1 && record.deleted == 0 &&
-                fieldText(record.code) == code) {
-                result = change(record) ? (writeRecord(handle, offset) == offset ? 1 : -1) : 1;
+        if (found == 1 && handle == codeFile_.handle()) {
+            if (const RecordLock lock = codeFile_.lock(offset)) {
+                TStockCode& record = codeFile_.record();
+                // The entry may have gone stale meanwhile: only the live record of this code.
+                if (codeFile_.read(offset) != 1 || record.deleted != 0 ||
+                    fieldText(record.code) != code) {
+                    return -1;
+                }
+                if (!change(record)) return 1;
+                return codeFile_.write(offset) == offset ? 1 : -1;
             }
-            unlockRecord(handle, offset);
-            return result;
         }
         if (onLockFailure == OnLockFailure::skip || globalFunc->reportLockFailure(owner()) != 4) {
             return -1;
@@ -267,14 +238,14 @@ int16_t CodeFunc::isSerialized(std::string_view code) {
     const int handle = openDataFile(FileServices::kRead);
     if (handle <= 0) return 0;
     openIndex();
-    const int16_t serialized = readByCode(handle, code) == 1 ? record_->serialized : 0;
+    const int16_t serialized = readByCode(handle, code) == 1 ? record().serialized : 0;
     closeIndex();
     closeDataFile();
     return serialized;
 }
 
 void CodeFunc::fillLineItem(TLineItem& line) const {
-    const TStockCode& record = *record_;
+    const TStockCode& record = this->record();
     setFieldText(line.code, fieldText(record.code));
     setFieldText(line.category, fieldText(record.category));
     setFieldText(line.subCategory, fieldText(record.subCategory));

@@ -3,13 +3,13 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "inventory/SerialFunc.h"
 #include "storage/Collections.h"
-#include "storage/IndexEngine.h"
-#include "storage/Pools.h"
+#include "storage/KeyIndex.h"
 #include "storage/RecordFile.h"
 #include "storage/TStockCode.h"
 
@@ -38,7 +38,8 @@ class CodeFunc : public SerialFunc {
     explicit CodeFunc(Window* owner);
     ~CodeFunc();
 
-    TStockCode& record() { return *record_; }
+    TStockCode& record() { return codeFile_.record(); }
+    const TStockCode& record() const { return codeFile_.record(); }
     // Manufacturer, model, description and category criteria of the selection list.
     std::array<std::string, 4> selectionCriteria;
 
@@ -104,8 +105,6 @@ class CodeFunc : public SerialFunc {
     // Sets a field of each item's record to the item's quantity.
     void setQuantities(int handle, CDSummaryDCollection& items, float TStockCode::*field);
 
-    PoolPtr<TStockCode> record_;
-    IndexDescriptor index_{};
-    bool indexOpen_ = false;
-    RecordFile file_;
+    std::optional<KeyIndex> codeIndex_;
+    RecordFile<TStockCode> codeFile_;
 };

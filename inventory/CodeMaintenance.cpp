@@ -6,14 +6,15 @@
 #include "inventory/CodeFunc.h"
 #include "inventory/UsageReferences.h"
 #include "storage/FileServices.h"
+#include "storage/Pools.h"
 #include "storage/RecordFileUi.h"
 #include "storage/TextField.h"
 
 namespace {
 
-const std::array<IndexSpec, 1> kCodeIndex = {{
-    {"COUNT.IDX", 0,
-     [](const void* r) { return std::string(fieldText(static_cast<const TStockCode*>(r)->code)); }},
+const std::array<IndexSpec<TStockCode>, 1> kCodeIndex = {{
+    {"COUNT.IDX", KeyIndex::kUniqueKeys,
+     [](const TStockCode& r, int32_t) { return std::string(fieldText(r.code)); }},
 }};
 
 constexpr uint16_t kPurgeBatch = 2000;
@@ -38,11 +39,11 @@ TCodeSummaryItem* itemFor(CDSummaryDCollection& items, std::string_view code) {
 }  // namespace
 
 int16_t CodeFunc::verifyIndex(bool* cancelled) {
-    return file_.verifyIndexes("Verifying Code Index", kCodeIndex, cancelled);
+    return codeFile_.verify("Verifying Code Index", kCodeIndex, Progress::WithCancel, cancelled);
 }
 
 int16_t CodeFunc::pack() {
-    return file_.pack("Packing Codes", kCodeIndex);
+    return codeFile_.pack("Packing Codes", kCodeIndex);
 }
 
 // Collects the next batch of codes with nothing on hand, allocated or on order, walking
@@ -50,24 +51,24 @@ int16_t CodeFunc::pack() {
 // reached the end of the index or the user cancelled.
 bool CodeFunc::collectPurgeBatch(CDSummaryDCollection& batch, std::string& lastExamined,
                                  ProgressUi& progress, bool& cancelled) {
-    IndexEntry entry{};
+    KeyIndex& index = *codeIndex_;
+    KeyEntry entry;
     int16_t result;
     if (lastExamined.empty()) {
-        result = indexFirst(entry, index_);
+        result = index.first(entry);
     } else {
         // The deletes of the last batch moved the walk: find its place again by key.
-        setIndexKey(entry, lastExamined);
-        result = indexLocate(entry, index_);
-        if (result == 1) result = indexNext(entry, index_);
-        if (result == 0) result = 1;
+        result = index.locate(lastExamined, entry);
+        if (result == KeyIndex::kFound) result = index.next(entry);
+        if (result == KeyIndex::kNotFound) result = KeyIndex::kFound;
     }
-    const TStockCode& record = *record_;
-    for (; result == 1; result = indexNext(entry, index_)) {
+    const TStockCode& record = this->record();
+    for (; result == KeyIndex::kFound; result = index.next(entry)) {
         if (progress.checkCancel()) {
             cancelled = true;
             return false;
         }
-        if (readRecord(file_.handle(), entry.recordOffset) == 1 && record.nonDepleting != 1 &&
+        if (readRecord(codeFile_.handle(), entry.offset) == 1 && record.nonDepleting != 1 &&
             projected(record) == 0) {
             TCodeSummaryItem* item = allocCodeSummaryItem();
             if (item == nullptr) return batch.count() > 0;
@@ -96,7 +97,7 @@ void CodeFunc::markPurged(int handle, CDSummaryDCollection& batch, ProgressUi& p
                 serialized = record.serialized == 1;
                 return true;
             });
-        if (marked != 1 || record_->deleted != 1) continue;
+        if (marked != 1 || record().deleted != 1) continue;
         deleteKey(code);
         if (serialized) changeStockCode(code, "");
     }
@@ -106,8 +107,8 @@ void CodeFunc::purge() {
     const int handle = openDataFile(FileServices::kReadWrite);
     if (handle <= 0) return;
     openIndex();
-    IndexEntry first{};
-    if (indexFirst(first, index_) == 1) {
+    KeyEntry first;
+    if (codeIndex_->first(first) == KeyIndex::kFound) {
         const std::unique_ptr<ProgressUi> progress = recordFileUi().openProgress("Purging Codes");
         SummaryCodeCollection batch(1000, 250, kOrderByCode, 0);
         std::string lastExamined;
@@ -150,14 +151,14 @@ int16_t CodeFunc::validateSerialQuantities() {
         const std::unique_ptr<ProgressUi> progress =
             recordFileUi().openProgress("Validating Serial Quantities");
         const TSerialStruct& unit = currentUnit();
-        IndexEntry entry{};
-        IndexDescriptor& index = serialIndex_->descriptor;
-        for (int16_t r = indexFirst(entry, index); r == 1; r = indexNext(entry, index)) {
+        KeyIndex& index = *serialIndex_.keys;
+        KeyEntry entry;
+        for (int16_t r = index.first(entry); r == KeyIndex::kFound; r = index.next(entry)) {
             if (progress->checkCancel()) {
                 cancelled = true;
                 break;
             }
-            if (SerialFunc::readRecord(serialHandle, entry.recordOffset) != 1 ||
+            if (SerialFunc::readRecord(serialHandle, entry.offset) != 1 ||
                 unit.invoiceNumber != 0) {
                 continue;
             }

@@ -2,12 +2,13 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "storage/Collections.h"
-#include "storage/IndexEngine.h"
+#include "storage/KeyIndex.h"
 #include "storage/RecordFile.h"
 #include "storage/TSerialStruct.h"
 
@@ -44,7 +45,7 @@ class SerialFunc {
     SerialFunc& operator=(const SerialFunc&) = delete;
 
     Window* owner() const { return owner_; }
-    TSerialStruct& currentUnit() { return *currentUnit_; }
+    TSerialStruct& currentUnit() { return file_.record(); }
     SortedSerialItems& unitList() { return *unitList_; }
     int32_t originalInvoice = 0;
 
@@ -101,35 +102,39 @@ class SerialFunc {
     void purgeSerials();
 
   protected:
-    // Locks the unit at offset for a rewrite; a refusal asks "Unable to obtain required file
-    // lock." and Retry tries again. false after Cancel.
-    bool lockForRewrite(int handle, int32_t offset);
-    // Reads the unit at offset under its lock when it is live and is the unit of code and
-    // serial; false (nothing held) otherwise.
-    bool lockAndReadUnit(int handle, int32_t offset, std::string_view code,
-                         std::string_view serial);
-
     struct Index {
         const char* fileName;
         int16_t duplicatesAllowed;
-        IndexDescriptor descriptor{};
-        bool open = false;
+        std::optional<KeyIndex> keys = {};
     };
+
+    // Locks the unit at offset for a rewrite; a refusal asks "Unable to obtain required file
+    // lock." and Retry tries again. Empty after Cancel.
+    RecordLock lockForRewrite(int32_t offset);
+    // Locks and reads the unit at offset when it is live and is the unit of code and serial;
+    // empty (nothing held) otherwise.
+    RecordLock lockAndReadUnit(int32_t offset, std::string_view code, std::string_view serial);
+
     Window* owner_;
-    std::unique_ptr<Index> serialIndex_, codeSerialIndex_, stockNumberIndex_, invoiceIndex_,
-        rmaIndex_, soIndex_;
+    Index serialIndex_{"SERIAL.IDX", KeyIndex::kEqualKeys};
+    Index codeSerialIndex_{"CDSERIAL.IDX", KeyIndex::kEqualKeys};
+    Index stockNumberIndex_{"STOCKNUM.IDX", KeyIndex::kUniqueKeys};
+    Index invoiceIndex_{"SERINV.IDX", KeyIndex::kEqualKeys};
+    Index rmaIndex_{"SERRMA.IDX", KeyIndex::kEqualKeys};
+    Index soIndex_{"SERSO.IDX", KeyIndex::kEqualKeys};
 
   private:
-    int16_t openIndex(Index& index);
-    int16_t closeIndex(Index& index);
+    static int16_t openIndex(Index& index);
+    static int16_t closeIndex(Index& index);
     static int16_t addEntry(Index& index, const std::string& key, int32_t offset);
-    static int16_t deleteEntry(Index& index, const std::string& key, int32_t offset);
+    static int16_t removeEntry(Index& index, const std::string& key, int32_t offset);
 
     void postReceivedUnits(int handle, TSerialDCollection& units);
-    void postInvoiceUnits(int handle, TSerialDCollection& units, int16_t type);
-    void postServiceUnits(int handle, TSerialDCollection& units);
-    void postRMAUnits(int handle, TSerialDCollection& units, int32_t number);
-    // The record in currentUnit (at offset, locked) takes the unit's document link.
+    void postInvoiceUnits(TSerialDCollection& units, int16_t type);
+    void postServiceUnits(TSerialDCollection& units);
+    void postRMAUnits(TSerialDCollection& units, int32_t number);
+    // The record in currentUnit (at offset, locked) takes the unit's document link, or leaves
+    // the one it has.
     void linkInvoice(int32_t offset, int32_t invoice);
     void linkServiceOrder(int32_t offset, int32_t so, int16_t job);
     void unlinkInvoice(int32_t offset);
@@ -140,11 +145,10 @@ class SerialFunc {
     void deleteDocumentKeys(int32_t offset);
     bool collectPurgeBatch(SortedSerialItems& batch, std::string& lastExamined,
                            ProgressUi& progress, bool& cancelled);
-    void markPurged(int handle, SortedSerialItems& batch, ProgressUi& progress, bool& cancelled);
+    void markPurged(SortedSerialItems& batch, ProgressUi& progress, bool& cancelled);
     // The offsets of the units whose CDSERIAL.IDX key starts with the padded code.
     std::vector<int32_t> unitsOfCode(std::string_view code);
 
-    std::unique_ptr<TSerialStruct> currentUnit_;
     std::unique_ptr<SortedSerialItems> unitList_;
-    RecordFile file_;
+    RecordFile<TSerialStruct> file_;
 };

@@ -13,21 +13,20 @@
 
 namespace {
 
-const TSerialStruct& unitOf(const void* record) {
-    return *static_cast<const TSerialStruct*>(record);
-}
-
 // The five indexes the verification keeps, then SERRMA.IDX, which only the pack moves.
-const std::array<IndexSpec, 6> kSerialIndexes = {{
-    {"SERIAL.IDX", 1, [](const void* r) { return serialkeys::serial(unitOf(r)); }},
-    {"CDSERIAL.IDX", 1, [](const void* r) { return serialkeys::codeSerial(unitOf(r)); }},
-    {"STOCKNUM.IDX", 0, [](const void* r) { return serialkeys::stockNumber(unitOf(r)); }},
-    {"SERINV.IDX", 1, [](const void* r) { return serialkeys::invoice(unitOf(r)); },
-     [](const void* r) { return unitOf(r).invoiceNumber != 0; }},
-    {"SERSO.IDX", 1, [](const void* r) { return serialkeys::serviceOrder(unitOf(r)); },
-     [](const void* r) { return unitOf(r).soNumber != 0; }},
-    {"SERRMA.IDX", 1, [](const void* r) { return serialkeys::rma(unitOf(r)); },
-     [](const void* r) { return unitOf(r).rmaNumber != 0; }},
+using Unit = const TSerialStruct&;
+const std::array<IndexSpec<TSerialStruct>, 6> kSerialIndexes = {{
+    {"SERIAL.IDX", KeyIndex::kEqualKeys, [](Unit u, int32_t) { return serialkeys::serial(u); }},
+    {"CDSERIAL.IDX", KeyIndex::kEqualKeys,
+     [](Unit u, int32_t) { return serialkeys::codeSerial(u); }},
+    {"STOCKNUM.IDX", KeyIndex::kUniqueKeys,
+     [](Unit u, int32_t) { return serialkeys::stockNumber(u); }},
+    {"SERINV.IDX", KeyIndex::kEqualKeys, [](Unit u, int32_t) { return serialkeys::invoice(u); },
+     [](Unit u) { return u.invoiceNumber != 0; }},
+    {"SERSO.IDX", KeyIndex::kEqualKeys, [](Unit u, int32_t) { return serialkeys::serviceOrder(u); },
+     [](Unit u) { return u.soNumber != 0; }},
+    {"SERRMA.IDX", KeyIndex::kEqualKeys, [](Unit u, int32_t) { return serialkeys::rma(u); },
+     [](Unit u) { return u.rmaNumber != 0; }},
 }};
 
 constexpr uint16_t kPurgeBatch = 2000;
@@ -47,8 +46,9 @@ bool stillPurgeable(const TSerialStruct& candidate, const TSerialStruct& record)
 }  // namespace
 
 int16_t SerialFunc::verifyIndexes(bool* cancelled) {
-    return file_.verifyIndexes("Verifying Serial Indexes",
-                               std::span<const IndexSpec>(kSerialIndexes.data(), 5), cancelled);
+    return file_.verify("Verifying Serial Indexes",
+                        std::span<const IndexSpec<TSerialStruct>>(kSerialIndexes.data(), 5),
+                        Progress::WithCancel, cancelled);
 }
 
 int16_t SerialFunc::packSerials() {
@@ -60,24 +60,23 @@ int16_t SerialFunc::packSerials() {
 // of the index or the user cancelled.
 bool SerialFunc::collectPurgeBatch(SortedSerialItems& batch, std::string& lastExamined,
                                    ProgressUi& progress, bool& cancelled) {
-    IndexDescriptor& index = stockNumberIndex_->descriptor;
-    IndexEntry entry{};
+    KeyIndex& index = *stockNumberIndex_.keys;
+    KeyEntry entry;
     int16_t result;
     if (lastExamined.empty()) {
-        result = indexFirst(entry, index);
+        result = index.first(entry);
     } else {
-        setIndexKey(entry, lastExamined);
-        result = indexLocate(entry, index);
-        if (result == 1) result = indexNext(entry, index);
-        if (result == 0) result = 1;
+        result = index.locate(lastExamined, entry);
+        if (result == KeyIndex::kFound) result = index.next(entry);
+        if (result == KeyIndex::kNotFound) result = KeyIndex::kFound;
     }
-    const TSerialStruct& record = *currentUnit_;
-    for (; result == 1; result = indexNext(entry, index)) {
+    const TSerialStruct& record = file_.record();
+    for (; result == KeyIndex::kFound; result = index.next(entry)) {
         if (progress.checkCancel()) {
             cancelled = true;
             return false;
         }
-        const int32_t offset = entry.recordOffset;
+        const int32_t offset = entry.offset;
         if (offset > 0 && readRecord(file_.handle(), offset) == 1 && record.deleted == 0 &&
             record.beingEdited == 0 &&
             (record.invoiceNumber != 0 || record.rmaNumber != 0 || record.soNumber != 0)) {
@@ -98,9 +97,8 @@ bool SerialFunc::collectPurgeBatch(SortedSerialItems& batch, std::string& lastEx
 }
 
 // Marks the batch's units deleted, each re-read under its lock at the offset it was found at.
-void SerialFunc::markPurged(int handle, SortedSerialItems& batch, ProgressUi& progress,
-                            bool& cancelled) {
-    TSerialStruct& record = *currentUnit_;
+void SerialFunc::markPurged(SortedSerialItems& batch, ProgressUi& progress, bool& cancelled) {
+    TSerialStruct& record = file_.record();
     for (uint16_t i = 0; i < batch.count(); ++i) {
         if (progress.checkCancel()) {
             cancelled = true;
@@ -108,13 +106,14 @@ void SerialFunc::markPurged(int handle, SortedSerialItems& batch, ProgressUi& pr
         }
         const TSerialStruct& candidate = **batch.at(i);
         const int32_t offset = candidate.loadedOffset;
-        if (lockUnits(handle, offset, 1) != offset) continue;
+        if (offset <= 0) continue;
         bool marked = false;
-        if (readRecord(handle, offset) == 1 && stillPurgeable(candidate, record)) {
-            record.deleted = 1;
-            marked = writeRecord(handle, offset) == offset;
+        if (const RecordLock lock = file_.lock(offset)) {
+            if (file_.read(offset) == 1 && stillPurgeable(candidate, record)) {
+                record.deleted = 1;
+                marked = writeRecord(file_.handle(), offset) == offset;
+            }
         }
-        unlockUnits(handle, offset, 1);
         if (!marked) continue;
         deleteKeys(fieldText(record.stockCode), fieldText(record.serialNumber), record.stockNumber,
                    offset);
@@ -128,8 +127,8 @@ void SerialFunc::purgeSerials() {
     openIndexes();
     openRMAIndex();
     openSOIndex();
-    IndexEntry first{};
-    if (indexFirst(first, stockNumberIndex_->descriptor) == 1) {
+    KeyEntry first;
+    if (stockNumberIndex_.keys->first(first) == KeyIndex::kFound) {
         const std::unique_ptr<ProgressUi> progress =
             recordFileUi().openProgress("Purging Serialized");
         SortedSerialItems batch(kPurgeBatch + 1, 250);
@@ -141,7 +140,7 @@ void SerialFunc::purgeSerials() {
             if (!cancelled && batch.count() > 0 &&
                 usage::ask(usage::SerialScan::invoicedUnits, owner_, batch) == 1 &&
                 usage::ask(usage::SerialScan::serviceOrderUnits, owner_, batch) == 1) {
-                markPurged(handle, batch, *progress, cancelled);
+                markPurged(batch, *progress, cancelled);
             }
             batch.freeAll();
         }

@@ -21,13 +21,13 @@ int16_t SerialFunc::updateSerials(TSerialDCollection& units, int16_t type, int32
             postReceivedUnits(handle, units);
             break;
         case kRMA:
-            postRMAUnits(handle, units, number);
+            postRMAUnits(units, number);
             break;
         case kServiceOrder:
-            postServiceUnits(handle, units);
+            postServiceUnits(units);
             break;
         default:
-            postInvoiceUnits(handle, units, type);
+            postInvoiceUnits(units, type);
             break;
     }
     closeIndexes();
@@ -49,8 +49,8 @@ void SerialFunc::postReceivedUnits(int handle, TSerialDCollection& units) {
         unit.stockNumber = next;
         const int32_t offset = writeUnit(handle, 0, unit);
         if (offset <= 0) continue;
-        addEntry(*serialIndex_, serialkeys::serial(unit), offset);
-        addEntry(*codeSerialIndex_, serialkeys::codeSerial(unit), offset);
+        addEntry(serialIndex_, serialkeys::serial(unit), offset);
+        addEntry(codeSerialIndex_, serialkeys::codeSerial(unit), offset);
         addStockNumberKey(handle, unit, offset);
         next = unit.stockNumber + 1;
     }
@@ -59,7 +59,7 @@ void SerialFunc::postReceivedUnits(int handle, TSerialDCollection& units) {
 
 int16_t SerialFunc::addStockNumberKey(int handle, TSerialStruct& unit, int32_t offset) {
     for (int attempt = 0; attempt < kStockNumberAttempts; ++attempt) {
-        const int16_t added = addEntry(*stockNumberIndex_, serialkeys::stockNumber(unit), offset);
+        const int16_t added = addEntry(stockNumberIndex_, serialkeys::stockNumber(unit), offset);
         if (added == 1) return 1;
         if (added == 0) {
             const int32_t free = nextStockNumber();
@@ -71,7 +71,7 @@ int16_t SerialFunc::addStockNumberKey(int handle, TSerialStruct& unit, int32_t o
 }
 
 void SerialFunc::unlinkInvoice(int32_t offset) {
-    TSerialStruct& record = *currentUnit_;
+    TSerialStruct& record = file_.record();
     if (record.invoiceNumber != 0) {
         deleteInvoiceKey(fieldText(record.stockCode), record.invoiceNumber, offset);
     }
@@ -80,7 +80,7 @@ void SerialFunc::unlinkInvoice(int32_t offset) {
 
 // A record that still names another invoice loses that entry first.
 void SerialFunc::linkInvoice(int32_t offset, int32_t invoice) {
-    TSerialStruct& record = *currentUnit_;
+    TSerialStruct& record = file_.record();
     if (record.invoiceNumber == invoice) return;
     unlinkInvoice(offset);
     record.invoiceNumber = invoice;
@@ -88,7 +88,7 @@ void SerialFunc::linkInvoice(int32_t offset, int32_t invoice) {
 }
 
 void SerialFunc::unlinkServiceOrder(int32_t offset) {
-    TSerialStruct& record = *currentUnit_;
+    TSerialStruct& record = file_.record();
     if (record.soNumber != 0) {
         deleteSOKey(fieldText(record.stockCode), record.soNumber, record.soJob, offset);
     }
@@ -97,7 +97,7 @@ void SerialFunc::unlinkServiceOrder(int32_t offset) {
 }
 
 void SerialFunc::linkServiceOrder(int32_t offset, int32_t so, int16_t job) {
-    TSerialStruct& record = *currentUnit_;
+    TSerialStruct& record = file_.record();
     if (record.soNumber == so && record.soJob == job) return;
     unlinkServiceOrder(offset);
     record.soNumber = so;
@@ -108,7 +108,7 @@ void SerialFunc::linkServiceOrder(int32_t offset, int32_t so, int16_t job) {
 // Types 2 and 3 (invoice link) and 5 (service-order link). Each unit's record is found by its
 // code and the serial it was loaded with, and rewritten under its lock; a unit whose record
 // is not found, or whose lock the user gave up, is passed over.
-void SerialFunc::postInvoiceUnits(int handle, TSerialDCollection& units, int16_t type) {
+void SerialFunc::postInvoiceUnits(TSerialDCollection& units, int16_t type) {
     const bool serviceOrder = type == kServiceOrder;
     for (uint16_t i = 0; i < units.count(); ++i) {
         const TSerialStruct& unit = **units.at(i);
@@ -118,36 +118,36 @@ void SerialFunc::postInvoiceUnits(int handle, TSerialDCollection& units, int16_t
         const std::string lookup = loaded ? std::string(loaded) : serial;
 
         const int32_t offset = findSerial(code, lookup);
-        if (!lockAndReadUnit(handle, offset, code, lookup)) continue;
-        const UnitPosting posting = decideUnitPosting(unit, *currentUnit_, type);
-        if (!posting.passOver && (posting.unlink || posting.moved)) {
+        UnitPosting posting;
+        if (RecordLock lock = lockAndReadUnit(offset, code, lookup)) {
+            posting = decideUnitPosting(unit, file_.record(), type);
+            if (posting.passOver) continue;
             if (posting.unlink) serviceOrder ? unlinkServiceOrder(offset) : unlinkInvoice(offset);
             if (posting.moved) {
                 serviceOrder ? linkServiceOrder(offset, unit.soNumber, unit.soJob)
                              : linkInvoice(offset, unit.invoiceNumber);
             }
-            writeRecord(handle, offset);
+            if (posting.unlink || posting.moved) writeRecord(file_.handle(), offset);
         }
-        unlockUnits(handle, offset, 1);
-        if (posting.passOver || !posting.changed) continue;
+        if (!posting.changed) continue;
 
         const int32_t newOffset = findSerial(code, serial);
-        if (!lockAndReadUnit(handle, newOffset, code, serial)) continue;
-        serviceOrder ? linkServiceOrder(newOffset, unit.soNumber, unit.soJob)
-                     : linkInvoice(newOffset, unit.invoiceNumber);
-        writeRecord(handle, newOffset);
-        unlockUnits(handle, newOffset, 1);
+        if (RecordLock lock = lockAndReadUnit(newOffset, code, serial)) {
+            serviceOrder ? linkServiceOrder(newOffset, unit.soNumber, unit.soJob)
+                         : linkInvoice(newOffset, unit.invoiceNumber);
+            writeRecord(file_.handle(), newOffset);
+        }
     }
 }
 
-void SerialFunc::postServiceUnits(int handle, TSerialDCollection& units) {
+void SerialFunc::postServiceUnits(TSerialDCollection& units) {
     openSOIndex();
-    postInvoiceUnits(handle, units, kServiceOrder);
+    postInvoiceUnits(units, kServiceOrder);
     closeSOIndex();
 }
 
 // Type 4: links a unit flagged onRMA to the RMA, unlinks the others.
-void SerialFunc::postRMAUnits(int handle, TSerialDCollection& units, int32_t number) {
+void SerialFunc::postRMAUnits(TSerialDCollection& units, int32_t number) {
     openRMAIndex();
     for (uint16_t i = 0; i < units.count(); ++i) {
         const TSerialStruct& unit = **units.at(i);
@@ -156,8 +156,9 @@ void SerialFunc::postRMAUnits(int handle, TSerialDCollection& units, int32_t num
         const std::string lookup =
             loaded ? std::string(loaded) : std::string(fieldText(unit.serialNumber));
         const int32_t offset = findSerial(code, lookup);
-        if (!lockAndReadUnit(handle, offset, code, lookup)) continue;
-        TSerialStruct& record = *currentUnit_;
+        const RecordLock lock = lockAndReadUnit(offset, code, lookup);
+        if (!lock) continue;
+        TSerialStruct& record = file_.record();
         if (record.rmaNumber != 0 && (unit.onRMA == 0 || record.rmaNumber != number)) {
             deleteRMAKey(code, record.rmaNumber, offset);
             record.rmaNumber = 0;
@@ -166,14 +167,13 @@ void SerialFunc::postRMAUnits(int handle, TSerialDCollection& units, int32_t num
             record.rmaNumber = number;
             addRMAKey(code, number, offset);
         }
-        writeRecord(handle, offset);
-        unlockUnits(handle, offset, 1);
+        writeRecord(file_.handle(), offset);
     }
     closeRMAIndex();
 }
 
 void SerialFunc::addDocumentKeys(int32_t offset) {
-    const TSerialStruct& record = *currentUnit_;
+    const TSerialStruct& record = file_.record();
     const std::string_view code = fieldText(record.stockCode);
     if (record.invoiceNumber != 0) addInvoiceKey(code, record.invoiceNumber, offset);
     if (record.soNumber != 0) addSOKey(code, record.soNumber, record.soJob, offset);
@@ -181,7 +181,7 @@ void SerialFunc::addDocumentKeys(int32_t offset) {
 }
 
 void SerialFunc::deleteDocumentKeys(int32_t offset) {
-    const TSerialStruct& record = *currentUnit_;
+    const TSerialStruct& record = file_.record();
     const std::string_view code = fieldText(record.stockCode);
     if (record.invoiceNumber != 0) deleteInvoiceKey(code, record.invoiceNumber, offset);
     if (record.soNumber != 0) deleteSOKey(code, record.soNumber, record.soJob, offset);
@@ -190,14 +190,14 @@ void SerialFunc::deleteDocumentKeys(int32_t offset) {
 
 std::vector<int32_t> SerialFunc::unitsOfCode(std::string_view code) {
     std::vector<int32_t> offsets;
-    if (!codeSerialIndex_->open) return offsets;
+    if (!codeSerialIndex_.keys) return offsets;
+    KeyIndex& index = *codeSerialIndex_.keys;
     const std::string prefix = serialkeys::paddedCode(code);
-    IndexEntry entry{};
-    setIndexKey(entry, prefix);
-    int16_t result = indexLocate(entry, codeSerialIndex_->descriptor);
-    for (; result == 1 || result == 0; result = indexNext(entry, codeSerialIndex_->descriptor)) {
-        if (std::strncmp(entry.key, prefix.c_str(), prefix.size()) != 0) break;
-        offsets.push_back(entry.recordOffset);
+    KeyEntry at;
+    for (int16_t result = index.locate(prefix, at);
+         result == KeyIndex::kFound || result == KeyIndex::kNotFound; result = index.next(at)) {
+        if (at.key.compare(0, prefix.size(), prefix) != 0) break;
+        offsets.push_back(at.offset);
     }
     return offsets;
 }
@@ -210,10 +210,11 @@ int16_t SerialFunc::changeStockCode(std::string_view oldCode, std::string_view n
     openIndexes();
     openRMAIndex();
     openSOIndex();
-    TSerialStruct& record = *currentUnit_;
+    TSerialStruct& record = file_.record();
     for (const int32_t offset : unitsOfCode(oldCode)) {
-        if (offset <= 0 || !lockForRewrite(handle, offset)) continue;
-        if (readRecord(handle, offset) == 1 && record.deleted == 0 &&
+        if (offset <= 0) continue;
+        const RecordLock lock = lockForRewrite(offset);
+        if (lock && readRecord(handle, offset) == 1 && record.deleted == 0 &&
             fieldText(record.stockCode) == oldCode) {
             const std::string serial(fieldText(record.serialNumber));
             deleteKeys(oldCode, serial, record.stockNumber, offset);
@@ -225,9 +226,8 @@ int16_t SerialFunc::changeStockCode(std::string_view oldCode, std::string_view n
                 addKeys(fieldText(record.stockCode), serial, record.stockNumber, offset);
                 addDocumentKeys(offset);
             }
-            writeRecord(handle, offset);
+            writeRecord(file_.handle(), offset);
         }
-        unlockUnits(handle, offset, 1);
     }
     closeSOIndex();
     closeRMAIndex();

@@ -8,6 +8,7 @@
 
 #include "inventory/CodeFunc.h"
 #include "inventory/UsageReferences.h"
+#include "storage/Pools.h"
 #include "tests/inventory/CodeFixture.h"
 
 using namespace invtest;

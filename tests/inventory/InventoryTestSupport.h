@@ -80,6 +80,10 @@ class ScriptedUi : public RecordFileUi {
         progress->onStep = [this] { return onProgressStep ? onProgressStep() : int16_t(0); };
         return progress;
     }
+    std::unique_ptr<ProgressUi> openProgressWithoutCancel(const std::string& title) override {
+        progressTitles.push_back(title + " (no Cancel)");
+        return std::make_unique<ScriptedProgress>();
+    }
 };
 
 // Cancels at the given progress step (1 = the first).
