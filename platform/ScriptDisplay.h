@@ -39,6 +39,15 @@ class ScriptDisplay : public Display {
 
   private:
     std::optional<InputEvent> nextAction(bool pumping);
+    // What a verb needs before its handler runs: nothing, the active window, or the active
+    // window and an enabled, visible control of it named by the first word.
+    enum class Shape { Free, Window, Control };
+    struct Action;
+    struct Verb {
+        std::string_view name;
+        Shape shape;
+        std::optional<InputEvent> (*run)(ScriptDisplay& self, Action& action);
+    };
     std::optional<InputEvent> parseAction(std::string_view line);
     bool runExpectation(std::string_view verb, std::string_view rest);
     void fail(Result result, const std::string& message);

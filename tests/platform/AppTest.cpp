@@ -164,6 +164,13 @@ TEST_F(AppTest, ScriptResultsNameTheLine) {
          "ERROR line 1: the active window dialog 300 \"Nested\" has no control 7"},
         {{"key Hyper+Q"}, ScriptDisplay::BadScript, "ERROR line 1: unknown key 'Hyper+Q'"},
         {{"answer Yes"}, ScriptDisplay::BadScript, "ERROR line 1: answer, but the active window"},
+        {{"check 1 on"}, ScriptDisplay::BadScript, "ERROR line 1: check needs a check box and on"},
+        {{"radio 1"}, ScriptDisplay::BadScript, "ERROR line 1: button 1 is not a radio button"},
+        {{"select 1 x"},
+         ScriptDisplay::Failed,
+         "FAIL line 1: button 1 has no line containing \"x\""},
+        {{"menu x"}, ScriptDisplay::BadScript, "ERROR line 1: menu needs a command id"},
+        {{"set one"}, ScriptDisplay::BadScript, "ERROR line 1: 'one' is not a control id"},
         {{"click 1", "click 1"},
          ScriptDisplay::Failed,
          "FAIL line 2: the program ended before this line"},
@@ -201,14 +208,8 @@ TEST_F(AppTest, WaitCursorIsCounted) {
 
 class SpawnTest : public ::testing::Test {
   protected:
-    SpawnTest() {
-        dir_ = std::filesystem::temp_directory_path() /
-               ("kv-spawn-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(dir_);
-    }
-    ~SpawnTest() override { std::filesystem::remove_all(dir_); }
-    std::filesystem::path dir_;
+    TempDir temp_;
+    const std::filesystem::path dir_ = temp_.path();
 };
 
 TEST_F(SpawnTest, ArgumentsReachTheProgramUnchanged) {
