@@ -5,12 +5,18 @@
 
 #include "inventory/SerialKeys.h"
 #include "services/GlobalFunc.h"
+#include "services/SequenceEntryDlg.h"
 #include "storage/FileServices.h"
 #include "storage/TextField.h"
 
 namespace {
 
 constexpr int32_t kUnitSize = int32_t(sizeof(TSerialStruct));
+// The number-sequence dialog.
+constexpr int kSequenceEntryTemplate = 1051;
+// Stock numbers are keyed with eight digits.
+constexpr const char* kStockNumberTooLarge =
+    "The next stock number cannot be greater than 99999999.";
 
 const RecordFileSpec<TSerialStruct> kSerialFile{"SERIAL.DAT", offsetof(TSerialStruct, beingEdited),
                                                 offsetof(TSerialStruct, deleted)};
@@ -213,4 +219,27 @@ int32_t SerialFunc::nextStockNumber() {
     if (result == KeyIndex::kLockFailed) return -1;
     if (result != KeyIndex::kFound) return 1;
     return int32_t(std::strtol(last.key.c_str(), nullptr, 10)) + 1;
+}
+
+// Command 153: a placeholder key for the number before the one entered moves the sequence on.
+void SerialFunc::setStockNumberSequence() {
+    uint32_t entered = 0;
+    for (;;) {
+        openIndexes();
+        int32_t next = nextStockNumber();
+        closeIndexes();
+        if (SequenceEntryDlg::enterNumber(owner_, kSequenceEntryTemplate, "Stock Number",
+                                          uint32_t(next > 0 ? next : 1), entered,
+                                          kStockNumberTooLarge) != 1) {
+            return;
+        }
+        // Another workstation may have received units while the dialog was open.
+        openIndexes();
+        next = nextStockNumber();
+        const bool accepted = next > 0 && entered > uint32_t(next);
+        if (accepted) addEntry(stockNumberIndex_, serialkeys::stockNumber(int32_t(entered - 1)), 0);
+        closeIndexes();
+        if (accepted) return;
+        globalFunc->reportSequenceRefused(owner_);
+    }
 }

@@ -1,0 +1,118 @@
+// Dialog flows of the serial unit and stock code files, played on the script display over a
+// temporary data directory; the files are read back afterwards.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "inventory/CodeFunc.h"
+#include "inventory/SerialFunc.h"
+#include "storage/Env.h"
+#include "storage/FileServices.h"
+#include "storage/RegionLock.h"
+#include "tests/inventory/InventoryTestSupport.h"
+#include "tests/support/ScriptedProgram.h"
+
+using namespace invtest;
+
+namespace {
+
+class NoWaits : public Env {
+  public:
+    void delayMilliseconds(int) override {}
+};
+
+class InventoryUiTest : public ScriptedProgramTest {
+  protected:
+    Entries stockNumbers() const { return indexEntries(dir.file("STOCKNUM.IDX"), 0); }
+};
+
+TEST_F(InventoryUiTest, StockNumberSequenceAddsThePlaceholderOfTheNumberBefore) {
+    start({"expect dialog 1051", "expect text 101 Next Stock Number Number", "expect text 102 0",
+           "set 102 500", "click 1"});
+    SerialFunc(nullptr).setStockNumberSequence();
+    EXPECT_EQ(finish(), ScriptDisplay::Passed) << transcript();
+    EXPECT_EQ((Entries{{"00000499", 0}}), stockNumbers());
+
+    // The next number is now 500: 500 itself and a nine-digit number are refused, and the
+    // dialog comes back with the refused number.
+    start({"expect dialog 1051", "set 102 500", "click 1",
+           "expect message The new number must be greater than the current next number.",
+           "answer OK", "expect dialog 1051", "expect text 102 500", "set 102 100000000", "click 1",
+           "expect message The next stock number cannot be greater than 99999999.", "answer OK",
+           "expect dialog 1051", "expect text 102 100000000", "set 102 99999999", "click 1"});
+    SerialFunc(nullptr).setStockNumberSequence();
+    EXPECT_EQ(finish(), ScriptDisplay::Passed) << transcript();
+    EXPECT_EQ((Entries{{"00000499", 0}, {"99999998", 0}}), stockNumbers());
+}
+
+TEST_F(InventoryUiTest, StockNumberSequenceCancelledWritesNothing) {
+    start({"expect dialog 1051", "set 102 30", "click 2"});
+    SerialFunc(nullptr).setStockNumberSequence();
+    EXPECT_EQ(finish(), ScriptDisplay::Passed) << transcript();
+    EXPECT_TRUE(stockNumbers().empty());
+}
+
+// Another workstation holds the record: the posting asks, tries again on Retry and writes
+// nothing after Cancel.
+TEST_F(InventoryUiTest, APostingWhoseRecordIsLockedAsksRetryOrCancel) {
+    ConfigGuard config;
+    sharedMode = true;
+    NoWaits waits;
+    ScopedEnv env(waits);
+    int32_t at = 0;
+    {
+        CodeFunc f(nullptr);
+        const int h = f.openDataFile(FileServices::kReadWrite);
+        f.openIndex();
+        f.record() = stockCode("TV", 5);
+        at = f.writeRecord(h, 0);
+        f.addKey("TV", at);
+    }
+    const std::string before = dir.read("COUNT.DAT");
+    const int other = ::open(dir.file("COUNT.DAT").c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_TRUE(regionlock::tryLock(other, at, 577));
+
+    start({"expect message Unable to obtain required file lock.", "answer Retry",
+           "expect message Unable to obtain required file lock.", "answer Cancel"});
+    CodeFunc f(nullptr);
+    const int h = f.openDataFile(FileServices::kReadWrite);
+    f.openIndex();
+    EXPECT_EQ(-1, f.postQuantities("TV", -1, 0, h));
+    f.closeIndex();
+    f.closeDataFile();
+    EXPECT_EQ(finish(), ScriptDisplay::Passed) << transcript();
+    EXPECT_EQ(before, dir.read("COUNT.DAT"));
+    ::close(other);
+}
+
+TEST_F(InventoryUiTest, ASerialUnitWhoseRecordIsLockedIsPassedOverAfterCancel) {
+    ConfigGuard config;
+    sharedMode = true;
+    NoWaits waits;
+    ScopedEnv env(waits);
+    {
+        SerialFunc f(nullptr);
+        const int h = f.openDataFile(FileServices::kReadWrite);
+        f.openIndexes();
+        TSerialStruct u = unit("TV", "A1", 1);
+        const int32_t at = f.writeUnit(h, 0, u);
+        f.addKeys("TV", "A1", 1, at);
+    }
+    const std::string before = dir.read("SERIAL.DAT");
+    const int other = ::open(dir.file("SERIAL.DAT").c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_TRUE(regionlock::tryLock(other, 98, 98));
+
+    start({"expect message Unable to obtain required file lock.", "answer Cancel"});
+    SortedSerialItems units(2, 2);
+    units.insert(new TSerialStruct(unit("TV", "A1", 1, 77)));
+    EXPECT_EQ(1, SerialFunc(nullptr).updateSerials(units, kInvoice, 0));
+    EXPECT_EQ(finish(), ScriptDisplay::Passed) << transcript();
+    EXPECT_EQ(before, dir.read("SERIAL.DAT"));
+    EXPECT_TRUE(indexEntries(dir.file("SERINV.IDX")).empty());
+    ::close(other);
+}
+
+}  // namespace
