@@ -23,6 +23,7 @@
 #include "storage/TSerialStruct.h"
 #include "storage/TStockCode.h"
 #include "storage/TextField.h"
+#include "tests/support/TempDir.h"
 
 namespace invtest {
 
@@ -31,24 +32,21 @@ namespace invtest {
 class DataDir {
   public:
     DataDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "kvinv-XXXXXX").string();
-        path_ = mkdtemp(pattern.data());
         std::memcpy(saved_, pathRecord->dataDirectory, sizeof saved_);
-        setFieldText(pathRecord->dataDirectory, path_.string());
+        setFieldText(pathRecord->dataDirectory, dir_.path());
         usage::clearScans();
     }
     ~DataDir() {
         usage::clearScans();
         std::memcpy(pathRecord->dataDirectory, saved_, sizeof saved_);
-        std::filesystem::remove_all(path_);
     }
     DataDir(const DataDir&) = delete;
     DataDir& operator=(const DataDir&) = delete;
-    std::string file(const char* name) const { return (path_ / name).string(); }
-    const std::filesystem::path& path() const { return path_; }
+    std::string file(const char* name) const { return dir_.file(name); }
+    std::filesystem::path path() const { return dir_.path(); }
 
   private:
-    std::filesystem::path path_;
+    TempDir dir_;
     char saved_[sizeof pathRecord->dataDirectory];
 };
 
