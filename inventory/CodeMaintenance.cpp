@@ -4,6 +4,7 @@
 #include <string>
 
 #include "inventory/CodeFunc.h"
+#include "inventory/IndexWalk.h"
 #include "inventory/UsageReferences.h"
 #include "storage/FileServices.h"
 #include "storage/Pools.h"
@@ -53,15 +54,7 @@ bool CodeFunc::collectPurgeBatch(CDSummaryDCollection& batch, std::string& lastE
                                  ProgressUi& progress, bool& cancelled) {
     KeyIndex& index = *codeIndex_;
     KeyEntry entry;
-    int16_t result;
-    if (lastExamined.empty()) {
-        result = index.first(entry);
-    } else {
-        // The deletes of the last batch moved the walk: find its place again by key.
-        result = index.locate(lastExamined, entry);
-        if (result == KeyIndex::kFound) result = index.next(entry);
-        if (result == KeyIndex::kNotFound) result = KeyIndex::kFound;
-    }
+    int16_t result = resumeWalk(index, lastExamined, entry);
     const TStockCode& record = this->record();
     for (; result == KeyIndex::kFound; result = index.next(entry)) {
         if (progress.checkCancel()) {

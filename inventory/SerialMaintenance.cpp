@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "inventory/IndexWalk.h"
 #include "inventory/SerialFunc.h"
 #include "inventory/SerialKeys.h"
 #include "inventory/UsageReferences.h"
@@ -62,14 +63,7 @@ bool SerialFunc::collectPurgeBatch(SortedSerialItems& batch, std::string& lastEx
                                    ProgressUi& progress, bool& cancelled) {
     KeyIndex& index = *stockNumberIndex_.keys;
     KeyEntry entry;
-    int16_t result;
-    if (lastExamined.empty()) {
-        result = index.first(entry);
-    } else {
-        result = index.locate(lastExamined, entry);
-        if (result == KeyIndex::kFound) result = index.next(entry);
-        if (result == KeyIndex::kNotFound) result = KeyIndex::kFound;
-    }
+    int16_t result = resumeWalk(index, lastExamined, entry);
     const TSerialStruct& record = file_.record();
     for (; result == KeyIndex::kFound; result = index.next(entry)) {
         if (progress.checkCancel()) {

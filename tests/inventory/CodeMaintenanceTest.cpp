@@ -15,15 +15,6 @@ using namespace invtest;
 
 namespace {
 
-int openHandleOf(const std::string& path) {
-    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
-        std::error_code error;
-        const auto target = std::filesystem::read_symlink(entry.path(), error);
-        if (!error && target == path) return std::stoi(entry.path().filename().string());
-    }
-    return -1;
-}
-
 class CodeMaintenanceTest : public CodeFixture {
   protected:
     // Every entry points at the live record of its code, and every live record has its entry.
@@ -110,16 +101,7 @@ TEST_F(CodeMaintenanceTest, PackStoppedPartWayLosesNothing) {
             std::filesystem::remove_all(dir.path());
             std::filesystem::create_directory(dir.path());
             fiveCodes();
-            int steps = 0;
-            const std::string path = dir.file("COUNT.DAT");
-            ui.onProgressStep = [&] {
-                if (++steps != step) return int16_t(0);
-                if (!failWrite) return int16_t(1);
-                const int readOnly = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-                ::dup2(readOnly, openHandleOf(path));
-                ::close(readOnly);
-                return int16_t(0);
-            };
+            ui.onProgressStep = stopAtStep(step, failWrite, dir.file("COUNT.DAT"));
             CodeFunc f(nullptr);
             f.pack();
             ui.onProgressStep = nullptr;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -23,6 +24,7 @@
 #include "storage/TSerialStruct.h"
 #include "storage/TStockCode.h"
 #include "storage/TextField.h"
+#include "tests/storage/RecordFileTestSupport.h"
 #include "tests/support/TempDir.h"
 
 namespace invtest {
@@ -50,44 +52,36 @@ class DataDir {
     char saved_[sizeof pathRecord->dataDirectory];
 };
 
-struct ScriptedProgress : ProgressUi {
-    std::function<int16_t()> onStep;
-    int16_t checkCancel() override { return onStep ? onStep() : 0; }
-    int16_t showMessage(const char*) override { return checkCancel(); }
-};
-
-// Answers the record-file questions from a script and records the progress windows.
-class ScriptedUi : public RecordFileUi {
-  public:
-    std::deque<bool> retryAnswers;            // empty: Cancel
-    std::function<int16_t()> onProgressStep;  // 1 cancels
-    int retryQuestions = 0;
-    std::vector<std::string> progressTitles;
-
-    bool retryOpen() override {
-        ++retryQuestions;
-        if (retryAnswers.empty()) return false;
-        const bool answer = retryAnswers.front();
-        retryAnswers.pop_front();
-        return answer;
-    }
-    bool continueEditInUse() override { return false; }
-    std::unique_ptr<ProgressUi> openProgress(const std::string& title) override {
-        progressTitles.push_back(title);
-        auto progress = std::make_unique<ScriptedProgress>();
-        progress->onStep = [this] { return onProgressStep ? onProgressStep() : int16_t(0); };
-        return progress;
-    }
-    std::unique_ptr<ProgressUi> openProgressWithoutCancel(const std::string& title) override {
-        progressTitles.push_back(title + " (no Cancel)");
-        return std::make_unique<ScriptedProgress>();
-    }
-};
+using recordtest::ScriptedUi;
 
 // Cancels at the given progress step (1 = the first).
 inline std::function<int16_t()> cancelAtStep(int step) {
     auto count = std::make_shared<int>(0);
     return [count, step] { return int16_t(++*count >= step ? 1 : 0); };
+}
+
+// The descriptor through which this process has the file open, or -1.
+inline int openHandleOf(const std::string& path) {
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code error;
+        const auto target = std::filesystem::read_symlink(entry.path(), error);
+        if (!error && target == path) return std::stoi(entry.path().filename().string());
+    }
+    return -1;
+}
+
+// A progress step that at the given step cancels or, with failWrite, leaves the handle that
+// has the file open able to read but not to write, as a failing disk would.
+inline std::function<int16_t()> stopAtStep(int step, bool failWrite, const std::string& path) {
+    auto count = std::make_shared<int>(0);
+    return [=] {
+        if (++*count != step) return int16_t(0);
+        if (!failWrite) return int16_t(1);
+        const int readOnly = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        ::dup2(readOnly, openHandleOf(path));
+        ::close(readOnly);
+        return int16_t(0);
+    };
 }
 
 template <class T>

@@ -15,16 +15,6 @@ using namespace invtest;
 
 namespace {
 
-// The descriptor through which this process has the file open, or -1.
-int openHandleOf(const std::string& path) {
-    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
-        std::error_code error;
-        const auto target = std::filesystem::read_symlink(entry.path(), error);
-        if (!error && target == path) return std::stoi(entry.path().filename().string());
-    }
-    return -1;
-}
-
 class SerialMaintenanceTest : public SerialFixture {
   protected:
     // Every entry of the six indexes points at a live unit that builds its key, and every
@@ -149,17 +139,7 @@ TEST_F(SerialMaintenanceTest, PackStoppedPartWayLosesNothing) {
             std::filesystem::remove_all(dir.path());
             std::filesystem::create_directory(dir.path());
             sixUnits();
-            int steps = 0;
-            const std::string path = dir.file("SERIAL.DAT");
-            ui.onProgressStep = [&] {
-                if (++steps != step) return int16_t(0);
-                if (!failWrite) return int16_t(1);
-                // From here on the pack's handle reads but cannot write, as a failing disk.
-                const int readOnly = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-                ::dup2(readOnly, openHandleOf(path));
-                ::close(readOnly);
-                return int16_t(0);
-            };
+            ui.onProgressStep = stopAtStep(step, failWrite, dir.file("SERIAL.DAT"));
             SerialFunc f(nullptr);
             f.packSerials();
             ui.onProgressStep = nullptr;
