@@ -102,21 +102,15 @@ void CodeFunc::purge() {
     openIndex();
     KeyEntry first;
     if (codeIndex_->first(first) == KeyIndex::kFound) {
-        const std::unique_ptr<ProgressUi> progress = recordFileUi().openProgress("Purging Codes");
         SummaryCodeCollection batch(1000, 250, kOrderByCode, 0);
-        std::string lastExamined;
-        bool cancelled = false;
-        bool more = true;
-        while (more && !cancelled) {
-            more = collectPurgeBatch(batch, lastExamined, *progress, cancelled);
-            if (!cancelled && batch.count() > 0 &&
-                usage::ask(usage::CodeScan::invoiceLines, owner(), batch) == 1 &&
-                usage::ask(usage::CodeScan::orderLines, owner(), batch) == 1 &&
-                usage::ask(usage::CodeScan::serviceOrderLines, owner(), batch) == 1) {
-                markPurged(handle, batch, *progress, cancelled);
-            }
-            batch.freeAll();
-        }
+        purgeInBatches(
+            "Purging Codes", batch, [this](auto&... args) { return collectPurgeBatch(args...); },
+            [this](CDSummaryDCollection& codes) {
+                return usage::ask(usage::CodeScan::invoiceLines, owner(), codes) == 1 &&
+                       usage::ask(usage::CodeScan::orderLines, owner(), codes) == 1 &&
+                       usage::ask(usage::CodeScan::serviceOrderLines, owner(), codes) == 1;
+            },
+            [this, handle](auto&... args) { markPurged(handle, args...); });
     }
     closeIndex();
     closeDataFile();

@@ -123,21 +123,15 @@ void SerialFunc::purgeSerials() {
     openSOIndex();
     KeyEntry first;
     if (stockNumberIndex_.keys->first(first) == KeyIndex::kFound) {
-        const std::unique_ptr<ProgressUi> progress =
-            recordFileUi().openProgress("Purging Serialized");
         SortedSerialItems batch(kPurgeBatch + 1, 250);
-        std::string lastExamined;
-        bool cancelled = false;
-        bool more = true;
-        while (more && !cancelled) {
-            more = collectPurgeBatch(batch, lastExamined, *progress, cancelled);
-            if (!cancelled && batch.count() > 0 &&
-                usage::ask(usage::SerialScan::invoicedUnits, owner_, batch) == 1 &&
-                usage::ask(usage::SerialScan::serviceOrderUnits, owner_, batch) == 1) {
-                markPurged(batch, *progress, cancelled);
-            }
-            batch.freeAll();
-        }
+        purgeInBatches(
+            "Purging Serialized", batch,
+            [this](auto&... args) { return collectPurgeBatch(args...); },
+            [this](SortedSerialItems& units) {
+                return usage::ask(usage::SerialScan::invoicedUnits, owner_, units) == 1 &&
+                       usage::ask(usage::SerialScan::serviceOrderUnits, owner_, units) == 1;
+            },
+            [this](auto&... args) { markPurged(args...); });
     }
     closeSOIndex();
     closeRMAIndex();
