@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
 
 #include <string>
 #include <vector>
@@ -184,6 +187,29 @@ TEST_F(SerialFuncTest, AUnitWithoutARecordIsPassedOver) {
         EXPECT_TRUE(entries("SERSO.IDX").empty());
         EXPECT_TRUE(entries("SERRMA.IDX").empty());
     }
+}
+
+// A file that cannot grow (a full disk): the units are not appended and get no keys.
+TEST_F(SerialFuncTest, AFailedAppendAddsNoKeys) {
+    seed({unit("TV", "A1", 1)});
+    const std::vector<unsigned char> before = fileBytes(dir.file("SERIAL.DAT"));
+    const Entries numbers = entries("STOCKNUM.IDX");
+    auto received = line({unit("TV", "B1"), unit("TV", "B2")});
+    rlimit saved{};
+    ::getrlimit(RLIMIT_FSIZE, &saved);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = saved;
+    limit.rlim_cur = before.size();
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    SerialFunc f(nullptr);
+    const int16_t result = f.updateSerials(*received, kReceiving, 0);
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previousHandler);
+    EXPECT_EQ(1, result);
+    EXPECT_EQ(before, fileBytes(dir.file("SERIAL.DAT")));
+    EXPECT_EQ(numbers, entries("STOCKNUM.IDX"));
+    EXPECT_EQ(1u, entries("SERIAL.IDX").size());
+    EXPECT_EQ(1u, entries("CDSERIAL.IDX").size());
 }
 
 TEST_F(SerialFuncTest, UpdateSerialsFailsWhenTheFileCannotBeOpened) {
