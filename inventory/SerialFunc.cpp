@@ -6,14 +6,13 @@
 #include "inventory/SerialKeys.h"
 #include "services/GlobalFunc.h"
 #include "services/SequenceEntryDlg.h"
+#include "services/ServicesResources.h"
 #include "storage/FileServices.h"
 #include "storage/TextField.h"
 
 namespace {
 
 constexpr int32_t kUnitSize = int32_t(sizeof(TSerialStruct));
-// The number-sequence dialog.
-constexpr int kSequenceEntryTemplate = 1051;
 // Stock numbers are keyed with eight digits.
 constexpr const char* kStockNumberTooLarge =
     "The next stock number cannot be greater than 99999999.";
@@ -228,7 +227,7 @@ void SerialFunc::setStockNumberSequence() {
         openIndexes();
         int32_t next = nextStockNumber();
         closeIndexes();
-        if (SequenceEntryDlg::enterNumber(owner_, kSequenceEntryTemplate, "Stock Number",
+        if (SequenceEntryDlg::enterNumber(owner_, DLG_SEQUENCE_ENTRY, "Stock Number",
                                           uint32_t(next > 0 ? next : 1), entered,
                                           kStockNumberTooLarge) != 1) {
             return;

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <filesystem>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -27,7 +29,46 @@ class NoWaits : public Env {
 class InventoryUiTest : public ScriptedProgramTest {
   protected:
     Entries stockNumbers() const { return indexEntries(dir.file("STOCKNUM.IDX"), 0); }
+    // Copies files of the play scripts' inventory fixtures into the program directory.
+    void useFixtures(std::initializer_list<const char*> names) {
+        const std::filesystem::path fixtures =
+            std::filesystem::path(__FILE__).parent_path().parent_path() / "e2e/fixtures/inventory";
+        for (const char* name : names) std::filesystem::copy_file(fixtures / name, dir / name);
+    }
+    // The program from its start: the command chosen from the menu, then Alt+X.
+    int runCommand(const char* id) {
+        return play({"expect dialog 1124", "click 1", std::string("menu ") + id, "key Alt+X"});
+    }
 };
+
+TEST_F(InventoryUiTest, VerifyStockCodesOnAFreshDirectoryMakesTheFiles) {
+    ASSERT_EQ(0, runCommand("158")) << transcript();
+    EXPECT_TRUE(transcriptHas("open progress \"Verifying Code Index\"")) << transcript();
+    std::string header(577, '\0');
+    header[2] = '\x80';
+    header[3] = '\x40';
+    EXPECT_EQ(header, dir.read("COUNT.DAT"));
+    EXPECT_TRUE(dir.exists("COUNT.IDX"));
+    EXPECT_TRUE(indexEntries(dir.file("COUNT.IDX"), 0).empty());
+}
+
+// The key of A pointed at B's record and the deleted D was keyed.
+TEST_F(InventoryUiTest, VerifyStockCodesMendsTheIndex) {
+    useFixtures({"COUNT.DAT", "COUNT.IDX"});
+    ASSERT_EQ(0, runCommand("158")) << transcript();
+    EXPECT_EQ((Entries{{"A", 577}, {"B", 1154}}), indexEntries(dir.file("COUNT.IDX"), 0));
+}
+
+// A SERINV.IDX entry of the unit's old invoice, a stock-number placeholder and a deleted unit
+// still keyed.
+TEST_F(InventoryUiTest, VerifySerializedMendsTheIndexes) {
+    useFixtures({"SERIAL.DAT", "SERIAL.IDX", "CDSERIAL.IDX", "STOCKNUM.IDX", "SERINV.IDX"});
+    ASSERT_EQ(0, runCommand("160")) << transcript();
+    EXPECT_EQ((Entries{{"TV             00000002", 98}}), indexEntries(dir.file("SERINV.IDX")));
+    EXPECT_EQ((Entries{{"00000043", 98}, {"00000044", 196}}), stockNumbers());
+    EXPECT_EQ((Entries{{"A1", 98}, {"A2", 196}}), indexEntries(dir.file("SERIAL.IDX")));
+    EXPECT_TRUE(dir.exists("SERSO.IDX"));
+}
 
 TEST_F(InventoryUiTest, StockNumberSequenceAddsThePlaceholderOfTheNumberBefore) {
     start({"expect dialog 1051", "expect text 101 Next Stock Number Number", "expect text 102 0",
