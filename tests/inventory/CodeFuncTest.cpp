@@ -187,6 +187,16 @@ TEST_F(CodeFuncTest, QuantityPostings) {
     EXPECT_EQ(2.0f, codeAt(at[0]).onRMA);
 }
 
+// The being-edited mark is for the Edit command's question; the postings go on.
+TEST_F(CodeFuncTest, PostingsIgnoreTheBeingEditedMark) {
+    TStockCode edited = stockCode("E", 10);
+    edited.beingEdited = 1;
+    const auto at = seedCodes({edited});
+    EXPECT_EQ(1, post([](CodeFunc& f, int h) { return f.postQuantities("E", -1, 0, h); }));
+    EXPECT_EQ(9.0f, codeAt(at[0]).onHand);
+    EXPECT_EQ(1, codeAt(at[0]).beingEdited);
+}
+
 // A code without an entry (here: deleted, its record still in the file) writes nothing.
 TEST_F(CodeFuncTest, APostingToACodeWithoutAnEntryWritesNothing) {
     TStockCode gone = stockCode("GONE", 5);
