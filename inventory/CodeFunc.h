@@ -87,7 +87,7 @@ class CodeFunc : public SerialFunc {
     void fillLineItem(TLineItem& line) const;
 
     // Maintenance: command 158 and the batch run.
-    int16_t verifyIndex(bool* cancelled = nullptr);
+    int16_t verifyIndex();
     int16_t pack();
     void purge();
     int16_t validateSerialQuantities();

@@ -39,8 +39,8 @@ TCodeSummaryItem* itemFor(CDSummaryDCollection& items, std::string_view code) {
 
 }  // namespace
 
-int16_t CodeFunc::verifyIndex(bool* cancelled) {
-    return codeFile_.verify("Verifying Code Index", kCodeIndex, Progress::WithCancel, cancelled);
+int16_t CodeFunc::verifyIndex() {
+    return codeFile_.verify("Verifying Code Index", kCodeIndex, Progress::WithCancel);
 }
 
 int16_t CodeFunc::pack() {

@@ -1,25 +1,11 @@
 #include "inventory/InventoryCommands.h"
 
-#include <memory>
-
 #include "inventory/CodeFunc.h"
 #include "inventory/InventoryResources.h"
 #include "inventory/SerialFunc.h"
 #include "storage/TUser.h"
 
 namespace {
-
-void stockNumberSequence(Window& owner, int16_t) {
-    std::make_unique<SerialFunc>(&owner)->setStockNumberSequence();
-}
-
-void verifyStockCodes(Window& owner, int16_t) {
-    std::make_unique<CodeFunc>(&owner)->verifyIndex();
-}
-
-void verifySerialized(Window& owner, int16_t) {
-    std::make_unique<SerialFunc>(&owner)->verifyIndexes();
-}
 
 // clang-format off
 const CommandRow kCommands[] = {
@@ -56,11 +42,11 @@ const CommandRow kCommands[] = {
     {CM_REPORTS_VENDOR_VENDORS_BY_CODE, &TUser::vendorReports, nullptr},
     {CM_REPORTS_VENDOR_VENDORS_BY_NAME, &TUser::vendorReports, nullptr},
     {CM_OPTIONS_NUMBER_SEQUENCE_PO, &TUser::numberSequences, nullptr},
-    {CM_OPTIONS_NUMBER_SEQUENCE_STOCK_NUMBER, &TUser::numberSequences, stockNumberSequence},
+    {CM_OPTIONS_NUMBER_SEQUENCE_STOCK_NUMBER, &TUser::numberSequences, runFunc<SerialFunc, &SerialFunc::setStockNumberSequence>},
     {CM_OPTIONS_PURGE_HISTORY_POS, &TUser::purgeHistory, nullptr},
     {CM_OPTIONS_VERIFY_INDEXES_PO, nullptr, nullptr},
-    {CM_OPTIONS_VERIFY_INDEXES_STOCK_CODES, nullptr, verifyStockCodes},
-    {CM_OPTIONS_VERIFY_INDEXES_SERIALIZED, nullptr, verifySerialized},
+    {CM_OPTIONS_VERIFY_INDEXES_STOCK_CODES, nullptr, runFunc<CodeFunc, &CodeFunc::verifyIndex>},
+    {CM_OPTIONS_VERIFY_INDEXES_SERIALIZED, nullptr, runFunc<SerialFunc, &SerialFunc::verifyIndexes>},
     {CM_OPTIONS_VERIFY_INDEXES_VENDORS, nullptr, nullptr},
     {CM_VENDOR_MERGE, &TUser::editVendors, nullptr},
     {CM_PO_EDIT_BY_NUMBER, nullptr, nullptr},

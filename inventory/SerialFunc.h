@@ -97,7 +97,7 @@ class SerialFunc {
     void setStockNumberSequence();
 
     // Maintenance: command 160 and the batch run.
-    int16_t verifyIndexes(bool* cancelled = nullptr);
+    int16_t verifyIndexes();
     int16_t packSerials();
     void purgeSerials();
 

@@ -46,10 +46,10 @@ bool stillPurgeable(const TSerialStruct& candidate, const TSerialStruct& record)
 
 }  // namespace
 
-int16_t SerialFunc::verifyIndexes(bool* cancelled) {
+int16_t SerialFunc::verifyIndexes() {
     return file_.verify("Verifying Serial Indexes",
                         std::span<const IndexSpec<TSerialStruct>>(kSerialIndexes.data(), 5),
-                        Progress::WithCancel, cancelled);
+                        Progress::WithCancel);
 }
 
 int16_t SerialFunc::packSerials() {
