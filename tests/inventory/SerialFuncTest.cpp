@@ -28,6 +28,43 @@ TEST(SerialKeysTest, KeysAreBuiltByteForByte) {
     EXPECT_EQ("ABCDEFGHIJKLMNOX", serialkeys::codeSerial("ABCDEFGHIJKLMNO", "X"));
 }
 
+struct Decision {
+    const char* name;
+    int16_t type;
+    int32_t unitInvoice, recordInvoice, unitSO, recordSO;
+    const char* unitSerial;
+    uint8_t removed;
+    bool moved, changed, unlink, passOver;
+};
+
+TEST(UnitPostingTest, DecisionsFromTheUnitAndTheRecord) {
+    const Decision cases[] = {
+        {"invoice: added to the line", kInvoice, 7, 0, 0, 0, "A1", 0, true, false, false, false},
+        {"invoice: untouched", kInvoice, 7, 7, 0, 0, "A1", 0, false, false, false, false},
+        {"invoice: removed", kInvoice, 7, 7, 0, 0, "A1", 1, false, false, true, false},
+        {"invoice: serial changed", kInvoice, 7, 7, 0, 0, "A2", 0, false, true, true, false},
+        {"return: back to stock", kReturn, 7, 7, 0, 0, "A1", 0, false, false, true, false},
+        {"return: onto the return", kReturn, 9, 7, 0, 0, "A1", 0, true, false, true, false},
+        {"return: taken off the return", kReturn, 7, 7, 0, 0, "A1", 1, false, false, true, true},
+        {"service order: other order", kServiceOrder, 0, 0, 5, 4, "A1", 0, true, false, false,
+         false},
+        {"service order: same order", kServiceOrder, 0, 0, 5, 5, "A1", 0, false, false, false,
+         false},
+        {"service order: removed", kServiceOrder, 0, 0, 5, 5, "A1", 1, false, false, true, false},
+    };
+    for (const Decision& c : cases) {
+        SCOPED_TRACE(c.name);
+        TSerialStruct held = unit("TV", c.unitSerial, 1, c.unitInvoice, c.unitSO, 2);
+        held.deleted = c.removed;
+        const TSerialStruct record = unit("TV", "A1", 1, c.recordInvoice, c.recordSO, 1);
+        const UnitPosting posting = decideUnitPosting(held, record, c.type);
+        EXPECT_EQ(c.moved, posting.moved);
+        EXPECT_EQ(c.changed, posting.changed);
+        EXPECT_EQ(c.unlink, posting.unlink);
+        EXPECT_EQ(c.passOver, posting.passOver);
+    }
+}
+
 TEST_F(SerialFuncTest, MissingFilesAreCreatedWithTheHeaderRecord) {
     SerialFunc f(nullptr);
     ASSERT_GT(f.openDataFile(FileServices::kReadWrite), 0);
