@@ -154,11 +154,12 @@ void CodeFunc::clearRecordBuffer(TStockCode& buffer) {
 
 int16_t CodeFunc::rewriteRecord(int handle, std::string_view code, OnLockFailure onLockFailure,
                                 const std::function<bool(TStockCode&)>& change) {
+    if (handle <= 0 || handle != codeFile_.handle()) return -1;
     for (;;) {
         int32_t offset = -1;
         const int16_t found = lookUpCode(code, offset);
         if (found == 0 || (found == 1 && offset <= 0)) return -1;
-        if (found == 1 && handle == codeFile_.handle()) {
+        if (found == 1) {
             if (const RecordLock lock = codeFile_.lock(offset)) {
                 TStockCode& record = codeFile_.record();
                 // The entry may have gone stale meanwhile: only the live record of this code.

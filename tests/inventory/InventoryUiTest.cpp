@@ -129,6 +129,43 @@ TEST_F(InventoryUiTest, APostingWhoseRecordIsLockedAsksRetryOrCancel) {
     ::close(other);
 }
 
+bool refuseLock(int, off_t, off_t) {
+    return false;
+}
+bool plainUnlock(int fd, off_t start, off_t length) {
+    return regionlock::unlock(fd, start, length);
+}
+
+// An index lock not had is no "no such code": the posting asks, as for the record lock.
+TEST_F(InventoryUiTest, APostingWhoseIndexIsLockedAsksRetryOrCancel) {
+    ConfigGuard config;
+    NoWaits waits;
+    ScopedEnv env(waits);
+    {
+        CodeFunc f(nullptr);
+        const int h = f.openDataFile(FileServices::kReadWrite);
+        f.openIndex();
+        f.record() = stockCode("TV", 5);
+        f.addKey("TV", f.writeRecord(h, 0));
+    }
+    const std::string before = dir.read("COUNT.DAT");
+    start({"expect message Unable to obtain required file lock.", "answer Cancel"});
+    CodeFunc f(nullptr);
+    const int h = f.openDataFile(FileServices::kReadWrite);
+    f.openIndex();
+    sharedMode = true;
+    const IndexLockCalls refusing{refuseLock, plainUnlock};
+    setIndexLockCalls(&refusing);
+    int32_t offset = 0;
+    EXPECT_EQ(-1, f.lookUpCode("TV", offset));
+    EXPECT_EQ(-1, f.postQuantities("TV", -1, 0, h));
+    setIndexLockCalls(nullptr);
+    f.closeIndex();
+    f.closeDataFile();
+    EXPECT_EQ(finish(), ScriptDisplay::Passed) << transcript();
+    EXPECT_EQ(before, dir.read("COUNT.DAT"));
+}
+
 TEST_F(InventoryUiTest, ASerialUnitWhoseRecordIsLockedIsPassedOverAfterCancel) {
     ConfigGuard config;
     sharedMode = true;
