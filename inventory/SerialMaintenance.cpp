@@ -74,7 +74,8 @@ bool SerialFunc::collectPurgeBatch(SortedSerialItems& batch, std::string& lastEx
         if (offset > 0 && readRecord(file_.handle(), offset) == 1 && record.deleted == 0 &&
             record.beingEdited == 0 &&
             (record.invoiceNumber != 0 || record.rmaNumber != 0 || record.soNumber != 0)) {
-            auto* unit = new TSerialStruct(record.stockCode, record.serialNumber);
+            auto* unit = new TSerialStruct(std::string(fieldText(record.stockCode)).c_str(),
+                                           std::string(fieldText(record.serialNumber)).c_str());
             if (unit == nullptr) return batch.count() > 0;
             unit->stockNumber = record.stockNumber;
             unit->invoiceNumber = record.invoiceNumber;
