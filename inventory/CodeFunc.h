@@ -102,8 +102,9 @@ class CodeFunc : public SerialFunc {
     bool collectPurgeBatch(CDSummaryDCollection& batch, std::string& lastExamined,
                            ProgressUi& progress, bool& cancelled);
     void markPurged(int handle, CDSummaryDCollection& batch, ProgressUi& progress, bool& cancelled);
-    // Sets a field of each item's record to the item's quantity.
-    void setQuantities(int handle, CDSummaryDCollection& items, float TStockCode::*field);
+    // Sets a quantity of each item's record to the item's quantity.
+    void setQuantities(int handle, CDSummaryDCollection& items,
+                       void (*set)(TStockCode& record, float quantity));
 
     std::optional<KeyIndex> codeIndex_;
     RecordFile<TStockCode> codeFile_;

@@ -118,11 +118,12 @@ void CodeFunc::purge() {
 
 // Each rewrite re-reads the record under its lock, so a posting made meanwhile stays; a code
 // without an entry or whose lock is not had is skipped.
-void CodeFunc::setQuantities(int handle, CDSummaryDCollection& items, float TStockCode::*field) {
+void CodeFunc::setQuantities(int handle, CDSummaryDCollection& items,
+                             void (*set)(TStockCode& record, float quantity)) {
     for (uint16_t i = 0; i < items.count(); ++i) {
         const TCodeSummaryItem& item = **items.at(i);
         rewriteRecord(handle, fieldText(item.code), OnLockFailure::skip, [&](TStockCode& record) {
-            record.*field = item.quantity;
+            set(record, item.quantity);
             return true;
         });
     }
@@ -161,7 +162,7 @@ int16_t CodeFunc::validateSerialQuantities() {
     const int handle = openDataFile(FileServices::kReadWrite);
     if (handle <= 0) return -1;
     openIndex();
-    setQuantities(handle, items, &TStockCode::onHand);
+    setQuantities(handle, items, [](TStockCode& r, float quantity) { r.onHand = quantity; });
     closeIndex();
     closeDataFile();
     return 1;
@@ -171,7 +172,7 @@ int16_t CodeFunc::setAllocatedQuantities(CDSummaryDCollection& items) {
     const int handle = openDataFile(FileServices::kReadWrite);
     if (handle <= 0) return -1;
     openIndex();
-    setQuantities(handle, items, &TStockCode::allocated);
+    setQuantities(handle, items, [](TStockCode& r, float quantity) { r.allocated = quantity; });
     closeIndex();
     closeDataFile();
     return 1;

@@ -35,16 +35,16 @@ TEST_F(CodeFuncTest, TheFileLayerWritesWholeRecordsAfterTheHeader) {
     f.clearRecord();
     TStockCode back{};
     ASSERT_EQ(1, f.readRecordInto(h, 577, back));
-    EXPECT_EQ(0, f.record().cost);  // the record buffer is left alone
+    EXPECT_EQ(0, +f.record().cost);  // the record buffer is left alone
     f.closeDataFile();
 
     EXPECT_EQ("TV-100", fieldText(back.code));
     EXPECT_EQ("Colour television", fieldText(back.description));
     EXPECT_EQ("Fragile", fieldText(back.notes));
-    EXPECT_EQ(199.5f, back.cost);
-    EXPECT_EQ(150.25f, back.discount3);
-    EXPECT_EQ(-2.0f, back.onRMA);
-    EXPECT_EQ(7.5f, back.vendorHistory[4].lastCost);
+    EXPECT_EQ(199.5f, +back.cost);
+    EXPECT_EQ(150.25f, +back.discount3);
+    EXPECT_EQ(-2.0f, +back.onRMA);
+    EXPECT_EQ(7.5f, +back.vendorHistory[4].lastCost);
     const std::vector<unsigned char> bytes = countBytes();
     ASSERT_EQ(1154u, bytes.size());
     float cost;
@@ -103,9 +103,9 @@ TEST(ReceiptRuleTest, CostMethodsAndQuantities) {
         r.cost = c.cost;
         r.onOrder = 10;
         applyReceipt(r, c.quantity, c.unitCost, -c.quantity, "", c.method, c.precision);
-        EXPECT_FLOAT_EQ(c.expectedCost, r.cost);
-        EXPECT_FLOAT_EQ(c.expectedOnHand, r.onHand);
-        EXPECT_FLOAT_EQ(10 - c.quantity, r.onOrder);
+        EXPECT_FLOAT_EQ(c.expectedCost, +r.cost);
+        EXPECT_FLOAT_EQ(c.expectedOnHand, +r.onHand);
+        EXPECT_FLOAT_EQ(10 - c.quantity, +r.onOrder);
     }
 }
 
@@ -114,9 +114,9 @@ TEST(ReceiptRuleTest, ANonDepletingCodeTakesCostAndVendorButNoQuantities) {
     r.cost = 3;
     r.nonDepleting = 1;
     applyReceipt(r, 10, 6, -10, "ACME", kAverageCost, 2);
-    EXPECT_EQ(5.0f, r.cost);
-    EXPECT_EQ(5.0f, r.onHand);
-    EXPECT_EQ(2.0f, r.onOrder);
+    EXPECT_EQ(5.0f, +r.cost);
+    EXPECT_EQ(5.0f, +r.onHand);
+    EXPECT_EQ(2.0f, +r.onOrder);
     EXPECT_EQ("ACME", fieldText(r.vendorHistory[0].vendorCode));
 }
 
@@ -134,13 +134,13 @@ TEST(ReceiptRuleTest, VendorHistoryKeepsTheLastFiveNewestFirst) {
     EXPECT_EQ("F,E,D,C,B,", history(r));
     putVendorHistory(r, "C", 20);
     EXPECT_EQ("C,F,E,D,B,", history(r));
-    EXPECT_EQ(20.0f, r.vendorHistory[0].lastCost);
-    EXPECT_EQ(2.0f, r.vendorHistory[4].lastCost);
+    EXPECT_EQ(20.0f, +r.vendorHistory[0].lastCost);
+    EXPECT_EQ(2.0f, +r.vendorHistory[4].lastCost);
     putVendorHistory(r, "B", 30);  // only in entry 4: enters as new
     EXPECT_EQ("B,C,F,E,D,", history(r));
     putVendorHistory(r, "B", 31);  // entry 0 keeps its place
     EXPECT_EQ("B,C,F,E,D,", history(r));
-    EXPECT_EQ(31.0f, r.vendorHistory[0].lastCost);
+    EXPECT_EQ(31.0f, +r.vendorHistory[0].lastCost);
     applyReceipt(r, 1, 5, 0, "", kLastCost, 2);
     EXPECT_EQ("B,C,F,E,D,", history(r));
 }
@@ -154,11 +154,11 @@ TEST_F(CodeFuncTest, ReceiveStockPostsThroughTheFile) {
     EXPECT_EQ(1,
               post([](CodeFunc& f, int h) { return f.receiveStock("TV", 10, 6, -10, h, "ACME"); }));
     const TStockCode r = codeAt(at[0]);
-    EXPECT_EQ(5.0f, r.cost);
-    EXPECT_EQ(15.0f, r.onHand);
-    EXPECT_EQ(0.0f, r.onOrder);
+    EXPECT_EQ(5.0f, +r.cost);
+    EXPECT_EQ(15.0f, +r.onHand);
+    EXPECT_EQ(0.0f, +r.onOrder);
     EXPECT_EQ("ACME", fieldText(r.vendorHistory[0].vendorCode));
-    EXPECT_EQ(6.0f, r.vendorHistory[0].lastCost);
+    EXPECT_EQ(6.0f, +r.vendorHistory[0].lastCost);
 }
 
 TEST_F(CodeFuncTest, QuantityPostings) {
@@ -174,17 +174,17 @@ TEST_F(CodeFuncTest, QuantityPostings) {
     EXPECT_EQ(before, countBytes());
 
     EXPECT_EQ(1, post([](CodeFunc& f, int h) { return f.postQuantities("P", -3, 4, h); }));
-    EXPECT_EQ(7.0f, codeAt(at[0]).onHand);
-    EXPECT_EQ(6.0f, codeAt(at[0]).allocated);
+    EXPECT_EQ(7.0f, +codeAt(at[0]).onHand);
+    EXPECT_EQ(6.0f, +codeAt(at[0]).allocated);
     EXPECT_EQ(1, post([](CodeFunc& f, int h) { return f.postServiceQuantities("P", -2, 0, h); }));
-    EXPECT_EQ(7.0f, codeAt(at[0]).onHand);
-    EXPECT_EQ(4.0f, codeAt(at[0]).allocated);
+    EXPECT_EQ(7.0f, +codeAt(at[0]).onHand);
+    EXPECT_EQ(4.0f, +codeAt(at[0]).allocated);
     EXPECT_EQ(1, post([](CodeFunc& f, int h) { return f.postServiceQuantities("P", -1, 1, h); }));
-    EXPECT_EQ(6.0f, codeAt(at[0]).onHand);
-    EXPECT_EQ(3.0f, codeAt(at[0]).allocated);
+    EXPECT_EQ(6.0f, +codeAt(at[0]).onHand);
+    EXPECT_EQ(3.0f, +codeAt(at[0]).allocated);
     EXPECT_EQ(1, post([](CodeFunc& f, int h) { return f.moveToRMA("P", 2, h); }));
-    EXPECT_EQ(4.0f, codeAt(at[0]).onHand);
-    EXPECT_EQ(2.0f, codeAt(at[0]).onRMA);
+    EXPECT_EQ(4.0f, +codeAt(at[0]).onHand);
+    EXPECT_EQ(2.0f, +codeAt(at[0]).onRMA);
 }
 
 // The being-edited mark is for the Edit command's question; the postings go on.
@@ -193,8 +193,8 @@ TEST_F(CodeFuncTest, PostingsIgnoreTheBeingEditedMark) {
     edited.beingEdited = 1;
     const auto at = seedCodes({edited});
     EXPECT_EQ(1, post([](CodeFunc& f, int h) { return f.postQuantities("E", -1, 0, h); }));
-    EXPECT_EQ(9.0f, codeAt(at[0]).onHand);
-    EXPECT_EQ(1, codeAt(at[0]).beingEdited);
+    EXPECT_EQ(9.0f, +codeAt(at[0]).onHand);
+    EXPECT_EQ(1, +codeAt(at[0]).beingEdited);
 }
 
 // A code without an entry (here: deleted, its record still in the file) writes nothing.
@@ -230,8 +230,8 @@ TEST_F(CodeFuncTest, UpdatePricingWritesTheFivePriceLevelsOnly) {
         if (i >= std::size_t(at[0]) && inRecord >= 168 && inRecord < 188) continue;
         EXPECT_EQ(before[i], after[i]) << "byte " << i;
     }
-    EXPECT_EQ(12.0f, codeAt(at[0]).discount1);
-    EXPECT_EQ(14.0f, codeAt(at[0]).discount3);
+    EXPECT_EQ(12.0f, +codeAt(at[0]).discount1);
+    EXPECT_EQ(14.0f, +codeAt(at[0]).discount3);
 }
 
 TEST_F(CodeFuncTest, FillLineItemCopiesTheCodeAndLeavesTheDocumentFields) {
@@ -273,17 +273,17 @@ TEST_F(CodeFuncTest, FillLineItemCopiesTheCodeAndLeavesTheDocumentFields) {
     EXPECT_EQ("SHELF 9", fieldText(line.location));
     EXPECT_EQ("ACME", fieldText(line.firstVendor));
     EXPECT_EQ(0, std::memcmp(line.vendorHistory, r.vendorHistory, sizeof line.vendorHistory));
-    EXPECT_EQ(8.0f, line.onHand);
-    EXPECT_EQ(3.0f, line.allocated);
-    EXPECT_EQ(4.0f, line.onOrder);
+    EXPECT_EQ(8.0f, +line.onHand);
+    EXPECT_EQ(3.0f, +line.allocated);
+    EXPECT_EQ(4.0f, +line.onOrder);
     EXPECT_EQ(5.0f, line.available);
     EXPECT_EQ((std::vector<float>{10, 9, 8, 7, 6}),
               std::vector<float>(line.prices, line.prices + 5));
-    EXPECT_EQ(6.5f, line.cost);
+    EXPECT_EQ(6.5f, +line.cost);
     EXPECT_EQ(6.5f, line.stockCost);
-    EXPECT_EQ(3, line.taxFlags);
-    EXPECT_EQ(1, line.serialized);
-    EXPECT_EQ(12.5f, line.weight);
+    EXPECT_EQ(3, +line.taxFlags);
+    EXPECT_EQ(1, +line.serialized);
+    EXPECT_EQ(12.5f, +line.weight);
     EXPECT_EQ(2.0f, line.ordered);
     EXPECT_EQ(99.0f, line.price);
     EXPECT_EQ(4.0f, line.now);

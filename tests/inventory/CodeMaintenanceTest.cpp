@@ -90,7 +90,7 @@ TEST_F(CodeMaintenanceTest, PackMovesRecordsDownWithTheirKeys) {
     EXPECT_EQ(2308u, std::filesystem::file_size(dir.file("COUNT.DAT")));
     EXPECT_EQ((Entries{{"C1", 577}, {"C3", 1154}, {"C5", 1731}}),
               indexEntries(dir.file("COUNT.IDX"), 0));
-    EXPECT_EQ(5.0f, codeAt(1731).onHand);
+    EXPECT_EQ(5.0f, +codeAt(1731).onHand);
     EXPECT_EQ((std::vector<std::string>{"Packing Codes"}), ui.progressTitles);
 }
 
@@ -162,13 +162,13 @@ TEST_F(CodePurgeTest, PurgeDeletesCodesWithoutQuantitiesThatNoLineHolds) {
     for (const TStockCode& r : codes()) {
         const std::string code(fieldText(r.code));
         if (code == "AAA" || code == "HELD" || code == "TV") {
-            EXPECT_EQ(1, r.deleted) << code;
+            EXPECT_EQ(1, +r.deleted) << code;
         }
     }
     // The purged serialized code's units are deleted with it.
     for (const TSerialStruct& u : units()) {
         if (u.stockNumber != 0) {
-            EXPECT_EQ(1, u.deleted);
+            EXPECT_EQ(1, +u.deleted);
         }
     }
     EXPECT_TRUE(entries("CDSERIAL.IDX").empty());
@@ -222,9 +222,9 @@ TEST_F(CodeMaintenanceTest, SerialQuantitiesCountTheUnsoldUnits) {
           unit("TV", "4", 4, 10), unit("TV", "5", 5, 11), unit("SOLD", "1", 6, 12)});
     CodeFunc f(nullptr);
     ASSERT_EQ(1, f.validateSerialQuantities());
-    EXPECT_EQ(3.0f, codeAt(at[0]).onHand);
-    EXPECT_EQ(4.0f, codeAt(at[1]).onHand);
-    EXPECT_EQ(7.0f, codeAt(at[2]).onHand);
+    EXPECT_EQ(3.0f, +codeAt(at[0]).onHand);
+    EXPECT_EQ(4.0f, +codeAt(at[1]).onHand);
+    EXPECT_EQ(7.0f, +codeAt(at[2]).onHand);
     EXPECT_EQ((std::vector<std::string>{"Validating Serial Quantities"}), ui.progressTitles);
 }
 
@@ -251,9 +251,9 @@ TEST_F(CodeMaintenanceTest, AllocatedQuantitiesSetOnlyTheCodesOfTheCollection) {
     }
     CodeFunc f(nullptr);
     ASSERT_EQ(1, f.setAllocatedQuantities(items));
-    EXPECT_EQ(2.0f, codeAt(at[0]).allocated);
-    EXPECT_EQ(6.0f, codeAt(at[1]).allocated);
-    EXPECT_EQ(5.0f, codeAt(at[2]).allocated);
+    EXPECT_EQ(2.0f, +codeAt(at[0]).allocated);
+    EXPECT_EQ(6.0f, +codeAt(at[1]).allocated);
+    EXPECT_EQ(5.0f, +codeAt(at[2]).allocated);
     EXPECT_EQ(4u, codes().size());
 }
 

@@ -90,7 +90,7 @@ TEST_F(SerialFuncTest, TheFirstUnitReceivedGetsStockNumberOne) {
     SerialFunc f(nullptr);
     ASSERT_EQ(1, f.updateSerials(*received, kReceiving, 0));
     ASSERT_EQ(2u, units().size());
-    EXPECT_EQ(1, units()[1].stockNumber);
+    EXPECT_EQ(1, +units()[1].stockNumber);
     EXPECT_EQ((Entries{{"00000001", 98}}), entries("STOCKNUM.IDX"));
 }
 
@@ -109,10 +109,10 @@ TEST_F(SerialFuncTest, ReceivingNumbersUnitsAfterTheLastAndKeysThem) {
     const std::vector<TSerialStruct> file = units();
     ASSERT_EQ(4u, file.size());
     EXPECT_EQ("A1", fieldText(file[1].serialNumber));
-    EXPECT_EQ(42, file[1].stockNumber);
-    EXPECT_EQ(43, file[2].stockNumber);
-    EXPECT_EQ(44, file[3].stockNumber);
-    EXPECT_EQ(9, file[3].poNumber);
+    EXPECT_EQ(42, +file[1].stockNumber);
+    EXPECT_EQ(43, +file[2].stockNumber);
+    EXPECT_EQ(44, +file[3].stockNumber);
+    EXPECT_EQ(9, +file[3].poNumber);
     const std::vector<unsigned char> bytes = fileBytes(dir.file("SERIAL.DAT"));
     for (int record = 1; record <= 3; ++record) {
         for (int i : {89, 90, 91, 92, 94, 95, 96, 97}) EXPECT_EQ(0, bytes[98 * record + i]) << i;
@@ -139,11 +139,11 @@ TEST_F(SerialFuncTest, AnEditedInvoiceSendsBackRemovedAndChangedUnitsAndLinksThe
     SerialFunc f(nullptr);
     ASSERT_EQ(1, f.updateSerials(*collection, kInvoice, 0));
 
-    EXPECT_EQ(0, unitAt(at[0]).invoiceNumber);
-    EXPECT_EQ(0, unitAt(at[1]).invoiceNumber);
-    EXPECT_EQ(500, unitAt(at[2]).invoiceNumber);
-    EXPECT_EQ(500, unitAt(at[3]).invoiceNumber);
-    EXPECT_EQ(0, unitAt(at[1]).deleted);
+    EXPECT_EQ(0, +unitAt(at[0]).invoiceNumber);
+    EXPECT_EQ(0, +unitAt(at[1]).invoiceNumber);
+    EXPECT_EQ(500, +unitAt(at[2]).invoiceNumber);
+    EXPECT_EQ(500, +unitAt(at[3]).invoiceNumber);
+    EXPECT_EQ(0, +unitAt(at[1]).deleted);
     EXPECT_EQ((Entries{{"TV             00000500", at[3]}, {"TV             00000500", at[2]}}),
               entries("SERINV.IDX"));
 }
@@ -160,9 +160,9 @@ TEST_F(SerialFuncTest, AReturnPutsUnitsBackOrLinksThemToTheReturn) {
     SerialFunc f(nullptr);
     ASSERT_EQ(1, f.updateSerials(*collection, kReturn, 0));
 
-    EXPECT_EQ(0, unitAt(at[0]).invoiceNumber);
-    EXPECT_EQ(200, unitAt(at[1]).invoiceNumber);
-    EXPECT_EQ(100, unitAt(at[2]).invoiceNumber);
+    EXPECT_EQ(0, +unitAt(at[0]).invoiceNumber);
+    EXPECT_EQ(200, +unitAt(at[1]).invoiceNumber);
+    EXPECT_EQ(100, +unitAt(at[2]).invoiceNumber);
     EXPECT_EQ((Entries{{"TV             00000100", at[2]}, {"TV             00000200", at[1]}}),
               entries("SERINV.IDX"));
 }
@@ -173,7 +173,7 @@ TEST_F(SerialFuncTest, AMovedUnitLosesItsOldInvoiceEntry) {
     auto collection = line({unit("TV", "M1", 1, 400)});
     SerialFunc f(nullptr);
     ASSERT_EQ(1, f.updateSerials(*collection, kInvoice, 0));
-    EXPECT_EQ(400, unitAt(at[0]).invoiceNumber);
+    EXPECT_EQ(400, +unitAt(at[0]).invoiceNumber);
     EXPECT_EQ((Entries{{"TV             00000400", at[0]}}), entries("SERINV.IDX"));
 }
 
@@ -187,11 +187,11 @@ TEST_F(SerialFuncTest, ServiceOrdersLinkByOrderNumberAlone) {
     SerialFunc f(nullptr);
     ASSERT_EQ(1, f.updateSerials(*collection, kServiceOrder, 0));
 
-    EXPECT_EQ(1, unitAt(at[0]).soJob);
-    EXPECT_EQ(78, unitAt(at[1]).soNumber);
-    EXPECT_EQ(3, unitAt(at[1]).soJob);
-    EXPECT_EQ(0, unitAt(at[2]).soNumber);
-    EXPECT_EQ(0, unitAt(at[2]).soJob);
+    EXPECT_EQ(1, +unitAt(at[0]).soJob);
+    EXPECT_EQ(78, +unitAt(at[1]).soNumber);
+    EXPECT_EQ(3, +unitAt(at[1]).soJob);
+    EXPECT_EQ(0, +unitAt(at[2]).soNumber);
+    EXPECT_EQ(0, +unitAt(at[2]).soJob);
     EXPECT_EQ((Entries{{"00000077001TV", at[0]}, {"00000078003TV", at[1]}}), entries("SERSO.IDX"));
 }
 
@@ -202,9 +202,9 @@ TEST_F(SerialFuncTest, RmaPostingLinksFlaggedUnitsAndUnlinksTheOthers) {
     auto collection = line(held);
     SerialFunc f(nullptr);
     ASSERT_EQ(1, f.updateSerials(*collection, kRMA, 9));
-    EXPECT_EQ(9, unitAt(at[0]).rmaNumber);
-    EXPECT_EQ(0, unitAt(at[0]).onRMA);
-    EXPECT_EQ(0, unitAt(at[1]).rmaNumber);
+    EXPECT_EQ(9, +unitAt(at[0]).rmaNumber);
+    EXPECT_EQ(0, +unitAt(at[0]).onRMA);
+    EXPECT_EQ(0, +unitAt(at[1]).rmaNumber);
     EXPECT_EQ((Entries{{"TV             00000009", at[0]}}), entries("SERRMA.IDX"));
 }
 
@@ -293,8 +293,8 @@ TEST_F(SerialFuncTest, DeletingACodeMarksItsUnitsDeletedAndLeavesNoEntry) {
                           unit("A", "3", 3, 0, 0, 0, 30), unit("AB", "1", 4)});
     SerialFunc f(nullptr);
     ASSERT_EQ(1, f.changeStockCode("A", ""));
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(1, unitAt(at[i]).deleted) << i;
-    EXPECT_EQ(0, unitAt(at[3]).deleted);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(1, +unitAt(at[i]).deleted) << i;
+    EXPECT_EQ(0, +unitAt(at[3]).deleted);
     EXPECT_EQ((Entries{{"AB             1", at[3]}}), entries("CDSERIAL.IDX"));
     EXPECT_EQ((Entries{{"1", at[3]}}), entries("SERIAL.IDX"));
     EXPECT_EQ((Entries{{"00000004", at[3]}}), entries("STOCKNUM.IDX"));

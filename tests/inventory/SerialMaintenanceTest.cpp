@@ -196,7 +196,7 @@ TEST_F(SerialPurgeTest, PurgeDeletesUnitsWhoseDocumentsAreGone) {
     f.purgeSerials();
     EXPECT_EQ((std::vector<std::string>{"Purging Serialized"}), ui.progressTitles);
     const std::vector<int> deleted = {1, 0, 0, 0, 1, 0};
-    for (std::size_t i = 0; i < all.size(); ++i) EXPECT_EQ(deleted[i], unitAt(at[i]).deleted) << i;
+    for (std::size_t i = 0; i < all.size(); ++i) EXPECT_EQ(deleted[i], +unitAt(at[i]).deleted) << i;
     expectConsistent();
 }
 
@@ -207,8 +207,8 @@ TEST_F(SerialPurgeTest, PurgeMarksTheUnitItExaminedNotItsTwin) {
     documentsOnFile();
     SerialFunc f(nullptr);
     f.purgeSerials();
-    EXPECT_EQ(1, unitAt(at[0]).deleted);
-    EXPECT_EQ(0, unitAt(at[1]).deleted);
+    EXPECT_EQ(1, +unitAt(at[0]).deleted);
+    EXPECT_EQ(0, +unitAt(at[1]).deleted);
     expectConsistent();
 }
 
@@ -217,12 +217,12 @@ TEST_F(SerialPurgeTest, PurgeDropsABatchWhoseScanFails) {
     const auto at = seed({unit("TV", "P1", 1, 9), unit("TV", "P2", 2, 0, 0, 0, 7)});
     SerialFunc f(nullptr);
     f.purgeSerials();
-    EXPECT_EQ(0, unitAt(at[0]).deleted);
-    EXPECT_EQ(0, unitAt(at[1]).deleted);
+    EXPECT_EQ(0, +unitAt(at[0]).deleted);
+    EXPECT_EQ(0, +unitAt(at[1]).deleted);
     usage::registerScan(usage::SerialScan::invoicedUnits,
                         [](Window*, SortedSerialItems&) { return int16_t(1); });
     f.purgeSerials();
-    EXPECT_EQ(0, unitAt(at[0]).deleted);
+    EXPECT_EQ(0, +unitAt(at[0]).deleted);
 }
 
 // Batches of 2,000: each resumes after the last unit examined, so every unit is seen once.
@@ -237,7 +237,7 @@ TEST_F(SerialPurgeTest, PurgeRunsInBatchesResumingAfterTheLastUnitExamined) {
     EXPECT_EQ(3, invoiceScans);
     for (const TSerialStruct& u : units()) {
         if (u.stockNumber != 0) {
-            EXPECT_EQ(1, u.deleted) << u.stockNumber;
+            EXPECT_EQ(1, +u.deleted) << u.stockNumber;
         }
     }
     EXPECT_TRUE(entries("STOCKNUM.IDX").empty());
@@ -249,8 +249,8 @@ TEST_F(SerialPurgeTest, PurgeCancelledMarksNothingFurther) {
     ui.onProgressStep = cancelAtStep(3);  // two steps collecting, the first marking
     SerialFunc f(nullptr);
     f.purgeSerials();
-    EXPECT_EQ(0, unitAt(at[0]).deleted);
-    EXPECT_EQ(0, unitAt(at[1]).deleted);
+    EXPECT_EQ(0, +unitAt(at[0]).deleted);
+    EXPECT_EQ(0, +unitAt(at[1]).deleted);
 }
 
 }  // namespace

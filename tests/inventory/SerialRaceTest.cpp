@@ -51,10 +51,10 @@ bool endsWith(const std::string& text, const char* tail) {
 void expectEveryUnitKeyedOnce(const std::vector<TSerialStruct>& file, const Entries& numbers) {
     std::set<int32_t> seen;
     for (std::size_t n = 1; n < file.size(); ++n) {
-        EXPECT_TRUE(seen.insert(file[n].stockNumber).second) << "number given twice";
-        const auto entry =
-            std::find(numbers.begin(), numbers.end(),
-                      std::make_pair(numberKey(file[n].stockNumber), int32_t(n * 98)));
+        const int32_t number = file[n].stockNumber;
+        EXPECT_TRUE(seen.insert(number).second) << "number given twice";
+        const auto entry = std::find(numbers.begin(), numbers.end(),
+                                     std::make_pair(numberKey(number), int32_t(n * 98)));
         EXPECT_NE(numbers.end(), entry) << "unit " << n << " without its STOCKNUM.IDX entry";
     }
 }
@@ -140,8 +140,8 @@ TEST_F(SerialRaceTest, ANumberTakenMeanwhileIsReplacedByTheNextFreeOne) {
     const std::vector<TSerialStruct> file = units();
     ASSERT_EQ(3u, file.size());
     EXPECT_EQ("MINE", fieldText(file[1].serialNumber));
-    EXPECT_EQ(43, file[1].stockNumber);
-    EXPECT_EQ(42, file[2].stockNumber);
+    EXPECT_EQ(43, +file[1].stockNumber);
+    EXPECT_EQ(42, +file[2].stockNumber);
     EXPECT_EQ((Entries{{"00000041", 0}, {"00000042", 196}, {"00000043", 98}}),
               entries("STOCKNUM.IDX"));
 }
