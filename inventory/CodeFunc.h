@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "inventory/SerialFunc.h"
 #include "storage/Collections.h"
@@ -108,6 +109,9 @@ class CodeFunc : public SerialFunc {
     int16_t selectCode(TLineItem& line);
     // 1 when a line was chosen (code then holds its code); 0 otherwise.
     int16_t selectFromList(std::string& code);
+    // The list lines of the typed text, in code order: 1, or 0 when the file was not opened,
+    // nothing lies at or after the prefix (5004 shown) or the progress window was cancelled.
+    int16_t listCodes(const std::string& code, std::vector<std::string>& lines);
     // 1 after OK (criteria stored), -1 after Cancel.
     int16_t secondaryCriteria(const std::string& typed);
 

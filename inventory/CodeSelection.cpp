@@ -106,14 +106,13 @@ int16_t CodeFunc::selectCode(TLineItem& line) {
     return 1;
 }
 
-int16_t CodeFunc::selectFromList(std::string& code) {
+int16_t CodeFunc::listCodes(const std::string& code, std::vector<std::string>& lines) {
     const bool criteria = endsInTwoQuestions(code);
     const bool listMode = endsInQuestion(code) || code.empty();
     const std::string prefix = code.substr(0, code.size() - (criteria               ? 2
                                                              : endsInQuestion(code) ? 1
                                                                                     : 0));
     if (codeFile_.open(FileServices::kRead) <= 0) return 0;
-    std::vector<std::string> lines;
     bool cancelled = false;
     {
         KeyIndex codes(kCodeIndex[0]);
@@ -150,7 +149,12 @@ int16_t CodeFunc::selectFromList(std::string& code) {
         }
     }
     codeFile_.close();
-    if (cancelled) return 0;
+    return cancelled ? 0 : 1;
+}
+
+int16_t CodeFunc::selectFromList(std::string& code) {
+    std::vector<std::string> lines;
+    if (listCodes(code, lines) != 1) return 0;
     SelectCodeDlg dlg(owner(), lines);
     if (dlg.exec() != IdOk) return 0;
     code = trimmed(dlg.chosen().substr(0, kCodeLength));
