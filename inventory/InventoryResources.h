@@ -120,8 +120,25 @@
 #define ID_LABEL_QTY_LIST_PRICE 105
 #define ID_LABEL_QTY_SALE_PRICE 106
 #define ID_LABEL_QTY_QUANTITY 137
+#define DLG_SERIAL_MULTIPLE 1021
+#define ID_SERIAL_BEGIN 101
+#define ID_SERIAL_END 102
+#define DLG_SERIAL_ENTRY 1022
+#define ID_SERIAL_TEXT 101
+#define DLG_SERIAL_PROCESSING 1023
+#define ID_SERIAL_LIST 101
+#define ID_SERIAL_INSERT 91
+#define ID_SERIAL_EDIT 90
+#define ID_SERIAL_DELETE 92
+#define ID_SERIAL_OK 94
+#define DLG_SELECT_SERIALS 1119
+#define ID_SELECT_SERIALS_LIST 101
 
 // Help topics of the dialogs.
+#define HELP_SERIAL_ENTRY 5030
+#define HELP_SERIAL_PROCESSING 5046
+#define HELP_SERIAL_MULTIPLE 5047
+#define HELP_SELECT_SERIALS 5128
 #define HELP_STOCK_CODE_ENTRY 5028
 #define HELP_STOCK_CODE 5029
 #define HELP_CODE_LABEL 5033
@@ -161,4 +178,16 @@ inline constexpr ResourceUse kInventoryResourceUses[] = {
     {ResourceKind::Control, ID_LABEL_BARCODE, "CodeLabelDlg", DLG_CODE_LABEL},
     {ResourceKind::Control, ID_LABEL_QTY_QUANTITY, "LabelQuantityDlg", DLG_LABEL_QUANTITY},
     {ResourceKind::Dialog, 1082, "StockCodeDlg notes"},
+    {ResourceKind::Dialog, DLG_SERIAL_MULTIPLE, "SerialMultipleEntryDlg"},
+    {ResourceKind::Dialog, DLG_SERIAL_ENTRY, "SerialEntryDlg"},
+    {ResourceKind::Dialog, DLG_SERIAL_PROCESSING, "SerialProcessingDlg"},
+    {ResourceKind::Dialog, DLG_SELECT_SERIALS, "SelectMultipleSerialDlg"},
+    {ResourceKind::HelpTopic, HELP_SERIAL_MULTIPLE, "SerialMultipleEntryDlg"},
+    {ResourceKind::HelpTopic, HELP_SERIAL_ENTRY, "SerialEntryDlg"},
+    {ResourceKind::HelpTopic, HELP_SERIAL_PROCESSING, "SerialProcessingDlg"},
+    {ResourceKind::HelpTopic, HELP_SELECT_SERIALS, "SelectMultipleSerialDlg"},
+    {ResourceKind::Control, ID_SERIAL_END, "SerialMultipleEntryDlg", DLG_SERIAL_MULTIPLE},
+    {ResourceKind::Control, ID_SERIAL_TEXT, "SerialEntryDlg", DLG_SERIAL_ENTRY},
+    {ResourceKind::Control, ID_SERIAL_OK, "SerialProcessingDlg", DLG_SERIAL_PROCESSING},
+    {ResourceKind::Control, ID_SELECT_SERIALS_LIST, "SelectMultipleSerialDlg", DLG_SELECT_SERIALS},
 };
