@@ -57,14 +57,6 @@ class SerialMultipleEntryDlg : public kzFormDialog {
     }
 };
 
-class SerialEntryDlg : public kzFormDialog {
-  public:
-    SerialEntryDlg(Window* parent, std::string& serial)
-        : kzFormDialog(parent, DLG_SERIAL_ENTRY, HELP_SERIAL_ENTRY) {
-        bindText(ID_SERIAL_TEXT, serial, textPictures[1], {.required = true});
-    }
-};
-
 // The candidates from stock under their lines, sorted with letter case ignored; each line
 // carries its candidate's index.
 class SelectMultipleSerialDlg : public kzFormDialog {
@@ -90,6 +82,11 @@ class SelectMultipleSerialDlg : public kzFormDialog {
 };
 
 }  // namespace
+
+SerialEntryDlg::SerialEntryDlg(Window* parent, std::string& serial)
+    : kzFormDialog(parent, DLG_SERIAL_ENTRY, HELP_SERIAL_ENTRY) {
+    bindText(ID_SERIAL_TEXT, serial, textPictures[1], {.required = true});
+}
 
 bool containsLetters(std::string_view text) {
     return std::any_of(text.begin(), text.end(),

@@ -40,6 +40,12 @@ RangeCheck checkSerialRange(std::string_view beginning, std::string& ending, Ser
 // The serial numbers of an accepted range, in order.
 std::vector<std::string> generateSerialRange(const SerialRange& range);
 
+// Serial Number Entry: one serial number, 11 characters, not empty.
+class SerialEntryDlg : public kzFormDialog {
+  public:
+    SerialEntryDlg(Window* parent, std::string& serial);
+};
+
 // The units of one document line (dialog 1023): the list mirrors the collection, a star marks
 // a unit taken off the line.
 class SerialProcessingDlg : public kzFormDialog {
