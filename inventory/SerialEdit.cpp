@@ -100,8 +100,11 @@ void error(Window* owner, const std::string& text) {
     MessageBox::show(owner, text, "ERROR", MsgIcon::Stop, MsgButtons::Ok);
 }
 
+}  // namespace
+
 // The fields of Edit Serial that the user changed (shown -> entered) put over the record.
-void applyEdit(TSerialStruct& record, const TSerialStruct& shown, const TSerialStruct& entered) {
+void applySerialEdit(TSerialStruct& record, const TSerialStruct& shown,
+                     const TSerialStruct& entered) {
     if (fieldText(shown.stockCode) != fieldText(entered.stockCode))
         setFieldText(record.stockCode, fieldText(entered.stockCode));
     if (fieldText(shown.serialNumber) != fieldText(entered.serialNumber))
@@ -111,8 +114,6 @@ void applyEdit(TSerialStruct& record, const TSerialStruct& shown, const TSerialS
     if (shown.invoiceNumber != entered.invoiceNumber) record.invoiceNumber = entered.invoiceNumber;
     record.deleted = entered.deleted;
 }
-
-}  // namespace
 
 int16_t SerialFunc::askSerialToEdit(std::string& text) {
     std::string entered;
@@ -271,7 +272,7 @@ void SerialFunc::editSerial() {
     for (;;) {
         const int16_t saved = file_.saveEdit(offset, [&](TSerialStruct& record) {
             before = record;
-            if (ok) applyEdit(record, shown, entered);
+            if (ok) applySerialEdit(record, shown, entered);
             return true;
         });
         if (saved != -1) break;

@@ -34,6 +34,11 @@ struct UnitPosting {
 };
 UnitPosting decideUnitPosting(const TSerialStruct& unit, const TSerialStruct& record, int16_t type);
 
+// An Edit Serial saved over the record as it is now: the fields the user changed (shown ->
+// entered), and the Deleted box.
+void applySerialEdit(TSerialStruct& record, const TSerialStruct& shown,
+                     const TSerialStruct& entered);
+
 // SERIAL.DAT, one serialized unit per record, with its six indexes (keys in SerialKeys.h).
 // The file and key layer works on a handle and on indexes its caller opened; every other
 // operation opens what it uses and closes it before it returns. Made for one command or
