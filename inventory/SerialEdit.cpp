@@ -29,13 +29,8 @@ class SelectSerialDlg : public kzFormDialog {
   public:
     SelectSerialDlg(Window* parent, const std::vector<std::string>& lines)
         : kzFormDialog(parent, DLG_SELECT_SERIAL, HELP_SELECT_SERIAL) {
-        std::vector<std::size_t> order(lines.size());
-        for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-        std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-            return strcasecmp(lines[a].c_str(), lines[b].c_str()) < 0;
-        });
         Control& list = control(ID_SELECT_SERIAL_LIST);
-        for (std::size_t i : order) list.addLine(lines[i], long(i));
+        addLinesIgnoringCase(list, lines);
         if (list.count() > 0) list.select(0);
         setFocus(ID_SELECT_SERIAL_LIST);
         onDoubleClick(ID_SELECT_SERIAL_LIST, [this] { okPressed(); });

@@ -34,6 +34,8 @@ enum class RangeCheck {
 inline constexpr int64_t kMaxSerialRange = 32767;
 
 bool containsLetters(std::string_view text);
+// Adds the lines sorted with letter case ignored, each carrying its index in lines.
+void addLinesIgnoringCase(Control& list, const std::vector<std::string>& lines);
 // Checks beginning and ending (an empty ending becomes the beginning) and, when accepted,
 // describes the range.
 RangeCheck checkSerialRange(std::string_view beginning, std::string& ending, SerialRange& range);

@@ -8,6 +8,7 @@
 #include "inventory/SerialFunc.h"
 #include "services/RecordFileUiImpl.h"
 #include "storage/FileServices.h"
+#include "tests/inventory/CodeFixture.h"
 #include "tests/inventory/InventoryTestSupport.h"
 #include "tests/support/ScriptedProgram.h"
 
@@ -18,37 +19,11 @@ namespace {
 class SerialEditTest : public ScriptedProgramTest {
   protected:
     // TV is serialized, RADIO is not.
-    SerialEditTest() {
-        CodeFunc f(nullptr);
-        const int h = f.openDataFile(FileServices::kReadWrite);
-        f.openIndex();
-        TStockCode tv = stockCode("TV");
-        tv.serialized = 1;
-        f.record() = tv;
-        f.addKey("TV", f.writeRecord(h, 0));
-        f.record() = stockCode("RADIO");
-        f.addKey("RADIO", f.writeRecord(h, 0));
-        f.closeIndex();
-        f.closeDataFile();
-    }
-    void seed(std::vector<TSerialStruct> records) {
-        SerialFunc f(nullptr);
-        const int h = f.openDataFile(FileServices::kReadWrite);
-        f.openIndexes();
-        f.openRMAIndex();
-        f.openSOIndex();
-        for (TSerialStruct& u : records) {
-            const int32_t at = f.writeUnit(h, 0, u);
-            const std::string code(fieldText(u.stockCode));
-            f.addKeys(code, fieldText(u.serialNumber), u.stockNumber, at);
-            if (u.invoiceNumber) f.addInvoiceKey(code, u.invoiceNumber, at);
-            if (u.soNumber) f.addSOKey(code, u.soNumber, u.soJob, at);
-            if (u.rmaNumber) f.addRMAKey(code, u.rmaNumber, at);
-        }
-        f.closeSOIndex();
-        f.closeRMAIndex();
-        f.closeIndexes();
-        f.closeDataFile();
+    SerialEditTest() { writeStockCodes({code("TV", 1), code("RADIO", 0)}); }
+    static TStockCode code(const char* name, uint8_t serialized) {
+        TStockCode r = stockCode(name);
+        r.serialized = serialized;
+        return r;
     }
     void edit(std::vector<std::string> script) {
         start(std::move(script));
@@ -67,8 +42,8 @@ class SerialEditTest : public ScriptedProgramTest {
 TEST_F(SerialEditTest, SearchesByPrefixAndExactly) {
     TSerialStruct gone = unit("TV", "A100", 9);
     gone.deleted = 1;
-    seed({unit("TV", "A10", 1), unit("RADIO", "A10", 2), unit("TV", "A10000000001", 3),
-          unit("TV", "A20", 4), gone});
+    writeUnits({unit("TV", "A10", 1), unit("RADIO", "A10", 2), unit("TV", "A10000000001", 3),
+                unit("TV", "A20", 4), gone});
     edit(
         {"expect dialog 1022", "set 101 A10?", "click 1", "expect dialog 1040", "dump", "click 2"});
     EXPECT_TRUE(transcriptHas("\"A10                  1    TV\"")) << transcript();
@@ -87,7 +62,7 @@ TEST_F(SerialEditTest, SearchesByPrefixAndExactly) {
 // Code and serial pairs repeat: the second unit is the one edited.
 TEST_F(SerialEditTest, TheChosenUnitOfTwoEqualPairsIsEdited) {
     TSerialStruct sold = unit("TV", "S1", 2, 700);
-    seed({unit("TV", "S1", 1), sold});
+    writeUnits({unit("TV", "S1", 1), sold});
     edit({"expect dialog 1022", "set 101 S1", "click 1", "expect dialog 1040", "select 101 2",
           "click 1", "expect dialog 1041", "expect text 103 2", "expect text 107 700", "set 107 0",
           "click 1"});
@@ -99,7 +74,7 @@ TEST_F(SerialEditTest, TheChosenUnitOfTwoEqualPairsIsEdited) {
 }
 
 TEST_F(SerialEditTest, ANonSerializedCodeIsRefusedAndCancelLeavesTheRecord) {
-    seed({unit("TV", "S1", 1)});
+    writeUnits({unit("TV", "S1", 1)});
     const std::string before = dir.read("SERIAL.DAT");
     edit({"expect dialog 1022", "set 101 S1", "click 1", "expect dialog 1040", "click 1",
           "expect dialog 1041", "set 101 RADIO", "set 106 12", "check 109 on", "click 1",
@@ -110,7 +85,7 @@ TEST_F(SerialEditTest, ANonSerializedCodeIsRefusedAndCancelLeavesTheRecord) {
 }
 
 TEST_F(SerialEditTest, DeletedRemovesEveryEntry) {
-    seed({unit("TV", "S1", 1, 70, 80, 1, 90)});
+    writeUnits({unit("TV", "S1", 1, 70, 80, 1, 90)});
     edit({"expect dialog 1022", "set 101 S1", "click 1", "expect dialog 1040", "click 1",
           "expect dialog 1041", "expect text 108 80", "check 109 on", "click 1"});
     EXPECT_EQ(1, units()[1].deleted);
@@ -121,16 +96,8 @@ TEST_F(SerialEditTest, DeletedRemovesEveryEntry) {
 
 // A changed code moves every entry of the unit, its service-order and RMA entries too.
 TEST_F(SerialEditTest, ACodeChangeMovesTheKeys) {
-    CodeFunc codes(nullptr);
-    const int h = codes.openDataFile(FileServices::kReadWrite);
-    codes.openIndex();
-    TStockCode vcr = stockCode("VCR");
-    vcr.serialized = 1;
-    codes.record() = vcr;
-    codes.addKey("VCR", codes.writeRecord(h, 0));
-    codes.closeIndex();
-    codes.closeDataFile();
-    seed({unit("TV", "S1", 1, 70, 80, 1, 90)});
+    writeStockCodes({code("VCR", 1)});
+    writeUnits({unit("TV", "S1", 1, 70, 80, 1, 90)});
     edit({"expect dialog 1022", "set 101 S1", "click 1", "expect dialog 1040", "click 1",
           "expect dialog 1041", "set 101 VCR", "click 1"});
     EXPECT_EQ("VCR", fieldText(units()[1].stockCode));
@@ -141,7 +108,7 @@ TEST_F(SerialEditTest, ACodeChangeMovesTheKeys) {
 }
 
 TEST_F(SerialEditTest, ATakenStockNumberIsRefused) {
-    seed({unit("TV", "S1", 1), unit("TV", "S2", 2)});
+    writeUnits({unit("TV", "S1", 1), unit("TV", "S2", 2)});
     edit({"expect dialog 1022", "set 101 S1", "click 1", "expect dialog 1040", "click 1",
           "expect dialog 1041", "set 103 2", "click 1",
           "expect message Stock number 2 is already in use.", "answer OK", "expect dialog 1041",
@@ -153,7 +120,7 @@ TEST_F(SerialEditTest, ATakenStockNumberIsRefused) {
 
 TEST_F(SerialEditTest, AUnitBeingEditedAnsweredNoIsLeftAlone) {
     TSerialStruct marked = unit("TV", "S1", 1);
-    seed({marked});
+    writeUnits({marked});
     {
         SerialFunc f(nullptr);
         const int h = f.openDataFile(FileServices::kReadWrite);
