@@ -374,6 +374,33 @@ TEST_F(DialogTest, MultiLineEditsTakeLineBreaksUpToTheirLimit) {
     }
 }
 
+TEST_F(DialogTest, SetTypesItsTextAsWritten) {
+    struct Case {
+        std::string line;
+        const char* stored;
+    };
+    const Case cases[] = {
+        {"set 104   two blanks before", "  two blanks before"},
+        {"set 104 blanks after  ", "blanks after  "},
+        {"  set 104 indented", "indented"},
+        {"set 104 \"  quoted  \"", "  quoted  "},
+        {"set 104 \"say \\\"hi\\\"\"", "say \"hi\""},
+        {"set 104 a \"b\"", "a \"b\""},  // quotes inside a text stay
+        {"set 104", ""},
+        {"set 104 ", ""},
+        {"set 104 line\r", "line"},  // a script written with CR LF line ends
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        start({c.line, "click 1"});
+        std::string notes = "old";
+        zFormDialog dlg(nullptr, 200);
+        dlg.bindMultiLine(104, notes, 40);
+        EXPECT_EQ(dlg.exec(), IdOk);
+        EXPECT_EQ(notes, c.stored);
+    }
+}
+
 TEST_F(DialogTest, DoubleClickNeedsASelectedLine) {
     start({"dblclick 108"});
     zFormDialog dlg(nullptr, 200);
