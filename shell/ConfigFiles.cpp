@@ -129,13 +129,11 @@ bool saveConfigFields(const TConfig& edited, std::span<const ConfigField> fields
     bool held = false;
     RegionLock lock = lockConfig(file.fd(), held);
     if (!held) return false;
-    TConfig now{};
-    if (file.readAt(&now, sizeof now, 0) != static_cast<ssize_t>(sizeof now)) {
-        // A new or short file: the defaults, stamped with the data version.
-        const TConfig kept = *configRecord;
-        setDefaults();
-        now = *configRecord;
-        *configRecord = kept;
+    // A new or short file: the record as this workstation knows it, stamped with the version.
+    TConfig now = *configRecord;
+    if (TConfig read{}; file.readAt(&read, sizeof read, 0) == static_cast<ssize_t>(sizeof read)) {
+        now = read;
+    } else {
         now.dataVersion = programVersion;
     }
     for (const ConfigField& field : fields)

@@ -47,7 +47,7 @@ struct ConfigField {
 inline constexpr int kConfigLockAttempts = 60;
 inline constexpr int kConfigLockDelayMs = 500;
 // What a customization dialog stores: under a lock of KVINFO.DAT (in shared mode) reads the
-// record as it is in the file now (the defaults when missing or short), puts the fields of
+// record as it is in the file now (configRecord when missing or short), puts the fields of
 // edited into it, writes it whole and unlocks, so another workstation's change to other fields
 // stays. configRecord then holds the record written. false when the file, its lock or the write
 // failed (configRecord is then unchanged).
