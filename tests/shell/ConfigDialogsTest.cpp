@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -252,6 +253,36 @@ TEST_F(ConfigDialogsTest, ASaveWaitsForTheLockAndReadsTheRecordUnderIt) {
     Bytes expected = theirs;
     putByte(expected, 865, 1);
     expectStored(expected);
+}
+
+// Two workstations save different dialogs over and over at the same time: the last save of each
+// is in the file, whatever the order of their writes.
+TEST_F(ConfigDialogsTest, TwoProcessesSavingTheirOwnFieldsLoseNothing) {
+    sharedMode = true;
+    constexpr int kRounds = 200;
+    const configfiles::ConfigField company[] = {{4, 37}};
+    const configfiles::ConfigField disclaimer[] = {{194, 133}};
+    auto saveRounds = [&](const char* prefix, std::span<const configfiles::ConfigField> field) {
+        bool ok = true;
+        for (int round = 0; round < kRounds; ++round) {
+            TConfig edited = *configRecord;
+            const std::string text = prefix + std::to_string(round);
+            std::memcpy(reinterpret_cast<char*>(&edited) + field[0].offset, text.c_str(),
+                        text.size() + 1);
+            ok = configfiles::saveConfigFields(edited, field) && ok;
+        }
+        return ok;
+    };
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(saveRounds("THEM ", disclaimer) ? 0 : 1);
+    EXPECT_TRUE(saveRounds("US ", company));
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    const Bytes stored = file();
+    EXPECT_STREQ(stored.c_str() + 4, "US 199");
+    EXPECT_STREQ(stored.c_str() + 194, "THEM 199");
 }
 
 // A lock that never comes: the save gives up, reports it and changes nothing.
