@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <memory>
 
 #include "services/RecordFileUiImpl.h"
 #include "shell/InitialPassword.h"
@@ -683,17 +684,23 @@ bool noRandomBytes(std::span<uint8_t>) {
     return false;
 }
 
+// The random source gives nothing while the guard lives.
+struct NoRandomSource {
+    NoRandomSource() { password::setRandomSource(noRandomBytes); }
+    ~NoRandomSource() { password::setRandomSource(nullptr); }
+};
+
 TEST_F(EmpFuncTest, NoRandomBytesSaysSoAndWritesNothing) {
     addUser("CLERK");
     const std::string before = dir.read("ID.DAT");
-    password::setRandomSource(noRandomBytes);
+    auto noRandom = std::make_unique<NoRandomSource>();
     run(userDialog("CASHIER", "Someone") +
             Script{"expect message Unable to create the password.", "answer OK"},
         [](EmpFunc& emp) { emp.newUser(); });
     run(idEntry("ID to Reset:", "CLERK") +
             Script{"expect message Unable to create the password.", "answer OK"},
         [](EmpFunc& emp) { emp.resetPassword(); });
-    password::setRandomSource(nullptr);
+    noRandom.reset();
     EXPECT_TRUE(transcriptHas("open message \"Unable to create the password.\"")) << transcript();
     EXPECT_EQ(dir.read("ID.DAT"), before);
     EXPECT_EQ(keyOf("CASHIER"), -1);
