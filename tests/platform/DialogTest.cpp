@@ -29,6 +29,15 @@ class DialogTest : public LayerTest {
         dlg.bindCheck(105, f.flag);
         dlg.bindRadio({106, 107}, f.choice);
     }
+    // What a multi-line edit of at most limit characters stores after the script line.
+    std::string typedInto(const std::string& line, std::size_t limit) {
+        start({line, "click 1"});
+        std::string notes = "old";
+        zFormDialog dlg(nullptr, 200);
+        dlg.bindMultiLine(104, notes, limit);
+        EXPECT_EQ(dlg.exec(), IdOk);
+        return notes;
+    }
 };
 
 TEST_F(DialogTest, BindingShowsTheFieldsAndStoresThemOnOk) {
@@ -365,12 +374,7 @@ TEST_F(DialogTest, MultiLineEditsTakeLineBreaksUpToTheirLimit) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
-        start({c.typed, "click 1"});
-        std::string notes = "old";
-        zFormDialog dlg(nullptr, 200);
-        dlg.bindMultiLine(104, notes, 10);
-        EXPECT_EQ(dlg.exec(), IdOk);
-        EXPECT_EQ(notes, c.stored);
+        EXPECT_EQ(typedInto(c.typed, 10), c.stored);
     }
 }
 
@@ -392,12 +396,7 @@ TEST_F(DialogTest, SetTypesItsTextAsWritten) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
-        start({c.line, "click 1"});
-        std::string notes = "old";
-        zFormDialog dlg(nullptr, 200);
-        dlg.bindMultiLine(104, notes, 40);
-        EXPECT_EQ(dlg.exec(), IdOk);
-        EXPECT_EQ(notes, c.stored);
+        EXPECT_EQ(typedInto(c.line, 40), c.stored);
     }
 }
 

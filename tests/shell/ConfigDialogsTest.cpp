@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -36,6 +37,11 @@ void putFloat(Bytes& record, std::size_t offset, float value) {
 void putByte(Bytes& record, std::size_t offset, uint8_t value) {
     record[offset] = static_cast<char>(value);
 }
+// Bytes 485 to 492: cost method, GST applies, local tax taxes GST, print company info, price
+// precision, print all payment types, the reserved byte 491, price adjustments.
+void putSwitches(Bytes& record, const std::array<uint8_t, 8>& switches) {
+    for (std::size_t i = 0; i < switches.size(); ++i) putByte(record, 485 + i, switches[i]);
+}
 
 // The record another workstation left in KVINFO.DAT: every field set, the reserved bytes too,
 // so that a dialog writing a field that is not its own shows.
@@ -55,14 +61,7 @@ Bytes otherRecord() {
     putFloat(r, 460, 1.25f);
     putFloat(r, 464, 2.5f);
     putText(r, 468, 17, "Old Via");
-    putByte(r, 485, 0);  // last cost
-    putByte(r, 486, 1);
-    putByte(r, 487, 0);
-    putByte(r, 488, 1);
-    putByte(r, 489, 2);
-    putByte(r, 490, 0);
-    putByte(r, 491, 0x5A);
-    putByte(r, 492, 1);
+    putSwitches(r, {0, 1, 0, 1, 2, 0, 0x5A, 1});
     r.replace(493, 181, std::string(181, '\x11'));
     putFloat(r, 674, 30.0f);
     putFloat(r, 678, 1.5f);
@@ -135,13 +134,7 @@ TEST_F(ConfigDialogsTest, DefaultValues) {
     putFloat(expected, 460, 6.125f);
     putFloat(expected, 464, 7.75f);
     putText(expected, 468, 17, "UPS Ground");
-    putByte(expected, 485, 1);  // average cost
-    putByte(expected, 486, 0);
-    putByte(expected, 487, 1);
-    putByte(expected, 488, 0);
-    putByte(expected, 489, 4);
-    putByte(expected, 490, 1);
-    putByte(expected, 492, 0);
+    putSwitches(expected, {1, 0, 1, 0, 4, 1, 0x5A, 0});
     putFloat(expected, 678, 2.375f);
     expectStored(expected);
     EXPECT_EQ(pricePicture, price4Picture);
@@ -150,26 +143,14 @@ TEST_F(ConfigDialogsTest, DefaultValues) {
 TEST_F(ConfigDialogsTest, DefaultValuesTheOtherWay) {
     // Every box and radio the other way round from the test above.
     Bytes before = otherRecord();
-    putByte(before, 485, 1);
-    putByte(before, 486, 0);
-    putByte(before, 487, 1);
-    putByte(before, 488, 0);
-    putByte(before, 489, 4);
-    putByte(before, 490, 1);
-    putByte(before, 492, 0);
+    putSwitches(before, {1, 0, 1, 0, 4, 1, 0x5A, 0});
     dir.write("KVINFO.DAT", before);
     configfiles::readConfig();
     run({"expect dialog 1006", "check 109 on", "check 121 off", "check 110 on", "check 111 off",
          "check 113 on", "radio 114", "radio 117", "click 1"},
         &KvInfoFunc::defaultValues);
     Bytes expected = before;
-    putByte(expected, 485, 0);
-    putByte(expected, 486, 1);
-    putByte(expected, 487, 0);
-    putByte(expected, 488, 1);
-    putByte(expected, 489, 3);
-    putByte(expected, 490, 0);
-    putByte(expected, 492, 1);
+    putSwitches(expected, {0, 1, 0, 1, 3, 0, 0x5A, 1});
     expectStored(expected);
     EXPECT_EQ(pricePicture, price3Picture);
 }
