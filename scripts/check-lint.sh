@@ -4,5 +4,5 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 web=tests/e2e/web
-[[ -d "$web/node_modules" ]] || (cd "$web" && npm ci --no-audit --no-fund --silent)
+[[ -x "$web/node_modules/.bin/eslint" ]] || (cd "$web" && npm ci --no-audit --no-fund --silent)
 "$web/node_modules/.bin/eslint" --config "$web/eslint.config.mjs" --max-warnings 0 platform/web "$web"
