@@ -106,18 +106,18 @@ bool writeConfig() {
 
 namespace {
 
-// The lock of the whole record, as another workstation's save takes it; without shared mode no
-// lock is taken.
-RegionLock lockConfig(int fd, bool& held) {
-    held = true;
-    if (!sharedMode) return {};
+// Takes the lock of the whole record, as another workstation's save takes it (none without
+// shared mode); false when it was not had within its attempts.
+bool lockConfig(int fd, RegionLock& lock) {
+    if (!sharedMode) return true;
     for (int attempt = 1;; ++attempt) {
-        if (regionlock::tryLock(fd, 0, sizeof(TConfig))) return RegionLock(fd, 0, sizeof(TConfig));
-        if (attempt >= kConfigLockAttempts) break;
+        if (regionlock::tryLock(fd, 0, sizeof(TConfig))) {
+            lock = RegionLock(fd, 0, sizeof(TConfig));
+            return true;
+        }
+        if (attempt >= kConfigLockAttempts) return false;
         delayMilliseconds(kConfigLockDelayMs);
     }
-    held = false;
-    return {};
 }
 
 }  // namespace
@@ -126,9 +126,8 @@ bool saveConfigFields(const TConfig& edited, std::span<const ConfigField> fields
     const std::string path = dataPath("KVINFO.DAT");
     UnixFile file(path, O_RDWR | O_CREAT);
     if (!file.ok()) return false;
-    bool held = false;
-    RegionLock lock = lockConfig(file.fd(), held);
-    if (!held) return false;
+    RegionLock lock;
+    if (!lockConfig(file.fd(), lock)) return false;
     // A new or short file: the record as this workstation knows it, stamped with the version.
     TConfig now = *configRecord;
     if (TConfig read{}; file.readAt(&read, sizeof read, 0) == static_cast<ssize_t>(sizeof read)) {
