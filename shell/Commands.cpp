@@ -1,7 +1,5 @@
 #include "shell/Commands.h"
 
-#include <cstring>
-#include <memory>
 #include <string>
 
 #include "platform/MessageBox.h"
