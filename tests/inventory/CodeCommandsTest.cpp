@@ -392,6 +392,28 @@ TEST_F(CodeCommandsTest, RenameAndMergeChangeNothingWhenAHolderCannotFollow) {
     }
 }
 
+// B was added elsewhere after the target was asked: 5002, and nothing moves.
+TEST_F(CodeCommandsTest, RenameToATargetAddedMeanwhileChangesNothing) {
+    FakeHolders holders;
+    usage::registerCodeHolder(usage::CodeHolder::serviceOrders,
+                              {{},
+                               [](Window*, std::string_view) {
+                                   writeStockCodes({stockCode("B")});
+                                   return int16_t(1);
+                               },
+                               {}});
+    writeStockCodes({stockCode("A", 4)});
+    writeUnits({unit("A", "S1", 1)});
+    played({"expect dialog 1000", "set 103 A", "click 1", "expect dialog 1000", "set 103 B",
+            "click 1", "expect message Confirm rename/merge of Stock Code A to B.", "answer OK",
+            "expect message The code entered already exists.", "answer OK"},
+           [] { CodeFunc(nullptr).renameCode(); });
+    EXPECT_EQ("A", fieldText(codes()[1].code));
+    EXPECT_EQ((Entries{{"A", 577}, {"B", 1154}}), codeKeys());
+    EXPECT_EQ("A", fieldText(units()[1].stockCode));
+    EXPECT_TRUE(holders.renames.empty());
+}
+
 TEST_F(CodeCommandsTest, MergeDeletesTheSourceAndLeavesTheTargetQuantities) {
     FakeHolders holders;
     writeStockCodes({stockCode("A", 4), stockCode("B", 1)});

@@ -1,5 +1,7 @@
 // Edit Serial played on the script display over fixture units; the files are read back.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -7,7 +9,9 @@
 #include "inventory/CodeFunc.h"
 #include "inventory/SerialFunc.h"
 #include "services/RecordFileUiImpl.h"
+#include "storage/Env.h"
 #include "storage/FileServices.h"
+#include "storage/RegionLock.h"
 #include "tests/inventory/CodeFixture.h"
 #include "tests/inventory/InventoryTestSupport.h"
 #include "tests/support/ScriptedProgram.h"
@@ -134,6 +138,28 @@ TEST_F(SerialEditTest, AUnitBeingEditedAnsweredNoIsLeftAlone) {
           "expect message The Item that you have selected is currently being edited.",
           "answer No"});
     EXPECT_EQ(before, dir.read("SERIAL.DAT"));
+}
+
+class NoWaits : public Env {
+  public:
+    void delayMilliseconds(int) override {}
+};
+
+// Another workstation holds the unit's record: Retry asks again, Cancel ends without change.
+TEST_F(SerialEditTest, ALockNotHadAsksRetryOrCancel) {
+    ConfigGuard config;
+    sharedMode = true;
+    NoWaits waits;
+    ScopedEnv env(waits);
+    writeUnits({unit("TV", "S1", 1)});
+    const std::string before = dir.read("SERIAL.DAT");
+    const int other = ::open(dir.file("SERIAL.DAT").c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_TRUE(regionlock::tryLock(other, 98, 98));
+    edit({"expect dialog 1022", "set 101 S1", "click 1", "expect dialog 1040", "click 1",
+          "expect message Unable to obtain required file lock.", "answer Retry",
+          "expect message Unable to obtain required file lock.", "answer Cancel"});
+    EXPECT_EQ(before, dir.read("SERIAL.DAT"));
+    ::close(other);
 }
 
 // An invoice posted the unit while the dialog showed it in stock; the user changed the cost.
