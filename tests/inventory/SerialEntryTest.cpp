@@ -247,6 +247,19 @@ TEST_F(SerialEntryTest, DeleteRemovesANewUnitAndStarsALoadedOne) {
     EXPECT_EQ((std::vector<std::string>{"*LOADED-SERIAL-99"}), serials());
 }
 
+// A unit taken off the line still holds its serial number there.
+TEST_F(SerialEntryTest, AStarredUnitIsADuplicateToo) {
+    TSerialStruct removed = unit("TV", "A1");
+    removed.deleted = 1;
+    removed.loadedOffset = 98;
+    units.insert(new TSerialStruct(removed));
+    process({"expect dialog 1023", "key Insert 101", "expect dialog 1021", "set 101 A1", "click 1",
+             "expect message Serial number A1 has already been entered.", "answer OK",
+             "expect dialog 1023", "click 94"},
+            1);
+    EXPECT_EQ((std::vector<std::string>{"*A1"}), serials());
+}
+
 TEST_F(SerialEntryTest, EditRefusesASerialTheLineHoldsAndResorts) {
     units.insert(new TSerialStruct(unit("TV", "A1")));
     units.insert(new TSerialStruct(unit("TV", "B1")));
