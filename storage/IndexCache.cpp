@@ -53,13 +53,33 @@ int fetchBlock(int16_t id, FileState& f, int32_t offset) {
             return i;
         }
     }
-    if (!validChild(offset, f.length)) indexError(1, offset);
+    // A child beyond the length last seen may lie in what another workstation appended.
+    if (!validChild(offset, f.length) && !validChild(offset, lengthNow(f))) indexError(1, offset);
     const int i = takeSlot(id);
     Slot& s = cache.slots[i];
     readAt(f, &s.img, kBlockSize, offset);
     if (s.img.ownOffset != offset || !wellFormed(s.img)) {
         clearSlot(s);
         indexError(1, offset);
+    }
+    return i;
+}
+
+int peekBlock(int16_t id, FileState& f, int32_t offset) {
+    for (int i = 0; i < kCacheSlots; ++i) {
+        const Slot& s = cache.slots[i];
+        if (s.file == id && s.img.ownOffset == offset) {
+            cache.last = i;
+            return i;
+        }
+    }
+    if (!validChild(offset, f.length)) return -1;
+    const int i = takeSlot(id);
+    Slot& s = cache.slots[i];
+    if (!tryReadAt(f, &s.img, kBlockSize, offset) || s.img.ownOffset != offset ||
+        !wellFormed(s.img)) {
+        clearSlot(s);
+        return -1;
     }
     return i;
 }

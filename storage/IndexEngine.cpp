@@ -37,10 +37,10 @@ void cutKey(IndexEntry& e) {
 }
 
 template <class Body>
-int16_t runOperation(IndexDescriptor& d, Body&& body) {
+int16_t runOperation(IndexDescriptor& d, Access access, Body&& body) {
     FileState* f = fileOf(d);
     if (!f) return -1;
-    Bracket bracket(d.file, *f);
+    Bracket bracket(d.file, *f, access);
     if (bracket.refused()) return -1;
     Op op(d, *f);
     const int16_t result = body(op);
@@ -217,7 +217,7 @@ void indexAbandon(IndexDescriptor& d) {
 }
 
 int16_t indexFirst(IndexEntry& e, IndexDescriptor& d) {
-    return runOperation(d, [&](Op& op) -> int16_t {
+    return runOperation(d, Access::Read, [&](Op& op) -> int16_t {
         d.currentLevel = 0;
         d.stack[0] = {0, -1};
         const int r = op.stepNext(&e);
@@ -227,7 +227,7 @@ int16_t indexFirst(IndexEntry& e, IndexDescriptor& d) {
 }
 
 int16_t indexLast(IndexEntry& e, IndexDescriptor& d) {
-    return runOperation(d, [&](Op& op) -> int16_t {
+    return runOperation(d, Access::Read, [&](Op& op) -> int16_t {
         d.currentLevel = 0;
         d.stack[0] = {0, op.root().used};
         const int r = op.stepPrev(&e);
@@ -237,7 +237,11 @@ int16_t indexLast(IndexEntry& e, IndexDescriptor& d) {
 }
 
 int16_t indexNext(IndexEntry& e, IndexDescriptor& d) {
-    return runOperation(d, [&](Op& op) -> int16_t {
+    return runOperation(d, Access::Read, [&](Op& op) -> int16_t {
+        if (sharedMode && op.stepInLeaf(true, e)) {
+            op.setPlace(kPlaceEntry, &e);
+            return 1;
+        }
         (void)revalidate(op);
         const int r = op.stepNext(&e);
         op.setPlace(r == 1 ? kPlaceEntry : kPlaceEnd, r == 1 ? &e : nullptr);
@@ -246,7 +250,11 @@ int16_t indexNext(IndexEntry& e, IndexDescriptor& d) {
 }
 
 int16_t indexPrev(IndexEntry& e, IndexDescriptor& d) {
-    return runOperation(d, [&](Op& op) -> int16_t {
+    return runOperation(d, Access::Read, [&](Op& op) -> int16_t {
+        if (sharedMode && op.stepInLeaf(false, e)) {
+            op.setPlace(kPlaceEntry, &e);
+            return 1;
+        }
         // From the gap of a vanished entry the entry before the gap comes next, not the one
         // before that: step to the entry after the gap (or the end) and back from there.
         if (revalidate(op)) op.stepNext(nullptr);
@@ -258,7 +266,7 @@ int16_t indexPrev(IndexEntry& e, IndexDescriptor& d) {
 
 int16_t indexFind(IndexEntry& e, IndexDescriptor& d) {
     cutKey(e);
-    return runOperation(d, [&](Op& op) -> int16_t {
+    return runOperation(d, Access::Read, [&](Op& op) -> int16_t {
         if (!op.searchTree(e.key, true)) {
             op.setPlace(kPlaceGap, &e);
             return 0;
@@ -271,7 +279,7 @@ int16_t indexFind(IndexEntry& e, IndexDescriptor& d) {
 
 int16_t indexLocate(IndexEntry& e, IndexDescriptor& d) {
     cutKey(e);
-    return runOperation(d, [&](Op& op) -> int16_t {
+    return runOperation(d, Access::Read, [&](Op& op) -> int16_t {
         if (op.searchTree(e.key, true)) {
             op.currentEntry(e);
             op.setPlace(kPlaceEntry, &e);
@@ -290,7 +298,7 @@ int16_t indexLocate(IndexEntry& e, IndexDescriptor& d) {
 
 int16_t indexFindExact(IndexEntry& e, IndexDescriptor& d) {
     cutKey(e);
-    return runOperation(d, [&](Op& op) -> int16_t {
+    return runOperation(d, Access::Read, [&](Op& op) -> int16_t {
         if (!op.findExact(e)) {
             op.setPlace(kPlaceGap, &e);
             return 0;
@@ -304,7 +312,7 @@ int16_t indexFindExact(IndexEntry& e, IndexDescriptor& d) {
 int16_t indexAdd(IndexEntry& e, IndexDescriptor& d) {
     cutKey(e);
     e.child = kNone;
-    return runOperation(d, [&](Op& op) -> int16_t {
+    return runOperation(d, Access::Write, [&](Op& op) -> int16_t {
         if (op.searchTree(e.key, false) && !d.duplicatesAllowed) {
             op.setPlace(kPlaceGap, &e);
             return 0;
@@ -322,7 +330,7 @@ int16_t indexAdd(IndexEntry& e, IndexDescriptor& d) {
 
 int16_t indexDelete(IndexEntry& e, IndexDescriptor& d) {
     cutKey(e);
-    return runOperation(d, [&](Op& op) -> int16_t {
+    return runOperation(d, Access::Write, [&](Op& op) -> int16_t {
         if (!op.findExact(e)) {
             op.searchTree(e.key, false);
             op.setPlace(kPlaceGap, &e);

@@ -25,6 +25,10 @@ struct FileState {
     uint32_t generation = 0;  // counts changes to the tree made through any descriptor
     bool locked = false;
     off_t lockedLength = 0;
+    // In shared mode, other workstations may have changed the header and grown the file since
+    // the last operation: both are asked of the file again when first needed under the lock.
+    bool headerStale = false;
+    bool lengthStale = false;
     // Without sharing, blocks are copied through a mapping of the file instead of one system
     // call each; with sharing every access goes through the file, which network file systems
     // keep coherent under the locks.
@@ -45,6 +49,12 @@ void mapFile(FileState& f);
 void readAt(const FileState& f, void* buffer, size_t size, int64_t offset);
 void writeAt(FileState& f, const void* buffer, size_t size, int64_t offset);
 int64_t fileLength(int fd);
+// Like readAt, but answers false instead of ending the program when the range cannot be read.
+bool tryReadAt(const FileState& f, void* buffer, size_t size, int64_t offset);
+// The file's length, asked of the file once per locked operation.
+int64_t lengthNow(FileState& f);
+// Reads the header again when the lock was taken since it was last read.
+void refreshHeader(FileState& f);
 
 int16_t registerFile(int fd, const struct stat& st);
 // The number of the open file with st's device and inode; 0 when none.
@@ -53,11 +63,15 @@ void releaseFile(int16_t id);
 // Gives up the byte-range lock of the shared-mode bracket.
 void releaseLock(FileState& f);
 
+// Operations that only read take a shared lock, so that workstations reading one index do not
+// wait for each other; one that changes the tree takes it exclusively.
+enum class Access { Read, Write };
+
 // Runs one public operation: lock in shared mode, work, flush and unlock. When an error
 // handler escapes mid-way, the lock is released and nothing half-done is written.
 class Bracket {
   public:
-    Bracket(int16_t id, FileState& f);
+    Bracket(int16_t id, FileState& f, Access access);
     ~Bracket();
     Bracket(const Bracket&) = delete;
     Bracket& operator=(const Bracket&) = delete;

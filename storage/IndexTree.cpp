@@ -235,8 +235,10 @@ int32_t Op::allocBlock() {
         f_.headerChanged = true;
         return head;
     }
-    if (f_.length + kBlockSize > INT32_MAX) indexError(2, static_cast<long>(f_.length));
-    return static_cast<int32_t>(f_.length);
+    // A new block goes at the end of the file, wherever other workstations left it.
+    const int64_t end = lengthNow(f_);
+    if (end + kBlockSize > INT32_MAX) indexError(2, static_cast<long>(end));
+    return static_cast<int32_t>(end);
 }
 
 void Op::writeNewBlock(const IndexBlock& b, int32_t offset) {
@@ -453,6 +455,29 @@ bool Op::restorePlace() {
             break;
     }
     return false;
+}
+
+// A step from the entry last returned to its neighbour in the same leaf, reading that leaf alone:
+// possible when the leaf still holds the entry where the walk left it and the neighbour is in
+// the leaf too. A block that is not on the free list belongs to the tree, so its neighbouring
+// entries are neighbours in key order, whatever else other workstations changed meanwhile.
+// False when the step needs the rest of the path.
+bool Op::stepInLeaf(bool forward, IndexEntry& out) {
+    const int level = d_.currentLevel;
+    if (d_.place != kPlaceEntry || level <= 0 || level >= kMaxLevels) return false;
+    const int s = peekBlock(id(), f_, d_.stack[level].block);
+    if (s < 0) return false;
+    const IndexBlock& b = cache.slots[s].img;
+    const int pos = d_.stack[level].position;
+    if (b.leftChild != kNone || !isEntryStart(b, pos) ||
+        std::strcmp(keyAt(b, pos), d_.placeEntry.key) != 0 ||
+        recordAt(b, pos) != d_.placeEntry.recordOffset)
+        return false;
+    const int to = forward ? pos + entrySize(b, pos) : entryBefore(b, pos);
+    if (to < 0 || to >= b.used) return false;
+    d_.stack[level].position = static_cast<int16_t>(to);
+    copyOut(b, to, out);
+    return true;
 }
 
 void Op::setPlace(Place place, const IndexEntry* e) {

@@ -27,10 +27,14 @@ class Op {
     FileState& f() { return f_; }
     int16_t id() const { return d_.file; }
     bool dups() const { return d_.duplicatesAllowed != 0; }
-    IndexBlock& root() { return f_.header.root; }
+    IndexBlock& root() {
+        refreshHeader(f_);
+        return f_.header.root;
+    }
 
     Ref enterLevel(int level) {
         if (level == 0) {
+            refreshHeader(f_);
             d_.stack[0].block = 0;
             return {&f_.header.root, -1};
         }
@@ -81,6 +85,7 @@ class Op {
     bool pathTo(int level, int32_t offset, const char* key, int32_t target);
     bool pathStillHolds();
     bool restorePlace();
+    bool stepInLeaf(bool forward, IndexEntry& out);
     void setPlace(Place place, const IndexEntry* e);
 
   private:

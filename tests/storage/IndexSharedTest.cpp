@@ -66,7 +66,21 @@ class SharedIndex : public ::testing::Test {
     }
 };
 
+// The real locks, polled without sleeping.
+namespace unpaused {
+bool tryLock(int fd, off_t start, off_t length, bool shared) {
+    return regionlock::tryLock(fd, start, length,
+                               shared ? regionlock::Kind::Shared : regionlock::Kind::Exclusive);
+}
+bool unlock(int fd, off_t start, off_t length) {
+    return regionlock::unlock(fd, start, length);
+}
+void pause(int) {}
+}  // namespace unpaused
+
 TEST_F(SharedIndex, GivesUpAfterTwentyAttemptsWhileAnotherWorkstationHoldsTheFile) {
+    const IndexLockCalls calls{unpaused::tryLock, unpaused::unlock, unpaused::pause};
+    setIndexLockCalls(&calls);
     IndexDescriptor d{};
     ASSERT_EQ(1, indexCreate(path, d, 0));
     ASSERT_EQ(1, addKey(d, "HELD", 1030));
@@ -193,7 +207,7 @@ namespace counted {
 int locks = 0;
 int unlocks = 0;
 bool failNextUnlock = false;
-bool tryLock(int, off_t, off_t) {
+bool tryLock(int, off_t, off_t, bool) {
     ++locks;
     return true;
 }
@@ -206,7 +220,7 @@ bool unlock(int, off_t, off_t) {
 TEST_F(SharedIndex, FailedUnlockDoesNotLeaveLaterOperationsUnlocked) {
     IndexDescriptor d{};
     ASSERT_EQ(1, indexCreate(path, d, 0));
-    const IndexLockCalls calls{counted::tryLock, counted::unlock};
+    const IndexLockCalls calls{counted::tryLock, counted::unlock, nullptr};
     setIndexLockCalls(&calls);
     counted::failNextUnlock = true;
     ASSERT_EQ(1, addKey(d, "FIRST", 1));
