@@ -6,10 +6,15 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <iterator>
+#include <random>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "storage/Env.h"
@@ -428,6 +433,141 @@ TEST_F(SharedIndex, CreatingAMissingIndexWritesTheSameBytesAsACreation) {
     IndexEntry e = entry("KEPT");
     EXPECT_EQ(1, indexFind(e, made));
     indexClose(made);
+}
+
+}  // namespace
+
+namespace {
+
+// Two workstations keep records and their keys (a record is written before its key is added
+// and marked deleted after its key is gone), while two others walk the whole index again and
+// again, one forwards and one backwards. Every walk must return the keys nobody touches, each
+// once and in order, however the writers split, merge and reuse the blocks under it; at the
+// end the index must hold exactly the live records.
+struct WalkRecord {
+    char key[24];
+    int32_t live;
+    int32_t pad;
+};
+static_assert(sizeof(WalkRecord) == 32);
+
+std::string stableKey(int i) {
+    char key[24];
+    std::snprintf(key, sizeof key, "K%05d", i);
+    return key;
+}
+
+constexpr int kStableKeys = 3000;
+constexpr int kWriterRounds = 120;
+constexpr int kWalks = 6;
+
+// Bursts of adds next to the stable keys, then deletes of most of them: blocks split, merge,
+// go to the free list and come back, right where the walkers are.
+int writer(const std::string& path, const std::string& dataPath, int w) {
+    const int fd = ::open(dataPath.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0) return 10;
+    IndexDescriptor d{};
+    indexOpen(path, d, 0);
+    std::mt19937 rng(static_cast<unsigned>(w) + 7);
+    std::vector<int32_t> live;
+    int32_t records = 1;
+    for (int round = 0; round < kWriterRounds; ++round) {
+        const int at = static_cast<int>(rng() % kStableKeys);
+        for (int i = 0; i < 40; ++i) {
+            WalkRecord r{};
+            std::snprintf(r.key, sizeof r.key, "K%05d-%d-%05d", (at + i) % kStableKeys, w, records);
+            r.live = 1;
+            const int32_t offset = records++ * static_cast<int32_t>(sizeof r);
+            if (::pwrite(fd, &r, sizeof r, offset) != sizeof r) return 11;
+            IndexEntry e = entry(r.key, offset);
+            if (indexAdd(e, d) != 1) return 12;
+            live.push_back(offset);
+        }
+        while (live.size() > 30) {
+            const size_t i = rng() % live.size();
+            WalkRecord r{};
+            if (::pread(fd, &r, sizeof r, live[i]) != sizeof r) return 13;
+            IndexEntry e = entry(r.key, live[i]);
+            if (indexDelete(e, d) != 1) return 14;
+            r.live = 0;
+            if (::pwrite(fd, &r, sizeof r, live[i]) != sizeof r) return 15;
+            live[i] = live.back();
+            live.pop_back();
+        }
+    }
+    indexClose(d);
+    ::close(fd);
+    return 0;
+}
+
+int walker(const std::string& path, bool forward) {
+    IndexDescriptor d{};
+    indexOpen(path, d, 0);
+    for (int walk = 0; walk < kWalks; ++walk) {
+        IndexEntry e{};
+        std::string previous;
+        int stable = 0;
+        for (int16_t r = forward ? indexFirst(e, d) : indexLast(e, d); r != -2;
+             r = forward ? indexNext(e, d) : indexPrev(e, d)) {
+            if (r != 1) return 20;
+            const std::string key = e.key;
+            if (!previous.empty() && (forward ? key <= previous : key >= previous)) return 21;
+            if (key.size() == 6) {
+                const int i = forward ? stable : kStableKeys - 1 - stable;
+                if (key != stableKey(i) || e.recordOffset != 1030 + i) return 22;
+                ++stable;
+            }
+            previous = key;
+        }
+        if (stable != kStableKeys) return 23;
+    }
+    indexClose(d);
+    return 0;
+}
+
+TEST_F(SharedIndex, TwoWritersAndTwoWalkersLeaveTheIndexMatchingTheRecords) {
+    IndexDescriptor d{};
+    ASSERT_EQ(1, indexCreate(path, d, 0));
+    for (int i = 0; i < kStableKeys; ++i) ASSERT_EQ(1, addKey(d, stableKey(i), 1030 + i));
+    indexClose(d);
+
+    const std::string data[2] = {dir.file("W0.DAT"), dir.file("W1.DAT")};
+    std::vector<pid_t> workstations;
+    for (int w = 0; w < 4; ++w) {
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            setIndexErrorHandler(exitOnIndexError);
+            ::_exit(w < 2 ? writer(path, data[w], w) : walker(path, w == 2));
+        }
+        workstations.push_back(pid);
+    }
+    for (int w = 0; w < 4; ++w) {
+        int status = 0;
+        ::waitpid(workstations[w], &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            << "workstation " << w << " status " << status;
+    }
+
+    // The index against the records: the stable keys, and each live record once under its key.
+    std::set<std::pair<std::string, int32_t>> expected;
+    for (int i = 0; i < kStableKeys; ++i) expected.insert({stableKey(i), 1030 + i});
+    for (int w = 0; w < 2; ++w) {
+        const std::vector<unsigned char> bytes = readFile(data[w]);
+        for (size_t at = sizeof(WalkRecord); at + sizeof(WalkRecord) <= bytes.size();
+             at += sizeof(WalkRecord)) {
+            WalkRecord r;
+            std::memcpy(&r, bytes.data() + at, sizeof r);
+            if (r.live) expected.insert({r.key, static_cast<int32_t>(at)});
+        }
+    }
+    sharedMode = false;
+    std::set<std::pair<std::string, int32_t>> indexed;
+    for (const Key& k : checkTree(path).keys) {
+        // Writer keys carry their writer's number; both files' offsets start alike.
+        EXPECT_TRUE(indexed.insert({k.key, k.record}).second) << k.key << " twice";
+    }
+    EXPECT_EQ(expected, indexed);
+    EXPECT_EQ(kStableKeys + 2 * 30, static_cast<int>(indexed.size()));
 }
 
 }  // namespace
