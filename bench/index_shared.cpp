@@ -7,7 +7,7 @@
 //
 //   index_shared [--keys N] [--ops M] [--dir DIR]
 //
-// M operations per process (default 20000). Last line:
+// M operations per process (default 100000). Last line:
 //   index-shared procs=4 ops_per_s=N sqlite_ops_per_s=N ratio=R
 
 #include <sys/wait.h>
@@ -206,7 +206,7 @@ void buildSqlite(const std::vector<std::string>& keys, const std::string& path) 
 
 int main(int argc, char** argv) {
     size_t n = 1000000;
-    long ops = 20000;
+    long ops = 100000;
     std::string base = std::filesystem::temp_directory_path().string();
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--keys") == 0 && i + 1 < argc) {

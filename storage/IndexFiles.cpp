@@ -146,10 +146,9 @@ int64_t lengthNow(FileState& f) {
 
 void refreshHeader(FileState& f) {
     if (!f.headerStale) return;
-    IndexHeader fresh;
-    readExact(f.fd, &fresh, kHeaderSize, 0);
-    if (!headerWellFormed(fresh)) indexError(1, 0);
-    f.header = fresh;
+    // Straight into place: a header that fails its check ends the program anyway.
+    readExact(f.fd, &f.header, kHeaderSize, 0);
+    if (!headerWellFormed(f.header)) indexError(1, 0);
     f.headerChanged = false;
     f.headerStale = false;
 }
