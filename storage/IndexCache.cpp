@@ -65,7 +65,7 @@ int fetchBlock(int16_t id, FileState& f, int32_t offset) {
     return i;
 }
 
-int peekBlock(int16_t id, FileState& f, int32_t offset) {
+int readUnchecked(int16_t id, FileState& f, int32_t offset) {
     for (int i = 0; i < kCacheSlots; ++i) {
         const Slot& s = cache.slots[i];
         if (s.file == id && s.img.ownOffset == offset) {
@@ -76,12 +76,15 @@ int peekBlock(int16_t id, FileState& f, int32_t offset) {
     if (!validChild(offset, f.length)) return -1;
     const int i = takeSlot(id);
     Slot& s = cache.slots[i];
-    if (!tryReadAt(f, &s.img, kBlockSize, offset) || s.img.ownOffset != offset ||
-        !wellFormed(s.img)) {
+    if (!tryReadAt(f, &s.img, kBlockSize, offset) || s.img.ownOffset != offset) {
         clearSlot(s);
         return -1;
     }
     return i;
+}
+
+void keepIfWellFormed(int slot) {
+    if (!wellFormed(cache.slots[slot].img)) clearSlot(cache.slots[slot]);
 }
 
 void flushFile(int16_t id, FileState& f) {

@@ -33,9 +33,11 @@ void forgetBlocks(int16_t id);
 int takeSlot(int16_t id);
 // The slot holding the block at offset of file id, read and checked on a miss.
 int fetchBlock(int16_t id, FileState& f, int32_t offset);
-// As fetchBlock, but -1 instead of the fatal error when the block cannot be read or is not a
-// well-formed block of that offset (a free one, for instance).
-int peekBlock(int16_t id, FileState& f, int32_t offset);
+// As fetchBlock, but -1 instead of the fatal error when the block cannot be read or does not
+// carry that offset (a free one, for instance), and its entries not yet checked: the caller
+// checks what it uses, then keepIfWellFormed before anything else may use the slot.
+int readUnchecked(int16_t id, FileState& f, int32_t offset);
+void keepIfWellFormed(int slot);
 
 // Keeps a slot from being taken while an operation works on several blocks at once.
 class Pin {

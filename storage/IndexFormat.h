@@ -99,6 +99,10 @@ bool validChild(int64_t offset, int64_t length);
 // the report names the offset that could not be read.
 bool plausibleChild(int32_t offset);
 bool wellFormed(const IndexBlock& b);
+// Checks a block only from its start through the entry after pos, as wellFormed would: true
+// when those entries are sound and pos starts one of them, with the offsets of the entries
+// before (-1: none) and after (`used`: none) it.
+bool neighboursOf(const IndexBlock& b, int pos, int& before, int& after);
 bool headerWellFormed(const IndexHeader& h);
 
 }  // namespace indexengine

@@ -465,18 +465,28 @@ bool Op::restorePlace() {
 bool Op::stepInLeaf(bool forward, IndexEntry& out) {
     const int level = d_.currentLevel;
     if (d_.place != kPlaceEntry || level <= 0 || level >= kMaxLevels) return false;
-    const int s = peekBlock(id(), f_, d_.stack[level].block);
+    const int s = readUnchecked(id(), f_, d_.stack[level].block);
     if (s < 0) return false;
     const IndexBlock& b = cache.slots[s].img;
     const int pos = d_.stack[level].position;
-    if (b.leftChild != kNone || !isEntryStart(b, pos) ||
+    int before = -1, after = -1;
+    // Only the entries up to the neighbour are checked: the step reads no others.
+    if (b.leftChild != kNone || !neighboursOf(b, pos, before, after) ||
         std::strcmp(keyAt(b, pos), d_.placeEntry.key) != 0 ||
-        recordAt(b, pos) != d_.placeEntry.recordOffset)
+        recordAt(b, pos) != d_.placeEntry.recordOffset) {
+        keepIfWellFormed(s);
         return false;
-    const int to = forward ? pos + entrySize(b, pos) : entryBefore(b, pos);
-    if (to < 0 || to >= b.used) return false;
+    }
+    const int to = forward ? after : before;
+    if (to < 0 || to >= b.used) {
+        keepIfWellFormed(s);
+        return false;
+    }
     d_.stack[level].position = static_cast<int16_t>(to);
     copyOut(b, to, out);
+    // The rest of the block is left unchecked: forget it before anything else may use it
+    // (a block this operation changed was checked as it was made).
+    if (!cache.slots[s].changed) clearSlot(cache.slots[s]);
     return true;
 }
 
