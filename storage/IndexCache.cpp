@@ -58,10 +58,11 @@ int fetchBlock(int16_t id, FileState& f, int32_t offset) {
     const int i = takeSlot(id);
     Slot& s = cache.slots[i];
     readAt(f, &s.img, kBlockSize, offset);
-    if (s.img.ownOffset != offset || !wellFormed(s.img)) {
+    if (s.img.ownOffset != offset || !(knownSound(f, offset) || wellFormed(s.img))) {
         clearSlot(s);
         indexError(1, offset);
     }
+    markSound(f, offset);
     return i;
 }
 

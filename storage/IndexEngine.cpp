@@ -139,6 +139,7 @@ int16_t indexCreate(const std::string& path, IndexDescriptor& d, int16_t duplica
     ++f.generation;
     d.generation = f.generation;
     f.length = 0;  // truncated
+    f.checked.clear();
     writeAt(f, &f.header, kHeaderSize, 0);
     if (!f.map) mapFile(f);
     return 1;
@@ -203,6 +204,7 @@ void indexAbandon(IndexDescriptor& d) {
     if (--f->refs > 0) {
         // The header in memory may be half-changed: take the file's again.
         f->length = fileLength(f->fd);
+        f->checked.clear();
         ++f->generation;
         if (!preadExact(f->fd, &f->header, kHeaderSize, 0) || !headerWellFormed(f->header)) {
             std::memset(&f->header, 0, sizeof f->header);

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "storage/IndexFormat.h"
 
@@ -34,12 +35,20 @@ struct FileState {
     // keep coherent under the locks.
     unsigned char* map = nullptr;
     size_t mapSize = 0;
+    // Without sharing this process is the file's only writer, and it writes only sound
+    // blocks: a block checked once needs no check when it is read again. One bit per block.
+    std::vector<uint64_t> checked;
 };
 
 FileState* fileOf(int16_t id);
 // The open file of a descriptor; nullptr when it is closed, or a copy of one whose file has
 // been closed since (its number may belong to another file by now).
 FileState* fileOf(const IndexDescriptor& d);
+
+// The blocks already checked (see FileState::checked); nothing counts as checked in shared mode.
+bool knownSound(const FileState& f, int32_t offset);
+void markSound(FileState& f, int32_t offset);
+void forgetSound(FileState& f, int32_t offset);
 
 // Raw I/O; a failure is fatal.
 void readExact(int fd, void* buffer, size_t size, int64_t offset);

@@ -40,23 +40,6 @@ bool isEntryStart(const IndexBlock& b, int x) {
     return o == x;
 }
 
-namespace {
-
-// The first NUL in [p, end), or end; eight bytes at a time.
-inline const unsigned char* findNul(const unsigned char* p, const unsigned char* end) {
-    while (end - p >= 8) {
-        uint64_t w;
-        std::memcpy(&w, p, 8);
-        const uint64_t zero = (w - 0x0101010101010101ULL) & ~w & 0x8080808080808080ULL;
-        if (zero != 0) return p + (std::countr_zero(zero) >> 3);
-        p += 8;
-    }
-    while (p < end && *p != 0) ++p;
-    return p;
-}
-
-}  // namespace
-
 void makeEmptyHeader(IndexHeader& h) {
     std::memset(&h, 0, sizeof h);
     h.root.ownOffset = 0;

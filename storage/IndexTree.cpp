@@ -17,8 +17,7 @@ Op::Search Op::searchBlock(const IndexBlock& b, const char* key) {
         const int cmp = static_cast<int>(k[i]) - static_cast<int>(e[i]);
         if (cmp <= 0) return {cmp, before, cmp == 0 ? o : before};
         before = o;
-        o += kEntryOverhead + i +
-             static_cast<int>(std::strlen(reinterpret_cast<const char*>(e + i)));
+        o += kEntryOverhead + static_cast<int>(findNul(e + i, b.entries + kEntryArea) - e);
     }
     return {1, before, before};
 }
@@ -250,6 +249,7 @@ void Op::freeBlock(int32_t offset, int slot) {
     s.img.leftChild = kFreeMark;
     s.img.ownOffset = f_.header.freeHead;
     writeAt(f_, &s.img, kBlockSize, offset);
+    forgetSound(f_, offset);
     f_.header.freeHead = offset;
     f_.headerChanged = true;
     clearSlot(s);
