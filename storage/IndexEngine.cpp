@@ -43,6 +43,7 @@ int16_t runOperation(IndexDescriptor& d, Access access, Body&& body) {
     Bracket bracket(d.file, *f, access);
     if (bracket.refused()) return -1;
     Op op(d, *f);
+    if (access == Access::Read) op.readOnly();
     const int16_t result = body(op);
     d.generation = f->generation;
     bracket.finish();

@@ -127,6 +127,10 @@ void mapFile(FileState& f) {
     f.mapSize = size;
 }
 
+void* mappedAt(const FileState& f, size_t size, int64_t offset) {
+    return mapped(f, size, offset) ? f.map + offset : nullptr;
+}
+
 void readAt(const FileState& f, void* buffer, size_t size, int64_t offset) {
     if (mapped(f, size, offset))
         std::memcpy(buffer, f.map + offset, size);

@@ -54,6 +54,9 @@ void forgetSound(FileState& f, int32_t offset);
 void readExact(int fd, void* buffer, size_t size, int64_t offset);
 void unmapFile(FileState& f);
 void mapFile(FileState& f);
+// The bytes at offset in the mapping when it covers the whole range (never in shared mode);
+// nullptr otherwise.
+void* mappedAt(const FileState& f, size_t size, int64_t offset);
 // Through the mapping where it covers the range, else the positioned calls.
 void readAt(const FileState& f, void* buffer, size_t size, int64_t offset);
 void writeAt(FileState& f, const void* buffer, size_t size, int64_t offset);
