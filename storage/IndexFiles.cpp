@@ -35,10 +35,21 @@ bool defaultTryLock(int fd, off_t start, off_t length, bool shared) {
 bool defaultUnlock(int fd, off_t start, off_t length) {
     return regionlock::unlock(fd, start, length);
 }
-// The first polls only give the processor away; later ones sleep about a tenth of a
+inline void cpuRelax() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+}
+
+// Another workstation holds an index for some microseconds: the first polls spin a few
+// microseconds each, the next give the processor away, later ones sleep about a tenth of a
 // millisecond.
 void defaultPause(int poll) {
-    if (poll < 8) {
+    if (poll < 16) {
+        for (int i = 0; i < 100; ++i) cpuRelax();
+        return;
+    }
+    if (poll < 24) {
         sched_yield();
         return;
     }
