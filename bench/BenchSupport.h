@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -42,6 +43,33 @@ inline std::vector<std::string> makeKeys(size_t n) {
         if (seen.insert(k).second) keys.push_back(k);
     }
     return keys;
+}
+
+// The options of the index benchmarks: --keys N, --dir DIR (where the scratch files go) and,
+// when ops is given a default, --ops M. Exits with a usage line on anything else.
+struct Options {
+    size_t keys = 1000000;
+    long ops = -1;  // -1: the benchmark takes no --ops
+    std::string dir = std::filesystem::temp_directory_path().string();
+};
+
+inline Options parseOptions(int argc, char** argv, Options o) {
+    const bool takesOps = o.ops >= 0;
+    for (int i = 1; i < argc; ++i) {
+        const bool hasValue = i + 1 < argc;
+        if (std::strcmp(argv[i], "--keys") == 0 && hasValue) {
+            o.keys = std::strtoul(argv[++i], nullptr, 10);
+        } else if (std::strcmp(argv[i], "--ops") == 0 && hasValue && takesOps) {
+            o.ops = std::strtol(argv[++i], nullptr, 10);
+        } else if (std::strcmp(argv[i], "--dir") == 0 && hasValue) {
+            o.dir = argv[++i];
+        } else {
+            std::fprintf(stderr, "usage: %s [--keys N]%s [--dir DIR]\n", argv[0],
+                         takesOps ? " [--ops M]" : "");
+            std::exit(2);
+        }
+    }
+    return o;
 }
 
 // A directory that is removed with everything in it when the object ends.

@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <random>
@@ -205,24 +206,12 @@ void buildSqlite(const std::vector<std::string>& keys, const std::string& path) 
 }  // namespace
 
 int main(int argc, char** argv) {
-    size_t n = 1000000;
-    long ops = 100000;
-    std::string base = std::filesystem::temp_directory_path().string();
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--keys") == 0 && i + 1 < argc) {
-            n = std::strtoul(argv[++i], nullptr, 10);
-        } else if (std::strcmp(argv[i], "--ops") == 0 && i + 1 < argc) {
-            ops = std::strtol(argv[++i], nullptr, 10);
-        } else if (std::strcmp(argv[i], "--dir") == 0 && i + 1 < argc) {
-            base = argv[++i];
-        } else {
-            std::fprintf(stderr, "usage: %s [--keys N] [--ops M] [--dir DIR]\n", argv[0]);
-            return 2;
-        }
-    }
-    if (n < 2 * kWalkLength) n = 2 * kWalkLength;
-    if (ops < 1) ops = 1;
-    const ScratchDir dir(base);
+    Options defaults;
+    defaults.ops = 100000;
+    const Options options = parseOptions(argc, argv, defaults);
+    const size_t n = std::max<size_t>(options.keys, 2 * kWalkLength);
+    const long ops = std::max(options.ops, 1L);
+    const ScratchDir dir(options.dir);
     const std::vector<std::string> keys = makeKeys(n);
     const std::string indexPath = dir.file("SHARED.IDX");
     const std::string sqlitePath = dir.file("shared.sqlite");

@@ -214,20 +214,9 @@ void printRow(const char* name, const Times& t) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    size_t n = 1000000;
-    std::string base = std::filesystem::temp_directory_path().string();
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--keys") == 0 && i + 1 < argc) {
-            n = std::strtoul(argv[++i], nullptr, 10);
-        } else if (std::strcmp(argv[i], "--dir") == 0 && i + 1 < argc) {
-            base = argv[++i];
-        } else {
-            std::fprintf(stderr, "usage: %s [--keys N] [--dir DIR]\n", argv[0]);
-            return 2;
-        }
-    }
-    if (n < 2) n = 2;
-    const ScratchDir dir(base);
+    const Options options = parseOptions(argc, argv, Options{});
+    const size_t n = std::max<size_t>(options.keys, 2);
+    const ScratchDir dir(options.dir);
     const std::vector<std::string> keys = makeKeys(n);
 
     const Times ours = runEngine(keys, dir.file("BENCH.IDX"));
