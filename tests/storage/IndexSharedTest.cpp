@@ -128,6 +128,50 @@ TEST_F(SharedIndex, GivesUpAfterTwentyAttemptsWhileAnotherWorkstationHoldsTheFil
     for (int fd : {ready[0], ready[1], release[0], release[1]}) ::close(fd);
 }
 
+// Workstations that only read share the file; one that changes it waits for them.
+TEST_F(SharedIndex, ReadersShareTheFileAndAWriterWaitsForThem) {
+    const IndexLockCalls calls{unpaused::tryLock, unpaused::unlock, unpaused::pause};
+    setIndexLockCalls(&calls);
+    IndexDescriptor d{};
+    ASSERT_EQ(1, indexCreate(path, d, 0));
+    ASSERT_EQ(1, addKey(d, "READ", 1030));
+
+    int ready[2], release[2];
+    ASSERT_EQ(0, ::pipe(ready));
+    ASSERT_EQ(0, ::pipe(release));
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        // Another workstation in the middle of a reading operation.
+        const int fd = ::open(path.c_str(), O_RDWR);
+        const bool locked = fd >= 0 && regionlock::tryLock(fd, 0, 1030, regionlock::Kind::Shared);
+        char c = locked ? 'y' : 'n';
+        (void)!::write(ready[1], &c, 1);
+        (void)!::read(release[0], &c, 1);
+        ::_exit(0);
+    }
+    char c = 0;
+    ASSERT_EQ(1, ::read(ready[0], &c, 1));
+    ASSERT_EQ('y', c);
+
+    CountingEnv env;
+    {
+        ScopedEnv scoped(env);
+        IndexEntry e = entry("READ", 0);
+        EXPECT_EQ(1, indexFind(e, d));
+        EXPECT_EQ(1030, e.recordOffset);
+        EXPECT_EQ(1, indexFirst(e, d));
+        EXPECT_EQ(0, env.delays);
+        EXPECT_EQ(-1, addKey(d, "WRITE", 2054));
+        EXPECT_EQ(20, env.delays);
+    }
+    (void)!::write(release[1], "x", 1);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    EXPECT_EQ(1, addKey(d, "WRITE", 2054));
+    indexClose(d);
+    for (int fd : {ready[0], ready[1], release[0], release[1]}) ::close(fd);
+}
+
 TEST_F(SharedIndex, SeesWhatAnotherWorkstationWrote) {
     IndexDescriptor d{};
     ASSERT_EQ(1, indexCreate(path, d, 0));
