@@ -7,7 +7,7 @@
 //
 //   index_shared [--keys N] [--ops M] [--dir DIR]
 //
-// M operations per process (default 100000). Last line:
+// M operations per process (default 60000); each figure is the best of 3 rounds. Last line:
 //   index-shared procs=4 ops_per_s=N sqlite_ops_per_s=N ratio=R
 
 #include <sys/wait.h>
@@ -30,6 +30,7 @@ namespace {
 using namespace bench;
 
 constexpr int kWalkLength = 100;
+constexpr int kRounds = 3;
 
 // One workstation's view of the store: what the mix does, whatever keeps the keys.
 struct Store {
@@ -207,7 +208,7 @@ void buildSqlite(const std::vector<std::string>& keys, const std::string& path) 
 
 int main(int argc, char** argv) {
     Options defaults;
-    defaults.ops = 100000;
+    defaults.ops = 60000;
     const Options options = parseOptions(argc, argv, defaults);
     const size_t n = std::max<size_t>(options.keys, 2 * kWalkLength);
     const long ops = std::max(options.ops, 1L);
@@ -223,16 +224,21 @@ int main(int argc, char** argv) {
     double engine = 0, sqlite = 0;
     int first = 0;  // process numbers are not used twice, so neither are added keys
     for (const int procs : {2, 4}) {
-        engine = runProcesses(procs, ops, [&](int p) {
-            sharedMode = true;
-            EngineStore store(indexPath);
-            runMix(store, keys, first + p, ops);
-        });
-        sqlite = runProcesses(procs, ops, [&](int p) {
-            SqliteStore store(sqlitePath);
-            runMix(store, keys, first + p, ops);
-        });
-        first += procs;
+        // The best of a few rounds, taken in turn: the machine is shared, and a round that
+        // others' work slows down says little about either.
+        engine = sqlite = 0;
+        for (int round = 0; round < kRounds; ++round) {
+            engine = std::max(engine, runProcesses(procs, ops, [&](int p) {
+                                  sharedMode = true;
+                                  EngineStore store(indexPath);
+                                  runMix(store, keys, first + p, ops);
+                              }));
+            sqlite = std::max(sqlite, runProcesses(procs, ops, [&](int p) {
+                                  SqliteStore store(sqlitePath);
+                                  runMix(store, keys, first + p, ops);
+                              }));
+            first += procs;
+        }
         std::printf("%5d %14.0f %14.0f %7.2f\n", procs, engine, sqlite, engine / sqlite);
         std::fflush(stdout);
     }
