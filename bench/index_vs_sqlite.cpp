@@ -2,8 +2,9 @@
 // random order, point lookups, a full ordered walk and deletes of half the keys. The peers are
 // SQLite as it comes (its default page cache), SQLite at its best for this work (a page cache
 // that holds the whole table, memory-mapped reads, no journal, one exclusive lock) and LMDB
-// (one write transaction per phase, no syncing). The last line gives, for each operation, the
-// fastest peer's time divided by the engine's (above 1: the engine beats every peer).
+// (one write transaction per phase, no syncing). Each time is the best of three rounds. The last
+// line gives, for each operation, the fastest peer's time divided by the engine's (above 1: the
+// engine beats every peer).
 //
 //   index_vs_sqlite [--keys N] [--dir DIR]
 
@@ -207,6 +208,14 @@ Times runLmdb(const std::vector<std::string>& keys, const std::string& path) {
     return t;
 }
 
+constexpr int kRounds = 3;
+
+void keepBest(Times& best, const Times& t) {
+    const bool first = best.insert == 0;
+    for (double Times::*op : {&Times::insert, &Times::find, &Times::walk, &Times::remove})
+        if (first || t.*op < best.*op) best.*op = t.*op;
+}
+
 void printRow(const char* name, const Times& t) {
     std::printf("%-16s %9.3f %9.3f %9.3f %9.3f\n", name, t.insert, t.find, t.walk, t.remove);
 }
@@ -219,14 +228,22 @@ int main(int argc, char** argv) {
     const ScratchDir dir(options.dir);
     const std::vector<std::string> keys = makeKeys(n);
 
-    const Times ours = runEngine(keys, dir.file("BENCH.IDX"));
-    const Times plain = runSqlite(keys, dir.file("plain.sqlite"),
-                                  {"PRAGMA synchronous=OFF", "PRAGMA journal_mode=OFF"});
-    const Times best = runSqlite(
-        keys, dir.file("best.sqlite"),
-        {"PRAGMA synchronous=OFF", "PRAGMA journal_mode=OFF", "PRAGMA locking_mode=EXCLUSIVE",
-         "PRAGMA temp_store=MEMORY", "PRAGMA cache_size=-4194304", "PRAGMA mmap_size=4294967296"});
-    const Times lmdb = runLmdb(keys, dir.file("bench.lmdb"));
+    // The best of a few rounds, the contenders in turn: the machine is shared, and a round
+    // that others' work slows down says little about any of them.
+    Times ours, plain, best, lmdb;
+    for (int round = 0; round < kRounds; ++round) {
+        // Each round starts from nothing; the files of the last one go first.
+        for (const char* name : {"BENCH.IDX", "plain.sqlite", "best.sqlite", "bench.lmdb"})
+            std::filesystem::remove(dir.file(name));
+        keepBest(ours, runEngine(keys, dir.file("BENCH.IDX")));
+        keepBest(plain, runSqlite(keys, dir.file("plain.sqlite"),
+                                  {"PRAGMA synchronous=OFF", "PRAGMA journal_mode=OFF"}));
+        keepBest(best, runSqlite(keys, dir.file("best.sqlite"),
+                                 {"PRAGMA synchronous=OFF", "PRAGMA journal_mode=OFF",
+                                  "PRAGMA locking_mode=EXCLUSIVE", "PRAGMA temp_store=MEMORY",
+                                  "PRAGMA cache_size=-4194304", "PRAGMA mmap_size=4294967296"}));
+        keepBest(lmdb, runLmdb(keys, dir.file("bench.lmdb")));
+    }
 
     std::printf("%zu keys, seconds    insert      find      walk    delete\n", n);
     printRow("index engine", ours);
