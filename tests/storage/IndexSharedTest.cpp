@@ -230,6 +230,30 @@ TEST_F(SharedIndex, WalkContinuesAfterAnotherWorkstationFreedItsBlocks) {
     EXPECT_EQ(600u + 60u, checkTree(path).keys.size());
 }
 
+// New blocks go at the end of the file as it is now, not as this workstation last saw it: here
+// its own keys lie in blocks it knew already, while another workstation appended blocks since.
+TEST_F(SharedIndex, NewBlocksGoAfterWhatAnotherWorkstationAppended) {
+    auto keyOf = [](char prefix, int i) { return std::string(1, prefix) + key15(i).substr(1); };
+    IndexDescriptor d{};
+    ASSERT_EQ(1, indexCreate(path, d, 0));
+    for (int i = 0; i < 300; ++i) ASSERT_EQ(1, addKey(d, keyOf('A', i), i));
+    ASSERT_EQ(0, inChild([&] {
+                  IndexDescriptor other{};
+                  indexOpen(path, other, 0);
+                  for (int i = 0; i < 300; ++i)
+                      if (addKey(other, keyOf('Z', i), 1000 + i) != 1) return 1;
+                  indexClose(other);
+                  return 0;
+              }));
+    // Between its first keys, far from the blocks the other workstation made.
+    for (int i = 0; i < 200; ++i) ASSERT_EQ(1, addKey(d, keyOf('A', i) + "M", 2000 + i));
+    indexClose(d);
+    sharedMode = false;
+    const auto keys = checkTree(path).keys;
+    ASSERT_EQ(800u, keys.size());
+    EXPECT_EQ((Key{keyOf('Z', 299), 1299}), keys.back());
+}
+
 // Walking backwards while another workstation deletes the entry last returned: the walk goes on
 // with the entry just before it.
 TEST_F(SharedIndex, BackwardWalkGoesOnAfterAnotherWorkstationDeletedItsEntry) {
@@ -612,6 +636,45 @@ TEST_F(SharedIndex, TwoWritersAndTwoWalkersLeaveTheIndexMatchingTheRecords) {
     }
     EXPECT_EQ(expected, indexed);
     EXPECT_EQ(kStableKeys + 2 * 30, static_cast<int>(indexed.size()));
+}
+
+}  // namespace
+
+namespace {
+
+// Shared mode reads the header and the file's length only when it needs them, and walks read
+// only their leaf: the file it leaves is the very file that the same work leaves without
+// sharing.
+TEST(IndexSharedBytes, SharedModeWritesTheSameBytesAsSingleWorkstationMode) {
+    TempDir dir;
+    const bool previousMode = sharedMode;
+    std::vector<unsigned char> files[2];
+    for (const bool shared : {false, true}) {
+        sharedMode = shared;
+        const std::string path = dir.file(shared ? "SHARED.IDX" : "SINGLE.IDX");
+        IndexDescriptor d{};
+        ASSERT_EQ(1, indexCreate(path, d, 1));
+        std::mt19937 rng(5);
+        std::vector<std::pair<std::string, int32_t>> live;
+        for (int op = 0; op < 4000; ++op) {
+            if (live.empty() || rng() % 3 != 0) {
+                const std::string key = key15(static_cast<int>(rng() % 1500));
+                ASSERT_EQ(1, addKey(d, key, op));
+                live.emplace_back(key, op);
+            } else {
+                const size_t i = rng() % live.size();
+                ASSERT_EQ(1, deleteKey(d, live[i].first, live[i].second));
+                live[i] = live.back();
+                live.pop_back();
+            }
+            if (op % 500 == 0) walkForward(d);
+        }
+        ASSERT_EQ(1, indexClose(d));
+        files[shared] = readFile(path);
+    }
+    sharedMode = previousMode;
+    EXPECT_GT(files[0].size(), 10u * 1024);
+    EXPECT_TRUE(files[0] == files[1]) << "sizes " << files[0].size() << " and " << files[1].size();
 }
 
 }  // namespace
