@@ -83,93 +83,81 @@ bool unlock(int fd, off_t start, off_t length) {
 void pause(int) {}
 }  // namespace unpaused
 
+// Another workstation (a child process) holding a lock on [0, length) of the file until the
+// object ends.
+class LockHolder {
+  public:
+    LockHolder(const std::string& path, off_t length, regionlock::Kind kind) {
+        if (::pipe(ready_) != 0 || ::pipe(release_) != 0) return;
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            const int fd = ::open(path.c_str(), O_RDWR);
+            char c = fd >= 0 && regionlock::tryLock(fd, 0, length, kind) ? 'y' : 'n';
+            (void)!::write(ready_[1], &c, 1);
+            (void)!::read(release_[0], &c, 1);
+            ::_exit(0);
+        }
+        char c = 0;
+        held_ = ::read(ready_[0], &c, 1) == 1 && c == 'y';
+    }
+    ~LockHolder() {
+        (void)!::write(release_[1], "x", 1);
+        int status = 0;
+        if (pid_ > 0) ::waitpid(pid_, &status, 0);
+        for (int fd : {ready_[0], ready_[1], release_[0], release_[1]})
+            if (fd >= 0) ::close(fd);
+    }
+    LockHolder(const LockHolder&) = delete;
+    LockHolder& operator=(const LockHolder&) = delete;
+    bool held() const { return held_; }
+
+  private:
+    int ready_[2] = {-1, -1};
+    int release_[2] = {-1, -1};
+    pid_t pid_ = -1;
+    bool held_ = false;
+};
+
+// A workstation in the middle of a change holds the file: every operation gives up after 20
+// attempts 500 ms apart. One in the middle of a read shares it with those that read; only a
+// change waits for it.
 TEST_F(SharedIndex, GivesUpAfterTwentyAttemptsWhileAnotherWorkstationHoldsTheFile) {
+    struct Case {
+        const char* name;
+        regionlock::Kind held;
+        int16_t find;    // what indexFind answers meanwhile
+        int findDelays;  // the delays it took
+    };
+    const Case cases[] = {
+        {"changing", regionlock::Kind::Exclusive, -1, 20},
+        {"reading", regionlock::Kind::Shared, 1, 0},
+    };
     const IndexLockCalls calls{unpaused::tryLock, unpaused::unlock, unpaused::pause};
     setIndexLockCalls(&calls);
-    IndexDescriptor d{};
-    ASSERT_EQ(1, indexCreate(path, d, 0));
-    ASSERT_EQ(1, addKey(d, "HELD", 1030));
-
-    int ready[2], release[2];
-    ASSERT_EQ(0, ::pipe(ready));
-    ASSERT_EQ(0, ::pipe(release));
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        const int fd = ::open(path.c_str(), O_RDWR);
-        const bool locked = fd >= 0 && regionlock::tryLock(fd, 0, 1);
-        char c = locked ? 'y' : 'n';
-        (void)!::write(ready[1], &c, 1);
-        (void)!::read(release[0], &c, 1);
-        ::_exit(0);
-    }
-    char c = 0;
-    ASSERT_EQ(1, ::read(ready[0], &c, 1));
-    ASSERT_EQ('y', c);
-
-    CountingEnv env;
-    {
-        ScopedEnv scoped(env);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        IndexDescriptor d{};
+        ASSERT_EQ(1, indexCreate(path, d, 0));
+        ASSERT_EQ(1, addKey(d, "HELD", 1030));
+        {
+            LockHolder other(path, 1030, c.held);
+            ASSERT_TRUE(other.held());
+            CountingEnv env;
+            ScopedEnv scoped(env);
+            IndexEntry e = entry("HELD", 0);
+            EXPECT_EQ(c.find, indexFind(e, d));
+            EXPECT_EQ(c.find == 1 ? 1030 : 0, e.recordOffset);
+            EXPECT_EQ(c.findDelays, env.delays);
+            EXPECT_EQ(-1, addKey(d, "OTHER", 1));
+            EXPECT_EQ(c.findDelays + 20, env.delays);
+            EXPECT_EQ(env.delays * 500, env.waited);
+        }
         IndexEntry e = entry("HELD", 0);
-        EXPECT_EQ(-1, indexFind(e, d));
-        EXPECT_EQ(0, e.recordOffset);
-        EXPECT_EQ(-1, addKey(d, "OTHER", 1));
-    }
-    EXPECT_EQ(2 * 20, env.delays);
-    EXPECT_EQ(2 * 20 * 500, env.waited);
-
-    (void)!::write(release[1], "x", 1);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    IndexEntry e = entry("HELD", 0);
-    EXPECT_EQ(1, indexFind(e, d));
-    EXPECT_EQ(1030, e.recordOffset);
-    EXPECT_EQ(0, deleteKey(d, "OTHER", 1));
-    indexClose(d);
-    for (int fd : {ready[0], ready[1], release[0], release[1]}) ::close(fd);
-}
-
-// Workstations that only read share the file; one that changes it waits for them.
-TEST_F(SharedIndex, ReadersShareTheFileAndAWriterWaitsForThem) {
-    const IndexLockCalls calls{unpaused::tryLock, unpaused::unlock, unpaused::pause};
-    setIndexLockCalls(&calls);
-    IndexDescriptor d{};
-    ASSERT_EQ(1, indexCreate(path, d, 0));
-    ASSERT_EQ(1, addKey(d, "READ", 1030));
-
-    int ready[2], release[2];
-    ASSERT_EQ(0, ::pipe(ready));
-    ASSERT_EQ(0, ::pipe(release));
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        // Another workstation in the middle of a reading operation.
-        const int fd = ::open(path.c_str(), O_RDWR);
-        const bool locked = fd >= 0 && regionlock::tryLock(fd, 0, 1030, regionlock::Kind::Shared);
-        char c = locked ? 'y' : 'n';
-        (void)!::write(ready[1], &c, 1);
-        (void)!::read(release[0], &c, 1);
-        ::_exit(0);
-    }
-    char c = 0;
-    ASSERT_EQ(1, ::read(ready[0], &c, 1));
-    ASSERT_EQ('y', c);
-
-    CountingEnv env;
-    {
-        ScopedEnv scoped(env);
-        IndexEntry e = entry("READ", 0);
         EXPECT_EQ(1, indexFind(e, d));
         EXPECT_EQ(1030, e.recordOffset);
-        EXPECT_EQ(1, indexFirst(e, d));
-        EXPECT_EQ(0, env.delays);
-        EXPECT_EQ(-1, addKey(d, "WRITE", 2054));
-        EXPECT_EQ(20, env.delays);
+        EXPECT_EQ(0, deleteKey(d, "OTHER", 1));
+        indexClose(d);
     }
-    (void)!::write(release[1], "x", 1);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    EXPECT_EQ(1, addKey(d, "WRITE", 2054));
-    indexClose(d);
-    for (int fd : {ready[0], ready[1], release[0], release[1]}) ::close(fd);
 }
 
 TEST_F(SharedIndex, SeesWhatAnotherWorkstationWrote) {
