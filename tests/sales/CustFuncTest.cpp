@@ -364,6 +364,12 @@ TEST_F(CustFuncTest, NewCustomerWaitsForTheNumberIndex) {
     ScopedEnv env(noWait);
     const int other = ::open(dir.file("CUSTNUM.IDX").c_str(), O_RDWR);
     ASSERT_TRUE(regionlock::tryLock(other, 0, 1 << 20));
+    {
+        CustFunc cust(nullptr);
+        cust.openNumberIndex();
+        EXPECT_EQ(cust.nextNumber(), -1);
+        cust.closeNumberIndex();
+    }
     start({"expect dialog 1008", "set 101 Baker", "click 1",
            "expect message Unable to obtain required file lock.", "answer Cancel"});
     EXPECT_EQ(CustFunc(nullptr).newCustomer(""), -1);
