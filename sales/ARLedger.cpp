@@ -55,12 +55,14 @@ int32_t nextNumberAfter(std::string_view greatestKey) {
     return number + 1;
 }
 
-void rechain(std::span<TARTransaction> chain) {
-    float running = 0.0f;
-    for (TARTransaction& t : chain) {
-        t.previousBalance = running;
-        t.balance = t.type == kBalanceForward ? running : running + t.amount;
-        running = t.balance;
+void mergeBalances(std::span<MergedEntry> merged) {
+    float last[2] = {0.0f, 0.0f};  // each chain's balance so far: target, source
+    for (MergedEntry& e : merged) {
+        const int own = e.fromSource ? 1 : 0;
+        const float other = last[1 - own];
+        last[own] = e.t.balance;
+        e.t.previousBalance += other;
+        e.t.balance += other;
     }
 }
 

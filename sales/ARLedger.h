@@ -46,8 +46,16 @@ void chainAfter(TARTransaction& t, const TARTransaction* last);
 // The number of the next balance forward from the greatest TRNSACT.IDX key (empty: none).
 int32_t nextNumberAfter(std::string_view greatestKey);
 
-// A whole customer's transactions in CUSTACCT order, their balances chained again from 0.
-void rechain(std::span<TARTransaction> chain);
+// One transaction of two customers' chains merged under one number, in CUSTACCT order.
+struct MergedEntry {
+    TARTransaction t;
+    bool fromSource;  // the merged-away customer's, else the target's own
+};
+// Gives the merged chain one running balance: each transaction's balances rise by the other
+// chain's balance as it stood before it (0 before its first transaction). Without history
+// purged from either chain this is the running sum from 0; with it, what each chain carried
+// from its purged transactions stays in its balances.
+void mergeBalances(std::span<MergedEntry> merged);
 
 // Whether the purge may take a transaction dated before cutoff: live, amount 0 or less.
 bool purgeable(const TARTransaction& t, std::string_view cutoff);

@@ -1,7 +1,5 @@
 #include "sales/CustFunc.h"
 
-#include <sys/stat.h>
-
 #include <cstddef>
 #include <cstring>
 #include <vector>
@@ -9,6 +7,7 @@
 #include "platform/MessageBox.h"
 #include "sales/CustDialogs.h"
 #include "sales/CustKeys.h"
+#include "sales/IndexFiles.h"
 #include "sales/SalesResources.h"
 #include "services/GlobalFunc.h"
 #include "storage/FileServices.h"
@@ -22,22 +21,6 @@ namespace {
 
 const RecordLayout kCustomerLayout = recordLayout<TCustomer>(
     "CUST.DAT", offsetof(TCustomer, beingEdited), offsetof(TCustomer, deleted));
-
-void openOrCreate(const char* name, IndexDescriptor& index, int16_t duplicatesAllowed) {
-    const std::string path = dataPath(name);
-    struct stat st {};
-    if (::stat(path.c_str(), &st) == 0)
-        indexOpen(path, index, duplicatesAllowed);
-    else
-        indexCreate(path, index, duplicatesAllowed);
-}
-
-IndexEntry entryOf(const std::string& key, int32_t offset) {
-    IndexEntry entry{};
-    setIndexKey(entry, key);
-    entry.recordOffset = offset;
-    return entry;
-}
 
 }  // namespace
 
@@ -65,9 +48,9 @@ int16_t CustFunc::createDataFile() {
 
 int16_t CustFunc::openIndexes() {
     if (indexesOpen_) return 1;
-    openOrCreate("CUSTNAME.IDX", nameIndex_, 1);
-    openOrCreate("CUSTNUM.IDX", numberIndex_, 0);
-    openOrCreate("CUSTPHON.IDX", phoneIndex_, 1);
+    openOrCreateIndex("CUSTNAME.IDX", nameIndex_, 1);
+    openOrCreateIndex("CUSTNUM.IDX", numberIndex_, 0);
+    openOrCreateIndex("CUSTPHON.IDX", phoneIndex_, 1);
     indexesOpen_ = true;
     return 1;
 }
@@ -83,7 +66,7 @@ int16_t CustFunc::closeIndexes() {
 
 int16_t CustFunc::openNumberIndex() {
     if (indexesOpen_ || numberIndexOpen_) return 1;
-    openOrCreate("CUSTNUM.IDX", numberIndex_, 0);
+    openOrCreateIndex("CUSTNUM.IDX", numberIndex_, 0);
     numberIndexOpen_ = true;
     return 1;
 }
@@ -96,7 +79,7 @@ int16_t CustFunc::closeNumberIndex() {
 }
 
 int32_t CustFunc::findByNumber(int32_t number) {
-    IndexEntry entry = entryOf(custkeys::numberKey(number), 0);
+    IndexEntry entry = indexEntry(custkeys::numberKey(number), 0);
     return indexFind(entry, numberIndex_) == 1 ? entry.recordOffset : -1;
 }
 
@@ -128,7 +111,7 @@ int16_t CustFunc::addKeys(std::string_view lastName, std::string_view firstName,
     };
     std::vector<Added> added;
     auto add = [&](IndexDescriptor& index, const std::string& key) {
-        IndexEntry entry = entryOf(key, offset);
+        IndexEntry entry = indexEntry(key, offset);
         const int16_t result = indexAdd(entry, index);
         if (result == 1) added.push_back({&index, key});
         return result;
@@ -141,7 +124,7 @@ int16_t CustFunc::addKeys(std::string_view lastName, std::string_view firstName,
     if (result == 1) return 1;
     // A record with only some of its keys would be found by one lookup and not another.
     for (const Added& a : added) {
-        IndexEntry entry = entryOf(a.key, offset);
+        IndexEntry entry = indexEntry(a.key, offset);
         indexDelete(entry, *a.index);
     }
     return result == 0 ? 0 : -1;
@@ -150,7 +133,7 @@ int16_t CustFunc::addKeys(std::string_view lastName, std::string_view firstName,
 int16_t CustFunc::removeKeys(std::string_view lastName, std::string_view firstName,
                              std::string_view phone, int32_t number, int32_t offset) {
     auto remove = [&](IndexDescriptor& index, const std::string& key) {
-        IndexEntry entry = entryOf(key, offset);
+        IndexEntry entry = indexEntry(key, offset);
         return indexDelete(entry, index) == 1;
     };
     // Every key is taken out even when one is missing, so none is left behind.
@@ -256,7 +239,7 @@ int32_t CustFunc::pickFromIndex(Walk walk, const std::string& searched, bool pre
     if (openDataFile(FileServices::kRead) <= 0) return -1;
     openIndexes();
     IndexDescriptor& index = walk == Walk::Name ? nameIndex_ : phoneIndex_;
-    IndexEntry entry = entryOf(walk == Walk::Name ? custkeys::upper(searched) : searched, 0);
+    IndexEntry entry = indexEntry(walk == Walk::Name ? custkeys::upper(searched) : searched, 0);
     std::vector<std::string> lines;
     bool cancelled = false;
     int16_t at = indexLocate(entry, index);

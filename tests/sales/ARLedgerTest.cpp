@@ -102,17 +102,36 @@ TEST(ARLedger, RepostKeepsWhatPaymentsApplied) {
     EXPECT_FLOAT_EQ(later.balance, 70.0f);
 }
 
-TEST(ARLedger, MergedChainsRunAgainFromZero) {
-    // Two customers' chains of 100.00 and 50.00 interleaved under one number.
-    std::vector<TARTransaction> chain = {
-        transaction(kInvoice, 100.0f), transaction(kInvoice, 50.0f),
-        transaction(kBalanceForward, 150.0f), transaction(kPayment, -30.0f)};
-    chain[1].balance = 50.0f;
-    rechain(chain);
-    EXPECT_FLOAT_EQ(chain[1].previousBalance, 100.0f);
-    EXPECT_FLOAT_EQ(chain[1].balance, 150.0f);
-    EXPECT_FLOAT_EQ(chain[2].balance, 150.0f);
-    EXPECT_FLOAT_EQ(chain[3].balance, 120.0f);
+TARTransaction posted(uint8_t type, float amount, float previous) {
+    TARTransaction t = transaction(type, amount);
+    t.previousBalance = previous;
+    t.balance = type == kBalanceForward ? previous : previous + amount;
+    return t;
+}
+
+TEST(ARLedger, MergedChainsCarryOneRunningBalance) {
+    // Target: invoice 100.00, later a payment of 30.00. Source: invoice 50.00 between them.
+    std::vector<MergedEntry> merged = {{posted(kInvoice, 100.0f, 0.0f), false},
+                                       {posted(kInvoice, 50.0f, 0.0f), true},
+                                       {posted(kPayment, -30.0f, 100.0f), false}};
+    mergeBalances(merged);
+    EXPECT_FLOAT_EQ(merged[0].t.balance, 100.0f);
+    EXPECT_FLOAT_EQ(merged[1].t.previousBalance, 100.0f);
+    EXPECT_FLOAT_EQ(merged[1].t.balance, 150.0f);
+    EXPECT_FLOAT_EQ(merged[2].t.previousBalance, 150.0f);
+    EXPECT_FLOAT_EQ(merged[2].t.balance, 120.0f);
+}
+
+TEST(ARLedger, MergeKeepsWhatPurgedHistoryCarried) {
+    // The target's payment of 100.00 after its invoice of 100.00 was purged: its next invoice
+    // of 50.00 starts from 0, and so must the merged balance.
+    std::vector<MergedEntry> merged = {{posted(kInvoice, 100.0f, 0.0f), false},
+                                       {posted(kBalanceForward, 0.0f, 20.0f), true},
+                                       {posted(kInvoice, 50.0f, 0.0f), false}};
+    mergeBalances(merged);
+    EXPECT_FLOAT_EQ(merged[1].t.balance, 120.0f);
+    EXPECT_FLOAT_EQ(merged[2].t.previousBalance, 20.0f);
+    EXPECT_FLOAT_EQ(merged[2].t.balance, 70.0f);
 }
 
 TEST(ARLedger, PurgeCutOff) {

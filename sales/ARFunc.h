@@ -1,0 +1,117 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "sales/CustFunc.h"
+#include "storage/IndexEngine.h"
+#include "storage/RecordFile.h"
+#include "storage/TARTransaction.h"
+
+class SummaryCustCollection;
+class Window;
+
+// What a posting takes from a document (invoice, customer order or service order). The
+// document's own code fills it from its header.
+struct ARDocument {
+    int32_t customerNumber = 0;
+    std::string date;  // YYYYMMDD: invoice, order or completion date
+    int32_t number = 0;
+    std::string terms;
+    float subtotal = 0, tax = 0, gst = 0;
+    float cash = 0, check = 0, charge = 0;
+    float balance = 0;  // the document's balance: the transaction's amount
+    float paid = 0;     // invoices: what was paid on the invoice itself
+};
+
+// The receivable ledger: ACCOUNT.DAT (182-byte transactions, an all-zero header record) with
+// CUSTACCT.IDX, ACCTDATE.IDX and TRNSACT.IDX (keys in sales/ARLedger.h), the postings of the
+// documents, their re-posts, and the ledger's maintenance. Made for one command or posting;
+// no file stays open between its calls. The customer part is at hand through customers().
+//
+// Appends, re-posts, the purge and the customer-number change all hold the lock on the end of
+// ACCOUNT.DAT, so no workstation carries a balance forward while another shifts it.
+class ARFunc {
+  public:
+    explicit ARFunc(Window* owner);
+    ~ARFunc();
+    ARFunc(const ARFunc&) = delete;
+    ARFunc& operator=(const ARFunc&) = delete;
+
+    CustFunc& customers() { return customers_; }
+    TARTransaction& record() { return record_; }
+
+    // File layer.
+    void clearRecord();
+    // The handle, or -1 after Cancel in the open question. A missing file is created first.
+    int openDataFile(int16_t mode);
+    void closeDataFile();
+    int16_t createDataFile();
+    int16_t openIndexes();
+    int16_t closeIndexes();
+    int16_t readRecord(int32_t offset);
+    int16_t readRecordInto(int32_t offset, TARTransaction& destination);
+    // applyNow, discountNow and the record offset are kept in memory and written as 0.
+    int32_t writeRecord(int32_t offset);
+    int32_t lockRecord(int32_t offset);
+    int16_t unlockRecord(int32_t offset);
+    int16_t addKeys(const TARTransaction& t, int32_t offset);
+    int16_t removeKeys(const TARTransaction& t, int32_t offset);
+
+    // Finding; the indexes must be open. -1 when there is none (or an index lock failed).
+    int32_t findTransaction(int type, int32_t number);
+    int32_t findLastOfCustomer(int32_t customerNumber);
+    int32_t findLastBalanceForward(int32_t customerNumber);
+    int32_t nextNumber();
+
+    void fillFromInvoice(const ARDocument& invoice);
+    void fillFromOrder(const ARDocument& order);
+    void fillFromServiceOrder(const ARDocument& serviceOrder);
+
+    // Postings: 1, or -1 when nothing was written (the file not opened, a lock not obtained,
+    // the customer's last transaction unreadable).
+    int16_t postInvoice(const ARDocument& invoice);
+    int16_t postOrder(const ARDocument& order);
+    int16_t postServiceOrder(const ARDocument& serviceOrder);
+    int16_t postAdjustment(const TARTransaction& adjustment);
+    // Appends the buffer: the new record's offset, or -1. indexesOpen: the caller has them open.
+    int32_t post(int16_t indexesOpen);
+
+    // Re-posts of a changed or voided document: 1, or -1 when nothing was written (also when
+    // its transaction is not on file).
+    int16_t updateInvoice(const ARDocument& invoice);
+    int16_t updateOrder(const ARDocument& order);
+    int16_t updateServiceOrder(const ARDocument& serviceOrder);
+    int16_t repost();
+
+    // 1 while the document's transaction may still change (no balance forward of its customer
+    // follows it), else -1.
+    int16_t transactionState(int type, int32_t number);
+
+    // Maintenance.
+    void purgeHistory();
+    // Marks purged what is dated before cutoff (YYYYMMDD), with no amount owed, and is neither
+    // its customer's last transaction nor last balance forward. 1, or -1 when not opened.
+    int16_t purge(const std::string& cutoff);
+    int16_t changeCustomerNumber(int32_t from, int32_t to);
+    int16_t scanHistory(int32_t customerNumber);
+    int16_t scanCustomers(SummaryCustCollection& customers);
+
+  private:
+    // With the end of the file locked at offset.
+    int32_t appendAt(int32_t offset);
+    int16_t repostLocked();
+    int16_t purgeLocked(const std::string& cutoff);
+    int16_t changeLocked(int32_t from, int32_t to);
+    // The customer's last CUSTACCT entry: 1 found, 0 none, -1 the index lock not obtained.
+    int16_t lastEntryOf(int32_t customerNumber, IndexEntry& entry);
+
+    Window* owner_;
+    CustFunc customers_;
+    TARTransaction record_{};
+    IndexDescriptor accountIndex_{};
+    IndexDescriptor dateIndex_{};
+    IndexDescriptor transactionIndex_{};
+    bool indexesOpen_ = false;
+    RecordFile file_;
+};
