@@ -297,11 +297,11 @@ TEST_F(ARFuncTest, RepostsAndAppendsOfTwoWorkstationsKeepOneChain) {
     const pid_t child = ::fork();
     if (child == 0) {
         int failures = 0;
-        for (int i = 0; i < 25; ++i)
+        for (int i = 0; i < 200; ++i)
             if (post(42, kPayment, 0, "19950302", -1.0f) < 0) ++failures;
         ::_exit(failures == 0 ? 0 : 1);
     }
-    for (int i = 0; i < 25; ++i) {
+    for (int i = 0; i < 200; ++i) {
         ARDocument invoice;
         invoice.customerNumber = 42;
         invoice.number = 1;
@@ -311,7 +311,7 @@ TEST_F(ARFuncTest, RepostsAndAppendsOfTwoWorkstationsKeepOneChain) {
     int status = 0;
     ::waitpid(child, &status, 0);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    EXPECT_EQ(records(), 27);
+    EXPECT_EQ(records(), 202);
     expectConsistentChain(42);
 }
 
