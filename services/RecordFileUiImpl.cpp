@@ -7,8 +7,8 @@
 namespace {
 class StatusWindowProgress : public ProgressUi {
   public:
-    StatusWindowProgress(Window* owner, const std::string& title)
-        : window_(std::make_unique<StatusWindow>(owner, title.c_str())) {}
+    StatusWindowProgress(Window* owner, const std::string& title, int16_t noCancel)
+        : window_(std::make_unique<StatusWindow>(owner, title.c_str(), noCancel)) {}
     int16_t checkCancel() override { return window_->checkCancel(); }
     int16_t showMessage(const char* text) override { return window_->showMessage(text); }
 
@@ -36,7 +36,15 @@ bool RecordFileUiImpl::continueEditInUse() {
     return zApp::exists() && globalFunc->confirmEditInUse(activeOwner()) == 1;
 }
 
-std::unique_ptr<ProgressUi> RecordFileUiImpl::openProgress(const std::string& title) {
+std::unique_ptr<ProgressUi> RecordFileUiImpl::progress(const std::string& title, int16_t noCancel) {
     if (!zApp::exists()) return std::make_unique<NoProgress>();
-    return std::make_unique<StatusWindowProgress>(activeOwner(), title);
+    return std::make_unique<StatusWindowProgress>(activeOwner(), title, noCancel);
+}
+
+std::unique_ptr<ProgressUi> RecordFileUiImpl::openProgress(const std::string& title) {
+    return progress(title, 0);
+}
+
+std::unique_ptr<ProgressUi> RecordFileUiImpl::openProgressWithoutCancel(const std::string& title) {
+    return progress(title, 1);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -17,7 +18,10 @@ class RecordFileUiImpl : public RecordFileUi {
     bool continueEditInUse() override;
     // A progress window over the active window (so one started inside another nests).
     std::unique_ptr<ProgressUi> openProgress(const std::string& title) override;
+    // The same window with its Cancel disabled.
+    std::unique_ptr<ProgressUi> openProgressWithoutCancel(const std::string& title) override;
 
   private:
     static Window* activeOwner();
+    static std::unique_ptr<ProgressUi> progress(const std::string& title, int16_t noCancel);
 };

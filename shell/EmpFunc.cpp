@@ -23,15 +23,15 @@ bool endsWithDigit(const std::string& text) {
     return !text.empty() && text.back() >= '0' && text.back() <= '9';
 }
 
-const RecordLayout kUserLayout =
-    recordLayout<TUser>("ID.DAT", offsetof(TUser, beingEdited), offsetof(TUser, deleted));
+const RecordFileSpec<TUser> kUserFile{"ID.DAT", offsetof(TUser, beingEdited),
+                                      offsetof(TUser, deleted)};
 
 }  // namespace
 
-EmpFunc::EmpFunc(EmpUi& ui) : ui_(ui), file_(kUserLayout, &record_) {}
+EmpFunc::EmpFunc(EmpUi& ui) : ui_(ui), file_(kUserFile), record_(file_.record()) {}
 
 EmpFunc::EmpFunc(std::unique_ptr<EmpUi> ui)
-    : ownUi_(std::move(ui)), ui_(*ownUi_), file_(kUserLayout, &record_) {}
+    : ownUi_(std::move(ui)), ui_(*ownUi_), file_(kUserFile), record_(file_.record()) {}
 
 EmpFunc::~EmpFunc() {
     closeIndex();
@@ -48,7 +48,7 @@ int16_t EmpFunc::createFile() {
 }
 
 int EmpFunc::openFile(int16_t mode) {
-    return file_.openDataFile(mode);
+    return file_.open(mode);
 }
 
 void EmpFunc::closeFile() {
@@ -74,19 +74,19 @@ int16_t EmpFunc::closeIndex() {
 }
 
 int16_t EmpFunc::readRecord(int32_t offset) {
-    return file_.readRecord(offset);
+    return file_.read(offset);
 }
 
 int32_t EmpFunc::writeRecord(int32_t offset) {
-    return file_.writeRecord(offset);
+    return file_.write(offset);
 }
 
 int32_t EmpFunc::lockRecord(int32_t offset) {
-    return file_.lockRecord(offset);
+    return FileServices::lockRecord(file_.handle(), offset, sizeof(TUser));
 }
 
 int16_t EmpFunc::unlockRecord(int32_t offset) {
-    return file_.unlockRecord(offset);
+    return FileServices::unlockRecord(file_.handle(), offset, sizeof(TUser));
 }
 
 int32_t EmpFunc::findKey(const std::string& id) {
@@ -279,7 +279,6 @@ void EmpFunc::changePassword() {
     if (id.empty()) return;
     const int32_t offset = findKey(id);
     if (offset < 0) return;
-    if (openFile(FileServices::kReadWrite) <= 0) return;
     if (file_.beginEdit(offset) != 1) return;
 
     bool changed = false;
@@ -315,7 +314,7 @@ void EmpFunc::changePassword() {
     wipe(current);
     wipe(confirm);
     if (changed)
-        file_.saveEdit(offset, [&] { encodePassword(fresh); });
+        file_.saveEdit(offset, [&](TUser&) { return encodePassword(fresh); });
     else
         file_.cancelEdit(offset);
     wipe(fresh);
@@ -324,17 +323,14 @@ void EmpFunc::changePassword() {
 // ---- verification and pack --------------------------------------------------------------------
 
 namespace {
-const IndexSpec kUserIndex[] = {
-    {"ID.IDX", 0,
-     [](const void* record) {
-         return std::string(fieldText(static_cast<const TUser*>(record)->userId));
-     }},
+const IndexSpec<TUser> kUserIndex[] = {
+    {"ID.IDX", KeyIndex::kUniqueKeys, [](const TUser& user, int32_t) { return idOf(user); }},
 };
 }  // namespace
 
 int16_t EmpFunc::verifyIndex() {
     closeIndex();
-    return file_.verifyIndexes("Verifying ID Index", kUserIndex);
+    return file_.verify("Verifying ID Index", kUserIndex);
 }
 
 int16_t EmpFunc::pack() {
@@ -395,7 +391,6 @@ void EmpFunc::editUser() {
     std::string text;
     const int32_t offset = selectUser(0, text);
     if (offset < 0) return;
-    if (openFile(FileServices::kReadWrite) <= 0) return;
     if (file_.beginEdit(offset) != 1) return;
     const std::string foundAs = idOf(record_);
 
@@ -412,7 +407,11 @@ void EmpFunc::editUser() {
         return;
     }
     const TUser edited = record_;
-    if (file_.saveEdit(offset, [&] { record_ = edited; }) != 1) return;
+    if (file_.saveEdit(offset, [&](TUser& now) {
+            now = edited;
+            return true;
+        }) != 1)
+        return;
     const std::string id = idOf(record_);
     if (id != foundAs) {
         deleteKey(foundAs, offset);

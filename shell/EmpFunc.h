@@ -82,8 +82,8 @@ class EmpFunc {
 
     std::unique_ptr<EmpUi> ownUi_;
     EmpUi& ui_;
-    TUser record_{};
-    RecordFile file_;
+    RecordFile<TUser> file_;
+    TUser& record_;
     IndexDescriptor index_{};
     bool indexOpen_ = false;
     std::string loginId_;

@@ -156,12 +156,19 @@ int FileServices::openFile(const std::string& path, int16_t mode) {
     return fd;
 }
 
+namespace {
+// Where a record appended now goes: the end of the file rounded up to a whole record, so that a
+// file cut short by a failed write does not shift every later record.
+off_t nextWholeRecord(int handle, int32_t length) {
+    const off_t end = ::lseek(handle, 0, SEEK_END);
+    if (end < 0 || length <= 0) return -1;
+    const off_t start = (end + length - 1) / length * length;
+    return start > std::numeric_limits<int32_t>::max() ? -1 : start;
+}
+}  // namespace
+
 int32_t FileServices::lockRecord(int handle, int32_t offset, int32_t length) {
-    if (!sharedMode) {
-        if (offset != 0) return offset;
-        const off_t end = ::lseek(handle, 0, SEEK_END);
-        return end < 0 || end > std::numeric_limits<int32_t>::max() ? -1 : int32_t(end);
-    }
+    if (!sharedMode) return offset != 0 ? offset : int32_t(nextWholeRecord(handle, length));
     // A handle opened read only cannot hold a write lock; it takes the read lock, which still
     // keeps writers out.
     const int flags = ::fcntl(handle, F_GETFL);
@@ -173,15 +180,20 @@ int32_t FileServices::lockRecord(int handle, int32_t offset, int32_t length) {
     for (;;) {
         off_t start = offset;
         if (offset == 0) {
-            start = ::lseek(handle, 0, SEEK_END);
-            if (start < 0 || start > std::numeric_limits<int32_t>::max()) return -1;
+            start = nextWholeRecord(handle, length);
+            if (start < 0) return -1;
             // Another workstation's append moved the end: a fresh set of attempts.
             if (start != lastEnd) {
                 lastEnd = start;
                 failures = 0;
             }
         }
-        if (regionlock::tryLock(handle, start, length, kind)) return int32_t(start);
+        if (regionlock::tryLock(handle, start, length, kind)) {
+            // An append that ended between finding the end and locking it took that place.
+            if (offset != 0 || nextWholeRecord(handle, length) == start) return int32_t(start);
+            regionlock::unlock(handle, start, length);
+            continue;
+        }
         if (++failures >= kLockAttempts) return -1;
         delayMilliseconds(kLockDelayMs);
     }

@@ -21,8 +21,9 @@ class FileServices {
 
     // Returns the handle, -1 on failure or an unknown mode.
     static int openFile(const std::string& path, int16_t mode);
-    // Locks [offset, offset + length); offset 0 locks at the end of the file (the record to be
-    // appended). Returns the locked offset, -1 when not obtained after its attempts.
+    // Locks [offset, offset + length); offset 0 locks the record to be appended: at the end of
+    // the file rounded up to a whole record of length bytes. Returns the locked offset, -1 when
+    // not obtained after its attempts.
     static int32_t lockRecord(int handle, int32_t offset, int32_t length);
     // 0 on success, -1 on failure; 1 without shared mode.
     static int16_t unlockRecord(int handle, int32_t offset, int32_t length);

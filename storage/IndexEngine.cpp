@@ -1355,3 +1355,15 @@ int16_t indexDelete(IndexEntry& e, IndexDescriptor& d) {
         return 1;
     });
 }
+
+int16_t indexHold(IndexDescriptor& d) {
+    FileState* f = fileOf(d);
+    if (!f) return -1;
+    if (!sharedMode || f->locked) return 0;
+    return indexLockFile(*f) ? 1 : -1;
+}
+
+void indexRelease(IndexDescriptor& d) {
+    FileState* f = fileOf(d);
+    if (f && f->locked) indexUnlockFile(d.file, *f);
+}

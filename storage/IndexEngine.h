@@ -103,6 +103,13 @@ int16_t indexFindExact(IndexEntry& e, IndexDescriptor& d);
 int16_t indexAdd(IndexEntry& e, IndexDescriptor& d);
 int16_t indexDelete(IndexEntry& e, IndexDescriptor& d);
 
+// Keeps the file's lock (shared mode) across several operations, so that a look-up and the add
+// it decides on cannot be split by another workstation: 1 when this call took the lock, 0 when
+// there was nothing to take (no shared mode, or already held), -1 when it was not obtained.
+// Only a 1 is released, by indexRelease, which also writes what changed meanwhile.
+int16_t indexHold(IndexDescriptor& d);
+void indexRelease(IndexDescriptor& d);
+
 // Fatal I/O report: code 0 open/close, 1 read (also a malformed block), 2 write. By default
 // prints "\n  <text> - Record Number <position>\n" on standard output and exits with code 1.
 [[noreturn]] void indexError(int16_t code, long position);

@@ -7,9 +7,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <cstring>
 #include <limits>
-#include <vector>
+#include <utility>
 
 #include "storage/FileServices.h"
 #include "storage/RecordBytes.h"
@@ -41,33 +40,54 @@ bool writeFully(int fd, const unsigned char* buffer, std::size_t size, off_t off
     return true;
 }
 
-std::vector<unsigned char> headerRecord(std::size_t size) {
-    std::vector<unsigned char> header(size, 0);
-    const float version = RecordFile::kDataVersion;
-    std::memcpy(header.data(), &version, sizeof version);
-    return header;
+off_t fileLength(int fd) {
+    struct stat st {};
+    return fd > 0 && ::fstat(fd, &st) == 0 ? st.st_size : 0;
 }
 
 }  // namespace
 
-RecordFile::RecordFile(const RecordLayout& layout, void* record)
-    : layout_(layout), record_(static_cast<unsigned char*>(record)) {}
+RecordLock& RecordLock::operator=(RecordLock&& other) noexcept {
+    if (this != &other) {
+        release();
+        file_ = std::exchange(other.file_, nullptr);
+        opening_ = other.opening_;
+        offset_ = other.offset_;
+    }
+    return *this;
+}
 
-RecordFile::~RecordFile() {
+void RecordLock::release() {
+    if (file_ && file_->isOpen() && file_->opening_ == opening_) file_->unlock(offset_);
+    file_ = nullptr;
+}
+
+RecordFileBase::RecordFileBase(const char* fileName, std::size_t size,
+                               std::size_t beingEditedOffset, std::size_t deletedOffset,
+                               unsigned char* record, std::function<void(unsigned char*)> header)
+    : fileName_(fileName),
+      size_(size),
+      beingEditedOffset_(beingEditedOffset),
+      deletedOffset_(deletedOffset),
+      record_(record),
+      header_(std::move(header)) {}
+
+RecordFileBase::~RecordFileBase() {
     close();
 }
 
-std::string RecordFile::path() const {
-    return dataPath(layout_.fileName);
+std::string RecordFileBase::path() const {
+    return dataPath(fileName_);
 }
 
-int RecordFile::openOnce(int16_t mode) {
+int RecordFileBase::openOnce(int16_t mode) {
     close();
     handle_ = FileServices::openFile(path(), mode);
+    ++opening_;
     return handle_;
 }
 
-int RecordFile::openDataFile(int16_t mode) {
+int RecordFileBase::open(int16_t mode) {
     close();
     if (mode != FileServices::kCreate && createIfMissing() != 1) return -1;
     while (openOnce(mode) <= 0) {
@@ -76,25 +96,28 @@ int RecordFile::openDataFile(int16_t mode) {
     return handle_;
 }
 
-void RecordFile::close() {
+void RecordFileBase::close() {
     if (handle_ > 0) ::close(handle_);
     handle_ = -1;
 }
 
-int16_t RecordFile::createHeader() {
-    std::vector<unsigned char> saved(record_, record_ + layout_.size);
-    const std::vector<unsigned char> header = headerRecord(layout_.size);
-    std::memcpy(record_, header.data(), layout_.size);
+std::vector<unsigned char> RecordFileBase::headerRecord() const {
+    std::vector<unsigned char> header(size_, 0);
+    header_(header.data());
+    return header;
+}
+
+int16_t RecordFileBase::createHeader() {
+    const std::vector<unsigned char> header = headerRecord();
     int16_t result = -1;
-    if (openDataFile(FileServices::kCreate) > 0 && writeRecord(0) == 0) result = 1;
+    if (open(FileServices::kCreate) > 0 && write(0, header.data()) == 0) result = 1;
     close();
-    std::memcpy(record_, saved.data(), layout_.size);
     return result;
 }
 
 // A missing file is made under a temporary name and linked into place, so two workstations
 // that both find it missing cannot empty it under each other's first records.
-int16_t RecordFile::createIfMissing() {
+int16_t RecordFileBase::createIfMissing() {
     const std::string target = path();
     struct stat st {};
     if (::stat(target.c_str(), &st) == 0) return 1;
@@ -104,7 +127,7 @@ int16_t RecordFile::createIfMissing() {
         target + ".new" + std::to_string(::getpid()) + "-" + std::to_string(serial++);
     const int fd = ::open(temporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0) return createHeader();
-    const std::vector<unsigned char> header = headerRecord(layout_.size);
+    const std::vector<unsigned char> header = headerRecord();
     const bool written = writeFully(fd, header.data(), header.size(), 0);
     ::close(fd);
     int16_t result = -1;
@@ -119,100 +142,175 @@ int16_t RecordFile::createIfMissing() {
     return result;
 }
 
-int16_t RecordFile::readRecord(int32_t offset) {
-    if (handle_ > 0 && offset >= 0 && readFully(handle_, record_, layout_.size, offset)) return 1;
-    std::memset(record_, 0, layout_.size);
+int16_t RecordFileBase::read(int32_t offset, unsigned char* into) {
+    if (handle_ > 0 && offset >= 0 && readFully(handle_, into, size_, offset)) return 1;
+    std::fill(into, into + size_, 0);
     return -1;
 }
 
-int32_t RecordFile::writeRecord(int32_t offset) {
+int32_t RecordFileBase::write(int32_t offset, const unsigned char* from) {
     if (handle_ <= 0 || offset < 0) return -1;
     off_t at = offset;
     if (offset == 0) {
-        at = ::lseek(handle_, 0, SEEK_END);
-        if (at < 0) return -1;
+        // The header of a new file, or an append at the next whole record.
+        const off_t end = fileLength(handle_);
+        at = (end + off_t(size_) - 1) / off_t(size_) * off_t(size_);
     }
-    if (at + off_t(layout_.size) > std::numeric_limits<int32_t>::max()) return -1;
-    return writeFully(handle_, record_, layout_.size, at) ? int32_t(at) : -1;
+    if (at + off_t(size_) > std::numeric_limits<int32_t>::max()) return -1;
+    return writeFully(handle_, from, size_, at) ? int32_t(at) : -1;
 }
 
-int32_t RecordFile::recordCount() const {
-    struct stat st {};
-    if (handle_ <= 0 || ::fstat(handle_, &st) != 0) return 0;
+int32_t RecordFileBase::recordCount() const {
     return int32_t(
-        std::min<off_t>(st.st_size / off_t(layout_.size), std::numeric_limits<int32_t>::max()));
+        std::min<off_t>(fileLength(handle_) / off_t(size_), std::numeric_limits<int32_t>::max()));
 }
 
-int32_t RecordFile::lockRecord(int32_t offset) {
-    return FileServices::lockRecord(handle_, offset, int32_t(layout_.size));
+RecordLock RecordFileBase::lock(int32_t offset) {
+    const int32_t locked = FileServices::lockRecord(handle_, offset, int32_t(size_));
+    if (locked < 0 || (offset != 0 && locked != offset)) return {};
+    return RecordLock(this, opening_, locked);
 }
 
-int16_t RecordFile::unlockRecord(int32_t offset) {
-    return FileServices::unlockRecord(handle_, offset, int32_t(layout_.size));
+void RecordFileBase::unlock(int32_t offset) {
+    FileServices::unlockRecord(handle_, offset, int32_t(size_));
 }
 
-bool RecordFile::byteSet(std::size_t offset) const {
-    return offset < layout_.size && record_[offset] != 0;
+bool RecordFileBase::isDeleted(const unsigned char* record) const {
+    return deletedOffset_ < size_ && record[deletedOffset_] != 0;
 }
 
-void RecordFile::setByte(std::size_t offset, bool on) {
-    if (offset < layout_.size) record_[offset] = on ? 1 : 0;
+bool RecordFileBase::isBeingEdited(const unsigned char* record) const {
+    return beingEditedOffset_ < size_ && record[beingEditedOffset_] != 0;
 }
 
-bool RecordFile::isDeleted() const {
-    return byteSet(layout_.deletedOffset);
-}
-bool RecordFile::isBeingEdited() const {
-    return byteSet(layout_.beingEditedOffset);
-}
-void RecordFile::setDeleted(bool deleted) {
-    setByte(layout_.deletedOffset, deleted);
-}
-void RecordFile::setBeingEdited(bool beingEdited) {
-    setByte(layout_.beingEditedOffset, beingEdited);
+// A whole record of the file, not the header.
+bool RecordFileBase::wholeRecordAt(int32_t offset) const {
+    return offset >= int32_t(size_) && offset % int32_t(size_) == 0 &&
+           off_t(offset) + off_t(size_) <= fileLength(handle_);
 }
 
-int16_t RecordFile::beginEdit(int32_t offset) {
-    int16_t result = -1;
-    if (isOpen() && lockRecord(offset) == offset) {
-        if (readRecord(offset) == 1) {
-            if (isBeingEdited() && !recordFileUi().continueEditInUse()) {
-                result = 0;
-            } else {
-                setBeingEdited(true);
-                result = writeRecord(offset) == offset ? 1 : -1;
-            }
+bool RecordFileBase::holdsKey(const recordfile::Keys& index, int32_t offset, std::string_view key,
+                              unsigned char* into) {
+    if (!wholeRecordAt(offset) || read(offset, into) != 1 || isDeleted(into)) return false;
+    if (index.listed && !index.listed(into)) return false;
+    return std::string_view(index.key(into, offset)).substr(0, kMaxKeyLength) == key;
+}
+
+int32_t RecordFileBase::find(const recordfile::Keys& index, KeyIndex& keys, std::string_view key,
+                             unsigned char* into) {
+    const std::string wanted(key.substr(0, kMaxKeyLength));
+    KeyEntry entry;
+    int16_t found = keys.find(wanted, entry);
+    for (; found == KeyIndex::kFound && entry.key == wanted; found = keys.next(entry)) {
+        if (holdsKey(index, entry.offset, wanted, into)) return entry.offset;
+        if (!keys.allowsEqualKeys()) break;
+    }
+    std::fill(into, into + size_, 0);
+    return found == KeyIndex::kLockFailed ? kLockFailed : kNotFound;
+}
+
+int32_t RecordFileBase::findOpening(const recordfile::Keys& index, std::string_view key,
+                                    unsigned char* into) {
+    const bool opened = !isOpen();
+    if (opened && open(FileServices::kRead) <= 0) return kLockFailed;
+    KeyIndex keys(index.fileName, index.duplicatesAllowed);
+    const int32_t found = find(index, keys, key, into);
+    if (opened) close();
+    return found;
+}
+
+// Adds one key; a key of an index without equal keys whose record is gone makes way, looked
+// at and replaced under one index lock.
+int16_t RecordFileBase::addKey(const recordfile::Keys& index, KeyIndex& keys, int32_t offset) {
+    const std::string key = index.key(record_, offset);
+    const KeyIndex::Hold hold(keys);
+    if (!hold.held()) return KeyIndex::kLockFailed;
+    const int16_t added = keys.add(key, offset);
+    if (added != KeyIndex::kNotFound || keys.allowsEqualKeys()) return added;
+    KeyEntry taken;
+    if (keys.find(key, taken) != KeyIndex::kFound) return KeyIndex::kLockFailed;
+    std::vector<unsigned char> other(size_);
+    // Without the file open nobody can tell whether the other record lives: it keeps its key.
+    if (!isOpen() || holdsKey(index, taken.offset, taken.key, other.data())) {
+        return KeyIndex::kNotFound;
+    }
+    keys.remove(taken.key, taken.offset);
+    return keys.add(key, offset);
+}
+
+int16_t RecordFileBase::addKeys(std::span<const recordfile::Keys> indexes, int32_t offset) {
+    for (std::size_t i = 0; i < indexes.size(); ++i) {
+        const recordfile::Keys& index = indexes[i];
+        if (index.listed && !index.listed(record_)) continue;
+        KeyIndex keys(index.fileName, index.duplicatesAllowed);
+        const int16_t added = addKey(index, keys, offset);
+        if (added != KeyIndex::kFound) {
+            removeKeys(indexes.first(i), offset);
+            return added;
         }
-        unlockRecord(offset);
-    }
-    close();
-    return result;
-}
-
-int16_t RecordFile::reopenLockAndRead(int32_t offset) {
-    if (openDataFile(FileServices::kReadWrite) <= 0) return -1;
-    if (lockRecord(offset) != offset) {
-        close();
-        return -1;
-    }
-    if (readRecord(offset) != 1) {
-        unlockRecord(offset);
-        close();
-        return -1;
     }
     return 1;
 }
 
-int16_t RecordFile::saveEdit(int32_t offset, const std::function<void()>& applyChanges) {
-    if (reopenLockAndRead(offset) != 1) return -1;
-    if (applyChanges) applyChanges();
-    setBeingEdited(false);
-    const int16_t result = writeRecord(offset) == offset ? 1 : -1;
-    unlockRecord(offset);
+void RecordFileBase::removeKeys(std::span<const recordfile::Keys> indexes, int32_t offset) {
+    for (const recordfile::Keys& index : indexes) {
+        KeyIndex keys(index.fileName, index.duplicatesAllowed);
+        keys.remove(index.key(record_, offset), offset);
+    }
+}
+
+// The part of a record that a cut-short write left at the end of the file would be taken for
+// a record once an append fills the rest of its place: it is marked deleted instead.
+void RecordFileBase::markTornRecord(int32_t appendAt) {
+    if (off_t(appendAt) == fileLength(handle_)) return;
+    setMark(appendAt - int32_t(size_), deletedOffset_, 1);
+}
+
+bool RecordFileBase::setMark(int32_t offset, std::size_t markOffset, unsigned char value) {
+    if (markOffset >= size_) return true;
+    const off_t at = off_t(offset) + off_t(markOffset);
+    return ::pwrite(handle_, &value, 1, at) == 1;
+}
+
+int32_t RecordFileBase::append(std::span<const recordfile::Keys> indexes) {
+    const RecordLock place = lockAppend();
+    if (!place) return kLockFailed;
+    const int32_t offset = place.offset();
+    const int16_t keyed = addKeys(indexes, offset);
+    if (keyed != 1) return keyed == KeyIndex::kNotFound ? kNotFound : kLockFailed;
+    markTornRecord(offset);
+    if (write(offset, record_) != offset) {
+        removeKeys(indexes, offset);
+        return -1;
+    }
+    return offset;
+}
+
+int16_t RecordFileBase::rewrite(int32_t offset, const std::function<bool()>& change) {
+    const RecordLock locked = lock(offset);
+    if (!locked || read(offset, record_) != 1) return -1;
+    if (!change()) return 0;
+    return write(offset, record_) == offset ? 1 : -1;
+}
+
+int16_t RecordFileBase::beginEdit(int32_t offset) {
+    if (open(FileServices::kReadWrite) <= 0) return -1;
+    const int16_t result = rewrite(offset, [this] {
+        if (isBeingEdited(record_) && !recordFileUi().continueEditInUse()) return false;
+        if (beingEditedOffset_ < size_) record_[beingEditedOffset_] = 1;
+        return true;
+    });
     close();
     return result;
 }
 
-int16_t RecordFile::cancelEdit(int32_t offset) {
-    return saveEdit(offset, nullptr);
+int16_t RecordFileBase::saveEdit(int32_t offset, const std::function<bool()>& change) {
+    if (open(FileServices::kReadWrite) <= 0) return -1;
+    const int16_t result = rewrite(offset, [&] {
+        if (!change()) return false;
+        if (beingEditedOffset_ < size_) record_[beingEditedOffset_] = 0;
+        return true;
+    });
+    close();
+    return result;
 }

@@ -1,152 +1,351 @@
 #pragma once
 
-#include <cstddef>
-#include <cstdint>
-#include <functional>
-#include <span>
-#include <string>
-
-#include "storage/ProgramVersion.h"
-
-// A record file of the data directory (COUNT.DAT, VENDOR.DAT ...):
+// Typed record files: what every owner of a record file (COUNT.DAT, VENDOR.DAT ...) builds on.
+//
+//   const RecordFileSpec<TVendor> kVendors{"VENDOR.DAT", offsetof(TVendor, beingEdited),
+//                                          offsetof(TVendor, deleted)};
+//   const IndexSpec<TVendor> kVendorIndexes[] = {
+//       {"VENDOR.IDX", KeyIndex::kUniqueKeys,
+//        [](const TVendor& v, int32_t) { return std::string(fieldText(v.code)); }}};
+//
+//   RecordFile<TVendor> vendors(kVendors);
+//   if (vendors.open(FileServices::kReadWrite) <= 0) return -1;    // asked Retry/Cancel
+//   const int32_t at = vendors.find(kVendorIndexes[0], "ACME");    // record() holds it
+//   if (at == RecordFile<TVendor>::kLockFailed) ...                // "Unable to obtain ..."
+//   vendors.record().deleted = 0; ...
+//   const int32_t added = vendors.append(kVendorIndexes);         // new record, keys first
+//   vendors.rewrite(at, [](TVendor& v) { ... return true; });      // under its record lock
+//   vendors.verify("Verifying Vendor Indexes", kVendorIndexes);
+//
+// The file's layout:
 //
 //   OFFSET        SIZE   CONTENT
 //   0             size   header record: bytes 0-3 the data version, float 4.0 (00 00 80 40),
-//                        the rest zero unless the owner keeps values of its own there
+//                        the rest zero, unless the owner writes a header of its own
 //   n * size      size   record n, n >= 1; index entries store this offset
 //
 // The length is a multiple of the record size; the record count includes the header. Records
 // carry a being-edited byte (1 while some workstation edits the record) and a deleted byte (1
 // for a record whose keys are gone and that only a pack removes), where their owner says.
+//
+// Rules every owner gets here: a record reached through a key is used only when it is live
+// (a whole record of the file, not deleted, listed in that index) and builds that key again;
+// an append lands on the next whole record; a key is added before its record is written and
+// taken back when the write fails; a missing file is created under a temporary name and
+// linked into place; record locks are guards released on every path.
 
-// Where an owner's record file lives and where its records keep their marks.
-struct RecordLayout {
-    static constexpr std::size_t kNoByte = static_cast<std::size_t>(-1);
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "storage/KeyIndex.h"
+#include "storage/ProgramVersion.h"
+
+inline constexpr std::size_t kNoMark = static_cast<std::size_t>(-1);
+
+// Where an owner's record file lives, where its records keep their marks and what its header
+// record holds.
+template <class T>
+struct RecordFileSpec {
     const char* fileName;  // upper-case, in the data directory
-    std::size_t size;      // the record type's size
-    std::size_t beingEditedOffset = kNoByte;
-    std::size_t deletedOffset = kNoByte;
+    std::size_t beingEditedOffset = kNoMark;
+    std::size_t deletedOffset = kNoMark;
+    // Fills the header record of a new file, handed over all zero. Empty: the data version in
+    // bytes 0-3. An owner whose header is all zero gives one that does nothing.
+    std::function<void(T& header)> header = {};
 };
 
+// One key index of a record file.
 template <class T>
-constexpr RecordLayout recordLayout(const char* fileName, std::size_t beingEditedOffset,
-                                    std::size_t deletedOffset) {
-    return RecordLayout{fileName, sizeof(T), beingEditedOffset, deletedOffset};
-}
-
-class OpenIndexSet;
-
-// One key index of a record file, as the verification and the pack keep it in step.
 struct IndexSpec {
     const char* fileName;  // upper-case, in the data directory: "VENDOR.IDX"
     int16_t duplicatesAllowed;
-    // The key of the record in this index (cut to the index's 79 characters).
-    std::function<std::string(const void* record)> key;
+    // The key of the record at the byte offset (cut to the index's 79 characters).
+    std::function<std::string(const T& record, int32_t offset)> key;
     // Whether a live record has an entry here (an index of outstanding documents only, say);
     // empty: every live record has one.
-    std::function<bool(const void* record)> listed = {};
+    std::function<bool(const T& record)> listed = {};
 };
 
-// The one helper through which every owner of a record file opens, reads, writes, locks,
-// marks, verifies and packs it. It works on the owner's record buffer and holds at most one
-// open handle, which it closes when it ends:
-//
-//   TVendor vendor{};
-//   RecordFile file{recordLayout<TVendor>("VENDOR.DAT", offsetof(TVendor, beingEdited),
-//                                         offsetof(TVendor, deleted)),
-//                   &vendor};
-//   if (file.openDataFile(FileServices::kReadWrite) <= 0) return -1;
-class RecordFile {
+// How a long loop shows its progress: with Cancel, or (a run that must reach its end) without.
+enum class Progress { WithCancel, WithoutCancel };
+
+namespace recordfile {
+// An index with its record type taken out, for the untyped part of the helper.
+struct Keys {
+    const char* fileName;
+    int16_t duplicatesAllowed;
+    std::function<std::string(const unsigned char* record, int32_t offset)> key;
+    std::function<bool(const unsigned char* record)> listed;
+};
+}  // namespace recordfile
+
+class ProgressUi;
+class RecordFileBase;
+
+// The lock of one record, released when the guard ends (or by release()). Empty when the lock
+// was not obtained. A guard that outlives its file's handle releases nothing.
+class RecordLock {
+  public:
+    RecordLock() = default;
+    RecordLock(RecordLock&& other) noexcept { *this = std::move(other); }
+    RecordLock& operator=(RecordLock&& other) noexcept;
+    RecordLock(const RecordLock&) = delete;
+    RecordLock& operator=(const RecordLock&) = delete;
+    ~RecordLock() { release(); }
+
+    explicit operator bool() const { return file_ != nullptr; }
+    // The locked record's offset; for the lock of an append, where the new record goes.
+    int32_t offset() const { return offset_; }
+    void release();
+
+  private:
+    friend class RecordFileBase;
+    RecordLock(RecordFileBase* file, uint32_t opening, int32_t offset)
+        : file_(file), opening_(opening), offset_(offset) {}
+
+    RecordFileBase* file_ = nullptr;
+    uint32_t opening_ = 0;
+    int32_t offset_ = -1;
+};
+
+// What a record file does without knowing its record type. Owners use RecordFile<T>.
+class RecordFileBase {
   public:
     static constexpr float kDataVersion = programVersion;
     // Attempts of the pack's exclusive open before it gives up.
     static constexpr int kPackOpenAttempts = 1001;
+    // Results of find: an offset > 0, or one of these.
+    static constexpr int32_t kNotFound = 0;
+    static constexpr int32_t kLockFailed = -1;
 
-    // record: the owner's buffer, layout.size bytes, alive as long as this object.
-    RecordFile(const RecordLayout& layout, void* record);
-    ~RecordFile();
-    RecordFile(const RecordFile&) = delete;
-    RecordFile& operator=(const RecordFile&) = delete;
+    RecordFileBase(const RecordFileBase&) = delete;
+    RecordFileBase& operator=(const RecordFileBase&) = delete;
 
-    const RecordLayout& layout() const { return layout_; }
+    const char* fileName() const { return fileName_; }
+    std::size_t recordSize() const { return size_; }
     // The data directory, '/', the file name.
     std::string path() const;
-    int32_t offsetOf(int32_t recordNumber) const {
-        return recordNumber * static_cast<int32_t>(layout_.size);
-    }
+    int32_t offsetOf(int32_t recordNumber) const { return recordNumber * int32_t(size_); }
 
     // Opens the file in the mode (FileServices::kRead ...), creating it with its header record
     // first when it does not exist and the mode is not kCreate. On failure asks "Unable to open
     // required file." and tries again on Retry. Returns the handle, -1 after Cancel. A handle
     // held before is closed first.
-    int openDataFile(int16_t mode);
+    int open(int16_t mode);
     // One attempt, without asking: the handle, or -1.
     int openOnce(int16_t mode);
     void close();
     bool isOpen() const { return handle_ > 0; }
     int handle() const { return handle_; }
 
-    // Writes a new file holding only the header record (version 4.0). The buffer is kept.
-    // 1, or -1 when the file could not be opened or written.
+    // Writes a new file (truncating an old one) holding only the header record. 1, or -1.
     int16_t createHeader();
-
-    // Reads the record at the byte offset into the buffer: 1, or -1 with the buffer cleared
-    // when a whole record could not be read.
-    int16_t readRecord(int32_t offset);
-    // Writes the buffer at the byte offset, or at the end of the file for 0. Returns the offset
-    // written, -1 when less than a whole record was written.
-    int32_t writeRecord(int32_t offset);
     // File length / record size, header included; 0 when nothing is open.
     int32_t recordCount() const;
 
-    // Locks the record at the offset (0: the place of a record to be appended, at the end of
-    // the file). Returns the locked offset, -1 when not obtained.
-    int32_t lockRecord(int32_t offset);
-    int16_t unlockRecord(int32_t offset);
+    // Locks the record at the offset; 0 locks the place of a record to be appended, the next
+    // whole record at the end of the file. Empty when not had within its attempts.
+    RecordLock lock(int32_t offset);
+    RecordLock lockAppend() { return lock(0); }
 
-    bool isDeleted() const;
-    bool isBeingEdited() const;
-    void setDeleted(bool deleted);
-    void setBeingEdited(bool beingEdited);
+  protected:
+    RecordFileBase(const char* fileName, std::size_t size, std::size_t beingEditedOffset,
+                   std::size_t deletedOffset, unsigned char* record,
+                   std::function<void(unsigned char*)> header);
+    ~RecordFileBase();
 
-    // The being-edited protocol. beginEdit needs the file open for writing: it locks and reads
-    // the record and, when another workstation marked it, asks whether to go on; going on, it
-    // marks the record and writes it. It always unlocks and closes the file. 1: go on editing
-    // (the buffer holds the record as read), 0: the user declined, -1: a failure.
+    int16_t read(int32_t offset, unsigned char* into);
+    int32_t write(int32_t offset, const unsigned char* from);
+    bool isDeleted(const unsigned char* record) const;
+    bool isBeingEdited(const unsigned char* record) const;
+
+    int32_t find(const recordfile::Keys& index, KeyIndex& keys, std::string_view key,
+                 unsigned char* into);
+    int32_t findOpening(const recordfile::Keys& index, std::string_view key, unsigned char* into);
+    int16_t addKeys(std::span<const recordfile::Keys> indexes, int32_t offset);
+    void removeKeys(std::span<const recordfile::Keys> indexes, int32_t offset);
+    int32_t append(std::span<const recordfile::Keys> indexes);
+    int16_t rewrite(int32_t offset, const std::function<bool()>& change);
     int16_t beginEdit(int32_t offset);
-    // Reopens the file, locks and re-reads the record, lets the owner put its changes into the
-    // freshly read buffer, clears the mark, writes and unlocks. 1, or -1.
-    int16_t saveEdit(int32_t offset, const std::function<void()>& applyChanges);
-    // Clears the mark of a record whose edit was given up, leaving the rest as it is in the file.
-    int16_t cancelEdit(int32_t offset);
-
-    // Rebuilds the keys of the indexes against the records under a progress window: entries
-    // whose record now has another key are removed, live records without their entry get it.
-    // Cancel stops the passes; what was fixed stays. 1 (also after Cancel, which *cancelled
-    // tells, for owners that skip their next file then), or -1 when the file cannot be opened.
-    int16_t verifyIndexes(const std::string& title, std::span<const IndexSpec> indexes,
-                          bool* cancelled = nullptr);
-    // Moves the live records down over the deleted ones, moving their keys with them, and cuts
-    // the file behind them; entries left pointing at a dropped record go with it. Needs the file
-    // to itself; a failed open asks Retry or Cancel, and
-    // Cancel gives the pack up. Stopped part-way by Cancel, it keeps every record, every key
-    // pointing at its record and each vacated place marked deleted. 1; -1 when the file cannot
-    // be had or a record could not be read or moved (again with nothing lost).
-    // cancellable false: the window offers no Cancel and the pack always runs to its end.
-    int16_t pack(const std::string& title, std::span<const IndexSpec> indexes,
-                 bool* cancelled = nullptr, bool cancellable = true);
+    int16_t saveEdit(int32_t offset, const std::function<bool()>& change);
+    int16_t verify(const std::string& title, std::span<const recordfile::Keys> indexes,
+                   Progress progress, bool* cancelled);
+    int16_t pack(const std::string& title, std::span<const recordfile::Keys> indexes,
+                 Progress progress, bool* cancelled);
 
   private:
-    int openForPack();
-    int16_t createIfMissing();
-    int16_t reopenLockAndRead(int32_t offset);
-    void setByte(std::size_t offset, bool on);
-    bool byteSet(std::size_t offset) const;
-    int16_t moveRecord(OpenIndexSet& indexes, int32_t from, int32_t to);
-    int16_t markVacated(int32_t offset);
-    void dropLeftoverKeys(OpenIndexSet& indexes, int32_t offset);
+    friend class RecordLock;
+    class Indexes;
 
-    RecordLayout layout_;
+    void unlock(int32_t offset);
+    std::vector<unsigned char> headerRecord() const;
+    int16_t createIfMissing();
+    int openForPack();
+    bool wholeRecordAt(int32_t offset) const;
+    bool holdsKey(const recordfile::Keys& index, int32_t offset, std::string_view key,
+                  unsigned char* into);
+    int16_t addKey(const recordfile::Keys& index, KeyIndex& keys, int32_t offset);
+    void markTornRecord(int32_t appendAt);
+    bool setMark(int32_t offset, std::size_t markOffset, unsigned char value);
+    bool removeStaleEntries(const recordfile::Keys& index, KeyIndex& keys, ProgressUi& ui);
+    bool addMissingEntries(Indexes& open, ProgressUi& ui);
+    int16_t moveRecord(Indexes& open, int32_t from, int32_t to);
+    void dropLeftoverKeys(Indexes& open, int32_t offset);
+
+    const char* fileName_;
+    std::size_t size_;
+    std::size_t beingEditedOffset_;
+    std::size_t deletedOffset_;
     unsigned char* record_;
+    std::function<void(unsigned char*)> header_;
     int handle_ = -1;
+    uint32_t opening_ = 0;  // counts opens, so that a lock outliving its handle stays inert
+};
+
+// A record file of records of type T, with the owner's record buffer.
+template <class T>
+class RecordFile : public RecordFileBase {
+  public:
+    using Indexes = std::span<const IndexSpec<T>>;
+
+    explicit RecordFile(const RecordFileSpec<T>& spec)
+        : RecordFileBase(spec.fileName, sizeof(T), spec.beingEditedOffset, spec.deletedOffset,
+                         reinterpret_cast<unsigned char*>(&record_), headerMaker(spec)) {}
+
+    // The record buffer.
+    T& record() { return record_; }
+    const T& record() const { return record_; }
+    void clear() { std::memset(&record_, 0, sizeof record_); }
+
+    // Reads the record at the byte offset into the buffer: 1, or -1 with the buffer cleared.
+    int16_t read(int32_t offset) { return RecordFileBase::read(offset, bytes()); }
+    // Writes the buffer at the offset (0: at the next whole record of the end). Returns the
+    // offset written, -1 when less than a whole record was written.
+    int32_t write(int32_t offset) { return RecordFileBase::write(offset, bytes()); }
+    bool isDeleted() const { return RecordFileBase::isDeleted(bytes()); }
+    bool isBeingEdited() const { return RecordFileBase::isBeingEdited(bytes()); }
+
+    // The live record under the key, read into the buffer: its offset (> 0), kNotFound, or
+    // kLockFailed when the index lock or the file could not be had. With equal keys, the first
+    // live one. The file is opened for reading meanwhile when it is not open.
+    int32_t find(const IndexSpec<T>& index, KeyIndex& keys, std::string_view key) {
+        return RecordFileBase::find(erase(index), keys, key, bytes());
+    }
+    int32_t find(const IndexSpec<T>& index, std::string_view key) {
+        return findOpening(erase(index), key, bytes());
+    }
+    // As find, leaving the buffer alone: whether a live record holds the key.
+    int32_t findOther(const IndexSpec<T>& index, std::string_view key) {
+        T other{};
+        return findOpening(erase(index), key, reinterpret_cast<unsigned char*>(&other));
+    }
+
+    // Adds the keys of the record in the buffer at the offset to each index where it is listed.
+    // 1; 0 when an index without equal keys holds the key for another live record; -1 when an
+    // index lock was not had. On 0 and -1 the keys added are taken back. A key of such an index
+    // whose record is gone or holds another key makes way.
+    int16_t addKeys(Indexes indexes, int32_t offset) {
+        return RecordFileBase::addKeys(erase(indexes), offset);
+    }
+    // Removes the keys of the record in the buffer at the offset.
+    void removeKeys(Indexes indexes, int32_t offset) {
+        RecordFileBase::removeKeys(erase(indexes), offset);
+    }
+    // Appends the buffer as a new record (the file open for writing): under the lock of the
+    // next whole record at the end, its keys first, then the record; a failed write takes the
+    // keys back. The offset written (> 0); 0 when a key is taken (nothing written); -1 on a
+    // failure (nothing left behind).
+    int32_t append(Indexes indexes) { return RecordFileBase::append(erase(indexes)); }
+
+    // Under the record's lock (the file open for writing): reads the record into the buffer and
+    // lets change look at it and change it; change answers false to write nothing. 1 written,
+    // 0 refused, -1 when the lock, the read or the write failed.
+    int16_t rewrite(int32_t offset, const std::function<bool(T&)>& change) {
+        return RecordFileBase::rewrite(offset, [&] { return change(record_); });
+    }
+
+    // The being-edited protocol. beginEdit opens the file for writing, locks and reads the
+    // record and, when another workstation marked it, asks whether to go on; going on, it marks
+    // the record and writes it. It always unlocks and closes the file. 1: go on editing (the
+    // buffer holds the record as read), 0: the user declined, -1: a failure.
+    int16_t beginEdit(int32_t offset) { return RecordFileBase::beginEdit(offset); }
+    // Reopens the file, locks and re-reads the record, lets change put the user's changes into
+    // the freshly read record (or refuse: false, nothing written), clears the mark, writes and
+    // unlocks. 1, 0 refused, or -1 (the mark then stays).
+    int16_t saveEdit(int32_t offset, const std::function<bool(T&)>& change) {
+        return RecordFileBase::saveEdit(offset, [&] { return change(record_); });
+    }
+    // Clears the mark of a record whose edit was given up, leaving the rest as it is in the file.
+    int16_t cancelEdit(int32_t offset) {
+        return RecordFileBase::saveEdit(offset, [] { return true; });
+    }
+
+    // Brings the indexes in step with the records under a progress window titled title:
+    // entries whose record is gone (deleted, at or past the end of the file, no longer listed
+    // there) or now has another key are removed; live records without their entry get it, each
+    // looked up and added under one index lock. Cancel stops the passes; what was fixed stays.
+    // 1 (also after Cancel, which *cancelled tells), or -1 when the file cannot be opened.
+    int16_t verify(const std::string& title, Indexes indexes,
+                   Progress progress = Progress::WithCancel, bool* cancelled = nullptr) {
+        return RecordFileBase::verify(title, erase(indexes), progress, cancelled);
+    }
+    // Moves the live records down over the deleted ones, moving their keys with them, and cuts
+    // the file behind them; entries left pointing at a dropped record go with it. Needs the
+    // file to itself; a failed open asks Retry or Cancel, and Cancel gives the pack up. Stopped
+    // part-way by Cancel, it keeps every record, every key pointing at its record and each
+    // vacated place marked deleted. 1; -1 when the file cannot be had or a record could not be
+    // read or moved (again with nothing lost).
+    int16_t pack(const std::string& title, Indexes indexes,
+                 Progress progress = Progress::WithCancel, bool* cancelled = nullptr) {
+        return RecordFileBase::pack(title, erase(indexes), progress, cancelled);
+    }
+
+    // The data version in bytes 0-3 of a header record.
+    static void putDataVersion(T& header) {
+        const float version = kDataVersion;
+        std::memcpy(&header, &version, sizeof version);
+    }
+
+  private:
+    static_assert(sizeof(T) >= sizeof(float), "a record holds at least the data version");
+
+    unsigned char* bytes() { return reinterpret_cast<unsigned char*>(&record_); }
+    const unsigned char* bytes() const { return reinterpret_cast<const unsigned char*>(&record_); }
+
+    static const T& typed(const unsigned char* bytes) { return *reinterpret_cast<const T*>(bytes); }
+    static std::function<void(unsigned char*)> headerMaker(const RecordFileSpec<T>& spec) {
+        return [header = spec.header](unsigned char* bytes) {
+            T& record = *reinterpret_cast<T*>(bytes);
+            if (header) {
+                header(record);
+            } else {
+                putDataVersion(record);
+            }
+        };
+    }
+    static recordfile::Keys erase(const IndexSpec<T>& index) {
+        recordfile::Keys keys{index.fileName,
+                              index.duplicatesAllowed,
+                              [&index](const unsigned char* r, int32_t offset) {
+                                  return index.key(typed(r), offset);
+                              },
+                              {}};
+        if (index.listed)
+            keys.listed = [&index](const unsigned char* r) { return index.listed(typed(r)); };
+        return keys;
+    }
+    static std::vector<recordfile::Keys> erase(Indexes indexes) {
+        std::vector<recordfile::Keys> all;
+        for (const IndexSpec<T>& index : indexes) all.push_back(erase(index));
+        return all;
+    }
+
+    T record_{};
 };

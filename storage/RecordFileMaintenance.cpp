@@ -1,116 +1,89 @@
 // Index verification and packing of record files.
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstring>
 #include <memory>
 #include <vector>
 
 #include "storage/FileServices.h"
-#include "storage/IndexEngine.h"
 #include "storage/RecordFile.h"
 #include "storage/RecordFileUi.h"
-#include "storage/TDataPaths.h"
 
 // The indexes of one verification or pack, open for its duration.
-class OpenIndexSet {
+class RecordFileBase::Indexes {
   public:
-    explicit OpenIndexSet(std::span<const IndexSpec> specs) : specs_(specs) {
-        for (const IndexSpec& spec : specs) {
-            auto descriptor = std::make_unique<IndexDescriptor>();
-            const std::string path = dataPath(spec.fileName);
-            struct stat st {};
-            if (::stat(path.c_str(), &st) == 0) {
-                indexOpen(path, *descriptor, spec.duplicatesAllowed);
-            } else {
-                indexCreate(path, *descriptor, spec.duplicatesAllowed);
-            }
-            descriptors_.push_back(std::move(descriptor));
-        }
+    explicit Indexes(std::span<const recordfile::Keys> specs) : specs_(specs) {
+        for (const recordfile::Keys& spec : specs)
+            open_.push_back(std::make_unique<KeyIndex>(spec.fileName, spec.duplicatesAllowed));
     }
-    ~OpenIndexSet() {
-        for (auto& descriptor : descriptors_) indexClose(*descriptor);
-    }
-    OpenIndexSet(const OpenIndexSet&) = delete;
-    OpenIndexSet& operator=(const OpenIndexSet&) = delete;
-
     std::size_t size() const { return specs_.size(); }
-    const IndexSpec& spec(std::size_t i) const { return specs_[i]; }
-    IndexDescriptor& descriptor(std::size_t i) { return *descriptors_[i]; }
+    const recordfile::Keys& spec(std::size_t i) const { return specs_[i]; }
+    KeyIndex& keys(std::size_t i) { return *open_[i]; }
 
   private:
-    std::span<const IndexSpec> specs_;
-    std::vector<std::unique_ptr<IndexDescriptor>> descriptors_;
+    std::span<const recordfile::Keys> specs_;
+    std::vector<std::unique_ptr<KeyIndex>> open_;
 };
 
 namespace {
 
-bool listed(const IndexSpec& spec, const void* record) {
+std::unique_ptr<ProgressUi> openProgress(const std::string& title, Progress progress) {
+    return progress == Progress::WithCancel ? recordFileUi().openProgress(title)
+                                            : recordFileUi().openProgressWithoutCancel(title);
+}
+
+bool listed(const recordfile::Keys& spec, const unsigned char* record) {
     return !spec.listed || spec.listed(record);
-}
-
-IndexEntry entryFor(const IndexSpec& spec, const void* record, int32_t offset) {
-    IndexEntry entry{};
-    setIndexKey(entry, spec.key(record));
-    entry.recordOffset = offset;
-    return entry;
-}
-
-bool sameKey(const IndexEntry& a, const IndexEntry& b) {
-    return std::strncmp(a.key, b.key, sizeof a.key) == 0;
 }
 
 }  // namespace
 
-// The walk continues from a deleted entry's place, so stale entries go while it runs.
-// Returns false when the user cancelled.
-static bool removeStaleEntries(RecordFile& file, const void* record, const IndexSpec& spec,
-                               IndexDescriptor& index, ProgressUi& progress) {
-    IndexEntry entry{};
-    for (int16_t rc = indexFirst(entry, index); rc == 1; rc = indexNext(entry, index)) {
-        if (progress.checkCancel()) return false;
-        // An entry whose record cannot be read is kept: the record may still be there.
-        if (file.readRecord(entry.recordOffset) != 1) continue;
-        if (!sameKey(entryFor(spec, record, entry.recordOffset), entry)) {
-            IndexEntry stale = entry;
-            indexDelete(stale, index);
-        }
+// Removes the entries whose record is gone or holds another key; the walk goes on from a removed
+// entry's place. An entry whose record is in the file but cannot be read is kept: the record may
+// still be there. Returns false when the user cancelled.
+bool RecordFileBase::removeStaleEntries(const recordfile::Keys& index, KeyIndex& keys,
+                                        ProgressUi& ui) {
+    KeyEntry entry;
+    for (int16_t rc = keys.first(entry); rc == KeyIndex::kFound; rc = keys.next(entry)) {
+        if (ui.checkCancel()) return false;
+        if (wholeRecordAt(entry.offset) && read(entry.offset, record_) != 1) continue;
+        if (!holdsKey(index, entry.offset, entry.key, record_))
+            keys.remove(entry.key, entry.offset);
     }
     return true;
 }
 
-static bool addMissingEntries(RecordFile& file, const void* record, OpenIndexSet& indexes,
-                              ProgressUi& progress) {
-    const int32_t count = file.recordCount();
+// Gives every live record its missing entries, each looked up and added under one index lock
+// so that no other workstation adds the same entry in between.
+bool RecordFileBase::addMissingEntries(Indexes& open, ProgressUi& ui) {
+    const int32_t count = recordCount();
     for (int32_t n = 1; n < count; ++n) {
-        if (progress.checkCancel()) return false;
-        const int32_t offset = file.offsetOf(n);
-        if (file.readRecord(offset) != 1 || file.isDeleted()) continue;
-        for (std::size_t i = 0; i < indexes.size(); ++i) {
-            const IndexSpec& spec = indexes.spec(i);
-            if (!listed(spec, record)) continue;
-            IndexEntry probe = entryFor(spec, record, offset);
-            if (indexFindExact(probe, indexes.descriptor(i)) == 0) {
-                IndexEntry added = entryFor(spec, record, offset);
-                indexAdd(added, indexes.descriptor(i));
-            }
+        if (ui.checkCancel()) return false;
+        const int32_t offset = offsetOf(n);
+        if (read(offset, record_) != 1 || isDeleted(record_)) continue;
+        for (std::size_t i = 0; i < open.size(); ++i) {
+            const recordfile::Keys& spec = open.spec(i);
+            if (!listed(spec, record_)) continue;
+            const std::string key = spec.key(record_, offset);
+            KeyIndex& keys = open.keys(i);
+            const KeyIndex::Hold hold(keys);
+            if (hold.held() && keys.findExact(key, offset) == KeyIndex::kNotFound)
+                keys.add(key, offset);
         }
     }
     return true;
 }
 
-int16_t RecordFile::verifyIndexes(const std::string& title, std::span<const IndexSpec> indexes,
-                                  bool* cancelled) {
+int16_t RecordFileBase::verify(const std::string& title, std::span<const recordfile::Keys> indexes,
+                               Progress progress, bool* cancelled) {
     if (cancelled) *cancelled = false;
-    if (openDataFile(FileServices::kRead) <= 0) return -1;
+    if (open(FileServices::kRead) <= 0) return -1;
     {
-        OpenIndexSet open(indexes);
-        const std::unique_ptr<ProgressUi> progress = recordFileUi().openProgress(title);
+        Indexes open(indexes);
+        const std::unique_ptr<ProgressUi> ui = openProgress(title, progress);
         bool going = true;
-        for (std::size_t i = 0; going && i < open.size(); ++i) {
-            going = removeStaleEntries(*this, record_, open.spec(i), open.descriptor(i), *progress);
-        }
-        if (going) going = addMissingEntries(*this, record_, open, *progress);
+        for (std::size_t i = 0; going && i < open.size(); ++i)
+            going = removeStaleEntries(open.spec(i), open.keys(i), *ui);
+        if (going) going = addMissingEntries(open, *ui);
         if (cancelled) *cancelled = !going;
     }
     close();
@@ -118,7 +91,7 @@ int16_t RecordFile::verifyIndexes(const std::string& title, std::span<const Inde
 }
 
 // The pack's exclusive open: each failure asks Retry or Cancel; Cancel gives the pack up.
-int RecordFile::openForPack() {
+int RecordFileBase::openForPack() {
     close();
     if (createIfMissing() != 1) return -1;
     for (int attempt = 0; attempt < kPackOpenAttempts; ++attempt) {
@@ -128,80 +101,57 @@ int RecordFile::openForPack() {
     return -1;
 }
 
-// Writes the record in the buffer at its new place, moves its keys and marks the old place.
-int16_t RecordFile::moveRecord(OpenIndexSet& indexes, int32_t from, int32_t to) {
-    if (writeRecord(to) != to) return -1;
-    for (std::size_t i = 0; i < indexes.size(); ++i) {
-        const IndexSpec& spec = indexes.spec(i);
+// Writes the record in the buffer at its new place, moves its keys and marks the old place,
+// so that the copy left there is never taken for a live record, whether or not the pack gets
+// to cut the file behind it.
+int16_t RecordFileBase::moveRecord(Indexes& open, int32_t from, int32_t to) {
+    if (write(to, record_) != to) return -1;
+    for (std::size_t i = 0; i < open.size(); ++i) {
+        const recordfile::Keys& spec = open.spec(i);
         if (!listed(spec, record_)) continue;
-        IndexEntry old = entryFor(spec, record_, from);
-        indexDelete(old, indexes.descriptor(i));
-        IndexEntry moved = entryFor(spec, record_, to);
-        indexAdd(moved, indexes.descriptor(i));
+        open.keys(i).remove(spec.key(record_, from), from);
+        open.keys(i).add(spec.key(record_, to), to);
     }
-    return markVacated(from);
+    return setMark(from, deletedOffset_, 1) ? 1 : -1;
 }
 
 // Removes entries that still point at a record the pack drops: once other records move into
-// its place they would point at the wrong record. An entry of the same key that belongs to
-// another record stays.
-void RecordFile::dropLeftoverKeys(OpenIndexSet& indexes, int32_t offset) {
-    for (std::size_t i = 0; i < indexes.size(); ++i) {
-        const IndexSpec& spec = indexes.spec(i);
-        IndexEntry probe = entryFor(spec, record_, offset);
-        // With equal keys allowed the delete matches the offset as well; without, the key alone.
-        if (!spec.duplicatesAllowed &&
-            (indexFind(probe, indexes.descriptor(i)) != 1 || probe.recordOffset != offset)) {
-            continue;
-        }
-        IndexEntry leftover = entryFor(spec, record_, offset);
-        indexDelete(leftover, indexes.descriptor(i));
-    }
+// its place they would point at the wrong record.
+void RecordFileBase::dropLeftoverKeys(Indexes& open, int32_t offset) {
+    for (std::size_t i = 0; i < open.size(); ++i)
+        open.keys(i).remove(open.spec(i).key(record_, offset), offset);
 }
 
-// Marks the place a record was moved away from, so that the copy left there is never taken
-// for a live record, whether or not the pack gets to cut the file behind it.
-int16_t RecordFile::markVacated(int32_t offset) {
-    if (layout_.deletedOffset >= layout_.size) return 1;
-    const unsigned char deleted = 1;
-    const off_t at = off_t(offset) + off_t(layout_.deletedOffset);
-    return ::pwrite(handle_, &deleted, 1, at) == 1 ? 1 : -1;
-}
-
-int16_t RecordFile::pack(const std::string& title, std::span<const IndexSpec> indexes,
-                         bool* cancelled, bool cancellable) {
+int16_t RecordFileBase::pack(const std::string& title, std::span<const recordfile::Keys> indexes,
+                             Progress progress, bool* cancelled) {
     if (cancelled) *cancelled = false;
     if (openForPack() <= 0) return -1;
     int16_t result = 1;
     {
-        OpenIndexSet open(indexes);
-        const std::unique_ptr<ProgressUi> progress =
-            cancellable ? recordFileUi().openProgress(title)
-                        : recordFileUi().openProgressWithoutCancel(title);
+        Indexes open(indexes);
+        const std::unique_ptr<ProgressUi> ui = openProgress(title, progress);
         const int32_t count = recordCount();
         int32_t write = 1;  // where the next kept record goes
         int32_t next = 1;   // the first record not yet dealt with
         for (; next < count; ++next) {
-            if (progress->checkCancel() && cancellable) {
+            if (ui->checkCancel() && progress == Progress::WithCancel) {
                 if (cancelled) *cancelled = true;
                 break;
             }
             const int32_t from = offsetOf(next);
-            if (readRecord(from) != 1) {
+            if (read(from, record_) != 1) {
                 result = -1;
                 break;
             }
-            if (isDeleted()) {
+            if (isDeleted(record_)) {
                 dropLeftoverKeys(open, from);
                 continue;
             }
-            if (write != next) {
-                // A record that cannot be moved stays where it is with its keys, and so does
-                // everything after it.
-                if (moveRecord(open, from, offsetOf(write)) != 1) {
-                    result = -1;
-                    break;
-                }
+            // A record that cannot be moved stays where it is with its keys, and so does
+            // everything after it.
+            if (write != next && moveRecord(open, from, offsetOf(write)) != 1) {
+                result = -1;
+                break;
             }
             ++write;
         }

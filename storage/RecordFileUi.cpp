@@ -17,6 +17,9 @@ class DefaultUi final : public RecordFileUi {
     std::unique_ptr<ProgressUi> openProgress(const std::string&) override {
         return std::make_unique<SilentProgress>();
     }
+    std::unique_ptr<ProgressUi> openProgressWithoutCancel(const std::string&) override {
+        return std::make_unique<SilentProgress>();
+    }
 };
 
 DefaultUi defaultUi;

@@ -24,11 +24,8 @@ class RecordFileUi {
     // The being-edited question: Yes -> true.
     virtual bool continueEditInUse() = 0;
     virtual std::unique_ptr<ProgressUi> openProgress(const std::string& title) = 0;
-    // The window of a loop that always runs to its end: no Cancel button. The loop ignores a
-    // Cancel all the same, so the ordinary window serves where no other is made.
-    virtual std::unique_ptr<ProgressUi> openProgressWithoutCancel(const std::string& title) {
-        return openProgress(title);
-    }
+    // The window of a loop that always runs to its end: it offers no Cancel.
+    virtual std::unique_ptr<ProgressUi> openProgressWithoutCancel(const std::string& title) = 0;
 };
 
 // The one in force; the default answers Cancel and No and shows no progress.

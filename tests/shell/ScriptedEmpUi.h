@@ -109,6 +109,9 @@ class ScriptedFileUi : public RecordFileUi {
     std::unique_ptr<ProgressUi> openProgress(const std::string&) override {
         return std::make_unique<Progress>(cancelAfterChecks);
     }
+    std::unique_ptr<ProgressUi> openProgressWithoutCancel(const std::string&) override {
+        return std::make_unique<Progress>(-1);
+    }
 
   private:
     struct Progress : ProgressUi {

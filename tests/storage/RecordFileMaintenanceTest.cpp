@@ -21,16 +21,16 @@ namespace {
 
 // The code index (one key per live record) and the outstanding index (records whose open flag
 // is set, keyed by group, equal keys allowed), as owners declare theirs.
-const IndexSpec kIndexes[] = {
-    {"ITEMS.IDX", 0,
-     [](const void* r) { return std::string(fieldText(static_cast<const TItem*>(r)->code)); }},
-    {"ITEMOPEN.IDX", 1,
-     [](const void* r) { return std::string(fieldText(static_cast<const TItem*>(r)->group)); },
-     [](const void* r) { return static_cast<const TItem*>(r)->open == 1; }},
+const IndexSpec<TItem> kIndexes[] = {
+    {"ITEMS.IDX", KeyIndex::kUniqueKeys,
+     [](const TItem& r, int32_t) { return std::string(fieldText(r.code)); }},
+    {"ITEMOPEN.IDX", KeyIndex::kEqualKeys,
+     [](const TItem& r, int32_t) { return std::string(fieldText(r.group)); },
+     [](const TItem& r) { return r.open == 1; }},
 };
 
-std::string keyOf(const IndexSpec& spec, const TItem& record) {
-    return spec.key(&record);
+std::string keyOf(const IndexSpec<TItem>& spec, const TItem& record) {
+    return spec.key(record, 0);
 }
 
 struct Entry {
@@ -45,8 +45,7 @@ class MaintenanceTest : public testing::Test {
     DataDir dir;
     ScriptedUi ui;
     ScopedRecordFileUi uiGuard{ui};
-    TItem buffer{};
-    RecordFile file{kItemLayout, &buffer};
+    RecordFile<TItem> file{kItemFile};
     std::string path = dir.file("ITEMS.DAT");
 
     static IndexEntry entry(const std::string& key, int32_t offset) {
@@ -61,11 +60,11 @@ class MaintenanceTest : public testing::Test {
         std::vector<TItem> all{header()};
         all.insert(all.end(), records.begin(), records.end());
         writeAll(path, all);
-        for (const IndexSpec& spec : kIndexes) {
+        for (const IndexSpec<TItem>& spec : kIndexes) {
             IndexDescriptor d{};
             ASSERT_EQ(1, indexCreate(dir.file(spec.fileName), d, spec.duplicatesAllowed));
             for (std::size_t n = 1; n < all.size(); ++n) {
-                if (all[n].deleted || (spec.listed && !spec.listed(&all[n]))) continue;
+                if (all[n].deleted || (spec.listed && !spec.listed(all[n]))) continue;
                 IndexEntry e = entry(keyOf(spec, all[n]), int32_t(n * sizeof(TItem)));
                 ASSERT_EQ(1, indexAdd(e, d));
             }
@@ -73,7 +72,7 @@ class MaintenanceTest : public testing::Test {
         }
     }
 
-    std::vector<Entry> entries(const IndexSpec& spec) {
+    std::vector<Entry> entries(const IndexSpec<TItem>& spec) {
         std::vector<Entry> result;
         IndexDescriptor d{};
         EXPECT_EQ(1, indexOpen(dir.file(spec.fileName), d, spec.duplicatesAllowed));
@@ -86,7 +85,7 @@ class MaintenanceTest : public testing::Test {
         return result;
     }
 
-    void addEntry(const IndexSpec& spec, const std::string& key, int32_t offset) {
+    void addEntry(const IndexSpec<TItem>& spec, const std::string& key, int32_t offset) {
         IndexDescriptor d{};
         ASSERT_EQ(1, indexOpen(dir.file(spec.fileName), d, spec.duplicatesAllowed));
         IndexEntry e = entry(key, offset);
@@ -94,7 +93,7 @@ class MaintenanceTest : public testing::Test {
         indexClose(d);
     }
 
-    void removeEntry(const IndexSpec& spec, const std::string& key, int32_t offset) {
+    void removeEntry(const IndexSpec<TItem>& spec, const std::string& key, int32_t offset) {
         IndexDescriptor d{};
         ASSERT_EQ(1, indexOpen(dir.file(spec.fileName), d, spec.duplicatesAllowed));
         IndexEntry e = entry(key, offset);
@@ -112,8 +111,8 @@ class MaintenanceTest : public testing::Test {
             if (records[n].deleted) continue;
             live.insert(records[n].code);
             for (std::size_t i = 0; i < std::size(kIndexes); ++i) {
-                const IndexSpec& spec = kIndexes[i];
-                if (spec.listed && !spec.listed(&records[n])) continue;
+                const IndexSpec<TItem>& spec = kIndexes[i];
+                if (spec.listed && !spec.listed(records[n])) continue;
                 expected[i].push_back({keyOf(spec, records[n]), int32_t(n * sizeof(TItem))});
             }
         }
@@ -168,7 +167,7 @@ TEST_F(MaintenanceTest, PackCancelledAtAnyStepLosesNothing) {
         int steps = 0;
         ui.onProgressStep = [&] { return int16_t(++steps >= cancelAt ? 1 : 0); };
         bool cancelled = false;
-        EXPECT_EQ(1, file.pack("Packing Items", kIndexes, &cancelled));
+        EXPECT_EQ(1, file.pack("Packing Items", kIndexes, Progress::WithCancel, &cancelled));
         EXPECT_EQ(cancelAt <= 8, cancelled);
         expectConsistent(sampleLive);
         // A later full pack finishes the work.
@@ -183,8 +182,10 @@ TEST_F(MaintenanceTest, PackWithoutCancelRunsToItsEnd) {
     makeFile(sample());
     ui.onProgressStep = [] { return int16_t(1); };
     bool cancelled = true;
-    EXPECT_EQ(1, file.pack("Packing Items", kIndexes, &cancelled, false));
+    EXPECT_EQ(1, file.pack("Packing Items", kIndexes, Progress::WithoutCancel, &cancelled));
     EXPECT_FALSE(cancelled);
+    EXPECT_TRUE(ui.progressTitles.empty());
+    EXPECT_EQ(std::vector<std::string>{"Packing Items"}, ui.progressWithoutCancel);
     EXPECT_EQ(6u, readAll(path).size());
     expectConsistent(sampleLive);
 }
@@ -220,8 +221,8 @@ TEST_F(MaintenanceTest, PackDropsKeysLeftPointingAtDroppedRecords) {
     std::vector<TItem> records = sample();
     setFieldText(records[7].code, "E5");  // record 8 took the code of deleted record 5
     makeFile(records);
-    const IndexSpec& codes = kIndexes[0];
-    const IndexSpec& open = kIndexes[1];
+    const IndexSpec<TItem>& codes = kIndexes[0];
+    const IndexSpec<TItem>& open = kIndexes[1];
     addEntry(codes, "B2", 2 * 68);
     addEntry(codes, "D4", 4 * 68);
     addEntry(open, "G1", 5 * 68);
@@ -242,7 +243,7 @@ TEST_F(MaintenanceTest, PackOpenCancelEndsAtOnce) {
     ui.retryQuestions = 0;
     ui.retryAnswers.assign(2000, true);
     EXPECT_EQ(-1, file.pack("Packing Items", kIndexes));
-    EXPECT_EQ(RecordFile::kPackOpenAttempts, ui.retryQuestions);
+    EXPECT_EQ(RecordFileBase::kPackOpenAttempts, ui.retryQuestions);
 
     ui.retryQuestions = 0;
     ui.retryAnswers.assign(5, true);
@@ -274,37 +275,59 @@ TEST_F(MaintenanceTest, PackHoldsTheFileAgainstEveryOtherOpen) {
 
 TEST_F(MaintenanceTest, VerifyRemovesStaleEntriesAndAddsMissingOnes) {
     makeFile(sample());
-    const IndexSpec& codes = kIndexes[0];
-    const IndexSpec& open = kIndexes[1];
-    removeEntry(codes, "C3", 3 * 68);  // lost
-    removeEntry(open, "G1", 6 * 68);   // lost
-    addEntry(codes, "ZZ", 1 * 68);     // record 1 holds A1
-    addEntry(codes, "00000041", 0);    // a next-number placeholder
-    addEntry(open, "G9", 7 * 68);      // record 7 is in G2
-    addEntry(codes, "QQ", 40 * 68);    // beyond the file: kept
-    addEntry(open, "G1", 5 * 68);      // deleted record, key still matches: kept
+    const IndexSpec<TItem>& codes = kIndexes[0];
+    const IndexSpec<TItem>& open = kIndexes[1];
+    removeEntry(codes, "C3", 3 * 68);   // lost
+    removeEntry(open, "G1", 6 * 68);    // lost
+    addEntry(codes, "ZZ", 1 * 68);      // record 1 holds A1
+    addEntry(codes, "00000041", 0);     // a next-number placeholder
+    addEntry(open, "G9", 7 * 68);       // record 7 is in G2
+    addEntry(codes, "QQ", 9 * 68);      // at the end of the file
+    addEntry(codes, "RR", 40 * 68);     // beyond it
+    addEntry(open, "G1", 5 * 68);       // deleted record, its key still matching
+    addEntry(open, "", 8 * 68);         // record 8 is not outstanding
+    addEntry(open, "G1", 3 * 68 + 27);  // inside record 3
+    // The half of a record that a write cut short left at the end.
+    {
+        FILE* f = std::fopen(path.c_str(), "ab");
+        std::fwrite("HALF", 1, 4, f);
+        std::fclose(f);
+    }
+    addEntry(open, "G1", 9 * 68);
 
     bool cancelled = true;
-    EXPECT_EQ(1, file.verifyIndexes("Verifying Item Indexes", kIndexes, &cancelled));
+    EXPECT_EQ(1, file.verify("Verifying Item Indexes", kIndexes, Progress::WithCancel, &cancelled));
     EXPECT_FALSE(cancelled);
     EXPECT_EQ(std::vector<std::string>{"Verifying Item Indexes"}, ui.progressTitles);
-    const std::vector<Entry> expectedCodes = {{"A1", 68},     {"C3", 3 * 68}, {"F6", 6 * 68},
-                                              {"G7", 7 * 68}, {"H8", 8 * 68}, {"QQ", 40 * 68}};
+    const std::vector<Entry> expectedCodes = {
+        {"A1", 68}, {"C3", 3 * 68}, {"F6", 6 * 68}, {"G7", 7 * 68}, {"H8", 8 * 68}};
     EXPECT_EQ(expectedCodes, entries(codes));
-    const std::vector<Entry> expectedOpen = {
-        {"G1", 3 * 68}, {"G1", 5 * 68}, {"G1", 6 * 68}, {"G2", 7 * 68}};
+    const std::vector<Entry> expectedOpen = {{"G1", 3 * 68}, {"G1", 6 * 68}, {"G2", 7 * 68}};
     EXPECT_EQ(expectedOpen, entries(open));
     EXPECT_FALSE(file.isOpen());
 }
 
+TEST_F(MaintenanceTest, VerifyWithoutCancelRunsToItsEnd) {
+    makeFile(sample());
+    removeEntry(kIndexes[0], "H8", 8 * 68);
+    ui.onProgressStep = [] { return int16_t(1); };
+    bool cancelled = true;
+    EXPECT_EQ(1,
+              file.verify("Verifying Item Indexes", kIndexes, Progress::WithoutCancel, &cancelled));
+    EXPECT_FALSE(cancelled);
+    EXPECT_TRUE(ui.progressTitles.empty());
+    EXPECT_EQ(std::vector<std::string>{"Verifying Item Indexes"}, ui.progressWithoutCancel);
+    expectConsistent(sampleLive);
+}
+
 TEST_F(MaintenanceTest, VerifyCancelledInTheFirstPassAddsNothing) {
     makeFile(sample());
-    const IndexSpec& codes = kIndexes[0];
+    const IndexSpec<TItem>& codes = kIndexes[0];
     removeEntry(codes, "H8", 8 * 68);
     addEntry(codes, "ZZ", 1 * 68);
     ui.onProgressStep = [] { return int16_t(1); };
     bool cancelled = false;
-    EXPECT_EQ(1, file.verifyIndexes("Verifying Item Indexes", kIndexes, &cancelled));
+    EXPECT_EQ(1, file.verify("Verifying Item Indexes", kIndexes, Progress::WithCancel, &cancelled));
     EXPECT_TRUE(cancelled);
     const std::vector<Entry> expected = {
         {"A1", 68}, {"C3", 3 * 68}, {"F6", 6 * 68}, {"G7", 7 * 68}, {"ZZ", 68}};
@@ -314,7 +337,7 @@ TEST_F(MaintenanceTest, VerifyCancelledInTheFirstPassAddsNothing) {
 TEST_F(MaintenanceTest, VerifyOfAFileThatCannotBeOpenedFails) {
     makeFile(sample());
     const int pack = FileServices::openFile(path, FileServices::kExclusive);
-    EXPECT_EQ(-1, file.verifyIndexes("Verifying Item Indexes", kIndexes));
+    EXPECT_EQ(-1, file.verify("Verifying Item Indexes", kIndexes));
     EXPECT_EQ(1, ui.retryQuestions);
     EXPECT_TRUE(ui.progressTitles.empty());
     ::close(pack);

@@ -29,8 +29,10 @@ class RecordFileTest : public testing::Test {
     ScopedRecordFileUi uiGuard{ui};
     CountingEnv env;
     ScopedEnv envGuard{env};
-    TItem buffer = item("BUFFER");
-    RecordFile file{kItemLayout, &buffer};
+    RecordFile<TItem> file{kItemFile};
+    TItem& buffer = file.record();
+
+    void SetUp() override { buffer = item("BUFFER"); }
     std::string path = dir.file("ITEMS.DAT");
 
     // A file with the header and the given records.
@@ -60,7 +62,7 @@ TEST_F(RecordFileTest, MissingFileIsCreatedWithItsHeaderForEveryModeButCreate) {
     for (int16_t mode : {FileServices::kRead, FileServices::kReadWrite, FileServices::kExclusive}) {
         SCOPED_TRACE(mode);
         fs::remove(path);
-        ASSERT_GT(file.openDataFile(mode), 0);
+        ASSERT_GT(file.open(mode), 0);
         file.close();
         const std::vector<TItem> records = readAll(path);
         ASSERT_EQ(1u, records.size());
@@ -75,7 +77,7 @@ TEST_F(RecordFileTest, MissingFileIsCreatedWithItsHeaderForEveryModeButCreate) {
         EXPECT_EQ(0, ui.retryQuestions);
     }
     fs::remove(path);
-    ASSERT_GT(file.openDataFile(FileServices::kCreate), 0);
+    ASSERT_GT(file.open(FileServices::kCreate), 0);
     EXPECT_EQ(0u, fs::file_size(path));
     // Nothing is left of the temporary file the creation used.
     EXPECT_EQ(1, std::distance(fs::directory_iterator(fs::path(path).parent_path()),
@@ -84,7 +86,7 @@ TEST_F(RecordFileTest, MissingFileIsCreatedWithItsHeaderForEveryModeButCreate) {
 
 TEST_F(RecordFileTest, ExistingFileIsNotRecreated) {
     makeFile({item("A"), item("B")});
-    ASSERT_GT(file.openDataFile(FileServices::kReadWrite), 0);
+    ASSERT_GT(file.open(FileServices::kReadWrite), 0);
     EXPECT_EQ(3, file.recordCount());
 }
 
@@ -95,7 +97,7 @@ TEST_F(RecordFileTest, FailedOpenAsksAndRetriesUntilCancel) {
     ASSERT_GT(pack, 0);
 
     ui.retryAnswers = {true, true};
-    EXPECT_EQ(-1, file.openDataFile(FileServices::kRead));
+    EXPECT_EQ(-1, file.open(FileServices::kRead));
     EXPECT_EQ(3, ui.retryQuestions);
     EXPECT_FALSE(file.isOpen());
 
@@ -104,25 +106,25 @@ TEST_F(RecordFileTest, FailedOpenAsksAndRetriesUntilCancel) {
     ui.beforeRetryAnswer = [&] {
         if (ui.retryQuestions == 2) ::close(pack);
     };
-    EXPECT_GT(file.openDataFile(FileServices::kReadWrite), 0);
+    EXPECT_GT(file.open(FileServices::kReadWrite), 0);
     EXPECT_EQ(2, ui.retryQuestions);
 }
 
 TEST_F(RecordFileTest, WriteAppendsAtZeroAndReturnsTheOffset) {
     makeFile({});
-    ASSERT_GT(file.openDataFile(FileServices::kReadWrite), 0);
+    ASSERT_GT(file.open(FileServices::kReadWrite), 0);
     buffer = item("FIRST", "G", 1.5f);
-    EXPECT_EQ(68, file.writeRecord(0));
+    EXPECT_EQ(68, file.write(0));
     buffer = item("SECOND", "G", 2.5f);
-    EXPECT_EQ(136, file.writeRecord(0));
+    EXPECT_EQ(136, file.write(0));
     EXPECT_EQ(3, file.recordCount());
     buffer = item("FIRST", "H", 3.0f);
-    EXPECT_EQ(68, file.writeRecord(68));
+    EXPECT_EQ(68, file.write(68));
     EXPECT_EQ(3, file.recordCount());
 
-    ASSERT_EQ(1, file.readRecord(136));
+    ASSERT_EQ(1, file.read(136));
     EXPECT_STREQ("SECOND", buffer.code);
-    ASSERT_EQ(1, file.readRecord(68));
+    ASSERT_EQ(1, file.read(68));
     EXPECT_STREQ("H", buffer.group);
     EXPECT_EQ(3.0f, buffer.quantity);
 }
@@ -135,12 +137,12 @@ TEST_F(RecordFileTest, ShortReadClearsTheBuffer) {
         std::fwrite("HALF", 1, 4, f);
         std::fclose(f);
     }
-    ASSERT_GT(file.openDataFile(FileServices::kRead), 0);
+    ASSERT_GT(file.open(FileServices::kRead), 0);
     EXPECT_EQ(2, file.recordCount());
     for (int32_t offset : {136, 68 * 10, -68}) {
         SCOPED_TRACE(offset);
         buffer = item("KEEP");
-        EXPECT_EQ(-1, file.readRecord(offset));
+        EXPECT_EQ(-1, file.read(offset));
         const TItem empty{};
         EXPECT_EQ(0, std::memcmp(&buffer, &empty, sizeof buffer));
     }
@@ -149,44 +151,47 @@ TEST_F(RecordFileTest, ShortReadClearsTheBuffer) {
 TEST_F(RecordFileTest, ShortWriteIsReported) {
     // A device that refuses every write.
     std::memcpy(pathRecord->dataDirectory, "/dev", 5);
-    TItem record = item("X");
-    RecordFile full(RecordLayout{"full", sizeof(TItem)}, &record);
+    RecordFile<TItem> full(RecordFileSpec<TItem>{"full"});
+    full.record() = item("X");
     ASSERT_GT(full.openOnce(FileServices::kReadWrite), 0);
-    EXPECT_EQ(-1, full.writeRecord(68));
-    EXPECT_EQ(-1, full.writeRecord(0));
+    EXPECT_EQ(-1, full.write(68));
+    EXPECT_EQ(-1, full.write(0));
 }
 
 TEST_F(RecordFileTest, NothingOpenFailsQuietly) {
-    EXPECT_EQ(-1, file.readRecord(68));
-    EXPECT_EQ(-1, file.writeRecord(68));
+    EXPECT_EQ(-1, file.read(68));
+    EXPECT_EQ(-1, file.write(68));
     EXPECT_EQ(0, file.recordCount());
 }
 
 TEST_F(RecordFileTest, LocksCoverOneRecord) {
     SharedModeOn shared;
     makeFile({item("A"), item("B"), item("C")});
-    ASSERT_GT(file.openDataFile(FileServices::kReadWrite), 0);
-    EXPECT_EQ(136, file.lockRecord(136));
-    EXPECT_EQ(68 * 4, file.lockRecord(0));  // the place of the next record
+    ASSERT_GT(file.open(FileServices::kReadWrite), 0);
+    RecordLock one = file.lock(136);
+    ASSERT_TRUE(one);
+    EXPECT_EQ(136, one.offset());
+    const RecordLock next = file.lockAppend();
+    EXPECT_EQ(68 * 4, next.offset());  // the place of the next record
 
     const int other = FileServices::openFile(path, FileServices::kReadWrite);
     EXPECT_TRUE(regionlock::tryLock(other, 68, 68));
     EXPECT_FALSE(regionlock::tryLock(other, 136, 68));
     EXPECT_FALSE(regionlock::tryLock(other, 68 * 4, 68));
-    EXPECT_EQ(0, file.unlockRecord(136));
+    one.release();
     EXPECT_TRUE(regionlock::tryLock(other, 136, 68));
     ::close(other);
 }
 
 // Another workstation's copy of the same file, for the being-edited protocol.
 struct Workstation {
-    TItem buffer{};
-    RecordFile file{kItemLayout, &buffer};
+    RecordFile<TItem> file{kItemFile};
+    TItem& buffer = file.record();
 };
 
 TEST_F(RecordFileTest, BeginEditMarksTheRecordAndClosesTheFile) {
     makeFile({item("A"), item("B")});
-    ASSERT_GT(file.openDataFile(FileServices::kReadWrite), 0);
+    ASSERT_GT(file.open(FileServices::kReadWrite), 0);
     EXPECT_EQ(1, file.beginEdit(136));
     EXPECT_FALSE(file.isOpen());
     EXPECT_STREQ("B", buffer.code);
@@ -208,7 +213,7 @@ TEST_F(RecordFileTest, BeginEditOnAMarkedRecordAsksFirst) {
         makeFile({marked});
         ui.editQuestions = 0;
         ui.editAnswers = {c.answer};
-        ASSERT_GT(file.openDataFile(FileServices::kReadWrite), 0);
+        ASSERT_GT(file.open(FileServices::kReadWrite), 0);
         EXPECT_EQ(c.result, file.beginEdit(68));
         EXPECT_EQ(1, ui.editQuestions);
         EXPECT_FALSE(file.isOpen());
@@ -222,7 +227,7 @@ TEST_F(RecordFileTest, BeginEditGivesUpWhenTheRecordStaysLocked) {
     makeFile({item("A")});
     const int other = FileServices::openFile(path, FileServices::kReadWrite);
     ASSERT_EQ(68, FileServices::lockRecord(other, 68, 68));
-    ASSERT_GT(file.openDataFile(FileServices::kReadWrite), 0);
+    ASSERT_GT(file.open(FileServices::kReadWrite), 0);
     EXPECT_EQ(-1, file.beginEdit(68));
     EXPECT_EQ(59, env.waits);
     EXPECT_FALSE(file.isOpen());
@@ -234,19 +239,22 @@ TEST_F(RecordFileTest, BeginEditGivesUpWhenTheRecordStaysLocked) {
 // the user's changes.
 TEST_F(RecordFileTest, SaveAppliesChangesToTheRecordAsItIsNow) {
     makeFile({item("A", "G", 5.0f)});
-    ASSERT_GT(file.openDataFile(FileServices::kReadWrite), 0);
+    ASSERT_GT(file.open(FileServices::kReadWrite), 0);
     ASSERT_EQ(1, file.beginEdit(68));
     TItem edited = buffer;
     setFieldText(edited.name, "Edited name");
 
     Workstation other;
-    ASSERT_GT(other.file.openDataFile(FileServices::kReadWrite), 0);
-    ASSERT_EQ(1, other.file.readRecord(68));
+    ASSERT_GT(other.file.open(FileServices::kReadWrite), 0);
+    ASSERT_EQ(1, other.file.read(68));
     other.buffer.quantity = 9.0f;
-    ASSERT_EQ(68, other.file.writeRecord(68));
+    ASSERT_EQ(68, other.file.write(68));
     other.file.close();
 
-    EXPECT_EQ(1, file.saveEdit(68, [&] { std::memcpy(buffer.name, edited.name, 31); }));
+    EXPECT_EQ(1, file.saveEdit(68, [&](TItem& now) {
+        std::memcpy(now.name, edited.name, 31);
+        return true;
+    }));
     EXPECT_FALSE(file.isOpen());
     const TItem stored = readAll(path)[1];
     EXPECT_STREQ("Edited name", stored.name);
@@ -256,7 +264,7 @@ TEST_F(RecordFileTest, SaveAppliesChangesToTheRecordAsItIsNow) {
 
 TEST_F(RecordFileTest, CancelledEditOnlyClearsTheMark) {
     makeFile({item("A", "G", 5.0f)});
-    ASSERT_GT(file.openDataFile(FileServices::kReadWrite), 0);
+    ASSERT_GT(file.open(FileServices::kReadWrite), 0);
     ASSERT_EQ(1, file.beginEdit(68));
     setFieldText(buffer.name, "Not kept");
     EXPECT_EQ(1, file.cancelEdit(68));
@@ -266,11 +274,11 @@ TEST_F(RecordFileTest, CancelledEditOnlyClearsTheMark) {
 
 TEST_F(RecordFileTest, SaveThatCannotOpenLeavesTheMark) {
     makeFile({item("A")});
-    ASSERT_GT(file.openDataFile(FileServices::kReadWrite), 0);
+    ASSERT_GT(file.open(FileServices::kReadWrite), 0);
     ASSERT_EQ(1, file.beginEdit(68));
     const int pack = FileServices::openFile(path, FileServices::kExclusive);
     ASSERT_GT(pack, 0);
-    EXPECT_EQ(-1, file.saveEdit(68, [] {}));
+    EXPECT_EQ(-1, file.saveEdit(68, [](TItem&) { return true; }));
     EXPECT_EQ(1, ui.retryQuestions);
     ::close(pack);
     EXPECT_EQ(1, readAll(path)[1].beingEdited);

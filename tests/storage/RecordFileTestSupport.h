@@ -38,8 +38,8 @@ static_assert(sizeof(TItem) == 68);
 static_assert(offsetof(TItem, code) == 0 && offsetof(TItem, beingEdited) == 27 &&
               offsetof(TItem, deleted) == 64);
 
-inline constexpr RecordLayout kItemLayout =
-    recordLayout<TItem>("ITEMS.DAT", offsetof(TItem, beingEdited), offsetof(TItem, deleted));
+inline const RecordFileSpec<TItem> kItemFile{"ITEMS.DAT", offsetof(TItem, beingEdited),
+                                             offsetof(TItem, deleted)};
 
 inline TItem item(const char* code, const char* group = "", float quantity = 0, uint8_t deleted = 0,
                   uint8_t open = 0) {
@@ -90,6 +90,7 @@ class ScriptedUi : public RecordFileUi {
     int retryQuestions = 0;
     int editQuestions = 0;
     std::vector<std::string> progressTitles;
+    std::vector<std::string> progressWithoutCancel;
 
     bool retryOpen() override {
         ++retryQuestions;
@@ -110,6 +111,16 @@ class ScriptedUi : public RecordFileUi {
         progressTitles.push_back(title);
         auto progress = std::make_unique<ScriptedProgress>();
         progress->onStep = [this] { return onProgressStep ? onProgressStep() : int16_t(0); };
+        return progress;
+    }
+    // A window without Cancel still steps, so a script can act at each record.
+    std::unique_ptr<ProgressUi> openProgressWithoutCancel(const std::string& title) override {
+        progressWithoutCancel.push_back(title);
+        auto progress = std::make_unique<ScriptedProgress>();
+        progress->onStep = [this] {
+            if (onProgressStep) onProgressStep();
+            return int16_t(0);
+        };
         return progress;
     }
 };
