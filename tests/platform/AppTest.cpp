@@ -201,14 +201,8 @@ TEST_F(AppTest, WaitCursorIsCounted) {
 
 class SpawnTest : public ::testing::Test {
   protected:
-    SpawnTest() {
-        dir_ = std::filesystem::temp_directory_path() /
-               ("kv-spawn-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(dir_);
-    }
-    ~SpawnTest() override { std::filesystem::remove_all(dir_); }
-    std::filesystem::path dir_;
+    TempDir temp_;
+    const std::filesystem::path dir_ = temp_.path();
 };
 
 TEST_F(SpawnTest, ArgumentsReachTheProgramUnchanged) {
