@@ -1,35 +1,46 @@
 #include "sales/ARFunc.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <numeric>
 #include <vector>
 
 #include "sales/ARLedger.h"
-#include "sales/IndexFiles.h"
 #include "services/CriteriaFunc.h"
 #include "storage/Collections.h"
 #include "storage/FileServices.h"
+#include "storage/KeyIndex.h"
 #include "storage/Pools.h"
 #include "storage/RecordFileUi.h"
 #include "storage/SummaryItems.h"
-#include "storage/TDataPaths.h"
 #include "storage/TextField.h"
 
 using namespace arledger;
 
+const RecordFileSpec<TARTransaction> kAccountFile{
+    "ACCOUNT.DAT", kNoMark, offsetof(TARTransaction, purged), [](TARTransaction&) {}};
+
+const IndexSpec<TARTransaction> kAccountIndexes[3] = {
+    {"CUSTACCT.IDX", KeyIndex::kEqualKeys,
+     [](const TARTransaction& t, int32_t offset) { return accountKey(t, offset); }},
+    {"ACCTDATE.IDX", KeyIndex::kEqualKeys,
+     [](const TARTransaction& t, int32_t) { return dateKey(t); }},
+    {"TRNSACT.IDX", KeyIndex::kEqualKeys,
+     [](const TARTransaction& t, int32_t) { return transactionKey(t); }},
+};
+
 namespace {
 
-const RecordLayout kAccountLayout = recordLayout<TARTransaction>(
-    "ACCOUNT.DAT", RecordLayout::kNoByte, offsetof(TARTransaction, purged));
+const IndexSpec<TARTransaction>& kAccounts = kAccountIndexes[0];
+const IndexSpec<TARTransaction>& kDates = kAccountIndexes[1];
+const IndexSpec<TARTransaction>& kTransactions = kAccountIndexes[2];
 
-bool sameCustomer(const IndexEntry& entry, int32_t customerNumber) {
+bool sameCustomer(const KeyEntry& entry, int32_t customerNumber) {
     return accountCustomerPart(entry.key) == numberKey(customerNumber);
 }
 
-// The copy a document's changes are taken from: its own fields of the posting table.
+// A document's own fields of the posting table.
 void fillDocument(TARTransaction& t, uint8_t type, const ARDocument& d) {
     std::memset(&t, 0, sizeof t);
     t.customerNumber = d.customerNumber;
@@ -42,66 +53,34 @@ void fillDocument(TARTransaction& t, uint8_t type, const ARDocument& d) {
     t.charge = d.charge;
 }
 
+void fillTotals(TARTransaction& t, const ARDocument& d) {
+    setFieldText(t.text, d.terms);
+    t.subtotal = d.subtotal;
+    t.tax = d.tax;
+    t.gst = d.gst;
+    t.amount = d.balance;
+}
+
 }  // namespace
 
-ARFunc::ARFunc(Window* owner) : owner_(owner), customers_(owner), file_(kAccountLayout, &record_) {}
+ARFunc::ARFunc(Window* owner)
+    : owner_(owner), customers_(owner), file_(kAccountFile), record_(file_.record()) {}
 
-ARFunc::~ARFunc() {
-    closeIndexes();
-}
+ARFunc::~ARFunc() = default;
 
 // ---- file layer
 
-void ARFunc::clearRecord() {
-    std::memset(&record_, 0, sizeof record_);
-}
-
 int ARFunc::openDataFile(int16_t mode) {
-    struct stat st {};
-    if (mode != FileServices::kCreate && ::stat(file_.path().c_str(), &st) != 0) createDataFile();
-    return file_.openDataFile(mode);
+    return file_.open(mode);
 }
 
 void ARFunc::closeDataFile() {
     file_.close();
 }
 
-// Its header record is all zeros: nothing reads a data version from this file.
-int16_t ARFunc::createDataFile() {
-    const TARTransaction saved = record_;
-    clearRecord();
-    int16_t result = -1;
-    if (file_.openDataFile(FileServices::kCreate) > 0 && file_.writeRecord(0) == 0) result = 1;
-    file_.close();
-    record_ = saved;
-    return result;
-}
-
-int16_t ARFunc::openIndexes() {
-    if (indexesOpen_) return 1;
-    openOrCreateIndex("CUSTACCT.IDX", accountIndex_, 1);
-    openOrCreateIndex("ACCTDATE.IDX", dateIndex_, 1);
-    openOrCreateIndex("TRNSACT.IDX", transactionIndex_, 1);
-    indexesOpen_ = true;
-    return 1;
-}
-
-int16_t ARFunc::closeIndexes() {
-    if (!indexesOpen_) return 1;
-    indexClose(accountIndex_);
-    indexClose(dateIndex_);
-    indexClose(transactionIndex_);
-    indexesOpen_ = false;
-    return 1;
-}
-
-int16_t ARFunc::readRecord(int32_t offset) {
-    return file_.readRecord(offset);
-}
-
 int16_t ARFunc::readRecordInto(int32_t offset, TARTransaction& destination) {
     const TARTransaction saved = record_;
-    const int16_t result = file_.readRecord(offset);
+    const int16_t result = file_.read(offset);
     destination = record_;
     if (&destination != &record_) record_ = saved;
     return result;
@@ -110,95 +89,63 @@ int16_t ARFunc::readRecordInto(int32_t offset, TARTransaction& destination) {
 int32_t ARFunc::writeRecord(int32_t offset) {
     const TARTransaction kept = record_;
     record_ = fileImage(kept);
-    const int32_t written = file_.writeRecord(offset);
+    const int32_t written = file_.write(offset);
     record_ = kept;
     return written;
-}
-
-int32_t ARFunc::lockRecord(int32_t offset) {
-    return file_.lockRecord(offset);
-}
-
-int16_t ARFunc::unlockRecord(int32_t offset) {
-    return file_.unlockRecord(offset);
-}
-
-int16_t ARFunc::addKeys(const TARTransaction& t, int32_t offset) {
-    IndexDescriptor* indexes[] = {&accountIndex_, &dateIndex_, &transactionIndex_};
-    const std::string keys[] = {accountKey(t, offset), dateKey(t), transactionKey(t)};
-    for (int i = 0; i < 3; ++i) {
-        IndexEntry entry = indexEntry(keys[i], offset);
-        if (indexAdd(entry, *indexes[i]) == 1) continue;
-        // A transaction with only some keys would be missing from one walk and not another.
-        while (--i >= 0) {
-            IndexEntry added = indexEntry(keys[i], offset);
-            indexDelete(added, *indexes[i]);
-        }
-        return -1;
-    }
-    return 1;
-}
-
-int16_t ARFunc::removeKeys(const TARTransaction& t, int32_t offset) {
-    IndexDescriptor* indexes[] = {&accountIndex_, &dateIndex_, &transactionIndex_};
-    const std::string keys[] = {accountKey(t, offset), dateKey(t), transactionKey(t)};
-    int16_t result = 1;
-    for (int i = 0; i < 3; ++i) {
-        IndexEntry entry = indexEntry(keys[i], offset);
-        if (indexDelete(entry, *indexes[i]) != 1) result = -1;
-    }
-    return result;
 }
 
 // ---- finding
 
 int32_t ARFunc::findTransaction(int type, int32_t number) {
-    IndexEntry entry = indexEntry(transactionKey(type, number), 0);
-    return indexFind(entry, transactionIndex_) == 1 ? entry.recordOffset : -1;
+    KeyIndex transactions(kTransactions.fileName, kTransactions.duplicatesAllowed);
+    KeyEntry found;
+    return transactions.find(transactionKey(type, number), found) == KeyIndex::kFound ? found.offset
+                                                                                      : -1;
 }
 
-int16_t ARFunc::lastEntryOf(int32_t customerNumber, IndexEntry& entry) {
-    entry = indexEntry(accountProbe(customerNumber), 0);
-    int16_t at = indexLocate(entry, accountIndex_);
-    if (at == -1) return -1;
-    at = at == -2 ? indexLast(entry, accountIndex_) : indexPrev(entry, accountIndex_);
-    if (at == -1) return -1;
-    return at == 1 && sameCustomer(entry, customerNumber) ? 1 : 0;
+int16_t ARFunc::lastEntryOf(KeyIndex& accounts, int32_t customerNumber, KeyEntry& entry) {
+    int16_t at = accounts.locate(accountProbe(customerNumber), entry);
+    if (at == KeyIndex::kLockFailed) return -1;
+    at = at == KeyIndex::kEnd ? accounts.last(entry) : accounts.prev(entry);
+    if (at == KeyIndex::kLockFailed) return -1;
+    return at == KeyIndex::kFound && sameCustomer(entry, customerNumber) ? 1 : 0;
+}
+
+int16_t ARFunc::lastEntryOf(int32_t customerNumber, KeyEntry& entry) {
+    KeyIndex accounts(kAccounts.fileName, kAccounts.duplicatesAllowed);
+    return lastEntryOf(accounts, customerNumber, entry);
 }
 
 int32_t ARFunc::findLastOfCustomer(int32_t customerNumber) {
-    IndexEntry entry{};
-    return lastEntryOf(customerNumber, entry) == 1 ? entry.recordOffset : -1;
+    KeyEntry entry;
+    return lastEntryOf(customerNumber, entry) == 1 ? entry.offset : -1;
 }
 
 int32_t ARFunc::findLastBalanceForward(int32_t customerNumber) {
-    IndexEntry entry{};
-    if (lastEntryOf(customerNumber, entry) != 1) return -1;
+    KeyIndex accounts(kAccounts.fileName, kAccounts.duplicatesAllowed);
+    KeyEntry entry;
+    if (lastEntryOf(accounts, customerNumber, entry) != 1) return -1;
     TARTransaction t{};
-    for (int16_t at = 1; at == 1; at = indexPrev(entry, accountIndex_)) {
+    for (int16_t at = KeyIndex::kFound; at == KeyIndex::kFound; at = accounts.prev(entry)) {
         if (!sameCustomer(entry, customerNumber)) return -1;
-        if (readRecordInto(entry.recordOffset, t) != 1) continue;
+        if (readRecordInto(entry.offset, t) != 1) continue;
         if (t.customerNumber != customerNumber) return -1;
-        if (t.type == kBalanceForward && t.purged == 0) return entry.recordOffset;
+        if (t.type == kBalanceForward && t.purged == 0) return entry.offset;
     }
     return -1;
 }
 
 int32_t ARFunc::nextNumber() {
-    IndexEntry last{};
-    const int16_t at = indexLast(last, transactionIndex_);
-    return nextNumberAfter(at == 1 ? last.key : "");
+    KeyIndex transactions(kTransactions.fileName, kTransactions.duplicatesAllowed);
+    KeyEntry last;
+    return nextNumberAfter(transactions.last(last) == KeyIndex::kFound ? last.key : "");
 }
 
 // ---- fillers
 
 void ARFunc::fillFromInvoice(const ARDocument& invoice) {
     fillDocument(record_, kInvoice, invoice);
-    setFieldText(record_.text, invoice.terms);
-    record_.subtotal = invoice.subtotal;
-    record_.tax = invoice.tax;
-    record_.gst = invoice.gst;
-    record_.amount = invoice.balance;
+    fillTotals(record_, invoice);
     record_.paid = invoice.paid;
 }
 
@@ -208,11 +155,7 @@ void ARFunc::fillFromOrder(const ARDocument& order) {
 
 void ARFunc::fillFromServiceOrder(const ARDocument& serviceOrder) {
     fillDocument(record_, kServiceOrder, serviceOrder);
-    setFieldText(record_.text, serviceOrder.terms);
-    record_.subtotal = serviceOrder.subtotal;
-    record_.tax = serviceOrder.tax;
-    record_.gst = serviceOrder.gst;
-    record_.amount = serviceOrder.balance;
+    fillTotals(record_, serviceOrder);
 }
 
 // ---- postings
@@ -238,41 +181,35 @@ int16_t ARFunc::postAdjustment(const TARTransaction& adjustment) {
     return post(0) > 0 ? 1 : -1;
 }
 
-int32_t ARFunc::post(int16_t indexesOpen) {
-    if (openDataFile(FileServices::kReadWrite) <= 0) return -1;
-    if (!indexesOpen) openIndexes();
+// Every posting opens its own indexes per call, so indexesOpen changes nothing here.
+int32_t ARFunc::post(int16_t) {
+    if (file_.open(FileServices::kReadWrite) <= 0) return -1;
     int32_t result = -1;
-    const int32_t offset = lockRecord(0);
-    if (offset > 0) {
-        result = appendAt(offset);
-        unlockRecord(offset);
-    }
-    if (!indexesOpen) closeIndexes();
-    closeDataFile();
+    if (const RecordLock place = file_.lockAppend()) result = appendAt(place.offset());
+    file_.close();
     return result;
 }
 
 // The running balance goes on from the customer's last transaction; when that cannot be
 // read (or its key looked up) the balance is unknown and nothing is written.
-int32_t ARFunc::appendAt(int32_t offset) {
-    IndexEntry last{};
+int32_t ARFunc::appendAt(int32_t) {
+    KeyEntry last;
     const int16_t found = lastEntryOf(record_.customerNumber, last);
     if (found == -1) return -1;
     if (found == 1) {
         TARTransaction previous{};
-        if (readRecordInto(last.recordOffset, previous) != 1 ||
+        if (readRecordInto(last.offset, previous) != 1 ||
             previous.customerNumber != record_.customerNumber || previous.purged)
             return -1;
         chainAfter(record_, &previous);
     } else {
         chainAfter(record_, nullptr);
     }
-    if (addKeys(record_, offset) != 1) return -1;
-    if (writeRecord(offset) != offset) {
-        removeKeys(record_, offset);
-        return -1;
-    }
-    return offset;
+    const TARTransaction kept = record_;
+    record_ = fileImage(kept);
+    const int32_t at = file_.append(kAccountIndexes);
+    record_ = kept;
+    return at > 0 ? at : -1;
 }
 
 // ---- re-posts
@@ -293,16 +230,10 @@ int16_t ARFunc::updateServiceOrder(const ARDocument& serviceOrder) {
 }
 
 int16_t ARFunc::repost() {
-    if (openDataFile(FileServices::kReadWrite) <= 0) return -1;
-    openIndexes();
+    if (file_.open(FileServices::kReadWrite) <= 0) return -1;
     int16_t result = -1;
-    const int32_t lock = lockRecord(0);
-    if (lock > 0) {
-        result = repostLocked();
-        unlockRecord(lock);
-    }
-    closeIndexes();
-    closeDataFile();
+    if (const RecordLock end = file_.lockAppend()) result = repostLocked();
+    file_.close();
     return result;
 }
 
@@ -319,16 +250,17 @@ int16_t ARFunc::repostLocked() {
     record_ = stored;
     if (writeRecord(at) != at) return -1;
 
-    IndexEntry entry = indexEntry(accountKey(stored, at), at);
-    if (indexFindExact(entry, accountIndex_) != 1) return 1;
-    entry = indexEntry(accountKey(stored, at), at);
-    indexFind(entry, accountIndex_);
+    KeyIndex accounts(kAccounts.fileName, kAccounts.duplicatesAllowed);
+    KeyEntry entry;
+    if (accounts.find(accountKey(stored, at), entry) != KeyIndex::kFound) return 1;
     TARTransaction later{};
-    while (indexNext(entry, accountIndex_) == 1 && sameCustomer(entry, stored.customerNumber)) {
-        if (readRecordInto(entry.recordOffset, later) != 1 || later.purged) continue;
+    while (accounts.next(entry) == KeyIndex::kFound && sameCustomer(entry, stored.customerNumber)) {
+        if (readRecordInto(entry.offset, later) != 1 || later.purged ||
+            later.customerNumber != stored.customerNumber)
+            continue;
         shift(later, difference);
         record_ = later;
-        writeRecord(entry.recordOffset);
+        writeRecord(entry.offset);
     }
     record_ = stored;
     return 1;
@@ -337,20 +269,20 @@ int16_t ARFunc::repostLocked() {
 // ---- open test
 
 int16_t ARFunc::transactionState(int type, int32_t number) {
-    if (openDataFile(FileServices::kRead) <= 0) return -1;
-    openIndexes();
+    if (file_.open(FileServices::kRead) <= 0) return -1;
     int16_t result = -1;
     const int32_t at = findTransaction(type, number);
     TARTransaction t{};
     if (at > 0 && readRecordInto(at, t) == 1 && t.type == type && t.number == number) {
         const int32_t customer = t.customerNumber;
-        IndexEntry entry = indexEntry(accountKey(t, at), at);
-        if (indexFindExact(entry, accountIndex_) == 1) {
-            entry = indexEntry(accountKey(t, at), at);
-            indexFind(entry, accountIndex_);
+        KeyIndex accounts(kAccounts.fileName, kAccounts.duplicatesAllowed);
+        KeyEntry entry;
+        if (accounts.findExact(accountKey(t, at), at) == KeyIndex::kFound &&
+            accounts.find(accountKey(t, at), entry) == KeyIndex::kFound) {
             result = 1;
-            for (int16_t step = 1; step == 1; step = indexNext(entry, accountIndex_)) {
-                if (readRecordInto(entry.recordOffset, t) != 1) continue;
+            for (int16_t step = KeyIndex::kFound; step == KeyIndex::kFound;
+                 step = accounts.next(entry)) {
+                if (readRecordInto(entry.offset, t) != 1) continue;
                 if (t.customerNumber > customer) break;
                 if (t.type == kBalanceForward) {
                     result = -1;
@@ -359,9 +291,18 @@ int16_t ARFunc::transactionState(int type, int32_t number) {
             }
         }
     }
-    closeIndexes();
-    closeDataFile();
+    file_.close();
     return result;
+}
+
+// ---- verification and pack
+
+int16_t ARFunc::verifyIndexes() {
+    return file_.verify("Verifying AR Indexes", kAccountIndexes);
+}
+
+int16_t ARFunc::pack() {
+    return file_.pack("Packing AR", kAccountIndexes, Progress::WithoutCancel);
 }
 
 // ---- purge
@@ -373,38 +314,32 @@ void ARFunc::purgeHistory() {
 }
 
 int16_t ARFunc::purge(const std::string& cutoff) {
-    if (openDataFile(FileServices::kReadWrite) <= 0) return -1;
-    openIndexes();
-    const int32_t lock = lockRecord(0);
-    if (lock > 0) {
-        purgeLocked(cutoff);
-        unlockRecord(lock);
-    }
-    closeIndexes();
-    closeDataFile();
+    if (file_.open(FileServices::kReadWrite) <= 0) return -1;
+    if (const RecordLock end = file_.lockAppend()) purgeLocked(cutoff);
+    file_.close();
     return 1;
 }
 
 // A customer's last transaction carries the balance the next posting goes on from, and its
 // last balance forward closes everything before it to edits: neither goes.
 int16_t ARFunc::purgeLocked(const std::string& cutoff) {
-    IndexEntry entry{};
-    if (indexFirst(entry, dateIndex_) != 1) return 1;
+    KeyIndex dates(kDates.fileName, kDates.duplicatesAllowed);
+    KeyEntry entry;
+    if (dates.first(entry) != KeyIndex::kFound) return 1;
     const auto progress = recordFileUi().openProgress("Purging AR History");
     TARTransaction t{};
-    for (int16_t at = 1; at == 1; at = indexNext(entry, dateIndex_)) {
+    for (int16_t at = KeyIndex::kFound; at == KeyIndex::kFound; at = dates.next(entry)) {
         if (progress->checkCancel()) break;
-        const int32_t offset = entry.recordOffset;
+        const int32_t offset = entry.offset;
         if (readRecordInto(offset, t) != 1 || !purgeable(t, cutoff)) continue;
-        IndexEntry last{};
+        KeyEntry last;
         const int16_t found = lastEntryOf(t.customerNumber, last);
-        if (found == -1 || (found == 1 && last.recordOffset == offset)) continue;
+        if (found == -1 || (found == 1 && last.offset == offset)) continue;
         if (t.type == kBalanceForward && findLastBalanceForward(t.customerNumber) == offset)
             continue;
-        t.purged = 1;
         record_ = t;
-        if (writeRecord(offset) != offset) continue;
-        removeKeys(t, offset);
+        record_.purged = 1;
+        if (writeRecord(offset) == offset) file_.removeKeys(kAccountIndexes, offset);
     }
     return 1;
 }
@@ -412,60 +347,53 @@ int16_t ARFunc::purgeLocked(const std::string& cutoff) {
 // ---- customer merge
 
 int16_t ARFunc::changeCustomerNumber(int32_t from, int32_t to) {
-    if (openDataFile(FileServices::kReadWrite) <= 0) return -1;
-    openIndexes();
+    if (file_.open(FileServices::kReadWrite) <= 0) return -1;
     int16_t result = -1;
-    const int32_t lock = lockRecord(0);
-    if (lock > 0) {
-        result = changeLocked(from, to);
-        unlockRecord(lock);
-    }
-    closeIndexes();
-    closeDataFile();
+    if (const RecordLock end = file_.lockAppend()) result = changeLocked(from, to);
+    file_.close();
     return result;
 }
 
 // The source's transactions take the target's number, and the two running balances become
 // one, in the order the transactions were appended.
 int16_t ARFunc::changeLocked(int32_t from, int32_t to) {
-    std::vector<MergedEntry> merged;
-    std::vector<int32_t> offsets;
-    IndexEntry entry = indexEntry(accountKey(std::min(from, to), 0), 0);
-    int16_t at = indexLocate(entry, accountIndex_);
-    TARTransaction t{};
-    for (at = at == 0 || at == 1 ? 1 : at; at == 1; at = indexNext(entry, accountIndex_)) {
-        const bool source = sameCustomer(entry, from);
-        if (!source && !sameCustomer(entry, to)) {
-            if (accountCustomerPart(entry.key) > numberKey(std::max(from, to))) break;
-            continue;
-        }
-        if (readRecordInto(entry.recordOffset, t) != 1 || t.purged ||
-            t.customerNumber != (source ? from : to))
-            continue;
-        merged.push_back({t, source});
-        offsets.push_back(entry.recordOffset);
-    }
-    // CUSTACCT order within one customer is the order of record numbers.
-    std::vector<std::size_t> order(merged.size());
-    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-    std::sort(order.begin(), order.end(),
-              [&](std::size_t a, std::size_t b) { return offsets[a] < offsets[b]; });
     std::vector<MergedEntry> chain;
     std::vector<int32_t> places;
-    for (std::size_t i : order) {
-        chain.push_back(merged[i]);
-        places.push_back(offsets[i]);
+    {
+        KeyIndex accounts(kAccounts.fileName, kAccounts.duplicatesAllowed);
+        KeyEntry entry;
+        const std::string last = numberKey(std::max(from, to));
+        TARTransaction t{};
+        int16_t at = accounts.locate(accountKey(std::min(from, to), 0), entry);
+        for (; at == KeyIndex::kFound || at == KeyIndex::kNotFound; at = accounts.next(entry)) {
+            if (accountCustomerPart(entry.key) > last) break;
+            const bool source = sameCustomer(entry, from);
+            if (!source && !sameCustomer(entry, to)) continue;
+            if (readRecordInto(entry.offset, t) != 1 || t.purged ||
+                t.customerNumber != (source ? from : to))
+                continue;
+            chain.push_back({t, source});
+            places.push_back(entry.offset);
+        }
     }
-    mergeBalances(chain);
-    for (std::size_t i = 0; i < chain.size(); ++i) {
-        record_ = chain[i].t;
+    // One customer's entries run in record order; the two merged take the same order.
+    std::vector<std::size_t> order(chain.size());
+    std::iota(order.begin(), order.end(), std::size_t(0));
+    std::sort(order.begin(), order.end(),
+              [&](std::size_t a, std::size_t b) { return places[a] < places[b]; });
+    std::vector<MergedEntry> merged;
+    for (std::size_t i : order) merged.push_back(chain[i]);
+    mergeBalances(merged);
+    for (std::size_t n = 0; n < order.size(); ++n) {
+        const int32_t offset = places[order[n]];
+        if (merged[n].fromSource) {
+            record_ = merged[n].t;
+            file_.removeKeys({&kAccounts, 1}, offset);
+        }
+        record_ = merged[n].t;
         record_.customerNumber = to;
-        if (writeRecord(places[i]) != places[i]) continue;
-        if (!chain[i].fromSource) continue;
-        IndexEntry old = indexEntry(accountKey(from, places[i] / kRecordSize), places[i]);
-        indexDelete(old, accountIndex_);
-        IndexEntry moved = indexEntry(accountKey(to, places[i] / kRecordSize), places[i]);
-        indexAdd(moved, accountIndex_);
+        if (writeRecord(offset) != offset) continue;
+        if (merged[n].fromSource) file_.addKeys({&kAccounts, 1}, offset);
     }
     return 1;
 }
@@ -473,25 +401,26 @@ int16_t ARFunc::changeLocked(int32_t from, int32_t to) {
 // ---- history scans
 
 int16_t ARFunc::scanCustomers(SummaryCustCollection& customers) {
-    if (openDataFile(FileServices::kRead) <= 0) return -1;
-    openIndexes();
-    IndexEntry entry{};
-    if (indexFirst(entry, accountIndex_) == 1) {
-        const auto progress = recordFileUi().openProgress("Scanning AR History");
-        TARTransaction t{};
-        uint16_t next = 0;
-        for (int16_t at = 1; at == 1 && customers.count() > 0;
-             at = indexNext(entry, accountIndex_)) {
-            progress->checkCancel();
-            if (readRecordInto(entry.recordOffset, t) != 1) continue;
-            while (next < customers.count() && (*customers.at(next))->number < t.customerNumber)
-                ++next;
-            if (next < customers.count() && (*customers.at(next))->number == t.customerNumber)
-                customers.atFree(next);
+    if (file_.open(FileServices::kRead) <= 0) return -1;
+    {
+        KeyIndex accounts(kAccounts.fileName, kAccounts.duplicatesAllowed);
+        KeyEntry entry;
+        if (accounts.first(entry) == KeyIndex::kFound) {
+            const auto progress = recordFileUi().openProgress("Scanning AR History");
+            TARTransaction t{};
+            uint16_t next = 0;
+            for (int16_t at = KeyIndex::kFound; at == KeyIndex::kFound && customers.count() > 0;
+                 at = accounts.next(entry)) {
+                progress->checkCancel();
+                if (readRecordInto(entry.offset, t) != 1) continue;
+                while (next < customers.count() && (*customers.at(next))->number < t.customerNumber)
+                    ++next;
+                if (next < customers.count() && (*customers.at(next))->number == t.customerNumber)
+                    customers.atFree(next);
+            }
         }
     }
-    closeIndexes();
-    closeDataFile();
+    file_.close();
     return 1;
 }
 

@@ -4,12 +4,17 @@
 #include <string>
 
 #include "sales/CustFunc.h"
-#include "storage/IndexEngine.h"
 #include "storage/RecordFile.h"
 #include "storage/TARTransaction.h"
 
+class KeyIndex;
 class SummaryCustCollection;
 class Window;
+
+// ACCOUNT.DAT (its header record all zeros) and its three indexes: customer and record number,
+// date, type and document number.
+extern const RecordFileSpec<TARTransaction> kAccountFile;
+extern const IndexSpec<TARTransaction> kAccountIndexes[3];
 
 // What a posting takes from a document (invoice, customer order or service order). The
 // document's own code fills it from its header.
@@ -39,26 +44,17 @@ class ARFunc {
     ARFunc& operator=(const ARFunc&) = delete;
 
     CustFunc& customers() { return customers_; }
-    TARTransaction& record() { return record_; }
+    TARTransaction& record() { return file_.record(); }
 
     // File layer.
-    void clearRecord();
     // The handle, or -1 after Cancel in the open question. A missing file is created first.
     int openDataFile(int16_t mode);
     void closeDataFile();
-    int16_t createDataFile();
-    int16_t openIndexes();
-    int16_t closeIndexes();
-    int16_t readRecord(int32_t offset);
     int16_t readRecordInto(int32_t offset, TARTransaction& destination);
     // applyNow, discountNow and the record offset are kept in memory and written as 0.
     int32_t writeRecord(int32_t offset);
-    int32_t lockRecord(int32_t offset);
-    int16_t unlockRecord(int32_t offset);
-    int16_t addKeys(const TARTransaction& t, int32_t offset);
-    int16_t removeKeys(const TARTransaction& t, int32_t offset);
 
-    // Finding; the indexes must be open. -1 when there is none (or an index lock failed).
+    // Finding, the file open. -1 when there is none (or an index lock was not had).
     int32_t findTransaction(int type, int32_t number);
     int32_t findLastOfCustomer(int32_t customerNumber);
     int32_t findLastBalanceForward(int32_t customerNumber);
@@ -89,6 +85,9 @@ class ARFunc {
     int16_t transactionState(int type, int32_t number);
 
     // Maintenance.
+    // Rebuilds the three indexes from the records ("Verifying AR Indexes", with Cancel): 1, or
+    // -1 when the file cannot be opened.
+    int16_t verifyIndexes();
     void purgeHistory();
     // Marks purged what is dated before cutoff (YYYYMMDD), with no amount owed, and is neither
     // its customer's last transaction nor last balance forward. 1, or -1 when not opened.
@@ -96,6 +95,9 @@ class ARFunc {
     int16_t changeCustomerNumber(int32_t from, int32_t to);
     int16_t scanHistory(int32_t customerNumber);
     int16_t scanCustomers(SummaryCustCollection& customers);
+    // Drops the purged records, moving the others down with their keys ("Packing AR", always
+    // to its end): 1, or -1 when the file could not be had to itself.
+    int16_t pack();
 
   private:
     // With the end of the file locked at offset.
@@ -103,15 +105,12 @@ class ARFunc {
     int16_t repostLocked();
     int16_t purgeLocked(const std::string& cutoff);
     int16_t changeLocked(int32_t from, int32_t to);
-    // The customer's last CUSTACCT entry: 1 found, 0 none, -1 the index lock not obtained.
-    int16_t lastEntryOf(int32_t customerNumber, IndexEntry& entry);
+    // The customer's last CUSTACCT entry: 1 found, 0 none, -1 the index lock not had.
+    int16_t lastEntryOf(int32_t customerNumber, KeyEntry& entry);
+    int16_t lastEntryOf(KeyIndex& accounts, int32_t customerNumber, KeyEntry& entry);
 
     Window* owner_;
     CustFunc customers_;
-    TARTransaction record_{};
-    IndexDescriptor accountIndex_{};
-    IndexDescriptor dateIndex_{};
-    IndexDescriptor transactionIndex_{};
-    bool indexesOpen_ = false;
-    RecordFile file_;
+    RecordFile<TARTransaction> file_;
+    TARTransaction& record_;
 };

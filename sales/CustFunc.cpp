@@ -1,163 +1,62 @@
 #include "sales/CustFunc.h"
 
 #include <cstddef>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
 #include "platform/MessageBox.h"
 #include "sales/CustDialogs.h"
 #include "sales/CustKeys.h"
-#include "sales/IndexFiles.h"
 #include "sales/SalesResources.h"
 #include "services/GlobalFunc.h"
 #include "storage/FileServices.h"
+#include "storage/KeyIndex.h"
 #include "storage/RecordFileUi.h"
-#include "storage/TDataPaths.h"
 #include "storage/TextField.h"
 
 using custkeys::LookupRequest;
 
+const RecordFileSpec<TCustomer> kCustomerFile{"CUST.DAT", offsetof(TCustomer, beingEdited),
+                                              offsetof(TCustomer, deleted)};
+
+const IndexSpec<TCustomer> kCustomerIndexes[3] = {
+    {"CUSTNAME.IDX", KeyIndex::kEqualKeys,
+     [](const TCustomer& c, int32_t) { return custkeys::nameKey(c); }},
+    {"CUSTNUM.IDX", KeyIndex::kUniqueKeys,
+     [](const TCustomer& c, int32_t) { return custkeys::numberKey(c.number); }},
+    {"CUSTPHON.IDX", KeyIndex::kEqualKeys,
+     [](const TCustomer& c, int32_t) { return custkeys::phoneKey(c).value_or(""); },
+     [](const TCustomer& c) { return custkeys::phoneKey(c).has_value(); }},
+};
+
 namespace {
-
-const RecordLayout kCustomerLayout = recordLayout<TCustomer>(
-    "CUST.DAT", offsetof(TCustomer, beingEdited), offsetof(TCustomer, deleted));
-
+const IndexSpec<TCustomer>& kNameIndex = kCustomerIndexes[0];
+const IndexSpec<TCustomer>& kNumberIndex = kCustomerIndexes[1];
 }  // namespace
 
-CustFunc::CustFunc(Window* owner)
-    : owner_(owner), record_(takeCustRecord()), file_(kCustomerLayout, record_.get()) {}
-
-CustFunc::~CustFunc() {
-    closeIndexes();
-    closeNumberIndex();
-}
-
-// ---- file layer
-
-int CustFunc::openDataFile(int16_t mode) {
-    return file_.openDataFile(mode);
-}
-
-void CustFunc::closeDataFile() {
-    file_.close();
-}
-
-int16_t CustFunc::createDataFile() {
-    return file_.createHeader();
-}
-
-int16_t CustFunc::openIndexes() {
-    if (indexesOpen_) return 1;
-    openOrCreateIndex("CUSTNAME.IDX", nameIndex_, 1);
-    openOrCreateIndex("CUSTNUM.IDX", numberIndex_, 0);
-    openOrCreateIndex("CUSTPHON.IDX", phoneIndex_, 1);
-    indexesOpen_ = true;
-    return 1;
-}
-
-int16_t CustFunc::closeIndexes() {
-    if (!indexesOpen_) return 1;
-    indexClose(nameIndex_);
-    indexClose(numberIndex_);
-    indexClose(phoneIndex_);
-    indexesOpen_ = false;
-    return 1;
-}
-
-int16_t CustFunc::openNumberIndex() {
-    if (indexesOpen_ || numberIndexOpen_) return 1;
-    openOrCreateIndex("CUSTNUM.IDX", numberIndex_, 0);
-    numberIndexOpen_ = true;
-    return 1;
-}
-
-int16_t CustFunc::closeNumberIndex() {
-    if (!numberIndexOpen_) return 1;
-    indexClose(numberIndex_);
-    numberIndexOpen_ = false;
-    return 1;
-}
+CustFunc::CustFunc(Window* owner) : owner_(owner), file_(kCustomerFile) {}
 
 int32_t CustFunc::findByNumber(int32_t number) {
-    IndexEntry entry = indexEntry(custkeys::numberKey(number), 0);
-    return indexFind(entry, numberIndex_) == 1 ? entry.recordOffset : -1;
-}
-
-int16_t CustFunc::readRecord(int32_t offset) {
-    return file_.readRecord(offset);
-}
-
-int32_t CustFunc::writeRecord(int32_t offset) {
-    return file_.writeRecord(offset);
-}
-
-void CustFunc::clearRecord() {
-    std::memset(record_.get(), 0, sizeof(TCustomer));
-}
-
-int32_t CustFunc::lockRecord(int32_t offset) {
-    return file_.lockRecord(offset);
-}
-
-int16_t CustFunc::unlockRecord(int32_t offset) {
-    return file_.unlockRecord(offset);
-}
-
-int16_t CustFunc::addKeys(std::string_view lastName, std::string_view firstName,
-                          std::string_view phone, int32_t number, int32_t offset) {
-    struct Added {
-        IndexDescriptor* index;
-        std::string key;
-    };
-    std::vector<Added> added;
-    auto add = [&](IndexDescriptor& index, const std::string& key) {
-        IndexEntry entry = indexEntry(key, offset);
-        const int16_t result = indexAdd(entry, index);
-        if (result == 1) added.push_back({&index, key});
-        return result;
-    };
-    int16_t result = add(nameIndex_, custkeys::nameKey(lastName, firstName));
-    if (result == 1) result = add(numberIndex_, custkeys::numberKey(number));
-    if (result == 1) {
-        if (const auto key = custkeys::phoneKey(phone)) result = add(phoneIndex_, *key);
-    }
-    if (result == 1) return 1;
-    // A record with only some of its keys would be found by one lookup and not another.
-    for (const Added& a : added) {
-        IndexEntry entry = indexEntry(a.key, offset);
-        indexDelete(entry, *a.index);
-    }
-    return result == 0 ? 0 : -1;
-}
-
-int16_t CustFunc::removeKeys(std::string_view lastName, std::string_view firstName,
-                             std::string_view phone, int32_t number, int32_t offset) {
-    auto remove = [&](IndexDescriptor& index, const std::string& key) {
-        IndexEntry entry = indexEntry(key, offset);
-        return indexDelete(entry, index) == 1;
-    };
-    // Every key is taken out even when one is missing, so none is left behind.
-    bool all = remove(nameIndex_, custkeys::nameKey(lastName, firstName));
-    all = remove(numberIndex_, custkeys::numberKey(number)) && all;
-    if (const auto key = custkeys::phoneKey(phone)) all = remove(phoneIndex_, *key) && all;
-    return all ? 1 : -1;
+    return file_.find(kNumberIndex, custkeys::numberKey(number));
 }
 
 int32_t CustFunc::nextNumber() {
-    IndexEntry last{};
-    const int16_t found = indexLast(last, numberIndex_);
-    if (found == -1) return -1;
-    if (found != 1) return 1;
-    const long number = std::strtol(last.key, nullptr, 10);
+    KeyIndex numbers(kNumberIndex.fileName, kNumberIndex.duplicatesAllowed);
+    KeyEntry last;
+    const int16_t found = numbers.last(last);
+    if (found == KeyIndex::kLockFailed) return -1;
+    if (found != KeyIndex::kFound) return 1;
+    const long number = std::strtol(last.key.c_str(), nullptr, 10);
     return number > 0 && number < INT32_MAX ? int32_t(number + 1) : 1;
 }
 
 // ---- dialogs
 
 int16_t CustFunc::readDialogFields() {
-    CustDlg dialog(owner_, salesids::kCustDlg, *record_);
+    CustDlg dialog(owner_, salesids::kCustDlg, record());
     if (dialog.result() != IdOk) return -1;
-    dialog.storeFields(*record_);
+    dialog.storeFields(record());
     return 1;
 }
 
@@ -180,16 +79,15 @@ int16_t CustFunc::askCustomer(std::string& text, int16_t promptMode) {
 
 int32_t CustFunc::askCustomerNumber(int16_t allowNew, int16_t promptMode) {
     for (;;) {
-        clearRecord();
+        file_.clear();
         std::string text;
         if (askCustomer(text, promptMode) != 1) return -1;
         const LookupRequest request = custkeys::parseLookup(text);
         int32_t number = -1;
         switch (request.kind) {
             case LookupRequest::Kind::Number:
-                openNumberIndex();
-                if (findByNumber(request.number) >= 0) number = request.number;
-                closeNumberIndex();
+                if (findByNumber(request.number) > 0) number = request.number;
+                file_.close();
                 break;
             case LookupRequest::Kind::Phone:
                 number = findByPhone(request.text, allowNew);
@@ -209,19 +107,15 @@ int16_t CustFunc::selectCustomer(int16_t allowNew) {
 }
 
 bool CustFunc::isLive(int32_t number) const {
-    return record_->deleted == 0 && record_->number == number;
+    return file_.record().deleted == 0 && file_.record().number == number;
 }
 
 int16_t CustFunc::readByNumber(int32_t number) {
-    if (openDataFile(FileServices::kReadWrite) <= 0) return -1;
-    openNumberIndex();
-    const int32_t offset = findByNumber(number);
-    closeNumberIndex();
-    // A key whose record no longer carries it finds nobody.
-    const bool read = offset > 0 && readRecord(offset) == 1 && isLive(number);
-    closeDataFile();
+    if (file_.open(FileServices::kReadWrite) <= 0) return -1;
+    const bool read = findByNumber(number) > 0;
+    file_.close();
     if (read) return 1;
-    clearRecord();
+    file_.clear();
     return -1;
 }
 
@@ -236,42 +130,44 @@ int32_t CustFunc::findByPhone(const std::string& text, int16_t allowNew) {
 
 int32_t CustFunc::pickFromIndex(Walk walk, const std::string& searched, bool prefix,
                                 const std::string& proposedName, int16_t allowNew) {
-    if (openDataFile(FileServices::kRead) <= 0) return -1;
-    openIndexes();
-    IndexDescriptor& index = walk == Walk::Name ? nameIndex_ : phoneIndex_;
-    IndexEntry entry = indexEntry(walk == Walk::Name ? custkeys::upper(searched) : searched, 0);
+    if (file_.open(FileServices::kRead) <= 0) return -1;
+    const IndexSpec<TCustomer>& spec = kCustomerIndexes[walk == Walk::Name ? 0 : 2];
     std::vector<std::string> lines;
     bool cancelled = false;
-    int16_t at = indexLocate(entry, index);
-    if (at == 0 || at == 1) {
-        const auto progress = recordFileUi().openProgress("Retrieving Selections");
-        for (at = 1; at == 1; at = indexNext(entry, index)) {
-            if (progress->checkCancel()) {
-                cancelled = true;
-                break;
-            }
-            if (walk == Walk::Phone) {
-                const int order = std::strcmp(entry.key, searched.c_str());
-                if (order > 0) break;
-                if (order < 0) continue;
-            }
-            if (readRecord(entry.recordOffset) != 1 || record_->deleted) continue;
-            if (walk == Walk::Name) {
-                const int order =
-                    custkeys::compareName(fieldText(record_->lastName), searched, prefix);
-                if (order > 0) break;
-                if (order < 0) continue;
-                lines.push_back(
-                    custkeys::pickLine(entry.key, custkeys::pickStreet(*record_), record_->number));
-            } else {
-                lines.push_back(custkeys::pickLine(custkeys::storedName(*record_),
-                                                   custkeys::pickStreet(*record_),
-                                                   record_->number));
+    {
+        KeyIndex index(spec.fileName, spec.duplicatesAllowed);
+        KeyEntry at;
+        const int16_t located =
+            index.locate(walk == Walk::Name ? custkeys::upper(searched) : searched, at);
+        if (located == KeyIndex::kFound || located == KeyIndex::kNotFound) {
+            const auto progress = recordFileUi().openProgress("Retrieving Selections");
+            const TCustomer& c = file_.record();
+            for (int16_t step = KeyIndex::kFound; step == KeyIndex::kFound; step = index.next(at)) {
+                if (progress->checkCancel()) {
+                    cancelled = true;
+                    break;
+                }
+                if (walk == Walk::Phone) {
+                    const int order = at.key.compare(searched);
+                    if (order > 0) break;
+                    if (order < 0) continue;
+                }
+                // A record that no longer builds the key it was reached by is not this entry's.
+                if (file_.read(at.offset) != 1 || file_.isDeleted() ||
+                    spec.key(c, at.offset) != at.key)
+                    continue;
+                if (walk == Walk::Name) {
+                    const int order =
+                        custkeys::compareName(fieldText(c.lastName), searched, prefix);
+                    if (order > 0) break;
+                    if (order < 0) continue;
+                }
+                const std::string name = walk == Walk::Name ? at.key : custkeys::storedName(c);
+                lines.push_back(custkeys::pickLine(name, custkeys::pickStreet(c), c.number));
             }
         }
     }
-    closeIndexes();
-    closeDataFile();
+    file_.close();
     if (cancelled) return -1;
     SelectCustDlg dialog(owner_, salesids::kSelectCustDlg, lines, uint8_t(allowNew ? 1 : 0),
                          proposedName, *this);
@@ -281,51 +177,35 @@ int32_t CustFunc::pickFromIndex(Walk walk, const std::string& searched, bool pre
 // ---- new customer
 
 int16_t CustFunc::newCustomer(const std::string& initialLastName) {
-    clearRecord();
-    setFieldFull(record_->lastName, initialLastName);
+    file_.clear();
+    setFieldFull(record().lastName, initialLastName);
     if (readDialogFields() != 1) return -1;
     for (;;) {
         const int16_t appended = appendCustomer();
         if (appended == 1) return 1;
-        // A lock not obtained wrote nothing: Retry goes again with the form as filled in.
+        // A lock not had wrote nothing: Retry goes again with the form as filled in.
         if (appended < 0 || globalFunc->reportLockFailure(owner_) != IdRetry) return -1;
     }
 }
 
-// Under the lock on the end of CUST.DAT, so that two workstations cannot take one number:
-// the number, the keys, then the record; a record that cannot be written takes its keys back.
+// The end of CUST.DAT stays locked from taking the number to the keys and the record, so that
+// two workstations cannot give one number twice.
 int16_t CustFunc::appendCustomer() {
-    if (openDataFile(FileServices::kReadWrite) <= 0) return -1;
-    const int32_t offset = lockRecord(0);
-    if (offset < 0) {
-        closeDataFile();
-        return 0;
-    }
-    openIndexes();
+    if (file_.open(FileServices::kReadWrite) <= 0) return -1;
     int16_t result = 0;
-    const int32_t number = nextNumber();
-    if (number > 0) {
-        TCustomer& c = *record_;
-        c.number = number;
-        globalFunc->todayKey(c.dateAdded);
-        c.beingEdited = 0;
-        c.deleted = 0;
-        const int16_t keyed = addKeys(fieldText(c.lastName), fieldText(c.firstName),
-                                      fieldText(c.phone), number, offset);
-        if (keyed == 1) {
-            result = 1;
-            if (writeRecord(offset) != offset) {
-                removeKeys(fieldText(c.lastName), fieldText(c.firstName), fieldText(c.phone),
-                           number, offset);
-                result = -1;
-            }
-        } else if (keyed == 0) {
-            result = -1;
+    if (const RecordLock place = file_.lockAppend()) {
+        const int32_t number = nextNumber();
+        if (number > 0) {
+            TCustomer& c = record();
+            c.number = number;
+            globalFunc->todayKey(c.dateAdded);
+            c.beingEdited = 0;
+            c.deleted = 0;
+            const int32_t at = file_.append(kCustomerIndexes);
+            result = at > 0 ? 1 : at == RecordFileBase::kLockFailed ? 0 : -1;
         }
     }
-    closeIndexes();
-    unlockRecord(offset);
-    closeDataFile();
+    file_.close();
     return result;
 }
 
@@ -337,34 +217,29 @@ void CustFunc::reportNotSaved() {
 }
 
 void CustFunc::editCustomer() {
-    clearRecord();
+    file_.clear();
     const int32_t number = askCustomerNumber(0, 1);
     if (number < 0) return;
-    if (openDataFile(FileServices::kReadWrite) <= 0) return;
-    openNumberIndex();
+    if (file_.open(FileServices::kReadWrite) <= 0) return;
     int32_t offset = findByNumber(number);
-    closeNumberIndex();
-    if (offset <= 0) {
-        closeDataFile();
-        return;
+    bool marked = false;
+    if (offset > 0) {
+        if (const RecordLock locked = file_.lock(offset)) {
+            marked = file_.read(offset) == 1 && isLive(number);
+            if (marked) {
+                record().beingEdited = 1;
+                marked = file_.write(offset) == offset;
+            }
+        } else {
+            globalFunc->reportLockFailure(owner_);
+        }
     }
-    if (lockRecord(offset) != offset) {
-        globalFunc->reportLockFailure(owner_);
-        closeDataFile();
-        return;
-    }
-    bool marked = readRecord(offset) == 1 && isLive(number);
-    if (marked) {
-        record_->beingEdited = 1;
-        marked = writeRecord(offset) == offset;
-    }
-    unlockRecord(offset);
-    closeDataFile();
+    file_.close();
     if (!marked) return;
 
     // OK or Cancel, the record goes back with its mark cleared (and with any notes accepted).
     readDialogFields();
-    record_->beingEdited = 0;
+    record().beingEdited = 0;
     for (;;) {
         const int16_t saved = saveEdited(number, offset);
         if (saved == 1) return;
@@ -378,44 +253,40 @@ void CustFunc::editCustomer() {
 // was open another workstation may have packed the file (the customer now lies elsewhere) or
 // deleted the customer (nothing may be written then).
 int16_t CustFunc::saveEdited(int32_t number, int32_t& offset) {
-    const TCustomer edited = *record_;
-    if (openDataFile(FileServices::kReadWrite) <= 0) return -1;
+    const TCustomer edited = record();
+    if (file_.open(FileServices::kReadWrite) <= 0) return -1;
     int16_t result = -1;
     for (bool moved = false;; moved = true) {
-        if (lockRecord(offset) != offset) {
+        RecordLock locked = file_.lock(offset);
+        if (!locked) {
             result = 0;
             break;
         }
-        const bool same = readRecord(offset) == 1 && isLive(number);
-        const TCustomer stored = *record_;
-        *record_ = edited;
-        if (same && writeRecord(offset) == offset) result = 1;
-        unlockRecord(offset);
+        const bool same = file_.read(offset) == 1 && isLive(number);
+        const TCustomer stored = record();
+        record() = edited;
+        if (same && file_.write(offset) == offset) result = 1;
+        locked.release();
         if (result == 1) {
             rekey(stored, offset);
             break;
         }
         if (same || moved) break;
-        openNumberIndex();
         const int32_t now = findByNumber(number);
-        closeNumberIndex();
         if (now <= 0 || now == offset) break;
         offset = now;
     }
-    *record_ = edited;
-    closeDataFile();
+    record() = edited;
+    file_.close();
     return result;
 }
 
 // Keys follow the names and phone as they now stand; those of the record just replaced go.
-int16_t CustFunc::rekey(const TCustomer& before, int32_t offset) {
-    const TCustomer& after = *record_;
-    if (!custkeys::keysChanged(before, after)) return 1;
-    openIndexes();
-    removeKeys(fieldText(before.lastName), fieldText(before.firstName), fieldText(before.phone),
-               before.number, offset);
-    const int16_t added = addKeys(fieldText(after.lastName), fieldText(after.firstName),
-                                  fieldText(after.phone), after.number, offset);
-    closeIndexes();
-    return added;
+void CustFunc::rekey(const TCustomer& before, int32_t offset) {
+    const TCustomer after = record();
+    if (!custkeys::keysChanged(before, after)) return;
+    record() = before;
+    file_.removeKeys(kCustomerIndexes, offset);
+    record() = after;
+    file_.addKeys(kCustomerIndexes, offset);
 }

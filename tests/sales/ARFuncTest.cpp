@@ -12,6 +12,7 @@
 #include "sales/ARFunc.h"
 #include "sales/ARLedger.h"
 #include "storage/Env.h"
+#include "storage/FileServices.h"
 #include "storage/RegionLock.h"
 #include "storage/TextField.h"
 #include "tests/sales/SalesFixture.h"
@@ -172,18 +173,12 @@ TEST_F(ARFuncTest, TransactionsCloseBehindABalanceForward) {
 
 TEST_F(ARFuncTest, NextBalanceForwardNumber) {
     ARFunc ar(nullptr);
-    ar.openIndexes();
     EXPECT_EQ(ar.nextNumber(), 2);
-    ar.closeIndexes();
     post(42, kInvoice, 0, "19950301", 0.0f);
-    ar.openIndexes();
     EXPECT_EQ(ar.nextNumber(), 2);
-    ar.closeIndexes();
     post(42, kBalanceForward, 57, "19950301", 0.0f);
     post(42, kInvoice, 300, "19950301", 0.0f);
-    ar.openIndexes();
     EXPECT_EQ(ar.nextNumber(), 58);
-    ar.closeIndexes();
 }
 
 TEST_F(ARFuncTest, PurgeTakesOldSettledHistoryOnly) {

@@ -12,6 +12,7 @@
 #include "sales/CustFunc.h"
 #include "services/GlobalFunc.h"
 #include "storage/Env.h"
+#include "storage/FileServices.h"
 #include "storage/RegionLock.h"
 #include "storage/TextField.h"
 #include "tests/sales/SalesFixture.h"
@@ -35,13 +36,10 @@ class CustFuncTest : public SalesTest {
         setFieldFull(c.firstName, first);
         setFieldFull(c.phone, phone);
         setFieldFull(c.shipStreet1, street);
-        EXPECT_GT(cust.openDataFile(FileServices::kReadWrite), 0);
-        cust.openIndexes();
+        EXPECT_GT(cust.file().open(FileServices::kReadWrite), 0);
         c.number = cust.nextNumber();
-        const int32_t offset = cust.writeRecord(0);
-        cust.addKeys(last, first, phone, c.number, offset);
-        cust.closeIndexes();
-        cust.closeDataFile();
+        EXPECT_GT(cust.file().append(kCustomerIndexes), 0);
+        cust.file().close();
         return c.number;
     }
     TCustomer stored(int32_t recordNumber) const {
@@ -270,16 +268,15 @@ TEST_F(CustFuncTest, EditSavedWhereAPackMovedTheCustomer) {
     steps.then([](const ScreenState&) { return setTextEvent(101, "#2"); });
     steps.then([](const ScreenState&) { return clickEvent(1); });
     steps.then([this](const ScreenState&) {
-        CustFunc other(nullptr);
-        other.openDataFile(FileServices::kReadWrite);
-        other.openIndexes();
-        other.readRecord(kSize);
-        other.removeKeys("Adams", "Al", "555-111-2222", 1, kSize);
-        other.readRecord(2 * kSize);
-        other.removeKeys("Jones", "Jo", "555-333-4444", 2, 2 * kSize);
-        other.writeRecord(kSize);
-        other.addKeys("Jones", "Jo", "555-333-4444", 2, kSize);
-        other.closeIndexes();
+        RecordFile<TCustomer> other(kCustomerFile);
+        other.open(FileServices::kReadWrite);
+        other.read(kSize);
+        other.removeKeys(kCustomerIndexes, kSize);
+        other.read(2 * kSize);
+        other.removeKeys(kCustomerIndexes, 2 * kSize);
+        other.write(kSize);
+        other.addKeys(kCustomerIndexes, kSize);
+        other.close();
         ::truncate(dir.file("CUST.DAT").c_str(), 2 * kSize);
         return setTextEvent(103, "7 New Rd");
     });
@@ -300,15 +297,14 @@ TEST_F(CustFuncTest, EditOfACustomerDeletedMeanwhileWritesNothing) {
     steps.then([](const ScreenState&) { return setTextEvent(101, "#1"); });
     steps.then([](const ScreenState&) { return clickEvent(1); });
     steps.then([this](const ScreenState&) {
-        CustFunc other(nullptr);
-        other.openDataFile(FileServices::kReadWrite);
-        other.readRecord(kSize);
+        RecordFile<TCustomer> other(kCustomerFile);
+        other.open(FileServices::kReadWrite);
+        other.read(kSize);
+        other.removeKeys(kCustomerIndexes, kSize);
         other.record().deleted = 1;
         other.record().beingEdited = 0;
-        other.writeRecord(kSize);
-        other.openIndexes();
-        other.removeKeys("Jones", "Jo", "", 1, kSize);
-        other.closeIndexes();
+        other.write(kSize);
+        other.close();
         return setTextEvent(103, "7 New Rd");
     });
     steps.then([](const ScreenState&) { return clickEvent(1); });
@@ -366,9 +362,7 @@ TEST_F(CustFuncTest, NewCustomerWaitsForTheNumberIndex) {
     ASSERT_TRUE(regionlock::tryLock(other, 0, 1 << 20));
     {
         CustFunc cust(nullptr);
-        cust.openNumberIndex();
         EXPECT_EQ(cust.nextNumber(), -1);
-        cust.closeNumberIndex();
     }
     start({"expect dialog 1008", "set 101 Baker", "click 1",
            "expect message Unable to obtain required file lock.", "answer Cancel"});
