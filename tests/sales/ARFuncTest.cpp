@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -242,6 +243,60 @@ TEST_F(ARFuncTest, HistoryScan) {
     EXPECT_EQ(ar.scanHistory(42), 1);
     EXPECT_EQ(ar.scanHistory(41), 0);
     EXPECT_EQ(ar.scanHistory(43), 0);
+}
+
+TEST_F(ARFuncTest, PackDropsPurgedRecordsAndRenumbersTheirKeys) {
+    for (int i = 1; i <= 7; ++i) post(40 + i % 2, kInvoice, i, "19950301", float(i));
+    for (int r : {2, 5}) {
+        TARTransaction t = stored(r);
+        t.purged = 1;
+        overwrite(r, t);
+    }
+    {
+        RecordFile<TARTransaction> file(kAccountFile);
+        file.open(FileServices::kReadWrite);
+        for (int r : {2, 5}) {
+            file.record() = stored(r);
+            file.removeKeys(kAccountIndexes, r * kSize);
+        }
+        file.close();
+    }
+    EXPECT_EQ(ARFunc(nullptr).pack(), 1);
+    EXPECT_EQ(dir.read("ACCOUNT.DAT").size(), 1092u);
+    EXPECT_EQ(dir.read("ACCOUNT.DAT").substr(0, kSize), std::string(kSize, '\0'));
+    const int numbers[] = {1, 3, 4, 6, 7};
+    for (int r = 1; r <= 5; ++r) {
+        SCOPED_TRACE(r);
+        EXPECT_EQ(stored(r).number, numbers[r - 1]);
+        EXPECT_EQ(stored(r).purged, 0);
+    }
+    EXPECT_EQ(keys("CUSTACCT.IDX"),
+              (std::vector<std::string>{"00000040 00000003@546", "00000040 00000004@728",
+                                        "00000041 00000001@182", "00000041 00000002@364",
+                                        "00000041 00000005@910"}));
+    EXPECT_EQ(keys("TRNSACT.IDX").back(), "0100000007@910");
+}
+
+TEST_F(ARFuncTest, VerifyRebuildsMissingIndexesAndDropsWrongKeys) {
+    post(42, kInvoice, 1, "19950301", 10.0f);
+    post(43, kInvoice, 2, "19950302", 20.0f);
+    const std::vector<std::string> account = keys("CUSTACCT.IDX"), dates = keys("ACCTDATE.IDX"),
+                                   transactions = keys("TRNSACT.IDX");
+    std::filesystem::remove(dir.file("CUSTACCT.IDX"));
+    std::filesystem::remove(dir.file("ACCTDATE.IDX"));
+    {
+        IndexDescriptor index{};
+        indexOpen(dir.file("TRNSACT.IDX"), index, 1);
+        IndexEntry wrong{};
+        setIndexKey(wrong, "0100000099");
+        wrong.recordOffset = kSize;
+        indexAdd(wrong, index);
+        indexClose(index);
+    }
+    EXPECT_EQ(ARFunc(nullptr).verifyIndexes(), 1);
+    EXPECT_EQ(keys("CUSTACCT.IDX"), account);
+    EXPECT_EQ(keys("ACCTDATE.IDX"), dates);
+    EXPECT_EQ(keys("TRNSACT.IDX"), transactions);
 }
 
 // Nothing may be written when the file cannot be had, the end cannot be locked, or the
