@@ -233,6 +233,22 @@ TEST_F(CustFuncTest, NotesStayWhenTheEditIsCancelled) {
     EXPECT_EQ(c.beingEdited, 0);
 }
 
+TEST_F(CustFuncTest, PricingListShowsTheStoredLevel) {
+    addCustomer("Smith");
+    {
+        RecordFile<TCustomer> file(kCustomerFile);
+        file.open(FileServices::kReadWrite);
+        file.read(kSize);
+        file.record().pricingLevel = 4;
+        file.write(kSize);
+    }
+    start({"set 101 #1", "click 1", "expect dialog 1008", "expect text 120 List", "select 120 Sale",
+           "click 1"});
+    CustFunc(nullptr).editCustomer();
+    EXPECT_EQ(finish(), ScriptDisplay::Passed) << transcript();
+    EXPECT_EQ(stored(1).pricingLevel, 0);
+}
+
 TEST_F(CustFuncTest, StreetOnlyEditLeavesTheIndexesAlone) {
     addCustomer("Smith", "Ann", "555-123-4567", "1 Oak St");
     const std::string name = dir.read("CUSTNAME.IDX"), number = dir.read("CUSTNUM.IDX"),
