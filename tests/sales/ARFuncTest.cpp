@@ -341,18 +341,25 @@ TEST_F(ARFuncTest, PostingsThatWriteNothingSaySo) {
 // One workstation re-posts an invoice while another appends payments for the same customer.
 TEST_F(ARFuncTest, RepostsAndAppendsOfTwoWorkstationsKeepOneChain) {
     post(42, kInvoice, 1, "19950301", 100.0f);
+    // Each re-post shifts these, which keeps it busy long enough for the other to meet it.
+    for (int i = 0; i < 100; ++i) post(42, kOrder, 100 + i, "19950301", 0.0f);
     sharedMode = true;
     ShortWait wait;
     ScopedEnv env(wait);
     // A lock not had within its attempts writes nothing; the child tells how often.
+    int start[2];
+    ASSERT_EQ(::pipe(start), 0);
     const pid_t child = ::fork();
     if (child == 0) {
+        char go = 0;
+        if (::read(start[0], &go, 1) != 1) ::_exit(255);
         int failures = 0;
         for (int i = 0; i < 200; ++i)
             if (post(42, kPayment, 0, "19950302", -1.0f) < 0) ++failures;
         ::_exit(failures);
     }
     int reposted = 0;
+    ASSERT_EQ(::write(start[1], "g", 1), 1);
     for (int i = 0; i < 200; ++i) {
         ARDocument invoice;
         invoice.customerNumber = 42;
@@ -362,11 +369,13 @@ TEST_F(ARFuncTest, RepostsAndAppendsOfTwoWorkstationsKeepOneChain) {
     }
     int status = 0;
     ::waitpid(child, &status, 0);
+    ::close(start[0]);
+    ::close(start[1]);
     ASSERT_TRUE(WIFEXITED(status));
     const int appended = 200 - WEXITSTATUS(status);
     EXPECT_GT(appended, 100);
     EXPECT_GT(reposted, 100);
-    EXPECT_EQ(records(), 2 + appended);
+    EXPECT_EQ(records(), 102 + appended);
     expectConsistentChain(42);
 }
 
