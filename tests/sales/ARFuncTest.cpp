@@ -41,11 +41,7 @@ class ARFuncTest : public SalesTest {
         return ar.post(0);
     }
     TARTransaction stored(int32_t recordNumber) const {
-        TARTransaction t{};
-        const std::string bytes = dir.read("ACCOUNT.DAT");
-        if (bytes.size() >= std::size_t(recordNumber + 1) * kSize)
-            std::memcpy(&t, bytes.data() + recordNumber * kSize, kSize);
-        return t;
+        return storedRecord<TARTransaction>("ACCOUNT.DAT", recordNumber);
     }
     int32_t records() const { return int32_t(dir.read("ACCOUNT.DAT").size() / kSize); }
     void overwrite(int32_t recordNumber, const TARTransaction& t) const {

@@ -43,11 +43,16 @@ class CustFuncTest : public SalesTest {
         return c.number;
     }
     TCustomer stored(int32_t recordNumber) const {
-        TCustomer c{};
-        const std::string bytes = dir.read("CUST.DAT");
-        if (bytes.size() >= std::size_t(recordNumber + 1) * kSize)
-            std::memcpy(&c, bytes.data() + recordNumber * kSize, kSize);
-        return c;
+        return storedRecord<TCustomer>("CUST.DAT", recordNumber);
+    }
+    // Steps that open the edit form of customer #number.
+    TestDisplay& startEdit(int32_t number) {
+        TestDisplay& steps = startSteps();
+        steps.then([number](const ScreenState&) {
+            return setTextEvent(101, "#" + std::to_string(number));
+        });
+        steps.then([](const ScreenState&) { return clickEvent(1); });
+        return steps;
     }
     // The pick-list numbers a dump in the transcript shows.
     std::vector<int32_t> listed() const {
@@ -280,9 +285,7 @@ TEST_F(CustFuncTest, NameAndPhoneEditsRekey) {
 TEST_F(CustFuncTest, EditSavedWhereAPackMovedTheCustomer) {
     addCustomer("Adams", "Al", "555-111-2222");
     addCustomer("Jones", "Jo", "555-333-4444", "1 Oak St");
-    TestDisplay& steps = startSteps();
-    steps.then([](const ScreenState&) { return setTextEvent(101, "#2"); });
-    steps.then([](const ScreenState&) { return clickEvent(1); });
+    TestDisplay& steps = startEdit(2);
     steps.then([this](const ScreenState&) {
         RecordFile<TCustomer> other(kCustomerFile);
         other.open(FileServices::kReadWrite);
@@ -309,9 +312,7 @@ TEST_F(CustFuncTest, EditSavedWhereAPackMovedTheCustomer) {
 
 TEST_F(CustFuncTest, EditOfACustomerDeletedMeanwhileWritesNothing) {
     addCustomer("Jones", "Jo", "", "1 Oak St");
-    TestDisplay& steps = startSteps();
-    steps.then([](const ScreenState&) { return setTextEvent(101, "#1"); });
-    steps.then([](const ScreenState&) { return clickEvent(1); });
+    TestDisplay& steps = startEdit(1);
     steps.then([this](const ScreenState&) {
         RecordFile<TCustomer> other(kCustomerFile);
         other.open(FileServices::kReadWrite);
@@ -345,9 +346,7 @@ TEST_F(CustFuncTest, EditSaveRetriesALockedRecordWithTheFormKept) {
     NoWait noWait;
     ScopedEnv env(noWait);
     const int other = ::open(dir.file("CUST.DAT").c_str(), O_RDWR);
-    TestDisplay& steps = startSteps();
-    steps.then([](const ScreenState&) { return setTextEvent(101, "#1"); });
-    steps.then([](const ScreenState&) { return clickEvent(1); });
+    TestDisplay& steps = startEdit(1);
     steps.then([other](const ScreenState&) {
         EXPECT_TRUE(regionlock::tryLock(other, kSize, kSize));
         return setTextEvent(103, "7 New Rd");

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,6 +25,16 @@ class SalesTest : public ScriptedProgramTest {
         steps_ = std::make_unique<TestDisplay>();
         stepApp_ = std::make_unique<zApp>(*steps_, programResources());
         return *steps_;
+    }
+
+    // Record n of a record file as it is on disk (zeros past its end).
+    template <class T>
+    T storedRecord(const char* file, int32_t recordNumber) const {
+        T record{};
+        const std::string bytes = dir.read(file);
+        if (bytes.size() >= (std::size_t(recordNumber) + 1) * sizeof(T))
+            std::memcpy(&record, bytes.data() + std::size_t(recordNumber) * sizeof(T), sizeof(T));
+        return record;
     }
 
     // The entries of an index file, as "key@offset".
