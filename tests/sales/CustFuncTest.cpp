@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "sales/CustDialogs.h"
 #include "sales/CustFunc.h"
 #include "services/GlobalFunc.h"
 #include "storage/Env.h"
@@ -411,6 +412,32 @@ TEST_F(CustFuncTest, BadCheckWarning) {
               "The selected customer has bad check or past due balance.  Contact your manager.");
     EXPECT_EQ(box.caption, "Warning");
     EXPECT_EQ(box.icon, MsgIcon::Information);
+}
+
+}  // namespace
+
+namespace {
+
+class CustListsTest : public SalesTest {};
+
+TEST_F(CustListsTest, DeletedCustomerListSortsItsLinesAndGivesTheChosenOne) {
+    start({"expect dialog 1056", "expect text 101 1        SMITH, ANN", "dump",
+           "select 101 10       JONES, BOB", "dblclick 101"});
+    SelectDeletedCustDlg dialog(nullptr, 1056,
+                                {"2        LEE, AL", "10       JONES, BOB", "1        SMITH, ANN"});
+    EXPECT_EQ(finish(), ScriptDisplay::Passed) << transcript();
+    EXPECT_EQ(dialog.result(), IdOk);
+    EXPECT_EQ(dialog.chosen, "10       JONES, BOB");
+}
+
+TEST_F(CustListsTest, PurchaseHistoryIsReadOnlyAndClosesWithItsOneButton) {
+    for (int templateId : {1059, 1107}) {
+        SCOPED_TRACE(templateId);
+        start(
+            {"expect dialog " + std::to_string(templateId), "expect text 101 00000042", "click 2"});
+        PurchaseHistoryDlg dialog(nullptr, templateId, {"00000043  line", "00000042  line"});
+        EXPECT_EQ(finish(), ScriptDisplay::Passed) << transcript();
+    }
 }
 
 }  // namespace
