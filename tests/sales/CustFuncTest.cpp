@@ -401,6 +401,22 @@ TEST_F(CustFuncTest, NewCustomerWaitsForTheNumberIndex) {
     EXPECT_EQ(keys("CUSTNUM.IDX"), (std::vector<std::string>{"00000001@664", "00000002@1328"}));
 }
 
+TEST_F(CustFuncTest, NewCustomerWaitsForTheEndOfTheFile) {
+    addCustomer("Adams");
+    sharedMode = true;
+    NoWait noWait;
+    ScopedEnv env(noWait);
+    const int other = ::open(dir.file("CUST.DAT").c_str(), O_RDWR);
+    ASSERT_TRUE(regionlock::tryLock(other, 2 * kSize, kSize));
+    start({"expect dialog 1008", "set 101 Baker", "click 1",
+           "expect message Unable to obtain required file lock.", "answer Cancel"});
+    EXPECT_EQ(CustFunc(nullptr).newCustomer(""), -1);
+    ::close(other);
+    EXPECT_EQ(finish(), ScriptDisplay::Passed) << transcript();
+    EXPECT_EQ(dir.read("CUST.DAT").size(), 2u * kSize);
+    EXPECT_EQ(keys("CUSTNUM.IDX"), std::vector<std::string>{"00000001@664"});
+}
+
 TEST_F(CustFuncTest, BadCheckWarning) {
     WindowState box;
     startSteps().then([&box](const ScreenState& screen) {
