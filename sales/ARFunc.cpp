@@ -181,18 +181,17 @@ int16_t ARFunc::postAdjustment(const TARTransaction& adjustment) {
     return post(0) > 0 ? 1 : -1;
 }
 
-// Every posting opens its own indexes per call, so indexesOpen changes nothing here.
 int32_t ARFunc::post(int16_t) {
     if (file_.open(FileServices::kReadWrite) <= 0) return -1;
     int32_t result = -1;
-    if (const RecordLock place = file_.lockAppend()) result = appendAt(place.offset());
+    if (const RecordLock place = file_.lockAppend()) result = appendLocked();
     file_.close();
     return result;
 }
 
 // The running balance goes on from the customer's last transaction; when that cannot be
 // read (or its key looked up) the balance is unknown and nothing is written.
-int32_t ARFunc::appendAt(int32_t) {
+int32_t ARFunc::appendLocked() {
     KeyEntry last;
     const int16_t found = lastEntryOf(record_.customerNumber, last);
     if (found == -1) return -1;

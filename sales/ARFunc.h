@@ -70,8 +70,9 @@ class ARFunc {
     int16_t postOrder(const ARDocument& order);
     int16_t postServiceOrder(const ARDocument& serviceOrder);
     int16_t postAdjustment(const TARTransaction& adjustment);
-    // Appends the buffer: the new record's offset, or -1. indexesOpen: the caller has them open.
-    int32_t post(int16_t indexesOpen);
+    // Appends the buffer: the new record's offset, or -1. The indexes are opened per call, so
+    // a caller that has them open (the statement run) passes 1 to no effect.
+    int32_t post(int16_t indexesOpen = 0);
 
     // Re-posts of a changed or voided document: 1, or -1 when nothing was written (also when
     // its transaction is not on file).
@@ -100,8 +101,8 @@ class ARFunc {
     int16_t pack();
 
   private:
-    // With the end of the file locked at offset.
-    int32_t appendAt(int32_t offset);
+    // With the end of the file locked.
+    int32_t appendLocked();
     int16_t repostLocked();
     int16_t purgeLocked(const std::string& cutoff);
     int16_t changeLocked(int32_t from, int32_t to);
