@@ -96,6 +96,16 @@ const MenuItemState* findItem(const std::vector<MenuItemState>& items, int id) {
 
 }  // namespace
 
+// One action line as its verb's handler sees it.
+struct ScriptDisplay::Action {
+    std::string_view rest;  // what follows the verb, or the control id when there is one
+    const ScreenState& state;
+    const WindowState* window;    // the active window
+    const ControlState* control;  // the control named, for Shape::Control
+    std::string label;            // "<kind> <id>" of that control
+    InputEvent event;
+};
+
 ScriptDisplay::ScriptDisplay(std::vector<std::string> lines, std::ostream& transcript)
     : lines_(std::move(lines)), out_(transcript) {}
 
@@ -160,16 +170,12 @@ void ScriptDisplay::printJobFinished(const PrintJob& job) {
          << (job.pages == 1 ? " page" : " pages") << " -> " << job.pdfPath << "\n";
 }
 
-void ScriptDisplay::reportShown(std::string_view title, std::string_view text) {
+void ScriptDisplay::reportShown(std::string_view title, std::istream& text) {
     out_ << "report " << quoted(title) << "\n";
-    std::size_t start = 0;
-    while (start < text.size()) {
-        auto end = text.find('\n', start);
-        if (end == std::string_view::npos) end = text.size();
-        std::string_view line = text.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    std::string line;
+    while (std::getline(text, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
         out_ << "| " << line << "\n";
-        start = end + 1;
     }
 }
 
@@ -268,155 +274,188 @@ const ControlState* ScriptDisplay::controlOf(const WindowState& window, std::str
 }
 
 std::optional<InputEvent> ScriptDisplay::parseAction(std::string_view line) {
+    using T = InputEvent::Type;
+    using MaybeEvent = std::optional<InputEvent>;
+    // Each verb, what it needs, and what it does. A handler receives the active window and
+    // the control only when its shape asks for them (checked first, with the messages below).
+    static const Verb kVerbs[] = {
+        {"expect", Shape::Free,
+         [](ScriptDisplay& self, Action& a) -> MaybeEvent {
+             const std::string what = lower(word(a.rest));
+             self.runExpectation(what, a.rest);
+             return std::nullopt;
+         }},
+        {"dump", Shape::Free,
+         [](ScriptDisplay& self, Action& a) -> MaybeEvent {
+             if (a.window) {
+                 self.dump(*a.window);
+             } else {
+                 self.out_ << "dump: no window is open\n";
+             }
+             return std::nullopt;
+         }},
+        {"menu", Shape::Free,
+         [](ScriptDisplay& self, Action& a) -> MaybeEvent {
+             const auto id = number(trim(a.rest));
+             if (!id) {
+                 self.fail(BadScript, "menu needs a command id");
+                 return std::nullopt;
+             }
+             const WindowState* frame = mainFrame(a.state);
+             const MenuItemState* item = frame ? findItem(frame->menu, *id) : nullptr;
+             if (!item) {
+                 self.fail(BadScript, "there is no menu item " + std::to_string(*id));
+                 return std::nullopt;
+             }
+             if (!item->enabled) {
+                 self.fail(BadScript, "menu item " + std::to_string(*id) + " " +
+                                          quoted(plainText(item->text)) + " is gray");
+                 return std::nullopt;
+             }
+             InputEvent e;
+             e.window = frame->handle;
+             e.type = InputEvent::Type::MenuSelect;
+             e.command = *id;
+             InputEvent choose = e;
+             choose.type = InputEvent::Type::MenuCommand;
+             InputEvent closed = e;
+             closed.command = 0;
+             // As a menu closes before its command runs: the command's dialogs then find the
+             // main window with its menu already shut.
+             self.queued_.push_back(closed);
+             self.queued_.push_back(choose);
+             return e;
+         }},
+        {"key", Shape::Window,
+         [](ScriptDisplay& self, Action& a) -> MaybeEvent {
+             const std::string_view keyText = word(a.rest);
+             const auto stroke = parseKeyStroke(keyText);
+             if (!stroke) {
+                 self.fail(BadScript, "unknown key '" + std::string(keyText) + "'");
+                 return std::nullopt;
+             }
+             if (!a.rest.empty()) {
+                 const ControlState* c = self.controlOf(*a.window, a.rest);
+                 if (!c) return std::nullopt;
+                 a.event.control = c->id;
+             }
+             a.event.type = T::KeyDown;
+             a.event.key = *stroke;
+             InputEvent up = a.event;
+             up.type = T::KeyUp;
+             self.queued_.push_back(up);
+             return a.event;
+         }},
+        {"answer", Shape::Window,
+         [](ScriptDisplay& self, Action& a) -> MaybeEvent {
+             const WindowState& w = *a.window;
+             if (w.kind != WindowKind::Message) {
+                 self.fail(BadScript, "answer, but the active window is " + self.describeOpen(w));
+                 return std::nullopt;
+             }
+             const std::string want = lower(trim(a.rest));
+             for (const auto& c : w.controls) {
+                 if (c.kind == ControlKind::PushButton && lower(plainText(c.text)) == want) {
+                     a.event.type = T::Click;
+                     a.event.control = c.id;
+                     return a.event;
+                 }
+             }
+             self.fail(BadScript,
+                       "the message box has no button '" + std::string(trim(a.rest)) + "'");
+             return std::nullopt;
+         }},
+        {"set", Shape::Control,
+         [](ScriptDisplay&, Action& a) -> MaybeEvent {
+             a.event.type = T::SetText;
+             a.event.text = unescape(a.rest);
+             return a.event;
+         }},
+        {"check", Shape::Control,
+         [](ScriptDisplay& self, Action& a) -> MaybeEvent {
+             const std::string on = lower(a.rest);
+             if (a.control->kind != ControlKind::CheckBox || (on != "on" && on != "off")) {
+                 self.fail(BadScript, "check needs a check box and on or off");
+                 return std::nullopt;
+             }
+             a.event.type = T::Check;
+             a.event.on = on == "on";
+             return a.event;
+         }},
+        {"radio", Shape::Control,
+         [](ScriptDisplay& self, Action& a) -> MaybeEvent {
+             if (a.control->kind != ControlKind::RadioButton) {
+                 self.fail(BadScript, a.label + " is not a radio button");
+                 return std::nullopt;
+             }
+             a.event.type = T::Click;
+             return a.event;
+         }},
+        {"select", Shape::Control,
+         [](ScriptDisplay& self, Action& a) -> MaybeEvent {
+             const ControlState& c = *a.control;
+             const auto it =
+                 std::find_if(c.lines.begin(), c.lines.end(),
+                              [&](const std::string& l) { return contains(l, a.rest); });
+             if (it == c.lines.end()) {
+                 self.fail(Failed, a.label + " has no line containing " + quoted(a.rest));
+                 return std::nullopt;
+             }
+             const int index = static_cast<int>(it - c.lines.begin());
+             std::vector<int>& selection = a.event.selection;
+             a.event.type = T::Select;
+             selection = c.multipleSelection ? c.selection : std::vector<int>{};
+             if (std::find(selection.begin(), selection.end(), index) == selection.end())
+                 selection.push_back(index);
+             std::sort(selection.begin(), selection.end());
+             return a.event;
+         }},
+        {"dblclick", Shape::Control,
+         [](ScriptDisplay& self, Action& a) -> MaybeEvent {
+             if (a.control->selection.empty()) {
+                 self.fail(BadScript, a.label + " has no selected line to double-click");
+                 return std::nullopt;
+             }
+             a.event.type = T::DoubleClick;
+             a.event.selection = std::vector<int>{a.control->selection.front()};
+             return a.event;
+         }},
+        {"click", Shape::Control,
+         [](ScriptDisplay&, Action& a) -> MaybeEvent {
+             a.event.type = T::Click;
+             return a.event;
+         }},
+    };
+
     std::string_view rest = line;
     const std::string verb = lower(word(rest));
     const ScreenState state = currentState();
-    const WindowState* w = active(state);
-
-    if (verb == "expect") {
-        const std::string what = lower(word(rest));
-        runExpectation(what, rest);
-        return std::nullopt;
-    }
-    if (verb == "dump") {
-        if (w) {
-            dump(*w);
-        } else {
-            out_ << "dump: no window is open\n";
-        }
-        return std::nullopt;
-    }
-
-    using T = InputEvent::Type;
-    InputEvent e;
-    static const std::string_view kActions[] = {"set",   "check", "radio",  "select", "dblclick",
-                                                "click", "key",   "answer", "menu"};
-    if (std::find(std::begin(kActions), std::end(kActions), verb) == std::end(kActions)) {
+    Action a{rest, state, active(state), nullptr, {}, {}};
+    const auto entry = std::find_if(std::begin(kVerbs), std::end(kVerbs),
+                                    [&](const Verb& v) { return v.name == verb; });
+    if (entry == std::end(kVerbs)) {
         fail(BadScript, "unknown action '" + verb + "'");
         return std::nullopt;
     }
-    if (verb == "menu") {
-        const auto id = number(trim(rest));
-        if (!id) {
-            fail(BadScript, "menu needs a command id");
-            return std::nullopt;
-        }
-        const WindowState* frame = mainFrame(state);
-        const MenuItemState* item = frame ? findItem(frame->menu, *id) : nullptr;
-        if (!item) {
-            fail(BadScript, "there is no menu item " + std::to_string(*id));
-            return std::nullopt;
-        }
-        if (!item->enabled) {
-            fail(BadScript, "menu item " + std::to_string(*id) + " " +
-                                quoted(plainText(item->text)) + " is gray");
-            return std::nullopt;
-        }
-        e.window = frame->handle;
-        e.type = T::MenuSelect;
-        e.command = *id;
-        InputEvent choose = e;
-        choose.type = T::MenuCommand;
-        InputEvent closed = e;
-        closed.command = 0;
-        // As a menu closes before its command runs: the command's dialogs then find the
-        // main window with its menu already shut.
-        queued_.push_back(closed);
-        queued_.push_back(choose);
-        return e;
-    }
-    if (!w) {
+    if (entry->shape == Shape::Free) return entry->run(*this, a);
+    if (!a.window) {
         fail(BadScript, "no window is open for '" + verb + "'");
         return std::nullopt;
     }
-    e.window = w->handle;
-    if (verb == "key") {
-        const std::string_view keyText = word(rest);
-        const auto stroke = parseKeyStroke(keyText);
-        if (!stroke) {
-            fail(BadScript, "unknown key '" + std::string(keyText) + "'");
-            return std::nullopt;
-        }
-        if (!rest.empty()) {
-            const ControlState* c = controlOf(*w, rest);
-            if (!c) return std::nullopt;
-            e.control = c->id;
-        }
-        e.type = T::KeyDown;
-        e.key = *stroke;
-        InputEvent up = e;
-        up.type = T::KeyUp;
-        queued_.push_back(up);
-        return e;
-    }
-    if (verb == "answer") {
-        if (w->kind != WindowKind::Message) {
-            fail(BadScript, "answer, but the active window is " + describeOpen(*w));
-            return std::nullopt;
-        }
-        const std::string want = lower(trim(rest));
-        for (const auto& c : w->controls) {
-            if (c.kind == ControlKind::PushButton && lower(plainText(c.text)) == want) {
-                e.type = T::Click;
-                e.control = c.id;
-                return e;
-            }
-        }
-        fail(BadScript, "the message box has no button '" + std::string(trim(rest)) + "'");
-        return std::nullopt;
-    }
+    a.event.window = a.window->handle;
+    if (entry->shape == Shape::Window) return entry->run(*this, a);
 
-    const std::string_view idText = word(rest);
-    const ControlState* c = controlOf(*w, idText);
-    if (!c) return std::nullopt;
-    e.control = c->id;
-    const std::string label = std::string(controlKindName(c->kind)) + " " + std::to_string(c->id);
-    if (!c->enabled || !c->visible) {
-        fail(BadScript, label + " is " + (c->enabled ? "hidden" : "disabled"));
+    const std::string_view idText = word(a.rest);
+    a.control = controlOf(*a.window, idText);
+    if (!a.control) return std::nullopt;
+    const ControlState& c = *a.control;
+    a.event.control = c.id;
+    a.label = std::string(controlKindName(c.kind)) + " " + std::to_string(c.id);
+    if (!c.enabled || !c.visible) {
+        fail(BadScript, a.label + " is " + (c.enabled ? "hidden" : "disabled"));
         return std::nullopt;
     }
-    if (verb == "set") {
-        e.type = T::SetText;
-        e.text = unescape(rest);
-    } else if (verb == "check") {
-        const std::string on = lower(rest);
-        if (c->kind != ControlKind::CheckBox || (on != "on" && on != "off")) {
-            fail(BadScript, "check needs a check box and on or off");
-            return std::nullopt;
-        }
-        e.type = T::Check;
-        e.on = on == "on";
-    } else if (verb == "radio") {
-        if (c->kind != ControlKind::RadioButton) {
-            fail(BadScript, label + " is not a radio button");
-            return std::nullopt;
-        }
-        e.type = T::Click;
-    } else if (verb == "select") {
-        const auto it = std::find_if(c->lines.begin(), c->lines.end(),
-                                     [&](const std::string& l) { return contains(l, rest); });
-        if (it == c->lines.end()) {
-            fail(Failed, label + " has no line containing " + quoted(rest));
-            return std::nullopt;
-        }
-        const int index = static_cast<int>(it - c->lines.begin());
-        e.type = T::Select;
-        e.selection = c->multipleSelection ? c->selection : std::vector<int>{};
-        if (std::find(e.selection.begin(), e.selection.end(), index) == e.selection.end())
-            e.selection.push_back(index);
-        std::sort(e.selection.begin(), e.selection.end());
-    } else if (verb == "dblclick") {
-        if (c->selection.empty()) {
-            fail(BadScript, label + " has no selected line to double-click");
-            return std::nullopt;
-        }
-        e.type = T::DoubleClick;
-        e.selection =
-            c->selection.empty() ? std::vector<int>{} : std::vector<int>{c->selection.front()};
-    } else if (verb == "click") {
-        e.type = T::Click;
-    }
-    return e;
+    return entry->run(*this, a);
 }
 
 bool ScriptDisplay::runExpectation(std::string_view what, std::string_view rest) {

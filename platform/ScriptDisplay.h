@@ -30,7 +30,7 @@ class ScriptDisplay : public Display {
     void windowClosed(const WindowState& window) override;
     void inputRefused(const InputEvent& event, std::string_view reason) override;
     void printJobFinished(const PrintJob& job) override;
-    void reportShown(std::string_view title, std::string_view text) override;
+    void reportShown(std::string_view title, std::istream& text) override;
 
     // The run's result once the program has ended: Passed only when every expectation
     // held and the whole script was played.
@@ -39,6 +39,15 @@ class ScriptDisplay : public Display {
 
   private:
     std::optional<InputEvent> nextAction(bool pumping);
+    // What a verb needs before its handler runs: nothing, the active window, or the active
+    // window and an enabled, visible control of it named by the first word.
+    enum class Shape { Free, Window, Control };
+    struct Action;
+    struct Verb {
+        std::string_view name;
+        Shape shape;
+        std::optional<InputEvent> (*run)(ScriptDisplay& self, Action& action);
+    };
     std::optional<InputEvent> parseAction(std::string_view line);
     bool runExpectation(std::string_view verb, std::string_view rest);
     void fail(Result result, const std::string& message);

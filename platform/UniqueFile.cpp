@@ -1,14 +1,17 @@
 #include "platform/UniqueFile.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 
 int createFirstFreeFile(const std::function<std::string(int)>& name, int first, int last,
-                        std::string& path) {
+                        std::string& path, mode_t mode) {
     for (int n = first; n <= last; ++n) {
         std::string candidate = name(n);
-        const int fd = ::open(candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        const int fd = ::open(candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        // The umask may have taken bits away, never added any; the mode holds as asked.
+        if (fd >= 0) ::fchmod(fd, mode);
         if (fd >= 0) {
             path = std::move(candidate);
             return fd;

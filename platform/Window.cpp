@@ -1,7 +1,6 @@
 #include "platform/Window.h"
 
 #include <algorithm>
-#include <cctype>
 #include <iostream>
 
 #include "platform/zApp.h"
@@ -9,17 +8,6 @@
 namespace {
 
 enum HandlerType { kClick, kDoubleClick, kEditChange, kSelection, kFocus };
-
-bool takesTyping(const Control& c) {
-    return c.kind() == ControlKind::Edit ||
-           (c.kind() == ControlKind::ComboBox && !c.templ().has(CbsDropDownList));
-}
-
-std::string upperText(std::string_view s) {
-    std::string out(s);
-    for (auto& ch : out) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-    return out;
-}
 
 ControlTemplate standInTemplate(int id) {
     ControlTemplate t;
@@ -47,341 +35,6 @@ std::string_view windowKindName(WindowKind kind) {
     }
     return "window";
 }
-
-// ---------------------------------------------------------------------------------- Control
-
-Control::Control(Window& window, const ControlTemplate& templ, Rect pixels)
-    : window_(window), templ_(templ), pixels_(pixels) {
-    enabled_ = !templ.has(WsDisabled);
-    visible_ = !templ.has(WsHidden);
-    if (templ.kind != ControlKind::Edit && templ.kind != ControlKind::ListBox &&
-        templ.kind != ControlKind::ComboBox)
-        text_ = templ.text;
-}
-
-std::string Control::text() const {
-    if (kind() == ControlKind::ListBox ||
-        (kind() == ControlKind::ComboBox && !takesTyping(*this))) {
-        const int i = selectedIndex();
-        return i < 0 ? std::string() : lines_[static_cast<std::size_t>(i)];
-    }
-    return text_;
-}
-
-void Control::setText(std::string_view text) {
-    if (kind() == ControlKind::ListBox ||
-        (kind() == ControlKind::ComboBox && !takesTyping(*this))) {
-        // A list shows a text by selecting the line that holds it.
-        const auto it = std::find(lines_.begin(), lines_.end(), text);
-        select(it == lines_.end() ? -1 : static_cast<int>(it - lines_.begin()));
-        return;
-    }
-    std::string t(text);
-    if (const std::size_t limit = textLimit(); limit > 0 && t.size() > limit) t.resize(limit);
-    if (t == text_) return;
-    text_ = std::move(t);
-    changed();
-}
-
-std::string Control::typeText(std::string_view text, bool replace) {
-    std::string typed(text);
-    if (upperCase()) typed = upperText(typed);
-    std::string result =
-        picture_.type(replace ? std::string_view() : std::string_view(text_), typed);
-    if (limit_ > 0 && result.size() > limit_) result.resize(limit_);
-    if (result != text_) {
-        text_ = result;
-        changed();
-    }
-    return text_;
-}
-
-void Control::enable(bool on) {
-    if (enabled_ == on) return;
-    enabled_ = on;
-    changed();
-}
-
-void Control::show(bool on) {
-    if (visible_ == on) return;
-    visible_ = on;
-    changed();
-}
-
-void Control::setCheck(bool on) {
-    if (checked_ == on) return;
-    checked_ = on;
-    changed();
-}
-
-void Control::setPicture(const Picture& picture) {
-    picture_ = picture;
-    changed();
-}
-
-void Control::limitText(std::size_t n) {
-    limit_ = n;
-    if (n > 0 && text_.size() > n) text_.resize(n);
-    changed();
-}
-
-std::size_t Control::textLimit() const {
-    const std::size_t p = picture_.maxLength();
-    if (limit_ == 0) return p;
-    if (p == 0) return limit_;
-    return std::min(limit_, p);
-}
-
-bool Control::upperCase() const {
-    return templ_.has(EsUpperCase) || picture_.upperCase();
-}
-
-EditFilter Control::filter() const {
-    EditFilter f;
-    f.maxLength = static_cast<int>(textLimit());
-    f.upperCase = upperCase();
-    f.allowedChars = picture_.allowedChars();
-    f.picture = picture_.source();
-    return f;
-}
-
-void Control::clear() {
-    lines_.clear();
-    data_.clear();
-    selected_.clear();
-    changed();
-}
-
-int Control::addLine(std::string_view text, long data) {
-    auto pos = lines_.end();
-    if (templ_.has(LbsSort)) pos = std::upper_bound(lines_.begin(), lines_.end(), text);
-    const auto index = pos - lines_.begin();
-    lines_.insert(pos, std::string(text));
-    data_.insert(data_.begin() + index, data);
-    selected_.insert(selected_.begin() + index, false);
-    changed();
-    return static_cast<int>(index);
-}
-
-void Control::deleteLine(int index) {
-    if (index < 0 || index >= count()) return;
-    lines_.erase(lines_.begin() + index);
-    data_.erase(data_.begin() + index);
-    selected_.erase(selected_.begin() + index);
-    changed();
-}
-
-const std::string& Control::line(int index) const {
-    static const std::string empty;
-    if (index < 0 || index >= count()) return empty;
-    return lines_[static_cast<std::size_t>(index)];
-}
-
-long Control::lineData(int index) const {
-    if (index < 0 || index >= count()) return 0;
-    return data_[static_cast<std::size_t>(index)];
-}
-
-int Control::findLine(std::string_view prefix, int from) const {
-    for (int i = std::max(from, 0); i < count(); ++i) {
-        if (std::string_view(lines_[static_cast<std::size_t>(i)]).starts_with(prefix)) return i;
-    }
-    return -1;
-}
-
-int Control::selectedIndex() const {
-    for (int i = 0; i < count(); ++i) {
-        if (selected_[static_cast<std::size_t>(i)]) return i;
-    }
-    return -1;
-}
-
-void Control::select(int index) {
-    std::fill(selected_.begin(), selected_.end(), false);
-    if (index >= 0 && index < count()) {
-        selected_[static_cast<std::size_t>(index)] = true;
-        if (takesTyping(*this)) text_ = lines_[static_cast<std::size_t>(index)];
-    }
-    changed();
-}
-
-void Control::setSelected(int index, bool on) {
-    if (index < 0 || index >= count()) return;
-    if (!multipleSelection() && on) {
-        select(index);
-        return;
-    }
-    selected_[static_cast<std::size_t>(index)] = on;
-    changed();
-}
-
-bool Control::isSelected(int index) const {
-    return index >= 0 && index < count() && selected_[static_cast<std::size_t>(index)];
-}
-
-std::vector<int> Control::selectedIndexes() const {
-    std::vector<int> out;
-    for (int i = 0; i < count(); ++i) {
-        if (selected_[static_cast<std::size_t>(i)]) out.push_back(i);
-    }
-    return out;
-}
-
-bool Control::multipleSelection() const {
-    return kind() == ControlKind::ListBox &&
-           (templ_.has(LbsMultipleSel) || templ_.has(LbsExtendedSel));
-}
-
-void Control::setFocus() {
-    window_.setFocus(id());
-}
-
-bool Control::focused() const {
-    return window_.focusId() == id() && id() != 0;
-}
-
-ControlState Control::describe() const {
-    ControlState s;
-    s.id = id();
-    s.kind = kind();
-    s.text = text();
-    // A password never leaves the layer: displays and transcripts get one '*' per character.
-    if (kind() == ControlKind::Edit && templ_.has(EsPassword)) s.text.assign(text_.size(), '*');
-    s.rect = pixels_;
-    s.style = templ_.style;
-    s.enabled = enabled_;
-    s.visible = visible_;
-    s.focused = focused();
-    s.checked = checked_;
-    s.defaultButton = kind() == ControlKind::PushButton && templ_.has(BsDefPushButton);
-    s.lines = lines_;
-    s.selection = selectedIndexes();
-    s.multipleSelection = multipleSelection();
-    if (takesTyping(*this)) s.filter = filter();
-    return s;
-}
-
-void Control::changed() const {
-    window_.notifyChanged();
-}
-
-// ------------------------------------------------------------------------------------ zPane
-
-namespace {
-// A picture that keeps growing without a repaint is redrawn from scratch past this size.
-constexpr std::size_t kMaxDrawCommands = 400;
-}  // namespace
-
-zPane::zPane(Window& window, int id, Rect rect) : window_(window), id_(id), rect_(rect) {}
-
-void zPane::setRect(Rect rect) {
-    if (rect == rect_) return;
-    rect_ = rect;
-    invalidate();
-}
-
-void zPane::setBackground(Color color) {
-    background_ = color;
-    window_.notifyChanged();
-}
-
-void zPane::onPaint(std::function<void(zPane&)> handler) {
-    paint_ = std::move(handler);
-    invalidate();
-}
-
-void zPane::invalidate() {
-    if (painting_) return;
-    painting_ = true;
-    drawing_.clear();
-    DrawCommand clear;
-    clear.type = DrawCommand::Type::Clear;
-    clear.color = background_;
-    drawing_.push_back(clear);
-    if (paint_) paint_(*this);
-    painting_ = false;
-    window_.notifyChanged();
-}
-
-void zPane::push(DrawCommand command) {
-    if (!painting_ && paint_ && drawing_.size() >= kMaxDrawCommands) {
-        invalidate();
-        return;  // the repaint drew the current picture, this command included
-    }
-    drawing_.push_back(std::move(command));
-    if (!painting_) window_.notifyChanged();
-}
-
-void zPane::line(int x1, int y1, int x2, int y2, Color pen) {
-    DrawCommand c;
-    c.type = DrawCommand::Type::Line;
-    c.x1 = x1;
-    c.y1 = y1;
-    c.x2 = x2;
-    c.y2 = y2;
-    c.color = pen;
-    push(std::move(c));
-}
-
-void zPane::fillRect(int left, int top, int right, int bottom, Color brush) {
-    DrawCommand c;
-    c.type = DrawCommand::Type::FillRect;
-    c.x1 = left;
-    c.y1 = top;
-    c.x2 = right;
-    c.y2 = bottom;
-    c.color = brush;
-    push(std::move(c));
-}
-
-void zPane::text(int x, int y, std::string_view text, const Font& font, Color fore, Color back) {
-    DrawCommand c;
-    c.type = DrawCommand::Type::Text;
-    c.x1 = x;
-    c.y1 = y;
-    c.x2 = x + font.textWidth(text);
-    c.y2 = y + font.charHeight();
-    c.color = fore;
-    c.background = back;
-    c.font = font;
-    c.text = std::string(text);
-    push(std::move(c));
-}
-
-void zPane::setScroll(bool vertical, int position, int maximum) {
-    maximum = std::max(maximum, 0);
-    position = std::clamp(position, 0, maximum);
-    (vertical ? vPos_ : hPos_) = position;
-    (vertical ? vMax_ : hMax_) = maximum;
-    window_.notifyChanged();
-}
-
-void zPane::onScroll(std::function<void(bool, int)> handler) {
-    scroll_ = std::move(handler);
-}
-
-void zPane::scrolled(bool vertical, int position) {
-    position = std::clamp(position, 0, vertical ? vMax_ : hMax_);
-    (vertical ? vPos_ : hPos_) = position;
-    if (scroll_) scroll_(vertical, position);
-    window_.notifyChanged();
-}
-
-PaneState zPane::describe() const {
-    PaneState s;
-    s.id = id_;
-    s.rect = rect_;
-    s.background = background_;
-    s.drawing = drawing_;
-    s.vScrollPos = vPos_;
-    s.vScrollMax = vMax_;
-    s.hScrollPos = hPos_;
-    s.hScrollMax = hMax_;
-    s.focused = false;
-    return s;
-}
-
-// ----------------------------------------------------------------------------------- Window
 
 Window::Window(WindowKind kind, Window* owner, std::string caption, Rect rect)
     : handle_(zApp::exists() ? zApp::instance().newHandle() : 0),
@@ -624,7 +277,7 @@ bool Window::handleKey(const InputEvent& event) {
         }
         case Key::Backspace: {
             Control* target = find(where);
-            if (!target || !takesTyping(*target) || target->templ().has(EsReadOnly) ||
+            if (!target || !target->takesTyping() || target->templ().has(EsReadOnly) ||
                 target->text().empty())
                 return false;
             std::string text = target->text();
@@ -678,7 +331,7 @@ bool Window::handleInput(const InputEvent& event, std::string* reason) {
         case T::Char:
         case T::SetText: {
             if (!needControl("typing")) return false;
-            if (!takesTyping(*c) || c->templ().has(EsReadOnly)) {
+            if (!c->takesTyping() || c->templ().has(EsReadOnly)) {
                 *reason = "control " + std::to_string(c->id()) + " takes no typing";
                 return false;
             }
@@ -755,6 +408,7 @@ bool Window::handleInput(const InputEvent& event, std::string* reason) {
         case T::MenuCommand:
             *reason = "this window has no menu";
             return false;
+        case T::Resize:
         case T::EndOfInput:
             return true;
     }

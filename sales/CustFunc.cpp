@@ -54,7 +54,7 @@ int32_t CustFunc::nextNumber() {
 // ---- dialogs
 
 int16_t CustFunc::readDialogFields() {
-    CustDlg dialog(owner_, salesids::kCustDlg, record());
+    CustDlg dialog(owner_, DLG_CUSTOMER, record());
     if (dialog.result() != IdOk) return -1;
     dialog.storeFields(record());
     return 1;
@@ -71,7 +71,7 @@ void CustFunc::badCheckWarning(Window* owner) {
 
 int16_t CustFunc::askCustomer(std::string& text, int16_t promptMode) {
     std::string typed;
-    CustNameEntryDlg dialog(owner_, salesids::kCustNameEntryDlg, typed, promptMode);
+    CustNameEntryDlg dialog(owner_, DLG_CUSTOMER_ENTRY, typed, promptMode);
     if (dialog.result() != IdOk) return -1;
     text = trimmed(typed);
     return 1;
@@ -169,7 +169,7 @@ int32_t CustFunc::pickFromIndex(Walk walk, const std::string& searched, bool pre
     }
     file_.close();
     if (cancelled) return -1;
-    SelectCustDlg dialog(owner_, salesids::kSelectCustDlg, lines, uint8_t(allowNew ? 1 : 0),
+    SelectCustDlg dialog(owner_, DLG_SELECT_CUSTOMER, lines, uint8_t(allowNew ? 1 : 0),
                          proposedName, *this);
     return dialog.selectedNumber();
 }

@@ -2,71 +2,139 @@
 
 #include "platform/ResourceUses.h"
 
-// Templates, controls and help topics of the customer dialogs.
-namespace salesids {
+// Named ids of invoices, customer orders, customers, receivables and their reports.
+// The code, the resource scripts (which read only the #define lines) and the resource checks
+// all use these names.
 
-inline constexpr int kCustDlg = 1008;
-inline constexpr int kSelectCustDlg = 1009;
-inline constexpr int kCustNameEntryDlg = 1010;
-inline constexpr int kSelectDeletedCustDlg = 1056;
-inline constexpr int kPurchaseHistoryDlg = 1059;
-inline constexpr int kSummaryPurchaseHistoryDlg = 1107;
-inline constexpr int kCustomerNotesDlg = 1082;
+// Commands of menu 75; each command's status-line hint is the string of the same id.
+#define CM_SALES_INVOICE 129
+#define CM_SALES_RETURNS 130
+#define CM_SALES_EDIT_INVOICE 133
+#define CM_SALES_VOID_INVOICE 212
+#define CM_SALES_ORDER 128
+#define CM_SALES_EDIT_ORDER 131
+#define CM_SALES_SHIP_ORDER 132
+#define CM_SALES_VOID_ORDER 213
+#define CM_CUST_EDIT 112
+#define CM_CUST_DELETE 113
+#define CM_CUST_MERGE 114
+#define CM_CUST_NEW 115
+#define CM_CUST_UNDELETE 116
+#define CM_AR_STATMENT_PROCESSING 173
+#define CM_AR_PAYMENTS 182
+#define CM_AR_ADJUST_ACCOUNT 196
+#define CM_AR_CUSTOMER_BALANCE 181
+#define CM_REPORTS_AR_ACCOUNT_HISTORY 236
+#define CM_REPORTS_AR_REVENUE_REPORT 172
+#define CM_REPORTS_AR_BALANCE_REPORT 218
+#define CM_REPORTS_AR_TRANSACTION_HISTORY 237
+#define CM_REPORTS_CUSTOMER_CUSTOMER_LIST 166
+#define CM_REPORTS_CUSTOMER_ZIP_CODE_COUNT 167
+#define CM_REPORTS_CUSTOMER_PURCHASES 168
+#define CM_REPORTS_CUSTOMER_SUMMARY_PURCHASES 169
+#define CM_REPORTS_CUSTOMER_EXPORT 170
+#define CM_REPORTS_CUSTOMER_SALES_BASED_EXPORT 229
+#define CM_REPORTS_CUSTOMER_MAILING_LABELS 171
+#define CM_REPORTS_CUSTOMER_SALES_BASED_LABELS 231
+#define CM_REPORTS_ORDER_REPRINT_ORDER 136
+#define CM_REPORTS_ORDER_OUTSTANDING 177
+#define CM_REPORTS_ORDER_SUMMARY_HISTORY 178
+#define CM_REPORTS_ORDER_DETAILED_HISTORY 179
+#define CM_REPORTS_SALES_REPRINT_INVOICE 137
+#define CM_REPORTS_SALES_SUMMARY_DAILY 145
+#define CM_REPORTS_SALES_SUMMARY_MONTH_TO_DATE 146
+#define CM_REPORTS_SALES_DAILY_SALES 147
+#define CM_REPORTS_SALES_MTD_SALES 148
+#define CM_REPORTS_SALES_CUSTOM_SUMMARY 149
+#define CM_REPORTS_SALES_CUSTOM_SALES 206
+#define CM_REPORTS_SALES_SALES_ANALYSIS 227
+#define CM_OPTIONS_NUMBER_SEQUENCE_INVOICE 150
+#define CM_OPTIONS_NUMBER_SEQUENCE_ORDER 151
+#define CM_OPTIONS_PURGE_HISTORY_ACCOUNTS 225
+#define CM_OPTIONS_PURGE_HISTORY_INVOICES 220
+#define CM_OPTIONS_PURGE_HISTORY_CUSTOMER_ORDERS 221
+#define CM_OPTIONS_VERIFY_INDEXES_INVOICE 155
+#define CM_OPTIONS_VERIFY_INDEXES_ORDER 156
+#define CM_OPTIONS_VERIFY_INDEXES_CUSTOMERS 159
+#define CM_OPTIONS_VERIFY_INDEXES_AR 162
+#define CM_REPRINT_INVOICE_COPY 204
 
-inline constexpr int kHelpCustDlg = 5049;
-inline constexpr int kHelpCustNameEntry = 5014;
-inline constexpr int kHelpSelectCust = 5015;
-inline constexpr int kHelpSelectDeletedCust = 5051;
-inline constexpr int kHelpPurchaseHistory = 5119;
+// Dialog templates of the customers and their controls.
+#define DLG_CUSTOMER 1008
+#define ID_CUST_LAST_NAME 101
+#define ID_CUST_FIRST_NAME 102
+#define ID_CUST_SHIP_STREET1 103
+#define ID_CUST_SHIP_STREET2 104
+#define ID_CUST_SHIP_CITY 105
+#define ID_CUST_SHIP_STATE 106
+#define ID_CUST_SHIP_ZIP 107
+#define ID_CUST_MAIL_STREET1 108
+#define ID_CUST_MAIL_STREET2 109
+#define ID_CUST_MAIL_CITY 110
+#define ID_CUST_MAIL_STATE 111
+#define ID_CUST_MAIL_ZIP 112
+#define ID_CUST_CONTACT 113
+#define ID_CUST_PHONE 114
+#define ID_CUST_EXTENSION 115
+#define ID_CUST_FAX 116
+#define ID_CUST_TERMS 117
+#define ID_CUST_RESALE 118
+#define ID_CUST_SALESPERSON 119
+#define ID_CUST_PRICING 120
+#define ID_CUST_BAD_CHECK 121
+#define ID_CUST_NO_DELETE 122
+#define ID_CUST_TAX_EXEMPT 123
+#define ID_CUST_MAILING_IS_SHIPPING 124
+#define ID_CUST_NUMBER 125
+#define ID_CUST_DISCOUNT 126
+#define ID_CUST_NOTES 95
+#define DLG_SELECT_CUSTOMER 1009
+#define ID_SELECT_CUST_LIST 101
+#define ID_SELECT_CUST_NEW 93
+#define DLG_CUSTOMER_ENTRY 1010
+#define ID_CUST_ENTRY_TEXT 101
+#define ID_CUST_ENTRY_PROMPT 102
+#define DLG_SELECT_DELETED_CUSTOMER 1056
+#define ID_DELETED_CUST_LIST 101
+#define DLG_PURCHASE_HISTORY 1059
+#define DLG_SUMMARY_PURCHASE_HISTORY 1107
+#define ID_PURCHASE_LIST 101
 
-// CustDlg: the text edits 101-119 in record order, then the other controls.
-inline constexpr int kLastName = 101;
-inline constexpr int kFirstName = 102;
-inline constexpr int kPhone = 114;
-inline constexpr int kExtension = 115;
-inline constexpr int kFax = 116;
-inline constexpr int kPricing = 120;
-inline constexpr int kBadCheck = 121;
-inline constexpr int kNoDelete = 122;
-inline constexpr int kTaxExempt = 123;
-inline constexpr int kMailingIsShipping = 124;
-inline constexpr int kCustNumber = 125;
-inline constexpr int kDiscount = 126;
-inline constexpr int kNotesButton = 95;
+// Help topics, one per dialog.
+#define HELP_CUSTOMER_ENTRY 5014
+#define HELP_SELECT_CUSTOMER 5015
+#define HELP_CUSTOMER 5049
+#define HELP_SELECT_DELETED_CUSTOMER 5051
+#define HELP_PURCHASE_HISTORY 5119
 
-// The prompt, the lists.
-inline constexpr int kPromptEdit = 101;
-inline constexpr int kPromptText = 102;
-inline constexpr int kList = 101;
-inline constexpr int kNewButton = 93;
-
-}  // namespace salesids
-
+// The resources the customer dialogs rely on.
 inline constexpr ResourceUse kSalesResourceUses[] = {
-    {ResourceKind::Dialog, salesids::kCustDlg, "CustDlg"},
-    {ResourceKind::Dialog, salesids::kSelectCustDlg, "SelectCustDlg"},
-    {ResourceKind::Dialog, salesids::kCustNameEntryDlg, "CustNameEntryDlg"},
-    {ResourceKind::Dialog, salesids::kSelectDeletedCustDlg, "SelectDeletedCustDlg"},
-    {ResourceKind::Dialog, salesids::kPurchaseHistoryDlg, "PurchaseHistoryDlg"},
-    {ResourceKind::Dialog, salesids::kSummaryPurchaseHistoryDlg, "PurchaseHistoryDlg"},
-    {ResourceKind::Control, 95, "CustDlg", salesids::kCustDlg},
-    {ResourceKind::Control, 120, "CustDlg", salesids::kCustDlg},
-    {ResourceKind::Control, 121, "CustDlg", salesids::kCustDlg},
-    {ResourceKind::Control, 122, "CustDlg", salesids::kCustDlg},
-    {ResourceKind::Control, 123, "CustDlg", salesids::kCustDlg},
-    {ResourceKind::Control, 124, "CustDlg", salesids::kCustDlg},
-    {ResourceKind::Control, 125, "CustDlg", salesids::kCustDlg},
-    {ResourceKind::Control, 126, "CustDlg", salesids::kCustDlg},
-    {ResourceKind::Control, 101, "SelectCustDlg", salesids::kSelectCustDlg},
-    {ResourceKind::Control, 93, "SelectCustDlg", salesids::kSelectCustDlg},
-    {ResourceKind::Control, 101, "CustNameEntryDlg", salesids::kCustNameEntryDlg},
-    {ResourceKind::Control, 102, "CustNameEntryDlg", salesids::kCustNameEntryDlg},
-    {ResourceKind::Control, 101, "SelectDeletedCustDlg", salesids::kSelectDeletedCustDlg},
-    {ResourceKind::Control, 101, "PurchaseHistoryDlg", salesids::kPurchaseHistoryDlg},
-    {ResourceKind::Control, 101, "PurchaseHistoryDlg", salesids::kSummaryPurchaseHistoryDlg},
-    {ResourceKind::HelpTopic, salesids::kHelpCustDlg, "CustDlg"},
-    {ResourceKind::HelpTopic, salesids::kHelpCustNameEntry, "CustNameEntryDlg"},
-    {ResourceKind::HelpTopic, salesids::kHelpSelectCust, "SelectCustDlg"},
-    {ResourceKind::HelpTopic, salesids::kHelpSelectDeletedCust, "SelectDeletedCustDlg"},
-    {ResourceKind::HelpTopic, salesids::kHelpPurchaseHistory, "PurchaseHistoryDlg"},
+    {ResourceKind::Dialog, DLG_CUSTOMER, "CustDlg"},
+    {ResourceKind::Dialog, DLG_SELECT_CUSTOMER, "SelectCustDlg"},
+    {ResourceKind::Dialog, DLG_CUSTOMER_ENTRY, "CustNameEntryDlg"},
+    {ResourceKind::Dialog, DLG_SELECT_DELETED_CUSTOMER, "SelectDeletedCustDlg"},
+    {ResourceKind::Dialog, DLG_PURCHASE_HISTORY, "PurchaseHistoryDlg"},
+    {ResourceKind::Dialog, DLG_SUMMARY_PURCHASE_HISTORY, "PurchaseHistoryDlg"},
+    {ResourceKind::Control, ID_CUST_NOTES, "CustDlg", DLG_CUSTOMER},
+    {ResourceKind::Control, ID_CUST_PRICING, "CustDlg", DLG_CUSTOMER},
+    {ResourceKind::Control, ID_CUST_BAD_CHECK, "CustDlg", DLG_CUSTOMER},
+    {ResourceKind::Control, ID_CUST_NO_DELETE, "CustDlg", DLG_CUSTOMER},
+    {ResourceKind::Control, ID_CUST_TAX_EXEMPT, "CustDlg", DLG_CUSTOMER},
+    {ResourceKind::Control, ID_CUST_MAILING_IS_SHIPPING, "CustDlg", DLG_CUSTOMER},
+    {ResourceKind::Control, ID_CUST_NUMBER, "CustDlg", DLG_CUSTOMER},
+    {ResourceKind::Control, ID_CUST_DISCOUNT, "CustDlg", DLG_CUSTOMER},
+    {ResourceKind::Control, ID_CUST_SALESPERSON, "CustDlg", DLG_CUSTOMER},
+    {ResourceKind::Control, ID_SELECT_CUST_LIST, "SelectCustDlg", DLG_SELECT_CUSTOMER},
+    {ResourceKind::Control, ID_SELECT_CUST_NEW, "SelectCustDlg", DLG_SELECT_CUSTOMER},
+    {ResourceKind::Control, ID_CUST_ENTRY_TEXT, "CustNameEntryDlg", DLG_CUSTOMER_ENTRY},
+    {ResourceKind::Control, ID_CUST_ENTRY_PROMPT, "CustNameEntryDlg", DLG_CUSTOMER_ENTRY},
+    {ResourceKind::Control, ID_DELETED_CUST_LIST, "SelectDeletedCustDlg",
+     DLG_SELECT_DELETED_CUSTOMER},
+    {ResourceKind::Control, ID_PURCHASE_LIST, "PurchaseHistoryDlg", DLG_PURCHASE_HISTORY},
+    {ResourceKind::Control, ID_PURCHASE_LIST, "PurchaseHistoryDlg", DLG_SUMMARY_PURCHASE_HISTORY},
+    {ResourceKind::HelpTopic, HELP_CUSTOMER, "CustDlg"},
+    {ResourceKind::HelpTopic, HELP_CUSTOMER_ENTRY, "CustNameEntryDlg"},
+    {ResourceKind::HelpTopic, HELP_SELECT_CUSTOMER, "SelectCustDlg"},
+    {ResourceKind::HelpTopic, HELP_SELECT_DELETED_CUSTOMER, "SelectDeletedCustDlg"},
+    {ResourceKind::HelpTopic, HELP_PURCHASE_HISTORY, "PurchaseHistoryDlg"},
 };

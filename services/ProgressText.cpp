@@ -1,7 +1,7 @@
 #include "services/ProgressText.h"
 
 namespace {
-// The block was character 127 of the original character set; U+2588 is what it showed.
+// A full block (U+2588) moves along a row of dots, at most one place a second.
 constexpr const char* kFrames[5] = {
     "\u2588....", ".\u2588...", "..\u2588..", "...\u2588.", "....\u2588",
 };

@@ -11,23 +11,23 @@
 #include "shell/EmpFunc.h"
 #include "shell/KvInfoFunc.h"
 #include "shell/MainWindow.h"
+#include "shell/ShellResources.h"
 #include "shell/StartupChecks.h"
 #include "storage/FileServices.h"
 #include "storage/TConfig.h"
 #include "storage/TDataPaths.h"
 
 void showAbout(Window& owner) {
-    AboutDlg about(&owner, 1124);
+    AboutDlg about(&owner, DLG_ABOUT);
 }
 
 namespace {
 
 int start(zApp& app, mainWindow* window) {
     app.setMainWindow(window);
-    const Size screen = app.screenSize();
-    window->move(Rect{0, 0, screen.w, screen.h});
+    window->fitScreen(app.screenSize());
     window->show();
-    app.loadAccelerators(75);
+    app.loadAccelerators(ACCEL_MAIN);
 
     std::memset(configRecord, 0, sizeof *configRecord);
     std::memset(pathRecord, 0, sizeof *pathRecord);
@@ -42,7 +42,8 @@ int start(zApp& app, mainWindow* window) {
     }
 
     if (checkFileHandles() != 1) {
-        MessageBox::show(window, app.loadString(5018, 200), "Error", MsgIcon::Stop, MsgButtons::Ok);
+        MessageBox::show(window, app.loadString(STR_FILE_HANDLES, kMaxStringLength), "Error",
+                         MsgIcon::Stop, MsgButtons::Ok);
         return kStartStopped;
     }
     const DataVersion data = readDataVersion();

@@ -8,11 +8,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "shell/UnixFile.h"
 #include "storage/FileServices.h"
 #include "storage/RegionLock.h"
 #include "storage/TConfig.h"
 #include "storage/TDataPaths.h"
+#include "storage/UnixFile.h"
 
 namespace configfiles {
 

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "shell/EmpUi.h"
-#include "storage/TUser.h"
 #include "storage/IndexEngine.h"
 #include "storage/RecordFile.h"
+#include "storage/TUser.h"
 
 class Window;
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "shell/ConfigFiles.h"
-#include "shell/UnixFile.h"
 #include "storage/TDataPaths.h"
+#include "storage/UnixFile.h"
 
 bool recalcRequested = false;
 

@@ -1,31 +1,7 @@
 #pragma once
 
-// Key index files (.IDX): B-trees of 1024-byte blocks mapping text keys to record offsets.
-//
-// File layout (integers little-endian, offsets from the start of the file):
-//
-//   OFFSET  SIZE  DESCRIPTION
-//        0  1024  the root block, laid out like every other block
-//     1024     4  int32 head of the free-block list (file offset), -1 when empty
-//     1028     2  int16 number of levels: 1 in a new file; informational only
-//     1030  1024  block n at 1030 + 1024 * n
-//
-// Block:
-//
-//   OFFSET  SIZE  DESCRIPTION
-//        0     4  int32 own file offset (where the block is written back); in a free block the
-//                 next free block, -1 at the end of the list; not significant in the root
-//        4     2  int16 bytes used in the entry area, 0..1014
-//        6     4  int32 leftmost child: block of all keys below the first entry; -1 in a leaf,
-//                 -2 in a free block
-//       10  1014  entries back to back in ascending key order; bytes past `used` are stale
-//
-// Entry (9 + key length bytes; IndexEntry starts with the same layout):
-//
-//   OFFSET  SIZE  DESCRIPTION
-//        0     4  int32 child: block of the keys between this entry and the next; -1 in a leaf
-//        4     4  int32 record offset in the record file (record number * record size)
-//        8   n+1  key of at most 79 characters and its NUL
+// Key index files (.IDX): B-trees of 1024-byte blocks mapping text keys to record offsets;
+// the layout of the file and its blocks is in storage/IndexFormat.h.
 //
 // Keys compare as unsigned bytes. With equal keys allowed, a new key goes before the equal
 // ones already present. Results: 1 found/done, 0 not found, -2 end of the index, -1 the lock on

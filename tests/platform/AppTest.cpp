@@ -22,6 +22,27 @@ TEST_F(AppTest, GrayMenuItemsAndTheirAcceleratorsDeliverNothing) {
     EXPECT_TRUE(transcriptHas("ERROR line 3: menu item 11 \"Secret\" is gray")) << transcript();
 }
 
+// The browser reports the room its page has; the main window and its bottom band follow, even
+// while a dialog is up, and never below the smallest screen every dialog fits.
+TEST_F(AppTest, TheMainWindowFollowsTheScreensSize) {
+    start({});
+    RecordingFrame frame;
+    frame.addBottomBand(1, 20);
+    frame.show();
+    zFormDialog dlg(&frame, 300);
+    dlg.showModeless();
+    InputEvent resize;
+    resize.type = InputEvent::Type::Resize;
+    resize.size = Size{1360, 700};
+    app().dispatch(resize);
+    EXPECT_EQ(app().screenSize(), (Size{1360, 700}));
+    EXPECT_EQ(frame.rect(), (Rect{0, 0, 1360, 700}));
+    EXPECT_EQ(frame.pane(1)->rect(), (Rect{0, 680, 1360, 20}));
+    resize.size = Size{300, 200};
+    app().dispatch(resize);
+    EXPECT_EQ(frame.rect(), (Rect{0, 0, 640, 400}));
+}
+
 TEST_F(AppTest, AnEnabledItemsAcceleratorIsDelivered) {
     start({"key Ctrl+G", "menu 11"});
     RecordingFrame frame;
@@ -164,6 +185,13 @@ TEST_F(AppTest, ScriptResultsNameTheLine) {
          "ERROR line 1: the active window dialog 300 \"Nested\" has no control 7"},
         {{"key Hyper+Q"}, ScriptDisplay::BadScript, "ERROR line 1: unknown key 'Hyper+Q'"},
         {{"answer Yes"}, ScriptDisplay::BadScript, "ERROR line 1: answer, but the active window"},
+        {{"check 1 on"}, ScriptDisplay::BadScript, "ERROR line 1: check needs a check box and on"},
+        {{"radio 1"}, ScriptDisplay::BadScript, "ERROR line 1: button 1 is not a radio button"},
+        {{"select 1 x"},
+         ScriptDisplay::Failed,
+         "FAIL line 1: button 1 has no line containing \"x\""},
+        {{"menu x"}, ScriptDisplay::BadScript, "ERROR line 1: menu needs a command id"},
+        {{"set one"}, ScriptDisplay::BadScript, "ERROR line 1: 'one' is not a control id"},
         {{"click 1", "click 1"},
          ScriptDisplay::Failed,
          "FAIL line 2: the program ended before this line"},

@@ -5,6 +5,19 @@
 #include <cstddef>
 #include <string>
 
+// Positioned reads and writes that retry EINTR and short transfers; every file user goes
+// through them.
+
+// Reads size bytes at offset. Answers the bytes read: size, fewer when the file ends first, -1
+// on an error.
+ssize_t preadFull(int fd, void* buffer, std::size_t size, off_t offset);
+// True when all size bytes were read at offset.
+inline bool preadExact(int fd, void* buffer, std::size_t size, off_t offset) {
+    return preadFull(fd, buffer, size, offset) == static_cast<ssize_t>(size);
+}
+// True when all size bytes were written at offset.
+bool pwriteFull(int fd, const void* buffer, std::size_t size, off_t offset);
+
 // A file descriptor that closes itself; reads and writes retry EINTR and short transfers.
 class UnixFile {
   public:

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include <cstddef>
+#include <cstdint>
+
+#include "storage/IndexFormat.h"
+
+namespace indexengine {
+
+// One open index file, shared by every descriptor of it.
+struct FileState {
+    int fd = -1;
+    dev_t device = 0;
+    ino_t inode = 0;
+    uint32_t serial = 0;  // tells a descriptor of this opening from a stale one
+    int refs = 0;
+    IndexHeader header{};
+    bool headerChanged = false;
+    int64_t length = 0;       // file length as this process knows it
+    uint32_t generation = 0;  // counts changes to the tree made through any descriptor
+    bool locked = false;
+    off_t lockedLength = 0;
+    // Without sharing, blocks are copied through a mapping of the file instead of one system
+    // call each; with sharing every access goes through the file, which network file systems
+    // keep coherent under the locks.
+    unsigned char* map = nullptr;
+    size_t mapSize = 0;
+};
+
+FileState* fileOf(int16_t id);
+// The open file of a descriptor; nullptr when it is closed, or a copy of one whose file has
+// been closed since (its number may belong to another file by now).
+FileState* fileOf(const IndexDescriptor& d);
+
+// Raw I/O: positioned reads and writes; a failure is fatal.
+void readExact(int fd, void* buffer, size_t size, int64_t offset);
+void writeExact(int fd, const void* buffer, size_t size, int64_t offset);
+void unmapFile(FileState& f);
+void mapFile(FileState& f);
+// Through the mapping where it covers the range, else the positioned calls.
+void readAt(const FileState& f, void* buffer, size_t size, int64_t offset);
+void writeAt(FileState& f, const void* buffer, size_t size, int64_t offset);
+int64_t fileLength(int fd);
+
+int16_t registerFile(int fd, const struct stat& st);
+// The number of the open file with st's device and inode; 0 when none.
+int16_t findOpenFile(const struct stat& st);
+void releaseFile(int16_t id);
+// Gives up the byte-range lock of the shared-mode bracket.
+void releaseLock(FileState& f);
+
+// Runs one public operation: lock in shared mode, work, flush and unlock. When an error
+// handler escapes mid-way, the lock is released and nothing half-done is written.
+class Bracket {
+  public:
+    Bracket(int16_t id, FileState& f);
+    ~Bracket();
+    Bracket(const Bracket&) = delete;
+    Bracket& operator=(const Bracket&) = delete;
+
+    bool refused() const { return refused_; }
+    void finish();
+
+  private:
+    int16_t id_;
+    FileState& f_;
+    bool owns_ = false;
+    bool refused_ = false;
+};
+
+}  // namespace indexengine

@@ -1,0 +1,101 @@
+#pragma once
+
+// Key index files (.IDX): B-trees of 1024-byte blocks mapping text keys to record offsets.
+//
+// File layout (integers little-endian, offsets from the start of the file):
+//
+//   OFFSET  SIZE  DESCRIPTION
+//        0  1024  the root block, laid out like every other block
+//     1024     4  int32 head of the free-block list (file offset), -1 when empty
+//     1028     2  int16 number of levels: 1 in a new file; informational only
+//     1030  1024  block n at 1030 + 1024 * n
+//
+// Block:
+//
+//   OFFSET  SIZE  DESCRIPTION
+//        0     4  int32 own file offset (where the block is written back); in a free block the
+//                 next free block, -1 at the end of the list; not significant in the root
+//        4     2  int16 bytes used in the entry area, 0..1014
+//        6     4  int32 leftmost child: block of all keys below the first entry; -1 in a leaf,
+//                 -2 in a free block
+//       10  1014  entries back to back in ascending key order; bytes past `used` are stale
+//
+// Entry (9 + key length bytes; IndexEntry starts with the same layout):
+//
+//   OFFSET  SIZE  DESCRIPTION
+//        0     4  int32 child: block of the keys between this entry and the next; -1 in a leaf
+//        4     4  int32 record offset in the record file (record number * record size)
+//        8   n+1  key of at most 79 characters and its NUL
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "storage/IndexEngine.h"
+
+namespace indexengine {
+
+#pragma pack(push, 1)
+struct IndexBlock {
+    int32_t ownOffset;
+    int16_t used;
+    int32_t leftChild;
+    unsigned char entries[kEntryArea];
+};
+struct IndexHeader {
+    IndexBlock root;
+    int32_t freeHead;
+    int16_t levels;
+};
+#pragma pack(pop)
+static_assert(sizeof(IndexBlock) == kBlockSize);
+static_assert(offsetof(IndexBlock, used) == 4 && offsetof(IndexBlock, leftChild) == 6 &&
+              offsetof(IndexBlock, entries) == kBlockHeaderSize);
+static_assert(sizeof(IndexHeader) == kHeaderSize);
+static_assert(offsetof(IndexHeader, freeHead) == kFreeHeadOffset &&
+              offsetof(IndexHeader, levels) == kLevelCountOffset);
+
+constexpr int32_t kNone = -1;  // no child / end of the free list
+constexpr int32_t kFreeMark = -2;
+
+// Entries inside a block. Blocks are checked when read, so every entry in `used` has its NUL.
+
+inline int32_t load32(const unsigned char* p) {
+    int32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+
+inline const char* keyAt(const IndexBlock& b, int o) {
+    return reinterpret_cast<const char*>(b.entries + o + 8);
+}
+inline int32_t childAt(const IndexBlock& b, int o) {
+    return load32(b.entries + o);
+}
+inline int32_t recordAt(const IndexBlock& b, int o) {
+    return load32(b.entries + o + 4);
+}
+inline int entrySize(const IndexBlock& b, int o) {
+    return kEntryOverhead + static_cast<int>(std::strlen(keyAt(b, o)));
+}
+inline int entrySize(const IndexEntry& e) {
+    return kEntryOverhead + static_cast<int>(std::strlen(e.key));
+}
+
+void copyOut(const IndexBlock& b, int o, IndexEntry& e);
+void insertAt(IndexBlock& b, int o, const IndexEntry& e);
+void removeAt(IndexBlock& b, int o);
+// The last entry starting before x; -1 when none.
+int entryBefore(const IndexBlock& b, int x);
+int lastEntry(const IndexBlock& b);
+bool isEntryStart(const IndexBlock& b, int x);
+
+// Checks of blocks read from disk.
+bool validChild(int64_t offset, int64_t length);
+// Where a child may point; whether it lies inside the file is checked when it is read, so that
+// the report names the offset that could not be read.
+bool plausibleChild(int32_t offset);
+bool wellFormed(const IndexBlock& b);
+bool headerWellFormed(const IndexHeader& h);
+
+}  // namespace indexengine
