@@ -2,64 +2,20 @@
 
 #include <span>
 
-#include "platform/MessageBox.h"
-#include "services/GlobalFunc.h"
-#include "services/kzFormDialog.h"
-#include "shell/EmpFunc.h"
-#include "shell/Password.h"
 #include "storage/TConfig.h"
-#include "storage/TextField.h"
 
 namespace {
 
 const char* const kIdPrompts[] = {"ID to Edit:", "ID to Delete:", "ID to Select:", "ID to Reset:"};
 const char* const kPasswordPrompts[] = {"Current Password:", "New Password:", "Confirm Password:"};
 
-class IDEntryDlg : public kzFormDialog {
-  public:
-    IDEntryDlg(Window* parent, int kind, std::string& text) : kzFormDialog(parent, 1063, 5069) {
-        setStatic(102, kIdPrompts[kind]);
-        bindText(101, text, codePicture);
-    }
-};
-
-class SelectIDDlg : public kzFormDialog {
-  public:
-    SelectIDDlg(Window* parent, const std::vector<std::string>& lines)
-        : kzFormDialog(parent, 1062, 5070) {
-        Control& list = control(101);
-        for (const std::string& line : lines) list.addLine(line);
-        if (list.count() > 0) list.select(0);
-        setFocus(101);
-        onDoubleClick(101, [this] { okPressed(); });
-    }
-    std::string chosen() { return control(101).text(); }
-};
-
-class PasswordEntryDlg : public kzFormDialog {
-  public:
-    PasswordEntryDlg(Window* parent, int kind, std::string& text)
-        : kzFormDialog(parent, 1060, 5072) {
-        setStatic(102, kPasswordPrompts[kind]);
-        bindText(103, text, codePicture);
-    }
-};
-
-class LoginDlg : public kzFormDialog {
-  public:
-    LoginDlg(Window* parent, std::string& id, std::string& password)
-        : kzFormDialog(parent, 1095, 5071) {
-        bindText(101, id, codePicture);
-        bindText(103, password, codePicture);
-    }
-};
-
 struct PermissionBox {
     int id;
     int16_t TUser::*word;
 };
 
-// A per-area permission dialog: one check box per permission word of the record.
+// A per-area permission dialog: one check box per permission word of the record. The words lie
+// off their alignment in the packed record, so they are read and written through the helpers.
 class EmpPermissionDlg : public kzFormDialog {
   public:
     EmpPermissionDlg(Window* parent, int templateId, int16_t help, TUser& record,
@@ -106,100 +62,66 @@ constexpr PermissionBox kOptions[] = {{194, &TUser::batchProcessing},
                                       {102, &TUser::numberSequences}};
 constexpr PermissionBox kUser[] = {{183, &TUser::addEditUsers}};
 
-// The User Information dialog: ID, name, manager and the buttons of the permission dialogs.
-class EmpDlg : public kzFormDialog {
-  public:
-    EmpDlg(Window* parent, TUser& record, std::string& id, std::string& name)
-        : kzFormDialog(parent, 1061, 5060), record_(record) {
-        bindText(101, id);
-        control(101).limitText(kUserIdMax);
-        bindText(102, name, textPictures[5]);
-        manager_ = record.manager;
-        bindCheck(103, manager_);
-        area(104, 1097, 5061, kSales);
-        area(105, 1098, 5062, kInventory);
-        area(106, 1099, 5120, kPO);
-        area(108, 1100, 5063, kVendor);
-        area(109, 1101, 5064, kAR);
-        area(112, 1103, 5065, kService);
-        area(113, 1104, 5066, kReports);
-        area(114, 1105, 5067, kOptions);
-        area(110, 1106, 5068, kUser);
-    }
-    int run() {
-        const int result = exec();
-        if (result == IdOk) record_.manager = manager_;
-        return result;
-    }
-
-  private:
-    void area(int button, int templateId, int16_t help, std::span<const PermissionBox> boxes) {
-        onClick(button, [this, templateId, help, boxes] {
-            EmpPermissionDlg(this, templateId, help, record_, boxes).run();
-        });
-    }
-    TUser& record_;
-    int16_t manager_ = 0;
+struct PermissionArea {
+    int button;
+    int templateId;
+    int16_t help;
+    std::span<const PermissionBox> boxes;
 };
 
-class DialogEmpUi : public EmpUi {
-  public:
-    explicit DialogEmpUi(Window* owner) : owner_(owner) {}
-
-    bool askId(int kind, std::string& text) override {
-        std::string entered = text;
-        if (IDEntryDlg(owner_, kind, entered).exec() != IdOk) return false;
-        text = entered;
-        return true;
-    }
-    bool chooseId(const std::vector<std::string>& lines, std::string& chosen) override {
-        SelectIDDlg dlg(owner_, lines);
-        if (dlg.exec() != IdOk) return false;
-        chosen = dlg.chosen();
-        return true;
-    }
-    bool askPassword(int kind, std::string& text) override {
-        std::string entered;
-        const bool ok = PasswordEntryDlg(owner_, kind, entered).exec() == IdOk;
-        if (ok) text = entered;
-        wipe(entered);
-        return ok;
-    }
-    bool askLogin(std::string& id, std::string& password) override {
-        std::string enteredId = id, enteredPassword;
-        const bool ok = LoginDlg(owner_, enteredId, enteredPassword).exec() == IdOk;
-        if (ok) {
-            id = enteredId;
-            password = enteredPassword;
-        }
-        wipe(enteredPassword);
-        return ok;
-    }
-    bool editUser(TUser& record, std::string& id, std::string& name) override {
-        std::string enteredId = id, enteredName = name;
-        if (EmpDlg(owner_, record, enteredId, enteredName).run() != IdOk) return false;
-        id = enteredId;
-        name = enteredName;
-        return true;
-    }
-    void error(const std::string& text) override {
-        MessageBox::show(owner_, text, "Error", MsgIcon::Stop, MsgButtons::Ok);
-    }
-    void reportNotFound() override { globalFunc->reportNotFound(owner_); }
-    void reportNoMatches() override { globalFunc->reportNoMatches(owner_); }
-    void reportOpenFailure() override { globalFunc->reportOpenFailure(owner_); }
-    bool confirmDelete(const std::string& id) override {
-        return globalFunc->confirmDelete(owner_, "Employee", id.c_str()) == 1;
-    }
-
-  private:
-    Window* owner_;
+const PermissionArea kAreas[] = {
+    {104, 1097, 5061, kSales},   {105, 1098, 5062, kInventory}, {106, 1099, 5120, kPO},
+    {108, 1100, 5063, kVendor},  {109, 1101, 5064, kAR},        {112, 1103, 5065, kService},
+    {113, 1104, 5066, kReports}, {114, 1105, 5067, kOptions},   {110, 1106, 5068, kUser},
 };
 
 }  // namespace
 
-std::unique_ptr<EmpUi> makeDialogEmpUi(Window* owner) {
-    return std::make_unique<DialogEmpUi>(owner);
+IDEntryDlg::IDEntryDlg(Window* parent, int kind, std::string& text)
+    : kzFormDialog(parent, 1063, 5069) {
+    setStatic(102, kIdPrompts[kind]);
+    bindText(101, text, codePicture, {.trim = true});
 }
 
-EmpFunc::EmpFunc(Window* owner) : EmpFunc(makeDialogEmpUi(owner)) {}
+SelectIDDlg::SelectIDDlg(Window* parent, const std::vector<std::string>& lines)
+    : kzFormDialog(parent, 1062, 5070) {
+    Control& list = control(101);
+    for (const std::string& line : lines) list.addLine(line);
+    if (list.count() > 0) list.select(0);
+    setFocus(101);
+    onDoubleClick(101, [this] { okPressed(); });
+}
+
+std::string SelectIDDlg::chosen() {
+    return control(101).text();
+}
+
+PasswordEntryDlg::PasswordEntryDlg(Window* parent, int kind, std::string& text)
+    : kzFormDialog(parent, 1060, 5072) {
+    setStatic(102, kPasswordPrompts[kind]);
+    bindText(103, text, codePicture, {.trim = true});
+}
+
+LoginDlg::LoginDlg(Window* parent, std::string& id, std::string& password)
+    : kzFormDialog(parent, 1095, 5071) {
+    bindText(101, id, codePicture);
+    bindText(103, password, codePicture);
+}
+
+EmpDlg::EmpDlg(Window* parent, TUser& record)
+    : kzFormDialog(parent, 1061, 5060), record_(record), manager_(record.manager) {
+    bindText(101, record.userId, {}, {.trim = true});
+    bindText(102, record.userName, textPictures[5]);
+    bindCheck(103, manager_);
+    for (const PermissionArea& area : kAreas) {
+        onClick(area.button, [this, &area] {
+            EmpPermissionDlg(this, area.templateId, area.help, record_, area.boxes).run();
+        });
+    }
+}
+
+int EmpDlg::run() {
+    const int result = exec();
+    if (result == IdOk) record_.manager = manager_;
+    return result;
+}

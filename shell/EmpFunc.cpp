@@ -1,16 +1,18 @@
 #include "shell/EmpFunc.h"
 
-#include <sys/stat.h>
-
+#include <cctype>
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
+#include "platform/MessageBox.h"
+#include "services/GlobalFunc.h"
+#include "shell/EmpDialogs.h"
 #include "shell/InitialPassword.h"
 #include "shell/Password.h"
 #include "storage/FileServices.h"
 #include "storage/RecordFileUi.h"
-#include "storage/TDataPaths.h"
 #include "storage/TextField.h"
 
 namespace {
@@ -19,183 +21,82 @@ std::string idOf(const TUser& user) {
     return std::string(fieldText(user.userId));
 }
 
-bool endsWithDigit(const std::string& text) {
-    return !text.empty() && text.back() >= '0' && text.back() <= '9';
-}
-
-const RecordFileSpec<TUser> kUserFile{"ID.DAT", offsetof(TUser, beingEdited),
-                                      offsetof(TUser, deleted)};
-
 }  // namespace
 
-EmpFunc::EmpFunc(EmpUi& ui) : ui_(ui), file_(kUserFile), record_(file_.record()) {}
+const RecordFileSpec<TUser> EmpFunc::kFile{"ID.DAT", offsetof(TUser, beingEdited),
+                                           offsetof(TUser, deleted)};
+const IndexSpec<TUser> EmpFunc::kIndexes[1] = {
+    {"ID.IDX", KeyIndex::kUniqueKeys, [](const TUser& user, int32_t) { return idOf(user); }},
+};
 
-EmpFunc::EmpFunc(std::unique_ptr<EmpUi> ui)
-    : ownUi_(std::move(ui)), ui_(*ownUi_), file_(kUserFile), record_(file_.record()) {}
-
-EmpFunc::~EmpFunc() {
-    closeIndex();
-}
-
-// ---- file layer -------------------------------------------------------------------------------
-
-void EmpFunc::clearRecord() {
-    std::memset(&record_, 0, sizeof record_);
-}
-
-int16_t EmpFunc::createFile() {
-    return file_.createHeader();
-}
-
-int EmpFunc::openFile(int16_t mode) {
-    return file_.open(mode);
-}
-
-void EmpFunc::closeFile() {
-    file_.close();
-}
-
-int16_t EmpFunc::openIndex() {
-    if (indexOpen_) return 1;
-    const std::string path = dataPath("ID.IDX");
-    struct stat info {};
-    if (::stat(path.c_str(), &info) == 0)
-        indexOpen(path, index_, 0);
-    else
-        indexCreate(path, index_, 0);
-    indexOpen_ = true;
-    return 1;
-}
-
-int16_t EmpFunc::closeIndex() {
-    if (indexOpen_) indexClose(index_);
-    indexOpen_ = false;
-    return 1;
-}
-
-int16_t EmpFunc::readRecord(int32_t offset) {
-    return file_.read(offset);
-}
-
-int32_t EmpFunc::writeRecord(int32_t offset) {
-    return file_.write(offset);
-}
-
-int32_t EmpFunc::lockRecord(int32_t offset) {
-    return FileServices::lockRecord(file_.handle(), offset, sizeof(TUser));
-}
-
-int16_t EmpFunc::unlockRecord(int32_t offset) {
-    return FileServices::unlockRecord(file_.handle(), offset, sizeof(TUser));
-}
+EmpFunc::EmpFunc(Window* owner) : owner_(owner) {}
 
 int32_t EmpFunc::findKey(const std::string& id) {
-    openIndex();
-    IndexEntry entry{};
-    setIndexKey(entry, id);
-    const int16_t found = indexFind(entry, index_);
-    closeIndex();
-    return found == 1 ? entry.recordOffset : -1;
+    const int32_t offset = users_.findOther(kIndexes[0], id);
+    return offset > 0 ? offset : -1;
 }
 
-int16_t EmpFunc::addKey(const std::string& id, int32_t offset) {
-    openIndex();
-    IndexEntry entry{};
-    setIndexKey(entry, id);
-    entry.recordOffset = offset;
-    const int16_t added = indexAdd(entry, index_);
-    indexFlush(index_);
-    return added == 1 ? 1 : -1;
-}
-
-int16_t EmpFunc::deleteKey(const std::string& id, int32_t offset) {
-    openIndex();
-    IndexEntry entry{};
-    setIndexKey(entry, id);
-    entry.recordOffset = offset;
-    const int16_t removed = indexDelete(entry, index_);
-    indexFlush(index_);
-    return removed == 1 ? 1 : -1;
-}
-
-int16_t EmpFunc::lockAndRead(int32_t offset) {
-    if (openFile(FileServices::kReadWrite) <= 0) return -1;
-    if (lockRecord(offset) != offset) {
-        closeFile();
-        return -1;
-    }
-    if (readRecord(offset) != 1) {
-        release(offset);
-        return -1;
-    }
-    return 1;
-}
-
-void EmpFunc::release(int32_t offset) {
-    unlockRecord(offset);
-    closeFile();
+void EmpFunc::error(const std::string& text) {
+    MessageBox::show(owner_, text, "Error", MsgIcon::Stop, MsgButtons::Ok);
 }
 
 bool EmpFunc::beingEditedAllows() {
-    return record_.beingEdited != 1 || recordFileUi().continueEditInUse();
+    return !users_.isBeingEdited() || recordFileUi().continueEditInUse();
 }
 
-// ---- passwords --------------------------------------------------------------------------------
-
 bool EmpFunc::encodePassword(const std::string& text) {
-    return password::encode(record_, text);
+    return password::encode(record(), text);
 }
 
 bool EmpFunc::passwordMatches(const TUser& record, const std::string& text) {
     return password::matches(record, text);
 }
 
-// ---- asking for users -------------------------------------------------------------------------
+bool EmpFunc::newPasswordAllowed(const std::string& text) {
+    return text.empty() || !std::isdigit(static_cast<unsigned char>(text.back()));
+}
+
+std::string EmpFunc::pickLine(const TUser& user) {
+    char line[80];
+    std::snprintf(line, sizeof line, "%-*.*s %s", 16, 16, user.userId,
+                  std::string(fieldText(user.userName)).c_str());
+    return line;
+}
 
 int16_t EmpFunc::askId(int kind, std::string& text) {
-    std::string entered = text;
-    if (!ui_.askId(kind, entered)) return -1;
-    text = trimmed(entered);
-    return 1;
+    return IDEntryDlg(owner_, kind, text).exec() == IdOk ? 1 : -1;
 }
 
 int16_t EmpFunc::pickUser(std::string& text) {
     const std::string prefix = text.empty() ? text : text.substr(0, text.size() - 1);
-    if (openFile(FileServices::kRead) <= 0) return 0;
-    openIndex();
-    IndexEntry entry{};
-    setIndexKey(entry, prefix);
-    if (indexLocate(entry, index_) == -2) {
-        closeIndex();
-        closeFile();
-        ui_.reportNoMatches();
-        return 0;
-    }
+    if (users_.open(FileServices::kRead) <= 0) return 0;
     std::vector<std::string> lines;
     bool cancelled = false;
     {
+        KeyIndex ids(kIndexes[0]);
+        KeyEntry at;
+        if (ids.locate(prefix, at) == KeyIndex::kEnd) {
+            users_.close();
+            globalFunc->reportNoMatches(owner_);
+            return 0;
+        }
         const auto progress = recordFileUi().openProgress("Retrieving Selections");
-        for (int16_t at = 1; at >= 0; at = indexNext(entry, index_)) {
-            if (readRecord(entry.recordOffset) != 1 || record_.deleted) continue;
-            if (progress && progress->checkCancel() == 1) {
+        for (int16_t rc = KeyIndex::kFound; rc >= 0; rc = ids.next(at)) {
+            if (users_.readEntry(kIndexes[0], at) != 1) continue;
+            if (progress->checkCancel() == 1) {
                 cancelled = true;
                 break;
             }
-            const int order = std::strncmp(record_.userId, prefix.c_str(), prefix.size());
+            const int order = std::strncmp(record().userId, prefix.c_str(), prefix.size());
             if (order > 0) break;
-            if (order < 0) continue;
-            char line[80];
-            std::snprintf(line, sizeof line, "%-*.*s %s", 16, 16, record_.userId,
-                          std::string(fieldText(record_.userName)).c_str());
-            lines.emplace_back(line);
+            if (order == 0) lines.push_back(pickLine(record()));
         }
     }
-    closeIndex();
-    closeFile();
+    users_.close();
     if (cancelled) return 0;
-    std::string chosen;
-    if (!ui_.chooseId(lines, chosen)) return 0;
-    text = trimmed(chosen.substr(0, kUserIdMax));
+    SelectIDDlg dlg(owner_, lines);
+    if (dlg.exec() != IdOk) return 0;
+    text = trimmed(dlg.chosen().substr(0, kUserIdMax));
     return 1;
 }
 
@@ -205,61 +106,57 @@ int32_t EmpFunc::selectUser(int kind, std::string& text) {
         if (!text.empty() && text.back() == '?' && pickUser(text) != 1) return -1;
         const int32_t offset = findKey(text);
         if (offset >= 0) return offset;
-        ui_.reportNotFound();
+        globalFunc->reportNotFound(owner_);
     }
 }
 
 int16_t EmpFunc::askPassword(int kind, std::string& text) {
     std::string entered;
-    if (!ui_.askPassword(kind, entered)) return -1;
-    wipe(text);
-    text = trimmed(entered);
+    const bool ok = PasswordEntryDlg(owner_, kind, entered).exec() == IdOk;
+    if (ok) {
+        wipe(text);
+        text = entered;
+    }
     wipe(entered);
-    return 1;
+    return ok ? 1 : -1;
 }
 
 void EmpFunc::passwordIncorrect() {
-    ui_.error("The password entered is incorrect, cannot continue.");
+    error("The password entered is incorrect, cannot continue.");
 }
 
-// ---- login ------------------------------------------------------------------------------------
-
 int16_t EmpFunc::checkPassword(const std::string& id, const std::string& password) {
-    const int32_t offset = findKey(id);
-    if (offset < 0) return -1;
-    if (openFile(FileServices::kRead) <= 0) {
-        ui_.reportOpenFailure();
+    if (users_.open(FileServices::kRead) <= 0) {
+        globalFunc->reportOpenFailure(owner_);
         return -1;
     }
-    const int16_t read = readRecord(offset);
-    closeFile();
-    if (read != 1) return -1;
-    // A key left behind by a failed delete or rename must not open the door.
-    if (record_.deleted || idOf(record_) != id) return -1;
-    if (!passwordMatches(record_, password)) return -1;
-    if (record_.passwordForm == password::kLegacyForm) rewriteSalted(offset, password);
+    const int32_t offset = users_.find(kIndexes[0], id);
+    users_.close();
+    if (offset <= 0 || !passwordMatches(record(), password)) return -1;
+    if (record().passwordForm == password::kLegacyForm) rewriteSalted(offset, password);
     return 1;
 }
 
-// Stores a password that just matched a legacy record in the salted form. A failure changes
-// nothing: the login goes on with the record as it matched.
+// Stores a password that just matched a legacy record in the salted form, unless the record
+// changed meanwhile. A failure changes nothing: the login goes on with the record as it matched.
 void EmpFunc::rewriteSalted(int32_t offset, const std::string& password) {
-    const TUser matched = record_;
-    if (lockAndRead(offset) == 1) {
-        const bool same = idOf(record_) == idOf(matched) && !record_.deleted &&
-                          record_.passwordForm == password::kLegacyForm &&
-                          record_.password == matched.password;
-        const bool written = same && encodePassword(password) && writeRecord(offset) == offset;
-        release(offset);
-        if (written) return;
+    const TUser matched = record();
+    int16_t rewritten = -1;
+    if (users_.open(FileServices::kReadWrite) > 0) {
+        rewritten = users_.rewrite(offset, [&](TUser& now) {
+            return idOf(now) == idOf(matched) && !now.deleted &&
+                   now.passwordForm == password::kLegacyForm && now.password == matched.password &&
+                   encodePassword(password);
+        });
+        users_.close();
     }
-    record_ = matched;
+    if (rewritten != 1) record() = matched;
 }
 
 int16_t EmpFunc::login() {
     for (;;) {
         std::string id = loginId_, password;
-        if (!ui_.askLogin(id, password)) {
+        if (LoginDlg(owner_, id, password).exec() != IdOk) {
             wipe(password);
             return -1;
         }
@@ -267,181 +164,136 @@ int16_t EmpFunc::login() {
         const int16_t checked = checkPassword(id, password);
         wipe(password);
         if (checked == 1) {
-            *currentUser = record_;
+            *currentUser = record();
             return 1;
         }
-        ui_.error("The ID or password entered are invalid, please try again.");
+        error("The ID or password entered are invalid, please try again.");
     }
+}
+
+// Current, new and confirmed password in turn; a wrong current password asks it again, a new
+// one ending in a digit asks that again, a confirmation that differs starts over.
+bool EmpFunc::askNewPassword(std::string& fresh) {
+    std::string current, confirm;
+    int step = 0;
+    while (step < 3) {
+        std::string& answer = step == 0 ? current : step == 1 ? fresh : confirm;
+        if (askPassword(step, answer) != 1) break;
+        if (step == 0 && !passwordMatches(record(), current)) {
+            passwordIncorrect();
+        } else if (step == 1 && !newPasswordAllowed(fresh)) {
+            error("Last character in the password must be an alpha character.");
+        } else if (step == 2 && confirm != fresh) {
+            passwordIncorrect();
+            step = 0;
+        } else {
+            ++step;
+        }
+    }
+    wipe(current);
+    wipe(confirm);
+    return step == 3;
 }
 
 void EmpFunc::changePassword() {
     const std::string id(fieldText(currentUser->userId));
     if (id.empty()) return;
     const int32_t offset = findKey(id);
-    if (offset < 0) return;
-    if (file_.beginEdit(offset) != 1) return;
-
-    bool changed = false;
-    std::string current, fresh, confirm;
-    for (bool asking = true; asking;) {
-        if (askPassword(0, current) != 1) break;
-        if (!passwordMatches(record_, current)) {
-            passwordIncorrect();
-            continue;
-        }
-        for (;;) {
-            if (askPassword(1, fresh) != 1) {
-                asking = false;
-                break;
-            }
-            if (endsWithDigit(fresh)) {
-                ui_.error("Last character in the password must be an alpha character.");
-                continue;
-            }
-            if (askPassword(2, confirm) != 1) {
-                asking = false;
-                break;
-            }
-            if (confirm != fresh) {
-                passwordIncorrect();
-                break;  // the questions start again at the current password
-            }
-            changed = true;
-            asking = false;
-            break;
-        }
+    if (offset < 0 || users_.beginEdit(offset) != 1) return;
+    std::string fresh;
+    if (askNewPassword(fresh)) {
+        users_.saveEdit(offset, [&](TUser&) {
+            encodePassword(fresh);
+            return true;
+        });
+    } else {
+        users_.cancelEdit(offset);
     }
-    wipe(current);
-    wipe(confirm);
-    if (changed)
-        file_.saveEdit(offset, [&](TUser&) { return encodePassword(fresh); });
-    else
-        file_.cancelEdit(offset);
     wipe(fresh);
 }
 
-// ---- verification and pack --------------------------------------------------------------------
-
-namespace {
-const IndexSpec<TUser> kUserIndex[] = {
-    {"ID.IDX", KeyIndex::kUniqueKeys, [](const TUser& user, int32_t) { return idOf(user); }},
-};
-}  // namespace
-
 int16_t EmpFunc::verifyIndex() {
-    closeIndex();
-    return file_.verify("Verifying ID Index", kUserIndex);
+    return users_.verify("Verifying ID Index", kIndexes);
 }
 
 int16_t EmpFunc::pack() {
-    closeIndex();
-    return file_.pack("Packing Users", kUserIndex);
+    return users_.pack("Packing Users", kIndexes);
 }
 
-// ---- administration ---------------------------------------------------------------------------
-
 int16_t EmpFunc::editUserDialog() {
-    std::string id(fieldText(record_.userId)), name(fieldText(record_.userName));
-    if (!ui_.editUser(record_, id, name)) return -1;
-    // The record keeps at most 15 characters; blanks typed around the ID are not part of it.
-    setFieldText(record_.userId, trimmed(id).substr(0, kUserIdMax));
-    setFieldText(record_.userName, name);
-    return 1;
+    return EmpDlg(owner_, record()).run() == IdOk ? 1 : -1;
 }
 
 void EmpFunc::newUser() {
-    clearRecord();
+    users_.clear();
     for (;;) {
         if (editUserDialog() != 1) return;
-        if (findKey(idOf(record_)) < 0) {
+        if (findKey(idOf(record())) < 0) {
             std::string initial = initialPassword();
             const bool encoded = encodePassword(initial);
             wipe(initial);
-            if (!encoded) return;
-            if (appendUser() != 0) return;
+            if (!encoded || appendUser() != 0) return;
         }
-        ui_.error("The User ID entered already exists.");
+        error("The User ID entered already exists.");
     }
 }
 
 int16_t EmpFunc::appendUser() {
-    const std::string id = idOf(record_);
-    if (openFile(FileServices::kReadWrite) <= 0) return -1;
-    const int32_t offset = lockRecord(0);
-    if (offset < 0) {
-        closeFile();
-        return -1;
-    }
-    // The key goes in first: of two workstations adding one ID at once only one gets it, and
-    // the other writes no record. A record that cannot be written takes its key back.
-    int16_t result = 0;
-    if (addKey(id, offset) == 1) {
-        result = 1;
-        if (writeRecord(offset) != offset) {
-            deleteKey(id, offset);
-            result = -1;
-        }
-    }
-    closeIndex();
-    release(offset);
-    return result;
+    if (users_.open(FileServices::kReadWrite) <= 0) return -1;
+    const int32_t added = users_.append(kIndexes);
+    users_.close();
+    return added > 0 ? 1 : added == RecordFileBase::kNotFound ? 0 : -1;
 }
 
 void EmpFunc::editUser() {
     std::string text;
     const int32_t offset = selectUser(0, text);
-    if (offset < 0) return;
-    if (file_.beginEdit(offset) != 1) return;
-    const std::string foundAs = idOf(record_);
-
-    bool saved = false;
+    if (offset < 0 || users_.beginEdit(offset) != 1) return;
+    const std::string foundAs = idOf(record());
     for (;;) {
-        if (editUserDialog() != 1) break;
-        const std::string id = idOf(record_);
-        if (id != foundAs && findKey(id) >= 0) continue;
-        saved = true;
-        break;
+        if (editUserDialog() != 1) {
+            users_.cancelEdit(offset);
+            return;
+        }
+        // A changed ID that another user has: the dialog again, without a word.
+        const std::string id = idOf(record());
+        if (id == foundAs || findKey(id) < 0) break;
     }
-    if (!saved) {
-        file_.cancelEdit(offset);
-        return;
-    }
-    const TUser edited = record_;
-    if (file_.saveEdit(offset, [&](TUser& now) {
-            now = edited;
-            return true;
-        }) != 1)
-        return;
-    const std::string id = idOf(record_);
-    if (id != foundAs) {
-        deleteKey(foundAs, offset);
-        addKey(id, offset);
-        closeIndex();
-    }
+    const TUser edited = record();
+    const int16_t saved = users_.saveEdit(offset, [&](TUser& now) {
+        now = edited;
+        return true;
+    });
+    if (saved != 1 || idOf(edited) == foundAs) return;
+    KeyIndex(kIndexes[0]).remove(foundAs, offset);
+    users_.addKeys(kIndexes, offset);
 }
 
 void EmpFunc::deleteUser() {
     std::string text;
     const int32_t offset = selectUser(1, text);
-    if (offset < 0) return;
-    if (lockAndRead(offset) != 1) return;
-    if (!beingEditedAllows() || !ui_.confirmDelete(text)) return release(offset);
-    record_.deleted = 1;
-    const bool written = writeRecord(offset) == offset;
-    release(offset);
-    if (!written) return;
-    deleteKey(idOf(record_), offset);
-    closeIndex();
+    if (offset < 0 || users_.open(FileServices::kReadWrite) <= 0) return;
+    const int16_t deleted = users_.rewrite(offset, [&](TUser& user) {
+        // Another workstation may have changed the user since it was found.
+        if (user.deleted || idOf(user) != text || !beingEditedAllows()) return false;
+        if (globalFunc->confirmDelete(owner_, "Employee", text.c_str()) != 1) return false;
+        user.deleted = 1;
+        return true;
+    });
+    users_.close();
+    if (deleted == 1) users_.removeKeys(kIndexes, offset);
 }
 
 void EmpFunc::resetPassword() {
     std::string text;
     const int32_t offset = selectUser(3, text);
-    if (offset < 0) return;
-    if (lockAndRead(offset) != 1) return;
-    if (!beingEditedAllows()) return release(offset);
-    std::string initial = initialPassword();
-    if (encodePassword(initial)) writeRecord(offset);
-    wipe(initial);
-    release(offset);
+    if (offset < 0 || users_.open(FileServices::kReadWrite) <= 0) return;
+    users_.rewrite(offset, [&](TUser& user) {
+        if (user.deleted || idOf(user) != text || !beingEditedAllows()) return false;
+        std::string initial = initialPassword();
+        const bool encoded = encodePassword(initial);
+        wipe(initial);
+        return encoded;
+    });
+    users_.close();
 }

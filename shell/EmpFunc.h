@@ -1,12 +1,8 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <string>
-#include <vector>
 
-#include "shell/EmpUi.h"
-#include "storage/IndexEngine.h"
 #include "storage/RecordFile.h"
 #include "storage/TUser.h"
 
@@ -14,36 +10,29 @@ class Window;
 
 // The user file (ID.DAT with ID.IDX) and every command on it: login, Change Your Password, the
 // user administration commands, Verify Indexes for users and the pack. Made for one command or
-// one login and deleted after it. Each file and index is opened and closed within the operation.
+// one login and deleted after it; each file is opened and closed within the operation.
+//
+// The example of a record owner: the file and its indexes are declared once (kFile, kIndexes),
+// the record-file helper does the rest, dialogs are shown over the owner window.
 class EmpFunc {
   public:
-    // The dialogs are shown over owner.
-    explicit EmpFunc(Window* owner);
-    // Dialogs and messages through ui (tests).
-    explicit EmpFunc(EmpUi& ui);
-    ~EmpFunc();
-    EmpFunc(const EmpFunc&) = delete;
-    EmpFunc& operator=(const EmpFunc&) = delete;
+    static const RecordFileSpec<TUser> kFile;
+    static const IndexSpec<TUser> kIndexes[1];  // ID.IDX: userId, no equal keys
 
-    // File layer: ID.DAT through the record file of this object (one handle at a time), ID.IDX
-    // through its index descriptor.
-    void clearRecord();
-    int openFile(int16_t mode);
-    void closeFile();
-    int16_t createFile();
-    int16_t openIndex();
-    int16_t closeIndex();
-    int16_t readRecord(int32_t offset);
-    int32_t writeRecord(int32_t offset);
-    int32_t lockRecord(int32_t offset);
-    int16_t unlockRecord(int32_t offset);
+    explicit EmpFunc(Window* owner);
+
+    TUser& record() { return users_.record(); }
+
+    // The offset of the live user with the ID, -1 when there is none (or it cannot be told).
     int32_t findKey(const std::string& id);
-    int16_t addKey(const std::string& id, int32_t offset);
-    int16_t deleteKey(const std::string& id, int32_t offset);
 
     // Passwords.
     bool encodePassword(const std::string& text);
     static bool passwordMatches(const TUser& record, const std::string& text);
+    // A new password may not end in a digit (an empty one may be chosen).
+    static bool newPasswordAllowed(const std::string& text);
+    // The ID Selection line of a user: the ID in 16 columns, a blank, the name.
+    static std::string pickLine(const TUser& user);
 
     // Asking for users.
     int16_t askId(int kind, std::string& text);
@@ -64,27 +53,19 @@ class EmpFunc {
     void deleteUser();
     void resetPassword();
     int16_t editUserDialog();
-    // Appends the record buffer as a new user under the lock at the end of ID.DAT: 1 added, 0
-    // when its ID is already a key (nothing written), -1 when the file failed (no key left).
+    // Appends the record buffer as a new user: 1 added, 0 when its ID is taken (nothing
+    // written), -1 when the file failed (no key left).
     int16_t appendUser();
 
-    TUser& record() { return record_; }
-
   private:
-    explicit EmpFunc(std::unique_ptr<EmpUi> ui);
-
-    // Opens ID.DAT read/write, locks the record at offset and reads it: 1, or -1 with
-    // everything released.
-    int16_t lockAndRead(int32_t offset);
-    void release(int32_t offset);
+    void error(const std::string& text);
+    // The three questions of Change Your Password: true when a new password was confirmed.
+    bool askNewPassword(std::string& fresh);
+    // Under the record's lock: false when another workstation edits it and the user stops.
     bool beingEditedAllows();
     void rewriteSalted(int32_t offset, const std::string& password);
 
-    std::unique_ptr<EmpUi> ownUi_;
-    EmpUi& ui_;
-    RecordFile<TUser> file_;
-    TUser& record_;
-    IndexDescriptor index_{};
-    bool indexOpen_ = false;
+    Window* owner_;
+    RecordFile<TUser> users_{kFile};
     std::string loginId_;
 };

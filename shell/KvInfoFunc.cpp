@@ -12,11 +12,6 @@
 
 namespace {
 
-template <std::size_t N>
-void storeTrimmed(char (&field)[N], const std::string& text) {
-    setFieldText(field, trimmed(text));
-}
-
 class CoInfoDlg : public kzFormDialog {
   public:
     explicit CoInfoDlg(Window* parent) : kzFormDialog(parent, 1002, 5092) {}
@@ -62,82 +57,51 @@ void KvInfoFunc::saveConfig() {
 
 void KvInfoFunc::companyInformation() {
     TConfig& c = *configRecord;
-    std::string name(fieldText(c.companyName)), street(fieldText(c.companyStreet)),
-        address2(fieldText(c.companyAddress2)), city(fieldText(c.companyCity)),
-        state(fieldText(c.companyState)), zip(fieldText(c.companyZip)),
-        phone(fieldText(c.companyPhone)), fax(fieldText(c.companyFax));
+    constexpr zFormDialog::TextOptions trim{.trim = true};
     CoInfoDlg dlg(owner_);
-    dlg.bindText(101, name, "[! ]X(35)");
-    dlg.bindText(102, street, "[! ]X(35)");
-    dlg.bindText(103, address2, "[! ]X(35)");
-    dlg.bindText(104, city);
-    dlg.control(104).limitText(20);
-    dlg.bindText(105, state);
-    dlg.control(105).limitText(20);
-    dlg.bindText(106, zip);
-    dlg.control(106).limitText(10);
-    dlg.bindText(107, phone, phonePicture);
-    dlg.bindText(108, fax, phonePicture);
-    if (dlg.exec() != IdOk) return;
-    storeTrimmed(c.companyName, name);
-    storeTrimmed(c.companyStreet, street);
-    storeTrimmed(c.companyAddress2, address2);
-    storeTrimmed(c.companyCity, city);
-    storeTrimmed(c.companyState, state);
-    storeTrimmed(c.companyZip, zip);
-    setFieldText(c.companyPhone, phone);
-    setFieldText(c.companyFax, fax);
-    saveConfig();
+    dlg.bindText(101, c.companyName, "[! ]X(35)", trim);
+    dlg.bindText(102, c.companyStreet, "[! ]X(35)", trim);
+    dlg.bindText(103, c.companyAddress2, "[! ]X(35)", trim);
+    dlg.bindText(104, c.companyCity, {}, trim);
+    dlg.bindText(105, c.companyState, {}, trim);
+    dlg.bindText(106, c.companyZip, {}, trim);
+    dlg.bindText(107, c.companyPhone, phonePicture);
+    dlg.bindText(108, c.companyFax, phonePicture);
+    if (dlg.exec() == IdOk) saveConfig();
 }
 
 void KvInfoFunc::disclaimerLines() {
     TConfig& c = *configRecord;
-    std::string line1(fieldText(c.disclaimer1)), line2(fieldText(c.disclaimer2));
     DisclaimerDlg dlg(owner_);
-    dlg.bindText(102, line1);
-    dlg.control(102).limitText(132);
-    dlg.bindText(104, line2);
-    dlg.control(104).limitText(132);
-    if (dlg.exec() != IdOk) return;
-    storeTrimmed(c.disclaimer1, line1);
-    storeTrimmed(c.disclaimer2, line2);
-    saveConfig();
+    dlg.bindText(102, c.disclaimer1, {}, {.trim = true});
+    dlg.bindText(104, c.disclaimer2, {}, {.trim = true});
+    if (dlg.exec() == IdOk) saveConfig();
 }
 
+// The numbers of the packed record may lie off their alignment (the late charge at 678): they
+// are bound through aligned copies.
 void KvInfoFunc::defaultValues() {
     TConfig& c = *configRecord;
     float taxRate = c.localTaxRate, gstRate = c.gstRate, lateCharge = c.lateChargePercent;
-    std::string shipVia(fieldText(c.shipVia));
-    int16_t gstApplies = c.gstApplies, taxesGst = c.localTaxTaxesGst,
-            printCompany = c.printCompanyInfo, allPayments = c.printAllPaymentTypes,
-            priceAdjust = c.priceAdjustWhileReceiving;
-    int16_t cost = c.costMethod == 1 ? 115 : 114;
-    int16_t precision = c.pricePrecision == 3 ? 117 : c.pricePrecision == 4 ? 118 : 116;
+    // A precision other than 3 or 4 shows, and is stored, as 2.
+    uint8_t precision = c.pricePrecision == 3 || c.pricePrecision == 4 ? c.pricePrecision : 2;
     DefaultInfoDlg dlg(owner_);
     dlg.bindNumber(107, taxRate, price3Picture);
     dlg.bindNumber(108, gstRate, price3Picture);
-    dlg.bindText(119, shipVia);
-    dlg.control(119).limitText(16);
-    dlg.bindCheck(109, gstApplies);
-    dlg.bindCheck(121, taxesGst);
-    dlg.bindCheck(110, printCompany);
-    dlg.bindCheck(111, allPayments);
-    dlg.bindCheck(113, priceAdjust);
-    dlg.bindRadio({114, 115}, cost);
-    dlg.bindRadio({116, 117, 118}, precision);
+    dlg.bindText(119, c.shipVia, {}, {.trim = true});
+    dlg.bindCheck(109, c.gstApplies);
+    dlg.bindCheck(121, c.localTaxTaxesGst);
+    dlg.bindCheck(110, c.printCompanyInfo);
+    dlg.bindCheck(111, c.printAllPaymentTypes);
+    dlg.bindCheck(113, c.priceAdjustWhileReceiving);
+    dlg.bindRadio<uint8_t>({{114, 0}, {115, 1}}, c.costMethod);
+    dlg.bindRadio<uint8_t>({{116, 2}, {117, 3}, {118, 4}}, precision);
     dlg.bindNumber(120, lateCharge, price3Picture);
     if (dlg.exec() != IdOk) return;
     c.localTaxRate = taxRate;
     c.gstRate = gstRate;
-    storeTrimmed(c.shipVia, shipVia);
-    c.gstApplies = static_cast<uint8_t>(gstApplies);
-    c.localTaxTaxesGst = static_cast<uint8_t>(taxesGst);
-    c.printCompanyInfo = static_cast<uint8_t>(printCompany);
-    c.printAllPaymentTypes = static_cast<uint8_t>(allPayments);
-    c.priceAdjustWhileReceiving = static_cast<uint8_t>(priceAdjust);
-    c.costMethod = cost == 115 ? 1 : 0;
-    c.pricePrecision = precision == 117 ? 3 : precision == 118 ? 4 : 2;
     c.lateChargePercent = lateCharge;
+    c.pricePrecision = precision;
     configfiles::setPricePicture();
     saveConfig();
 }
@@ -145,27 +109,24 @@ void KvInfoFunc::defaultValues() {
 void KvInfoFunc::serviceOrderDefaults() {
     TConfig& c = *configRecord;
     float rate = c.soLaborRate;
-    int16_t tax = (c.soLaborFlags & 1) ? 1 : 0, gst = (c.soLaborFlags & 2) ? 1 : 0;
+    uint16_t flags = uint16_t(c.soLaborFlags);
     std::string disclaimer(fieldText(c.soDisclaimer));
     SODefaultDlg dlg(owner_);
     dlg.bindNumber(101, rate, price2Picture);
-    dlg.bindCheck(102, tax);
-    dlg.bindCheck(103, gst);
-    dlg.bindMultiLine(104, disclaimer, 180);
+    dlg.bindCheckBit(102, flags, uint16_t{1});
+    dlg.bindCheckBit(103, flags, uint16_t{2});
+    dlg.bindMultiLine(104, disclaimer, sizeof c.soDisclaimer - 1);
     if (dlg.exec() != IdOk) return;
     c.soLaborRate = rate;
-    c.soLaborFlags = static_cast<int16_t>(tax | (gst ? 2 : 0));
+    c.soLaborFlags = int16_t(flags & 3);  // the two boxes are all the word holds
     setFieldText(c.soDisclaimer, disclaimer);
     saveConfig();
 }
 
 void KvInfoFunc::security() {
-    int16_t selected = configRecord->securityEnabled ? 102 : 101;
     SecurityDlg dlg(owner_);
-    dlg.bindRadio({101, 102}, selected);
-    if (dlg.exec() != IdOk) return;
-    configRecord->securityEnabled = selected == 102 ? 1 : 0;
-    saveConfig();
+    dlg.bindRadio<uint8_t>({{101, 0}, {102, 1}}, configRecord->securityEnabled);
+    if (dlg.exec() == IdOk) saveConfig();
 }
 
 void KvInfoFunc::dataLocation() {

@@ -5,6 +5,8 @@
 
 #include "storage/IndexFormat.h"
 
+// The index engine's block cache.
+
 namespace indexengine {
 
 struct FileState;

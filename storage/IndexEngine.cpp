@@ -4,9 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "storage/FileServices.h"
 #include "storage/IndexCache.h"
@@ -132,12 +134,7 @@ int16_t indexCreate(const std::string& path, IndexDescriptor& d, int16_t duplica
     }
     FileState& f = *fileOf(id);
     startDescriptor(d, id, duplicatesAllowed);
-    std::memset(&f.header, 0, sizeof f.header);
-    f.header.root.ownOffset = 0;
-    f.header.root.used = 0;
-    f.header.root.leftChild = kNone;
-    f.header.freeHead = kNone;
-    f.header.levels = 1;
+    makeEmptyHeader(f.header);
     f.headerChanged = false;
     ++f.generation;
     d.generation = f.generation;
@@ -145,6 +142,32 @@ int16_t indexCreate(const std::string& path, IndexDescriptor& d, int16_t duplica
     writeAt(f, &f.header, kHeaderSize, 0);
     if (!f.map) mapFile(f);
     return 1;
+}
+
+// A missing file is made under a temporary name in the same directory and linked into place
+// with its header, so that two workstations that both find it missing cannot truncate each
+// other's first keys, nor open it before its header is there.
+int16_t indexOpenOrCreate(const std::string& path, IndexDescriptor& d, int16_t duplicatesAllowed) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0) return indexOpen(path, d, duplicatesAllowed);
+
+    static unsigned serial = 0;
+    const std::string temporary =
+        path + ".new" + std::to_string(::getpid()) + "-" + std::to_string(serial++);
+    const int fd = ::open(temporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) return indexCreate(path, d, duplicatesAllowed);
+    IndexHeader header;
+    makeEmptyHeader(header);
+    const bool written = pwriteFull(fd, &header, kHeaderSize, 0);
+    const bool closed = ::close(fd) == 0;
+    // EEXIST: made meanwhile by another workstation, header and all.
+    const bool inPlace =
+        written && closed && (::link(temporary.c_str(), path.c_str()) == 0 || errno == EEXIST);
+    ::unlink(temporary.c_str());
+    if (inPlace) return indexOpen(path, d, duplicatesAllowed);
+    // A file system without links, or a header that could not be written: the plain creation,
+    // which reports a failure as every creation does.
+    return indexCreate(path, d, duplicatesAllowed);
 }
 
 int16_t indexClose(IndexDescriptor& d) {
@@ -334,16 +357,4 @@ int16_t indexDelete(IndexEntry& e, IndexDescriptor& d) {
         op.setPlace(kPlaceGap, &e);
         return 1;
     });
-}
-
-int16_t indexHold(IndexDescriptor& d) {
-    FileState* f = fileOf(d);
-    if (!f) return -1;
-    if (!sharedMode || f->locked) return 0;
-    return indexLockFile(*f) ? 1 : -1;
-}
-
-void indexRelease(IndexDescriptor& d) {
-    FileState* f = fileOf(d);
-    if (f && f->locked) indexUnlockFile(d.file, *f);
 }

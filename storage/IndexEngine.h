@@ -64,7 +64,11 @@ struct IndexDescriptor {
 };
 
 int16_t indexOpen(const std::string& path, IndexDescriptor& d, int16_t duplicatesAllowed);
+// Makes a new empty file at path, truncating one that is there.
 int16_t indexCreate(const std::string& path, IndexDescriptor& d, int16_t duplicatesAllowed);
+// Opens the file at path, first creating it empty when it is missing. Safe when several
+// workstations find it missing at once: none truncates what another has added.
+int16_t indexOpenOrCreate(const std::string& path, IndexDescriptor& d, int16_t duplicatesAllowed);
 int16_t indexClose(IndexDescriptor& d);
 // Writes the header and the changed cached blocks of the file; takes no lock.
 void indexFlush(IndexDescriptor& d);

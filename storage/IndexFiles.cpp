@@ -51,6 +51,8 @@ void readExact(int fd, void* buffer, size_t size, int64_t offset) {
         indexError(1, static_cast<long>(offset));
 }
 
+namespace {
+
 void writeExact(int fd, const void* buffer, size_t size, int64_t offset) {
     if (!pwriteFull(fd, buffer, size, static_cast<off_t>(offset)))
         indexError(2, static_cast<long>(offset));
@@ -61,6 +63,13 @@ void writeExact(int fd, const void* buffer, size_t size, int64_t offset) {
 // never touched.
 constexpr size_t kMapMinimum = size_t{16} << 20;
 constexpr size_t kMapLimit = size_t{1} << 31;
+
+bool mapped(const FileState& f, size_t size, int64_t offset) {
+    return f.map && !sharedMode && offset >= 0 && offset + static_cast<int64_t>(size) <= f.length &&
+           static_cast<size_t>(offset) + size <= f.mapSize;
+}
+
+}  // namespace
 
 void unmapFile(FileState& f) {
     if (f.map) ::munmap(f.map, f.mapSize);
@@ -77,11 +86,6 @@ void mapFile(FileState& f) {
     if (p == MAP_FAILED) return;  // the positioned calls serve as well
     f.map = static_cast<unsigned char*>(p);
     f.mapSize = size;
-}
-
-bool mapped(const FileState& f, size_t size, int64_t offset) {
-    return f.map && !sharedMode && offset >= 0 && offset + static_cast<int64_t>(size) <= f.length &&
-           static_cast<size_t>(offset) + size <= f.mapSize;
 }
 
 void readAt(const FileState& f, void* buffer, size_t size, int64_t offset) {
@@ -206,6 +210,18 @@ void Bracket::finish() {
 }
 
 }  // namespace indexengine
+
+int16_t indexHold(IndexDescriptor& d) {
+    indexengine::FileState* f = indexengine::fileOf(d);
+    if (!f) return -1;
+    if (!sharedMode || f->locked) return 0;
+    return indexengine::indexLockFile(*f) ? 1 : -1;
+}
+
+void indexRelease(IndexDescriptor& d) {
+    indexengine::FileState* f = indexengine::fileOf(d);
+    if (f && f->locked) indexengine::indexUnlockFile(d.file, *f);
+}
 
 void setIndexLockCalls(const IndexLockCalls* calls) {
     indexengine::lockCalls = calls ? *calls : indexengine::kDefaultLockCalls;

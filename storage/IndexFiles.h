@@ -8,6 +8,8 @@
 
 #include "storage/IndexFormat.h"
 
+// The index engine's table of open files, their raw I/O and the shared-mode bracket.
+
 namespace indexengine {
 
 // One open index file, shared by every descriptor of it.
@@ -35,9 +37,8 @@ FileState* fileOf(int16_t id);
 // been closed since (its number may belong to another file by now).
 FileState* fileOf(const IndexDescriptor& d);
 
-// Raw I/O: positioned reads and writes; a failure is fatal.
+// Raw I/O; a failure is fatal.
 void readExact(int fd, void* buffer, size_t size, int64_t offset);
-void writeExact(int fd, const void* buffer, size_t size, int64_t offset);
 void unmapFile(FileState& f);
 void mapFile(FileState& f);
 // Through the mapping where it covers the range, else the positioned calls.

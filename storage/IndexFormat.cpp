@@ -57,6 +57,15 @@ inline const unsigned char* findNul(const unsigned char* p, const unsigned char*
 
 }  // namespace
 
+void makeEmptyHeader(IndexHeader& h) {
+    std::memset(&h, 0, sizeof h);
+    h.root.ownOffset = 0;
+    h.root.used = 0;
+    h.root.leftChild = kNone;
+    h.freeHead = kNone;
+    h.levels = 1;
+}
+
 bool validChild(int64_t offset, int64_t length) {
     return offset >= kHeaderSize && offset + kBlockSize <= length;
 }

@@ -90,6 +90,9 @@ int entryBefore(const IndexBlock& b, int x);
 int lastEntry(const IndexBlock& b);
 bool isEntryStart(const IndexBlock& b, int x);
 
+// The header of a new file: an empty root leaf, no free blocks, one level.
+void makeEmptyHeader(IndexHeader& h);
+
 // Checks of blocks read from disk.
 bool validChild(int64_t offset, int64_t length);
 // Where a child may point; whether it lies inside the file is checked when it is read, so that

@@ -1,7 +1,5 @@
 #include "storage/KeyIndex.h"
 
-#include <sys/stat.h>
-
 #include "storage/TDataPaths.h"
 
 namespace {
@@ -21,13 +19,7 @@ void copyOut(const IndexEntry& entry, KeyEntry& out) {
 }  // namespace
 
 KeyIndex::KeyIndex(const char* fileName, int16_t duplicatesAllowed) {
-    const std::string path = dataPath(fileName);
-    struct stat st {};
-    if (::stat(path.c_str(), &st) == 0) {
-        indexOpen(path, descriptor_, duplicatesAllowed);
-    } else {
-        indexCreate(path, descriptor_, duplicatesAllowed);
-    }
+    indexOpenOrCreate(dataPath(fileName), descriptor_, duplicatesAllowed);
 }
 
 KeyIndex::~KeyIndex() {

@@ -32,6 +32,9 @@ class KeyIndex {
 
     // fileName: upper-case, in the data directory ("ID.IDX").
     KeyIndex(const char* fileName, int16_t duplicatesAllowed);
+    // The index an owner declared (an IndexSpec).
+    template <class Spec>
+    explicit KeyIndex(const Spec& spec) : KeyIndex(spec.fileName, spec.duplicatesAllowed) {}
     ~KeyIndex();
     KeyIndex(const KeyIndex&) = delete;
     KeyIndex& operator=(const KeyIndex&) = delete;

@@ -14,31 +14,9 @@
 #include "storage/RecordBytes.h"
 #include "storage/RecordFileUi.h"
 #include "storage/TDataPaths.h"
+#include "storage/UnixFile.h"
 
 namespace {
-
-// Reads or writes the whole of [buffer, buffer + size) at offset; false when it could not.
-bool readFully(int fd, unsigned char* buffer, std::size_t size, off_t offset) {
-    std::size_t done = 0;
-    while (done < size) {
-        const ssize_t n = ::pread(fd, buffer + done, size - done, offset + off_t(done));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += std::size_t(n);
-    }
-    return true;
-}
-
-bool writeFully(int fd, const unsigned char* buffer, std::size_t size, off_t offset) {
-    std::size_t done = 0;
-    while (done < size) {
-        const ssize_t n = ::pwrite(fd, buffer + done, size - done, offset + off_t(done));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += std::size_t(n);
-    }
-    return true;
-}
 
 off_t fileLength(int fd) {
     struct stat st {};
@@ -128,7 +106,7 @@ int16_t RecordFileBase::createIfMissing() {
     const int fd = ::open(temporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0) return createHeader();
     const std::vector<unsigned char> header = headerRecord();
-    const bool written = writeFully(fd, header.data(), header.size(), 0);
+    const bool written = pwriteFull(fd, header.data(), header.size(), 0);
     ::close(fd);
     int16_t result = -1;
     if (written) {
@@ -143,7 +121,7 @@ int16_t RecordFileBase::createIfMissing() {
 }
 
 int16_t RecordFileBase::read(int32_t offset, unsigned char* into) {
-    if (handle_ > 0 && offset >= 0 && readFully(handle_, into, size_, offset)) return 1;
+    if (handle_ > 0 && offset >= 0 && preadExact(handle_, into, size_, offset)) return 1;
     std::fill(into, into + size_, 0);
     return -1;
 }
@@ -157,7 +135,7 @@ int32_t RecordFileBase::write(int32_t offset, const unsigned char* from) {
         at = (end + off_t(size_) - 1) / off_t(size_) * off_t(size_);
     }
     if (at + off_t(size_) > std::numeric_limits<int32_t>::max()) return -1;
-    return writeFully(handle_, from, size_, at) ? int32_t(at) : -1;
+    return pwriteFull(handle_, from, size_, at) ? int32_t(at) : -1;
 }
 
 int32_t RecordFileBase::recordCount() const {
@@ -213,7 +191,7 @@ int32_t RecordFileBase::findOpening(const recordfile::Keys& index, std::string_v
                                     unsigned char* into) {
     const bool opened = !isOpen();
     if (opened && open(FileServices::kRead) <= 0) return kLockFailed;
-    KeyIndex keys(index.fileName, index.duplicatesAllowed);
+    KeyIndex keys(index);
     const int32_t found = find(index, keys, key, into);
     if (opened) close();
     return found;
@@ -242,7 +220,7 @@ int16_t RecordFileBase::addKeys(std::span<const recordfile::Keys> indexes, int32
     for (std::size_t i = 0; i < indexes.size(); ++i) {
         const recordfile::Keys& index = indexes[i];
         if (index.listed && !index.listed(record_)) continue;
-        KeyIndex keys(index.fileName, index.duplicatesAllowed);
+        KeyIndex keys(index);
         const int16_t added = addKey(index, keys, offset);
         if (added != KeyIndex::kFound) {
             removeKeys(indexes.first(i), offset);
@@ -254,7 +232,7 @@ int16_t RecordFileBase::addKeys(std::span<const recordfile::Keys> indexes, int32
 
 void RecordFileBase::removeKeys(std::span<const recordfile::Keys> indexes, int32_t offset) {
     for (const recordfile::Keys& index : indexes) {
-        KeyIndex keys(index.fileName, index.duplicatesAllowed);
+        KeyIndex keys(index);
         keys.remove(index.key(record_, offset), offset);
     }
 }
@@ -262,14 +240,15 @@ void RecordFileBase::removeKeys(std::span<const recordfile::Keys> indexes, int32
 // The part of a record that a cut-short write left at the end of the file would be taken for
 // a record once an append fills the rest of its place: it is marked deleted instead.
 void RecordFileBase::markTornRecord(int32_t appendAt) {
-    if (off_t(appendAt) == fileLength(handle_)) return;
+    // Nothing torn; or a torn header, which is never taken for a record.
+    if (off_t(appendAt) == fileLength(handle_) || appendAt <= int32_t(size_)) return;
     setMark(appendAt - int32_t(size_), deletedOffset_, 1);
 }
 
 bool RecordFileBase::setMark(int32_t offset, std::size_t markOffset, unsigned char value) {
     if (markOffset >= size_) return true;
     const off_t at = off_t(offset) + off_t(markOffset);
-    return ::pwrite(handle_, &value, 1, at) == 1;
+    return pwriteFull(handle_, &value, 1, at);
 }
 
 int32_t RecordFileBase::append(std::span<const recordfile::Keys> indexes) {

@@ -2,19 +2,25 @@
 
 // Typed record files: what every owner of a record file (COUNT.DAT, VENDOR.DAT ...) builds on.
 //
-//   const RecordFileSpec<TVendor> kVendors{"VENDOR.DAT", offsetof(TVendor, beingEdited),
-//                                          offsetof(TVendor, deleted)};
+//   const RecordFileSpec<TVendor> kVendorFile{"VENDOR.DAT", offsetof(TVendor, beingEdited),
+//                                             offsetof(TVendor, deleted)};
 //   const IndexSpec<TVendor> kVendorIndexes[] = {
 //       {"VENDOR.IDX", KeyIndex::kUniqueKeys,
 //        [](const TVendor& v, int32_t) { return std::string(fieldText(v.code)); }}};
 //
-//   RecordFile<TVendor> vendors(kVendors);
-//   if (vendors.open(FileServices::kReadWrite) <= 0) return -1;    // asked Retry/Cancel
-//   const int32_t at = vendors.find(kVendorIndexes[0], "ACME");    // record() holds it
-//   if (at == RecordFile<TVendor>::kLockFailed) ...                // "Unable to obtain ..."
-//   vendors.record().deleted = 0; ...
-//   const int32_t added = vendors.append(kVendorIndexes);         // new record, keys first
-//   vendors.rewrite(at, [](TVendor& v) { ... return true; });      // under its record lock
+//   RecordFile<TVendor> vendors(kVendorFile);
+//   if (vendors.open(FileServices::kReadWrite) <= 0) return -1;  // after Retry/Cancel
+//   const int32_t at = vendors.find(kVendorIndexes[0], "ACME");  // the live record, in record()
+//   if (at == RecordFileBase::kLockFailed) ...                    // "Unable to obtain ..."
+//   if (at > 0) vendors.rewrite(at, [](TVendor& v) { ...; return true; });  // under its lock
+//   vendors.clear();  // ... fill vendors.record() ...
+//   vendors.append(kVendorIndexes);  // its offset; 0: the code is taken; -1: failed
+//
+//   KeyIndex codes(kVendorIndexes[0]);  // a walk in key order
+//   KeyEntry e;
+//   for (int16_t rc = codes.first(e); rc == KeyIndex::kFound; rc = codes.next(e))
+//       if (vendors.readEntry(kVendorIndexes[0], e) == 1) ...
+//
 //   vendors.verify("Verifying Vendor Indexes", kVendorIndexes);
 //
 // The file's layout:
@@ -168,6 +174,10 @@ class RecordFileBase {
 
     int32_t find(const recordfile::Keys& index, KeyIndex& keys, std::string_view key,
                  unsigned char* into);
+    // Whether the record at offset is a whole live record listed in the index that builds key;
+    // it is read into into.
+    bool holdsKey(const recordfile::Keys& index, int32_t offset, std::string_view key,
+                  unsigned char* into);
     int32_t findOpening(const recordfile::Keys& index, std::string_view key, unsigned char* into);
     int16_t addKeys(std::span<const recordfile::Keys> indexes, int32_t offset);
     void removeKeys(std::span<const recordfile::Keys> indexes, int32_t offset);
@@ -189,8 +199,6 @@ class RecordFileBase {
     int16_t createIfMissing();
     int openForPack();
     bool wholeRecordAt(int32_t offset) const;
-    bool holdsKey(const recordfile::Keys& index, int32_t offset, std::string_view key,
-                  unsigned char* into);
     int16_t addKey(const recordfile::Keys& index, KeyIndex& keys, int32_t offset);
     void markTornRecord(int32_t appendAt);
     bool setMark(int32_t offset, std::size_t markOffset, unsigned char value);
@@ -240,6 +248,11 @@ class RecordFile : public RecordFileBase {
     }
     int32_t find(const IndexSpec<T>& index, std::string_view key) {
         return findOpening(erase(index), key, bytes());
+    }
+    // Reads the record of an index entry reached by a walk: 1 when it is live and builds the
+    // entry's key (the buffer then holds it), else 0.
+    int16_t readEntry(const IndexSpec<T>& index, const KeyEntry& entry) {
+        return holdsKey(erase(index), entry.offset, entry.key, bytes()) ? 1 : 0;
     }
     // As find, leaving the buffer alone: whether a live record holds the key.
     int32_t findOther(const IndexSpec<T>& index, std::string_view key) {

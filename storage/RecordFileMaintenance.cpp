@@ -13,7 +13,7 @@ class RecordFileBase::Indexes {
   public:
     explicit Indexes(std::span<const recordfile::Keys> specs) : specs_(specs) {
         for (const recordfile::Keys& spec : specs)
-            open_.push_back(std::make_unique<KeyIndex>(spec.fileName, spec.duplicatesAllowed));
+            open_.push_back(std::make_unique<KeyIndex>(spec));
     }
     std::size_t size() const { return specs_.size(); }
     const recordfile::Keys& spec(std::size_t i) const { return specs_[i]; }

@@ -60,10 +60,29 @@ TEST_F(RecordFileUiImplTest, ProgressNestsOverTheWindowInUse) {
     EXPECT_TRUE(frame_.enabled());
 }
 
+// A loop that must run to its end shows the same window with Cancel disabled; the ordinary
+// one offers it.
+TEST_F(RecordFileUiImplTest, ProgressWithoutCancelOffersNone) {
+    struct Case {
+        bool withCancel;
+    };
+    for (const Case c : {Case{true}, Case{false}}) {
+        SCOPED_TRACE(c.withCancel);
+        auto progress = c.withCancel ? ui_.openProgress("Packing Users")
+                                     : ui_.openProgressWithoutCancel("Packing Users");
+        Window* window = app_->activeWindow();
+        ASSERT_NE(nullptr, window);
+        EXPECT_EQ(WindowKind::Progress, window->kind());
+        EXPECT_EQ(c.withCancel, window->control(2).enabled());
+        EXPECT_EQ(0, progress->checkCancel());
+    }
+}
+
 TEST(RecordFileUiImplWithoutWindows, AnswersNoAndShowsNothing) {
     RecordFileUiImpl ui;
     EXPECT_FALSE(ui.retryOpen());
     EXPECT_FALSE(ui.continueEditInUse());
     EXPECT_EQ(0, ui.openProgress("Packing")->checkCancel());
+    EXPECT_EQ(0, ui.openProgressWithoutCancel("Packing")->checkCancel());
 }
 }  // namespace

@@ -1,49 +1,84 @@
+// The user file and its commands: decisions tested directly, dialog flows played by scripts on
+// the program's own dialogs, and the bytes of ID.DAT and ID.IDX read back.
+
 #include "shell/EmpFunc.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
+#include <functional>
 
+#include "services/RecordFileUiImpl.h"
 #include "shell/InitialPassword.h"
 #include "shell/Password.h"
 #include "storage/FileServices.h"
+#include "storage/KeyIndex.h"
 #include "storage/TextField.h"
-#include "tests/shell/ScriptedEmpUi.h"
-#include "tests/support/ProgramState.h"
-#include "tests/support/TempDir.h"
+#include "tests/support/ScriptedProgram.h"
 
 namespace {
 
 constexpr int32_t kSize = 198;
+using Script = std::vector<std::string>;
 
-class EmpFuncTest : public ::testing::Test {
+// The lines of the User Information dialog of a new user, up to its OK.
+Script userDialog(const std::string& id, const std::string& name, Script rights = {}) {
+    Script lines = {"expect dialog 1061", "set 101 " + id, "set 102 " + name};
+    lines.insert(lines.end(), rights.begin(), rights.end());
+    lines.push_back("click 1");
+    return lines;
+}
+
+// A permission box of one area dialog checked: the button, the dialog, the box.
+Script grant(int button, int templateId, int box) {
+    return {"click " + std::to_string(button), "expect dialog " + std::to_string(templateId),
+            "check " + std::to_string(box) + " on", "click 1"};
+}
+
+Script idEntry(const char* prompt, const std::string& id) {
+    return {"expect dialog 1063", std::string("expect text 102 ") + prompt, "set 101 " + id,
+            "click 1"};
+}
+
+Script password(const char* prompt, const std::string& text) {
+    Script lines = {"expect dialog 1060", std::string("expect text 102 ") + prompt};
+    if (!text.empty()) lines.push_back("set 103 " + text);
+    lines.push_back("click 1");
+    return lines;
+}
+
+Script operator+(Script a, const Script& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+class EmpFuncTest : public ScriptedProgramTest {
   protected:
-    void SetUp() override {
-        usePaths(dir.path(), dir.path());
-        std::memset(currentUser, 0, sizeof *currentUser);
-        sharedMode = true;
-    }
-    void TearDown() override {
-        sharedMode = false;
-        std::memset(currentUser, 0, sizeof *currentUser);
+    EmpFuncTest() { sharedMode = true; }
+
+    // Plays script while command runs on a new EmpFunc; every line must be played.
+    void run(const Script& script, const std::function<void(EmpFunc&)>& command) {
+        start(script);
+        EmpFunc emp(nullptr);
+        command(emp);
+        EXPECT_EQ(ScriptDisplay::Passed, finish()) << transcript();
     }
 
-    // Adds a user through New User with the rights given.
     void addUser(const std::string& id, const std::string& name = "Someone",
-                 std::function<void(TUser&)> rights = nullptr) {
-        ScriptedEmpUi ui;
-        ui.users.push_back({true, id, name, std::move(rights)});
-        EmpFunc(ui).newUser();
-        ASSERT_TRUE(ui.shown.empty()) << ui.shown.front();
+                 const Script& rights = {}) {
+        run(userDialog(id, name, rights), [](EmpFunc& emp) { emp.newUser(); });
     }
 
     int16_t check(const std::string& id, const std::string& password) {
-        ScriptedEmpUi ui;
-        return EmpFunc(ui).checkPassword(id, password);
+        return EmpFunc(nullptr).checkPassword(id, password);
     }
+
+    int32_t keyOf(const std::string& id) { return EmpFunc(nullptr).findKey(id); }
 
     // The record at offset as the file holds it.
     TUser recordAt(int32_t offset) {
@@ -53,37 +88,51 @@ class EmpFuncTest : public ::testing::Test {
             std::memcpy(&user, bytes.data() + offset, kSize);
         return user;
     }
-
-    int32_t keyOf(const std::string& id) {
-        ScriptedEmpUi ui;
-        return EmpFunc(ui).findKey(id);
+    void writeAt(int32_t offset, const TUser& user) {
+        std::string bytes = dir.read("ID.DAT");
+        std::memcpy(bytes.data() + offset, &user, kSize);
+        dir.write("ID.DAT", bytes);
     }
 
     std::size_t fileSize() { return std::filesystem::file_size(dir.file("ID.DAT")); }
 
-    TempDir dir;
-    ScriptedFileUi files;
-    ScopedRecordFileUi installFiles{files};
+    RecordFileUiImpl questions;
+    ScopedRecordFileUi installQuestions{questions};
 };
 
+TEST(EmpFuncDecisions, NewPasswordMayNotEndInADigit) {
+    struct Case {
+        const char* text;
+        bool allowed;
+    };
+    for (const Case c : {Case{"", true}, Case{"ABC", true}, Case{"A1B2C", true},
+                         Case{"ABC1", false}, Case{"9", false}, Case{"A B ", true}}) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(c.allowed, EmpFunc::newPasswordAllowed(c.text));
+    }
+}
+
+TEST(EmpFuncDecisions, PickLineHasTheIdInSixteenColumns) {
+    TUser user{};
+    setFieldText(user.userId, "ALICE");
+    setFieldText(user.userName, "Alice Smith");
+    EXPECT_EQ("ALICE            Alice Smith", EmpFunc::pickLine(user));
+    setFieldText(user.userId, "ABCDEFGHIJKLMNO");
+    setFieldText(user.userName, "");
+    EXPECT_EQ("ABCDEFGHIJKLMNO  ", EmpFunc::pickLine(user));
+}
+
 TEST_F(EmpFuncTest, NewFileHoldsOnlyItsHeader) {
-    ScriptedEmpUi ui;
-    EmpFunc emp(ui);
-    const int handle = emp.openFile(FileServices::kRead);
-    ASSERT_GT(handle, 0);
-    emp.closeFile();
+    EXPECT_EQ(-1, keyOf("ANYONE"));
     const std::string bytes = dir.read("ID.DAT");
     ASSERT_EQ(bytes.size(), 198u);
-    float version;
-    std::memcpy(&version, bytes.data(), 4);
-    EXPECT_EQ(version, 4.0f);
+    EXPECT_EQ(std::string("\0\0\x80\x40", 4), bytes.substr(0, 4));
     EXPECT_EQ(bytes.find_first_not_of('\0', 4), std::string::npos);
-    EXPECT_EQ(emp.findKey("ANYONE"), -1);
     EXPECT_TRUE(dir.exists("ID.IDX"));
 }
 
 TEST_F(EmpFuncTest, NewUserLogsInWithTheInitialPasswordInAnyCase) {
-    addUser("  CLERK ", "Pat Clerk");
+    addUser("clerk", "Pat Clerk");  // the ID is upper-cased as typed
     EXPECT_EQ(keyOf("CLERK"), 198);
     const TUser stored = recordAt(198);
     EXPECT_STREQ(stored.userId, "CLERK");
@@ -102,6 +151,15 @@ TEST_F(EmpFuncTest, InitialPasswordFollowsTheSetting) {
     EXPECT_EQ(check("CLERK", "QWVN7X"), -1);
 }
 
+TEST_F(EmpFuncTest, ManagerAndPermissionsAreStored) {
+    addUser("BOSS", "Boss", Script{"check 103 on"} + grant(104, 1097, 212) + grant(113, 1104, 109));
+    const TUser stored = recordAt(198);
+    EXPECT_EQ(+stored.manager, 1);
+    EXPECT_EQ(+stored.voidInvoices, 1);
+    EXPECT_EQ(+stored.serviceReports, 1);
+    EXPECT_EQ(+stored.createInvoices, 0);
+}
+
 TEST_F(EmpFuncTest, LongIdIsCutToFifteen) {
     addUser("ABCDEFGHIJKLMNOPQ");
     EXPECT_STREQ(recordAt(198).userId, "ABCDEFGHIJKLMNO");
@@ -110,29 +168,28 @@ TEST_F(EmpFuncTest, LongIdIsCutToFifteen) {
 
 TEST_F(EmpFuncTest, ExistingIdShowsTheDialogAgainWithWhatWasEntered) {
     addUser("CLERK");
-    ScriptedEmpUi ui;
-    ui.users.push_back({true, "CLERK", "Second", [](TUser& u) { u.createInvoices = 1; }});
-    ui.users.push_back({false, "", "", [](TUser& u) { EXPECT_EQ(+u.createInvoices, 1); }});
-    EmpFunc(ui).newUser();
-    EXPECT_EQ(ui.shown, std::vector<std::string>{"The User ID entered already exists."});
+    run(userDialog("CLERK", "Second", grant(104, 1097, 129)) +
+            Script{"expect message The User ID entered already exists.", "answer OK",
+                   "expect dialog 1061", "expect text 101 CLERK", "expect text 102 Second",
+                   "click 104", "expect dialog 1097", "dump", "click 2", "click 2"},
+        [](EmpFunc& emp) { emp.newUser(); });
+    EXPECT_TRUE(transcriptHas("check 129 \"Create &Invoices\" checked")) << transcript();
     EXPECT_EQ(fileSize(), 2u * 198);
 }
 
 TEST_F(EmpFuncTest, CancelledNewUserWritesNothing) {
-    ScriptedEmpUi ui;
-    ui.users.push_back({false, "", "", [](TUser& u) { u.manager = 1; }});
-    EmpFunc(ui).newUser();
+    run(Script{"expect dialog 1061", "check 103 on"} + grant(104, 1097, 129) + Script{"click 2"},
+        [](EmpFunc& emp) { emp.newUser(); });
     EXPECT_TRUE(!dir.exists("ID.DAT") || fileSize() == 198u);
 }
 
 TEST_F(EmpFuncTest, SimultaneousAddOfOneIdLeavesNoOrphan) {
     // The other workstation adds CLERK while this one's dialog is open: both passed the
     // existence test; only one record and its key may come of it.
-    ScriptedEmpUi ui;
-    ui.users.push_back({true, "CLERK", "Here", nullptr});
-    EmpFunc here(ui);
-    here.clearRecord();
+    EmpFunc here(nullptr);
+    start(userDialog("CLERK", "Here"));
     ASSERT_EQ(here.editUserDialog(), 1);
+    ASSERT_EQ(ScriptDisplay::Passed, finish()) << transcript();
     addUser("CLERK", "There");
     EXPECT_EQ(here.appendUser(), 0);
     EXPECT_EQ(fileSize(), 2u * 198);
@@ -140,31 +197,82 @@ TEST_F(EmpFuncTest, SimultaneousAddOfOneIdLeavesNoOrphan) {
     EXPECT_STREQ(recordAt(198).userName, "There");
 }
 
+// Lets ID.DAT grow no further: the next write beyond it fails, and with the signal's default
+// action the process dies there, as a workstation switched off.
+void limitFileSize(const std::string& path, bool dieThere) {
+    if (!dieThere) ::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{};
+    ::getrlimit(RLIMIT_FSIZE, &limit);
+    limit.rlim_cur = std::filesystem::file_size(path);
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+}
+
+// Appends a user named id in another process that is limited as limitFileSize says.
+int appendInChild(const std::string& path, const char* id, bool dieThere) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        EmpFunc other(nullptr);
+        setFieldText(other.record().userId, id);
+        if (!other.encodePassword("QWVN7X")) ::_exit(3);
+        limitFileSize(path, dieThere);
+        ::_exit(other.appendUser() == -1 ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return status;
+}
+
 TEST_F(EmpFuncTest, FailedRecordWriteLeavesNoKey) {
     // Enough users that ID.DAT outgrows ID.IDX: a size limit at ID.DAT's length then stops the
     // append of the record while the index still takes its writes.
     for (const char* id : {"U1", "U2", "U3", "U4", "U5", "U6", "U7", "U8"}) addUser(id);
     ASSERT_GT(fileSize(), std::filesystem::file_size(dir.file("ID.IDX")));
-    ScriptedEmpUi ui;
-    ui.users.push_back({true, "SECOND", "", nullptr});
-    EmpFunc emp(ui);
-    emp.clearRecord();
-    ASSERT_EQ(emp.editUserDialog(), 1);
-    struct sigaction ignore {
-    }, saved{};
-    ignore.sa_handler = SIG_IGN;
-    sigaction(SIGXFSZ, &ignore, &saved);
-    rlimit old{};
-    getrlimit(RLIMIT_FSIZE, &old);
-    rlimit limit = old;
-    limit.rlim_cur = fileSize();
-    setrlimit(RLIMIT_FSIZE, &limit);
-    const int16_t result = emp.appendUser();
-    setrlimit(RLIMIT_FSIZE, &old);
-    sigaction(SIGXFSZ, &saved, nullptr);
-    EXPECT_EQ(result, -1);
+    const int status = appendInChild(dir.file("ID.DAT"), "SECOND", false);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(0, WEXITSTATUS(status));
     EXPECT_EQ(keyOf("SECOND"), -1);
     EXPECT_EQ(fileSize(), 9u * 198);
+}
+
+// A workstation switched off between the key and the record of a new user left the key past the
+// end of ID.DAT. The next new user's record lands there: it must not be reached under the dead
+// ID, nor deleted through it.
+TEST_F(EmpFuncTest, KeyOfAUserNeverWrittenReachesNobody) {
+    for (const char* id : {"U1", "U2", "U3", "U4", "U5", "U6"}) addUser(id);
+    const int status = appendInChild(dir.file("ID.DAT"), "DEAD", true);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    ASSERT_EQ(SIGXFSZ, WTERMSIG(status));
+    KeyEntry dead;
+    ASSERT_EQ(KeyIndex::kFound, KeyIndex("ID.IDX", KeyIndex::kUniqueKeys).find("DEAD", dead));
+    EXPECT_EQ(7 * 198, dead.offset);
+
+    addUser("LIVE");
+    EXPECT_STREQ("LIVE", recordAt(7 * 198).userId);
+    EXPECT_EQ(-1, check("DEAD", "QWVN7X"));
+    run(idEntry("ID to Delete:", "DEAD") + Script{"expect message The item entered does not exist.",
+                                                  "answer OK", "expect dialog 1063", "click 2"},
+        [](EmpFunc& emp) { emp.deleteUser(); });
+    EXPECT_EQ(0, recordAt(7 * 198).deleted);
+    EXPECT_EQ(1, check("LIVE", "QWVN7X"));
+    // The ID is free again.
+    addUser("DEAD");
+    EXPECT_EQ(8 * 198, keyOf("DEAD"));
+    EXPECT_EQ(1, check("DEAD", "QWVN7X"));
+}
+
+// An ID.DAT cut short inside a record: new users still land on whole records, and the torn
+// remainder is never anybody's record.
+TEST_F(EmpFuncTest, TornIdFileKeepsLaterUsersWhole) {
+    addUser("FIRST");
+    dir.write("ID.DAT", dir.read("ID.DAT") + std::string(100, '\0'));
+    addUser("SECOND");
+    EXPECT_EQ(4u * 198, fileSize());
+    EXPECT_EQ(3 * 198, keyOf("SECOND"));
+    EXPECT_EQ(1, check("SECOND", "QWVN7X"));
+    EXPECT_EQ(-1, check("SECOND", "0"));
+    EXPECT_EQ(1, recordAt(2 * 198).deleted);
+    EXPECT_EQ(EmpFunc(nullptr).verifyIndex(), 1);
+    EXPECT_EQ(-1, check("", "0"));
 }
 
 TEST_F(EmpFuncTest, DeletedOrMismatchedRecordNeverLogsIn) {
@@ -173,20 +281,17 @@ TEST_F(EmpFuncTest, DeletedOrMismatchedRecordNeverLogsIn) {
     // A key left behind by a delete whose key removal failed.
     TUser deleted = recordAt(198);
     deleted.deleted = 1;
-    {
-        std::string bytes = dir.read("ID.DAT");
-        std::memcpy(bytes.data() + 198, &deleted, kSize);
-        dir.write("ID.DAT", bytes);
-    }
-    EXPECT_EQ(keyOf("CLERK"), 198);
+    writeAt(198, deleted);
     EXPECT_EQ(check("CLERK", "QWVN7X"), -1);
     // A key pointing at another user's record.
-    ScriptedEmpUi ui;
-    EmpFunc emp(ui);
-    ASSERT_EQ(emp.addKey("GHOST", 396), 1);
-    emp.closeIndex();
+    ASSERT_EQ(KeyIndex::kFound, KeyIndex("ID.IDX", KeyIndex::kUniqueKeys).add("GHOST", 396));
     EXPECT_EQ(check("GHOST", "QWVN7X"), -1);
     EXPECT_EQ(check("OTHER", "QWVN7X"), 1);
+}
+
+Script login(const std::string& shownId, const std::string& id, const std::string& typed) {
+    return {"expect dialog 1095", "expect text 101 " + shownId, "set 101 " + id, "set 103 " + typed,
+            "click 1"};
 }
 
 TEST_F(EmpFuncTest, LegacyPasswordIsUpgradedAtLogin) {
@@ -202,17 +307,13 @@ TEST_F(EmpFuncTest, LegacyPasswordIsUpgradedAtLogin) {
         TUser legacy = recordAt(offset);
         std::memset(&legacy.passwordForm, 0, 50);  // as files written before the salted form
         legacy.password = c.value;
-        std::string bytes = dir.read("ID.DAT");
-        std::memcpy(bytes.data() + offset, &legacy, kSize);
-        dir.write("ID.DAT", bytes);
+        writeAt(offset, legacy);
 
-        ScriptedEmpUi ui;
-        ui.logins.push_back({true, "OLD", "wrong"});
-        ui.logins.push_back({true, "OLD", c.typed});
-        ASSERT_EQ(EmpFunc(ui).login(), 1);
-        EXPECT_EQ(ui.shown, std::vector<std::string>{
-                                "The ID or password entered are invalid, please try again."});
-        EXPECT_EQ(ui.loginPresets, (std::vector<std::string>{"", "OLD"}));
+        run(login("", "OLD", "wrong") +
+                Script{"expect message The ID or password entered are invalid, please try again.",
+                       "answer OK"} +
+                login("OLD", "OLD", c.typed),
+            [](EmpFunc& emp) { ASSERT_EQ(emp.login(), 1); });
         const TUser upgraded = recordAt(offset);
         EXPECT_EQ(upgraded.passwordForm, 1);
         EXPECT_EQ(+upgraded.password, 0u);
@@ -220,92 +321,79 @@ TEST_F(EmpFuncTest, LegacyPasswordIsUpgradedAtLogin) {
         EXPECT_STREQ(currentUser->userId, "OLD");
         EXPECT_EQ(check("OLD", c.typed), 1);
 
-        ScriptedEmpUi remove;
-        remove.ids.push_back({true, "OLD"});
-        remove.deletions.push_back(true);
-        EmpFunc(remove).deleteUser();
+        run(idEntry("ID to Delete:", "OLD") +
+                Script{"expect message Confirm deletion of Employee: OLD", "answer OK"},
+            [](EmpFunc& emp) { emp.deleteUser(); });
     }
 }
 
 TEST_F(EmpFuncTest, CancelledLoginLeavesNobodyLoggedIn) {
     addUser("CLERK");
-    ScriptedEmpUi ui;
-    EXPECT_EQ(EmpFunc(ui).login(), -1);
+    run({"expect dialog 1095", "set 101 CLERK", "click 2"},
+        [](EmpFunc& emp) { EXPECT_EQ(emp.login(), -1); });
     EXPECT_EQ(currentUser->userId[0], 0);
 }
 
 class ChangePasswordTest : public EmpFuncTest {
   protected:
-    void SetUp() override {
-        EmpFuncTest::SetUp();
+    ChangePasswordTest() {
         addUser("CLERK");
         std::strcpy(currentUser->userId, "CLERK");
     }
-    std::vector<std::string> change(std::deque<ScriptedEmpUi::Reply> replies) {
-        ScriptedEmpUi ui;
-        ui.passwords = std::move(replies);
-        EmpFunc(ui).changePassword();
-        return ui.shown;
+    void change(const Script& script) {
+        run(script, [](EmpFunc& emp) { emp.changePassword(); });
     }
 };
 
 TEST_F(ChangePasswordTest, CancelAtAnyQuestionKeepsThePassword) {
-    const std::deque<ScriptedEmpUi::Reply> scripts[] = {
-        {},
-        {{true, "qwvn7x"}},
-        {{true, "qwvn7x"}, {true, "NEWONE"}},
+    const Script cancel = {"expect dialog 1060", "click 2"};
+    const Script scripts[] = {
+        cancel,
+        password("Current Password:", "qwvn7x") + cancel,
+        password("Current Password:", "qwvn7x") + password("New Password:", "NEWONE") + cancel,
     };
-    for (const auto& script : scripts) {
+    for (const Script& script : scripts) {
         SCOPED_TRACE(script.size());
-        EXPECT_TRUE(change(script).empty());
+        change(script);
         EXPECT_EQ(check("CLERK", "QWVN7X"), 1);
         EXPECT_EQ(recordAt(198).beingEdited, 0);
     }
 }
 
 TEST_F(ChangePasswordTest, ChangedPasswordReplacesTheOldOne) {
-    const auto shown = change({{true, "wrong"},
-                               {true, "qwvn7x"},
-                               {true, "abc1"},
-                               {true, "a1b2c"},
-                               {true, "A1B2C"},
-                               {true, "QWVN7X"},
-                               {true, "a1b2c"},
-                               {true, "a1b2c"}});
-    const std::vector<std::string> expected = {
-        "The password entered is incorrect, cannot continue.",
-        "Last character in the password must be an alpha character.",
-        "The password entered is incorrect, cannot continue.",
-    };
-    EXPECT_EQ(shown, expected);
+    const Script incorrect = {"expect message The password entered is incorrect, cannot continue.",
+                              "answer OK"};
+    change(password("Current Password:", "wrong") + incorrect +
+           password("Current Password:", "qwvn7x") + password("New Password:", "abc1") +
+           Script{"expect message Last character in the password must be an alpha character.",
+                  "answer OK"} +
+           password("New Password:", "a1b2c") + password("Confirm Password:", "a1b2d") + incorrect +
+           password("Current Password:", "QWVN7X") + password("New Password:", "a1b2c") +
+           password("Confirm Password:", "a1b2c"));
     EXPECT_EQ(check("CLERK", "A1B2C"), 1);
     EXPECT_EQ(check("CLERK", "QWVN7X"), -1);
     EXPECT_EQ(recordAt(198).beingEdited, 0);
 }
 
 TEST_F(ChangePasswordTest, EmptyPasswordIsAllowed) {
-    EXPECT_TRUE(change({{true, "QWVN7X"}, {true, ""}, {true, ""}}).empty());
+    change(password("Current Password:", "QWVN7X") + password("New Password:", "") +
+           password("Confirm Password:", ""));
     EXPECT_EQ(check("CLERK", ""), 1);
 }
 
 TEST_F(ChangePasswordTest, RecordBeingEditedAsksFirst) {
-    std::string bytes = dir.read("ID.DAT");
-    bytes[198 + 64] = 1;
-    dir.write("ID.DAT", bytes);
-    files.continueEditing = false;
-    ScriptedEmpUi ui;
-    ui.passwords.push_back({true, "QWVN7X"});
-    EmpFunc(ui).changePassword();
-    EXPECT_EQ(files.editQuestions, 1);
-    EXPECT_TRUE(ui.passwordKinds.empty());
+    TUser marked = recordAt(198);
+    marked.beingEdited = 1;
+    writeAt(198, marked);
+    change({"expect message currently being edited", "answer No"});
+    EXPECT_FALSE(transcriptHas("dialog 1060")) << transcript();
     EXPECT_EQ(recordAt(198).beingEdited, 1);
 }
 
 TEST_F(ChangePasswordTest, NobodyLoggedInDoesNothing) {
     std::memset(currentUser, 0, sizeof *currentUser);
-    ScriptedEmpUi ui;
-    EmpFunc(ui).changePassword();
-    EXPECT_TRUE(ui.passwordKinds.empty());
+    change({});
+    EXPECT_FALSE(transcriptHas("dialog 1060")) << transcript();
 }
 
 TEST_F(EmpFuncTest, PickListByPrefix) {
@@ -313,71 +401,77 @@ TEST_F(EmpFuncTest, PickListByPrefix) {
     struct Case {
         std::string typed;
         std::vector<std::string> lines;
+        std::string chosen;
     };
     const Case cases[] = {
         {"?",
          {"ALICE            ALICE X", "ANNE             ANNE X", "BETTY            BETTY X",
-          "CARL             CARL X"}},
-        {"A?", {"ALICE            ALICE X", "ANNE             ANNE X"}},
-        {"BA?", {}},
+          "CARL             CARL X"},
+         "CARL"},
+        {"A?", {"ALICE            ALICE X", "ANNE             ANNE X"}, "ANNE"},
+        {"BA?", {}, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
-        ScriptedEmpUi ui;
-        ui.choices.push_back({true, c.lines.empty() ? "" : c.lines.back()});
+        Script script = {"expect dialog 1062", "dump"};
+        if (!c.chosen.empty()) script.push_back("select 101 " + c.chosen);
+        script.push_back("click 1");
         std::string text = c.typed;
-        const int16_t result = EmpFunc(ui).pickUser(text);
-        ASSERT_EQ(ui.lists.size(), 1u);
-        EXPECT_EQ(ui.lists[0], c.lines);
-        EXPECT_EQ(result, 1);
-        if (!c.lines.empty()) {
-            EXPECT_EQ(text, c.lines.back().substr(0, c.lines.back().find(' ')));
+        run(script, [&](EmpFunc& emp) { EXPECT_EQ(emp.pickUser(text), 1); });
+        EXPECT_EQ(text, c.chosen);
+        const std::string shown = transcript();
+        std::size_t listed = 0;
+        for (const std::string& line : c.lines) {
+            EXPECT_NE(std::string::npos, shown.find("\"" + line + "\"")) << line;
+            listed += shown.find("\"" + line + "\"") != std::string::npos;
+        }
+        EXPECT_EQ(c.lines.size(), listed);
+        if (c.typed == "A?") {
+            EXPECT_EQ(std::string::npos, shown.find("BETTY X"));
         }
     }
-    ScriptedEmpUi none;
     std::string beyond = "Z?";
-    EXPECT_EQ(EmpFunc(none).pickUser(beyond), 0);
-    EXPECT_EQ(none.shown,
-              std::vector<std::string>{"There are no matches for the criteria entered."});
+    run({"expect message There are no matches for the criteria entered.", "answer OK"},
+        [&](EmpFunc& emp) { EXPECT_EQ(emp.pickUser(beyond), 0); });
 }
 
 TEST_F(EmpFuncTest, SelectAsksAgainUntilTheIdExists) {
     addUser("CLERK");
-    ScriptedEmpUi ui;
-    ui.ids.push_back({true, "NOBODY"});
-    ui.ids.push_back({true, " CLERK "});
     std::string text;
-    EXPECT_EQ(EmpFunc(ui).selectUser(0, text), 198);
+    run(idEntry("ID to Edit:", "NOBODY") +
+            Script{"expect message The item entered does not exist.", "answer OK"} +
+            Script{"expect dialog 1063", "expect text 101 NOBODY", "set 101  CLERK ", "click 1"},
+        [&](EmpFunc& emp) { EXPECT_EQ(emp.selectUser(0, text), 198); });
     EXPECT_EQ(text, "CLERK");
-    EXPECT_EQ(ui.shown, std::vector<std::string>{"The item entered does not exist."});
 }
 
 TEST_F(EmpFuncTest, EditUserCancelRestoresTheRecordAndClearsTheMark) {
     addUser("CLERK", "Pat");
-    ScriptedEmpUi ui;
-    ui.ids.push_back({true, "CLERK"});
-    ui.users.push_back({false, "", "", [](TUser& u) { u.manager = 1; }});
-    EmpFunc(ui).editUser();
+    run(idEntry("ID to Edit:", "CLERK") +
+            Script{"expect dialog 1061", "expect text 102 Pat", "check 103 on"} +
+            grant(104, 1097, 129) + Script{"click 2"},
+        [](EmpFunc& emp) { emp.editUser(); });
     const TUser after = recordAt(198);
     EXPECT_EQ(+after.manager, 0);
+    EXPECT_EQ(+after.createInvoices, 0);
     EXPECT_EQ(after.beingEdited, 0);
-    EXPECT_EQ(ui.idKinds, std::vector<int>{0});
 }
 
 TEST_F(EmpFuncTest, EditUserMovesTheKeyOfAChangedId) {
     addUser("CLERK", "Pat");
     addUser("TAKEN");
-    ScriptedEmpUi ui;
-    ui.ids.push_back({true, "CLERK"});
-    ui.users.push_back({true, "TAKEN", "Pat", nullptr});
-    ui.users.push_back({true, "CASHIER", "Pat Cash", [](TUser& u) { u.shipOrders = 1; }});
-    EmpFunc(ui).editUser();
-    EXPECT_TRUE(ui.shown.empty());
+    run(idEntry("ID to Edit:", "CLERK") +
+            Script{"expect dialog 1061", "set 101 TAKEN", "click 1", "expect dialog 1061",
+                   "set 101 CASHIER", "set 102 Pat Cash"} +
+            grant(104, 1097, 132) + Script{"click 1"},
+        [](EmpFunc& emp) { emp.editUser(); });
+    EXPECT_FALSE(transcriptHas("open message")) << transcript();
     EXPECT_EQ(keyOf("CLERK"), -1);
     EXPECT_EQ(keyOf("CASHIER"), 198);
     EXPECT_EQ(keyOf("TAKEN"), 396);
     const TUser after = recordAt(198);
     EXPECT_STREQ(after.userId, "CASHIER");
+    EXPECT_STREQ(after.userName, "Pat Cash");
     EXPECT_EQ(+after.shipOrders, 1);
     EXPECT_EQ(after.beingEdited, 0);
     EXPECT_EQ(check("CASHIER", "QWVN7X"), 1);
@@ -385,11 +479,9 @@ TEST_F(EmpFuncTest, EditUserMovesTheKeyOfAChangedId) {
 
 TEST_F(EmpFuncTest, DeleteFreesTheIdAtOnce) {
     addUser("CLERK");
-    ScriptedEmpUi ui;
-    ui.ids.push_back({true, "CLERK"});
-    ui.deletions.push_back(true);
-    EmpFunc(ui).deleteUser();
-    EXPECT_EQ(ui.shown, std::vector<std::string>{"Confirm deletion of Employee: CLERK"});
+    run(idEntry("ID to Delete:", "CLERK") +
+            Script{"expect message Confirm deletion of Employee: CLERK", "answer OK"},
+        [](EmpFunc& emp) { emp.deleteUser(); });
     EXPECT_EQ(keyOf("CLERK"), -1);
     EXPECT_EQ(recordAt(198).deleted, 1);
     EXPECT_EQ(check("CLERK", "QWVN7X"), -1);
@@ -397,20 +489,24 @@ TEST_F(EmpFuncTest, DeleteFreesTheIdAtOnce) {
     EXPECT_EQ(keyOf("CLERK"), 396);
 }
 
+TEST_F(EmpFuncTest, DeleteCancelledKeepsTheUser) {
+    addUser("CLERK");
+    run(idEntry("ID to Delete:", "CLERK") +
+            Script{"expect message Confirm deletion of Employee: CLERK", "answer Cancel"},
+        [](EmpFunc& emp) { emp.deleteUser(); });
+    EXPECT_EQ(keyOf("CLERK"), 198);
+    EXPECT_EQ(recordAt(198).deleted, 0);
+}
+
 TEST_F(EmpFuncTest, ResetGivesTheInitialPasswordAgain) {
     addUser("CLERK");
     std::strcpy(currentUser->userId, "CLERK");
-    {
-        ScriptedEmpUi ui;
-        ui.passwords = {{true, "QWVN7X"}, {true, "mine"}, {true, "mine"}};
-        EmpFunc(ui).changePassword();
-    }
+    run(password("Current Password:", "QWVN7X") + password("New Password:", "mine") +
+            password("Confirm Password:", "mine"),
+        [](EmpFunc& emp) { emp.changePassword(); });
     ASSERT_EQ(check("CLERK", "MINE"), 1);
     for (int round = 0; round < 2; ++round) {
-        ScriptedEmpUi ui;
-        ui.ids.push_back({true, "CLERK"});
-        EmpFunc(ui).resetPassword();
-        EXPECT_EQ(ui.idKinds, std::vector<int>{3});
+        run(idEntry("ID to Reset:", "CLERK"), [](EmpFunc& emp) { emp.resetPassword(); });
         EXPECT_EQ(check("CLERK", "qwvn7x"), 1);
         EXPECT_EQ(check("CLERK", "MINE"), -1);
     }
@@ -420,41 +516,30 @@ TEST_F(EmpFuncTest, VerifyIndexAddsMissingAndDropsStaleKeys) {
     addUser("ALICE");
     addUser("BOB");
     addUser("CAROL");
-    ScriptedEmpUi ui;
     {
-        EmpFunc emp(ui);
-        emp.deleteKey("ALICE", 198);  // a missing key
-        emp.addKey("ZED", 396);       // a key whose record carries another ID
-        emp.closeIndex();
+        KeyIndex ids("ID.IDX", KeyIndex::kUniqueKeys);
+        ASSERT_EQ(KeyIndex::kFound, ids.remove("ALICE", 198));  // a missing key
+        ASSERT_EQ(KeyIndex::kFound, ids.add("ZED", 396));       // its record carries another ID
     }
     TUser carol = recordAt(594);
     carol.deleted = 1;
-    std::string bytes = dir.read("ID.DAT");
-    std::memcpy(bytes.data() + 594, &carol, kSize);
-    dir.write("ID.DAT", bytes);
-    {
-        EmpFunc emp(ui);
-        emp.deleteKey("CAROL", 594);
-        emp.closeIndex();
-    }
-    EXPECT_EQ(EmpFunc(ui).verifyIndex(), 1);
+    writeAt(594, carol);  // deleted, its key still there
+    run({}, [](EmpFunc& emp) { EXPECT_EQ(emp.verifyIndex(), 1); });
+    EXPECT_TRUE(transcriptHas("open progress \"Verifying ID Index\"")) << transcript();
     EXPECT_EQ(keyOf("ALICE"), 198);
     EXPECT_EQ(keyOf("BOB"), 396);
-    EXPECT_EQ(keyOf("ZED"), -1);
-    EXPECT_EQ(keyOf("CAROL"), -1);
+    KeyEntry at;
+    KeyIndex ids("ID.IDX", KeyIndex::kUniqueKeys);
+    EXPECT_EQ(KeyIndex::kNotFound, ids.find("ZED", at));
+    EXPECT_EQ(KeyIndex::kNotFound, ids.find("CAROL", at));
 }
-
-}  // namespace
-
-namespace {
 
 TEST_F(EmpFuncTest, PackDropsDeletedUsersAndMovesTheKeys) {
     for (const char* id : {"ALICE", "BOB", "CAROL"}) addUser(id);
-    ScriptedEmpUi ui;
-    ui.ids.push_back({true, "ALICE"});
-    ui.deletions.push_back(true);
-    EmpFunc(ui).deleteUser();
-    EXPECT_EQ(EmpFunc(ui).pack(), 1);
+    run(idEntry("ID to Delete:", "ALICE") +
+            Script{"expect message Confirm deletion of Employee: ALICE", "answer OK"},
+        [](EmpFunc& emp) { emp.deleteUser(); });
+    run({}, [](EmpFunc& emp) { EXPECT_EQ(emp.pack(), 1); });
     EXPECT_EQ(fileSize(), 3u * 198);
     EXPECT_EQ(keyOf("BOB"), 198);
     EXPECT_EQ(keyOf("CAROL"), 396);

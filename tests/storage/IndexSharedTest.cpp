@@ -6,7 +6,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -338,6 +340,80 @@ TEST(IndexTwoDescriptors, StepsAroundAnEntryTheOtherDescriptorDeleted) {
             indexClose(a);
         }
     }
+}
+
+struct ShortWaitEnv : Env {
+    void delayMilliseconds(int) override { ::usleep(1000); }
+};
+
+[[noreturn]] void exitOnIndexError(int16_t, long) {
+    ::_exit(3);
+}
+
+// Two workstations find the index missing at once; each creates it and adds its key. Neither
+// may end on a read error, and both keys must be there afterwards.
+TEST_F(SharedIndex, TwoWorkstationsCreatingAMissingIndexKeepBothKeys) {
+    ShortWaitEnv env;
+    ScopedEnv scoped(env);
+    for (int round = 0; round < 300; ++round) {
+        SCOPED_TRACE(testing::Message() << "round " << round);
+        const std::string racePath = dir.file("RACE" + std::to_string(round) + ".IDX");
+        int start[2];
+        ASSERT_EQ(0, ::pipe(start));
+        pid_t workstations[2];
+        for (int w = 0; w < 2; ++w) {
+            workstations[w] = ::fork();
+            if (workstations[w] == 0) {
+                setIndexErrorHandler(exitOnIndexError);
+                char c = 0;
+                if (::read(start[0], &c, 1) != 1) ::_exit(4);
+                IndexDescriptor d{};
+                indexOpenOrCreate(racePath, d, 0);
+                const int16_t added = addKey(d, w == 0 ? "FIRST" : "SECOND", 1030 * (w + 1));
+                indexClose(d);
+                ::_exit(added == 1 ? 0 : 2);
+            }
+        }
+        (void)!::write(start[1], "go", 2);
+        for (const pid_t pid : workstations) {
+            int status = 0;
+            ::waitpid(pid, &status, 0);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+        }
+        ::close(start[0]);
+        ::close(start[1]);
+        const int found = inChild([&] {
+            setIndexErrorHandler(exitOnIndexError);
+            IndexDescriptor d{};
+            indexOpen(racePath, d, 0);
+            IndexEntry first = entry("FIRST"), second = entry("SECOND");
+            const bool both = indexFind(first, d) == 1 && indexFind(second, d) == 1;
+            indexClose(d);
+            return both ? 0 : 1;
+        });
+        ASSERT_EQ(0, found) << "1: a key was lost, 3: the file could not be read";
+    }
+}
+
+TEST_F(SharedIndex, CreatingAMissingIndexWritesTheSameBytesAsACreation) {
+    IndexDescriptor made{}, created{};
+    ASSERT_EQ(1, indexOpenOrCreate(path, made, 0));
+    indexClose(made);
+    const std::string other = dir.file("OTHER.IDX");
+    ASSERT_EQ(1, indexCreate(other, created, 0));
+    indexClose(created);
+    EXPECT_EQ(readFile(other), readFile(path));
+    EXPECT_EQ(2u, std::distance(std::filesystem::directory_iterator(dir.file("")),
+                                std::filesystem::directory_iterator()));
+
+    // An existing file is opened as it is, keys and all.
+    ASSERT_EQ(1, indexOpenOrCreate(path, made, 0));
+    ASSERT_EQ(1, addKey(made, "KEPT", 1030));
+    indexClose(made);
+    ASSERT_EQ(1, indexOpenOrCreate(path, made, 0));
+    IndexEntry e = entry("KEPT");
+    EXPECT_EQ(1, indexFind(e, made));
+    indexClose(made);
 }
 
 }  // namespace

@@ -19,19 +19,7 @@ using namespace recordtest;
 
 namespace {
 
-// The code index (one key per live record) and the outstanding index (records whose open flag
-// is set, keyed by group, equal keys allowed), as owners declare theirs.
-const IndexSpec<TItem> kIndexes[] = {
-    {"ITEMS.IDX", KeyIndex::kUniqueKeys,
-     [](const TItem& r, int32_t) { return std::string(fieldText(r.code)); }},
-    {"ITEMOPEN.IDX", KeyIndex::kEqualKeys,
-     [](const TItem& r, int32_t) { return std::string(fieldText(r.group)); },
-     [](const TItem& r) { return r.open == 1; }},
-};
-
-std::string keyOf(const IndexSpec<TItem>& spec, const TItem& record) {
-    return spec.key(record, 0);
-}
+const auto& kIndexes = kItemIndexes;
 
 struct Entry {
     std::string key;

@@ -1,13 +1,9 @@
 #pragma once
 
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <deque>
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -17,6 +13,7 @@
 #include "storage/RecordFileUi.h"
 #include "storage/TDataPaths.h"
 #include "storage/TextField.h"
+#include "tests/support/TempDir.h"
 
 namespace recordtest {
 
@@ -41,6 +38,21 @@ static_assert(offsetof(TItem, code) == 0 && offsetof(TItem, beingEdited) == 27 &
 inline const RecordFileSpec<TItem> kItemFile{"ITEMS.DAT", offsetof(TItem, beingEdited),
                                              offsetof(TItem, deleted)};
 
+// The code index (one key per live record) and the outstanding index (records whose open flag
+// is set, keyed by group, equal keys allowed), as owners declare theirs.
+inline const IndexSpec<TItem> kItemIndexes[] = {
+    {"ITEMS.IDX", KeyIndex::kUniqueKeys,
+     [](const TItem& r, int32_t) { return std::string(fieldText(r.code)); }},
+    {"ITEMOPEN.IDX", KeyIndex::kEqualKeys,
+     [](const TItem& r, int32_t) { return std::string(fieldText(r.group)); },
+     [](const TItem& r) { return r.open == 1; }},
+};
+
+// A record's key in an index whose keys do not depend on the offset.
+inline std::string keyOf(const IndexSpec<TItem>& spec, const TItem& record) {
+    return spec.key(record, 0);
+}
+
 inline TItem item(const char* code, const char* group = "", float quantity = 0, uint8_t deleted = 0,
                   uint8_t open = 0) {
     TItem record{};
@@ -53,24 +65,15 @@ inline TItem item(const char* code, const char* group = "", float quantity = 0, 
 }
 
 // A data directory of its own for each test; the path record points at it meanwhile.
-class DataDir {
+class DataDir : public TempDir {
   public:
     DataDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "kvrec-XXXXXX").string();
-        path_ = mkdtemp(pattern.data());
         std::memcpy(saved_, pathRecord->dataDirectory, sizeof saved_);
-        setFieldText(pathRecord->dataDirectory, path_.string());
+        setFieldText(pathRecord->dataDirectory, path());
     }
-    ~DataDir() {
-        std::memcpy(pathRecord->dataDirectory, saved_, sizeof saved_);
-        std::filesystem::remove_all(path_);
-    }
-    DataDir(const DataDir&) = delete;
-    DataDir& operator=(const DataDir&) = delete;
-    std::string file(const char* name) const { return (path_ / name).string(); }
+    ~DataDir() { std::memcpy(pathRecord->dataDirectory, saved_, sizeof saved_); }
 
   private:
-    std::filesystem::path path_;
     char saved_[sizeof pathRecord->dataDirectory];
 };
 
