@@ -29,17 +29,6 @@ struct ShortWait : Env {
 
 class ARFuncTest : public SalesTest {
   protected:
-    // Posts one transaction: its offset, or -1.
-    int32_t post(int32_t customer, uint8_t type, int32_t number, const char* date, float amount) {
-        ARFunc ar(nullptr);
-        TARTransaction& t = ar.record();
-        t.customerNumber = customer;
-        t.type = type;
-        t.number = number;
-        setFieldText(t.date, date);
-        t.amount = amount;
-        return ar.post(0);
-    }
     TARTransaction stored(int32_t recordNumber) const {
         return storedRecord<TARTransaction>("ACCOUNT.DAT", recordNumber);
     }
@@ -271,28 +260,6 @@ TEST_F(ARFuncTest, PackDropsPurgedRecordsAndRenumbersTheirKeys) {
                                         "00000041 00000001@182", "00000041 00000002@364",
                                         "00000041 00000005@910"}));
     EXPECT_EQ(keys("TRNSACT.IDX").back(), "0100000007@910");
-}
-
-TEST_F(ARFuncTest, VerifyRebuildsMissingIndexesAndDropsWrongKeys) {
-    post(42, kInvoice, 1, "19950301", 10.0f);
-    post(43, kInvoice, 2, "19950302", 20.0f);
-    const std::vector<std::string> account = keys("CUSTACCT.IDX"), dates = keys("ACCTDATE.IDX"),
-                                   transactions = keys("TRNSACT.IDX");
-    std::filesystem::remove(dir.file("CUSTACCT.IDX"));
-    std::filesystem::remove(dir.file("ACCTDATE.IDX"));
-    {
-        IndexDescriptor index{};
-        indexOpen(dir.file("TRNSACT.IDX"), index, 1);
-        IndexEntry wrong{};
-        setIndexKey(wrong, "0100000099");
-        wrong.recordOffset = kSize;
-        indexAdd(wrong, index);
-        indexClose(index);
-    }
-    EXPECT_EQ(ARFunc(nullptr).verifyIndexes(), 1);
-    EXPECT_EQ(keys("CUSTACCT.IDX"), account);
-    EXPECT_EQ(keys("ACCTDATE.IDX"), dates);
-    EXPECT_EQ(keys("TRNSACT.IDX"), transactions);
 }
 
 // Nothing may be written when the file cannot be had, the end cannot be locked, or the

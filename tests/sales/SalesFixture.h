@@ -7,9 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "sales/ARFunc.h"
 #include "services/RecordFileUiImpl.h"
 #include "storage/IndexEngine.h"
 #include "storage/RecordFileUi.h"
+#include "storage/TextField.h"
 #include "tests/support/ScriptedProgram.h"
 #include "tests/support/StepDisplay.h"
 
@@ -35,6 +37,19 @@ class SalesTest : public ScriptedProgramTest {
         if (bytes.size() >= (std::size_t(recordNumber) + 1) * sizeof(T))
             std::memcpy(&record, bytes.data() + std::size_t(recordNumber) * sizeof(T), sizeof(T));
         return record;
+    }
+
+    // Posts one transaction to the ledger: its offset, or -1.
+    static int32_t post(int32_t customer, uint8_t type, int32_t number, const char* date,
+                        float amount) {
+        ARFunc ar(nullptr);
+        TARTransaction& t = ar.record();
+        t.customerNumber = customer;
+        t.type = type;
+        t.number = number;
+        setFieldText(t.date, date);
+        t.amount = amount;
+        return ar.post();
     }
 
     // The entries of an index file, as "key@offset".

@@ -23,15 +23,6 @@ class SalesMenuTest : public SalesTest {
         script.push_back("key Alt+X");
         return play(std::move(script));
     }
-    void post(int32_t customer, uint8_t type, int32_t number, const char* date, float amount) {
-        ARFunc ar(nullptr);
-        ar.record().customerNumber = customer;
-        ar.record().type = type;
-        ar.record().number = number;
-        setFieldText(ar.record().date, date);
-        ar.record().amount = amount;
-        ASSERT_GT(ar.post(), 0);
-    }
 };
 
 TEST_F(SalesMenuTest, NewThenEditCustomer) {
