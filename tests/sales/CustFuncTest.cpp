@@ -7,6 +7,7 @@
 #include <cstring>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "sales/CustDialogs.h"
@@ -122,6 +123,22 @@ TEST_F(CustFuncTest, FullWidthFieldsAreStoredWholeBesideTheirNeighbours) {
     EXPECT_EQ(bytes.substr(392, 16), salesperson);
     EXPECT_EQ(stored(1).number, 1);
     EXPECT_EQ(keys("CUSTNAME.IDX"), std::vector<std::string>{name + "BO@664"});
+}
+
+TEST_F(CustFuncTest, TextsAreStoredWithoutTheirBlanks) {
+    TestDisplay& steps = startSteps();
+    for (const auto& [id, text] : std::vector<std::pair<int, std::string>>{
+             {101, "  Smith  "}, {103, " 12 Main St "}, {113, "  Bo  "}, {115, " 12 "}})
+        steps.then([id, text](const ScreenState&) { return setTextEvent(id, text); });
+    steps.then([](const ScreenState&) { return clickEvent(1); });
+    EXPECT_EQ(CustFunc(nullptr).newCustomer(""), 1);
+    EXPECT_TRUE(steps.done());
+    const TCustomer c = stored(1);
+    EXPECT_EQ(fieldText(c.lastName), "Smith");
+    EXPECT_EQ(fieldText(c.shipStreet1), "12 Main St");
+    EXPECT_EQ(fieldText(c.mailStreet1), "12 Main St");
+    EXPECT_EQ(fieldText(c.contact), "Bo");
+    EXPECT_EQ(fieldText(c.extension), "12");
 }
 
 TEST_F(CustFuncTest, EmptyLastNameIsRefused) {
