@@ -2,6 +2,7 @@
 
 #include <span>
 
+#include "shell/ShellResources.h"
 #include "storage/TConfig.h"
 
 namespace {
@@ -37,30 +38,44 @@ class EmpPermissionDlg : public kzFormDialog {
 };
 
 constexpr PermissionBox kSales[] = {
-    {129, &TUser::createInvoices}, {130, &TUser::processReturns}, {133, &TUser::editInvoices},
-    {212, &TUser::voidInvoices},   {128, &TUser::createOrders},   {131, &TUser::editOrders},
-    {132, &TUser::shipOrders},     {213, &TUser::voidOrders},
+    {ID_PERM_CREATE_INVOICES, &TUser::createInvoices},
+    {ID_PERM_PROCESS_RETURNS, &TUser::processReturns},
+    {ID_PERM_EDIT_INVOICES, &TUser::editInvoices},
+    {ID_PERM_VOID_INVOICES, &TUser::voidInvoices},
+    {ID_PERM_CREATE_ORDERS, &TUser::createOrders},
+    {ID_PERM_EDIT_ORDERS, &TUser::editOrders},
+    {ID_PERM_SHIP_ORDERS, &TUser::shipOrders},
+    {ID_PERM_VOID_ORDERS, &TUser::voidOrders},
 };
-constexpr PermissionBox kInventory[] = {
-    {101, &TUser::addCodes}, {102, &TUser::modifyCodes}, {109, &TUser::queryCodes}};
-constexpr PermissionBox kPO[] = {{121, &TUser::createEditPOs}, {123, &TUser::receivePOs}};
-constexpr PermissionBox kVendor[] = {{120, &TUser::createVendors}, {117, &TUser::editVendors}};
-constexpr PermissionBox kAR[] = {{173, &TUser::processStatements},
-                                 {182, &TUser::paymentsAdjustments},
-                                 {181, &TUser::viewCustomerBalance}};
-constexpr PermissionBox kService[] = {{191, &TUser::createServiceOrders},
-                                      {192, &TUser::editServiceOrders},
-                                      {193, &TUser::completeServiceOrders}};
+constexpr PermissionBox kInventory[] = {{ID_PERM_ADD_CODES, &TUser::addCodes},
+                                        {ID_PERM_MODIFY_CODES, &TUser::modifyCodes},
+                                        {ID_PERM_QUERY_CODES, &TUser::queryCodes}};
+constexpr PermissionBox kPO[] = {{ID_PERM_CREATE_EDIT_POS, &TUser::createEditPOs},
+                                 {ID_PERM_RECEIVE_POS, &TUser::receivePOs}};
+constexpr PermissionBox kVendor[] = {{ID_PERM_CREATE_VENDORS, &TUser::createVendors},
+                                     {ID_PERM_EDIT_VENDORS, &TUser::editVendors}};
+constexpr PermissionBox kAR[] = {{ID_PERM_STATEMENTS, &TUser::processStatements},
+                                 {ID_PERM_PAYMENTS_ADJUSTMENTS, &TUser::paymentsAdjustments},
+                                 {ID_PERM_CUSTOMER_BALANCE, &TUser::viewCustomerBalance}};
+constexpr PermissionBox kService[] = {
+    {ID_PERM_CREATE_SERVICE_ORDERS, &TUser::createServiceOrders},
+    {ID_PERM_EDIT_SERVICE_ORDERS, &TUser::editServiceOrders},
+    {ID_PERM_COMPLETE_SERVICE_ORDERS, &TUser::completeServiceOrders}};
 constexpr PermissionBox kReports[] = {
-    {101, &TUser::arReports},    {102, &TUser::customerReports}, {103, &TUser::inventoryReports},
-    {104, &TUser::poReports},    {105, &TUser::orderReports},    {106, &TUser::vendorReports},
-    {107, &TUser::salesReports}, {109, &TUser::serviceReports},
+    {ID_PERM_AR_REPORTS, &TUser::arReports},
+    {ID_PERM_CUSTOMER_REPORTS, &TUser::customerReports},
+    {ID_PERM_INVENTORY_REPORTS, &TUser::inventoryReports},
+    {ID_PERM_PO_REPORTS, &TUser::poReports},
+    {ID_PERM_ORDER_REPORTS, &TUser::orderReports},
+    {ID_PERM_VENDOR_REPORTS, &TUser::vendorReports},
+    {ID_PERM_SALES_REPORTS, &TUser::salesReports},
+    {ID_PERM_SERVICE_REPORTS, &TUser::serviceReports},
 };
-constexpr PermissionBox kOptions[] = {{194, &TUser::batchProcessing},
-                                      {103, &TUser::customization},
-                                      {101, &TUser::purgeHistory},
-                                      {102, &TUser::numberSequences}};
-constexpr PermissionBox kUser[] = {{183, &TUser::addEditUsers}};
+constexpr PermissionBox kOptions[] = {{ID_PERM_BATCH_PROCESSING, &TUser::batchProcessing},
+                                      {ID_PERM_CUSTOMIZATION, &TUser::customization},
+                                      {ID_PERM_PURGE_HISTORY, &TUser::purgeHistory},
+                                      {ID_PERM_NUMBER_SEQUENCES, &TUser::numberSequences}};
+constexpr PermissionBox kUser[] = {{ID_PERM_ADD_EDIT_USERS, &TUser::addEditUsers}};
 
 struct PermissionArea {
     int button;
@@ -70,49 +85,55 @@ struct PermissionArea {
 };
 
 const PermissionArea kAreas[] = {
-    {104, 1097, 5061, kSales},   {105, 1098, 5062, kInventory}, {106, 1099, 5120, kPO},
-    {108, 1100, 5063, kVendor},  {109, 1101, 5064, kAR},        {112, 1103, 5065, kService},
-    {113, 1104, 5066, kReports}, {114, 1105, 5067, kOptions},   {110, 1106, 5068, kUser},
+    {ID_EMP_SALES, DLG_EMP_SALES, HELP_EMP_SALES, kSales},
+    {ID_EMP_INVENTORY, DLG_EMP_INVENTORY, HELP_EMP_INVENTORY, kInventory},
+    {ID_EMP_PO, DLG_EMP_PO, HELP_EMP_PO, kPO},
+    {ID_EMP_VENDOR, DLG_EMP_VENDOR, HELP_EMP_VENDOR, kVendor},
+    {ID_EMP_AR, DLG_EMP_AR, HELP_EMP_AR, kAR},
+    {ID_EMP_SERVICE, DLG_EMP_SERVICE, HELP_EMP_SERVICE, kService},
+    {ID_EMP_REPORTS, DLG_EMP_REPORTS, HELP_EMP_REPORTS, kReports},
+    {ID_EMP_OPTIONS, DLG_EMP_OPTIONS, HELP_EMP_OPTIONS, kOptions},
+    {ID_EMP_USER, DLG_EMP_USER, HELP_EMP_USER, kUser},
 };
 
 }  // namespace
 
 IDEntryDlg::IDEntryDlg(Window* parent, int kind, std::string& text)
-    : kzFormDialog(parent, 1063, 5069) {
-    setStatic(102, kIdPrompts[kind]);
-    bindText(101, text, codePicture, {.trim = true});
+    : kzFormDialog(parent, DLG_ID_ENTRY, HELP_ID_ENTRY) {
+    setStatic(ID_ID_PROMPT, kIdPrompts[kind]);
+    bindText(ID_ID_TEXT, text, codePicture, {.trim = true});
 }
 
 SelectIDDlg::SelectIDDlg(Window* parent, const std::vector<std::string>& lines)
-    : kzFormDialog(parent, 1062, 5070) {
-    Control& list = control(101);
+    : kzFormDialog(parent, DLG_SELECT_ID, HELP_SELECT_ID) {
+    Control& list = control(ID_SELECT_ID_LIST);
     for (const std::string& line : lines) list.addLine(line);
     if (list.count() > 0) list.select(0);
-    setFocus(101);
-    onDoubleClick(101, [this] { okPressed(); });
+    setFocus(ID_SELECT_ID_LIST);
+    onDoubleClick(ID_SELECT_ID_LIST, [this] { okPressed(); });
 }
 
 std::string SelectIDDlg::chosen() {
-    return control(101).text();
+    return control(ID_SELECT_ID_LIST).text();
 }
 
 PasswordEntryDlg::PasswordEntryDlg(Window* parent, int kind, std::string& text)
-    : kzFormDialog(parent, 1060, 5072) {
-    setStatic(102, kPasswordPrompts[kind]);
-    bindText(103, text, codePicture, {.trim = true});
+    : kzFormDialog(parent, DLG_PASSWORD_ENTRY, HELP_PASSWORD_ENTRY) {
+    setStatic(ID_PASSWORD_PROMPT, kPasswordPrompts[kind]);
+    bindText(ID_PASSWORD_TEXT, text, codePicture, {.trim = true});
 }
 
 LoginDlg::LoginDlg(Window* parent, std::string& id, std::string& password)
-    : kzFormDialog(parent, 1095, 5071) {
-    bindText(101, id, codePicture);
-    bindText(103, password, codePicture);
+    : kzFormDialog(parent, DLG_LOGIN, HELP_LOGIN) {
+    bindText(ID_LOGIN_ID, id, codePicture);
+    bindText(ID_LOGIN_PASSWORD, password, codePicture);
 }
 
 EmpDlg::EmpDlg(Window* parent, TUser& record)
-    : kzFormDialog(parent, 1061, 5060), record_(record), manager_(record.manager) {
-    bindText(101, record.userId, {}, {.trim = true});
-    bindText(102, record.userName, textPictures[5]);
-    bindCheck(103, manager_);
+    : kzFormDialog(parent, DLG_EMP, HELP_EMP), record_(record), manager_(record.manager) {
+    bindText(ID_EMP_ID, record.userId, {}, {.trim = true});
+    bindText(ID_EMP_NAME, record.userName, textPictures[5]);
+    bindCheck(ID_EMP_MANAGER, manager_);
     for (const PermissionArea& area : kAreas) {
         onClick(area.button, [this, &area] {
             EmpPermissionDlg(this, area.templateId, area.help, record_, area.boxes).run();

@@ -5,6 +5,7 @@
 #include "platform/MessageBox.h"
 #include "services/kzFormDialog.h"
 #include "shell/ConfigFiles.h"
+#include "shell/ShellResources.h"
 #include "storage/RecordFileUi.h"
 #include "storage/TConfig.h"
 #include "storage/TDataPaths.h"
@@ -14,27 +15,31 @@ namespace {
 
 class CoInfoDlg : public kzFormDialog {
   public:
-    explicit CoInfoDlg(Window* parent) : kzFormDialog(parent, 1002, 5092) {}
+    explicit CoInfoDlg(Window* parent)
+        : kzFormDialog(parent, DLG_COMPANY_INFO, HELP_COMPANY_INFO) {}
 };
 class DisclaimerDlg : public kzFormDialog {
   public:
-    explicit DisclaimerDlg(Window* parent) : kzFormDialog(parent, 1004, 5093) {}
+    explicit DisclaimerDlg(Window* parent)
+        : kzFormDialog(parent, DLG_DISCLAIMER, HELP_DISCLAIMER) {}
 };
 class DefaultInfoDlg : public kzFormDialog {
   public:
-    explicit DefaultInfoDlg(Window* parent) : kzFormDialog(parent, 1006, 5094) {}
+    explicit DefaultInfoDlg(Window* parent)
+        : kzFormDialog(parent, DLG_DEFAULT_VALUES, HELP_DEFAULT_VALUES) {}
 };
 class SODefaultDlg : public kzFormDialog {
   public:
-    explicit SODefaultDlg(Window* parent) : kzFormDialog(parent, 1093, 5095) {}
+    explicit SODefaultDlg(Window* parent)
+        : kzFormDialog(parent, DLG_SO_DEFAULTS, HELP_SO_DEFAULTS) {}
 };
 class SecurityDlg : public kzFormDialog {
   public:
-    explicit SecurityDlg(Window* parent) : kzFormDialog(parent, 1096, 5096) {}
+    explicit SecurityDlg(Window* parent) : kzFormDialog(parent, DLG_SECURITY, HELP_SECURITY) {}
 };
 class DataPathDlg : public kzFormDialog {
   public:
-    explicit DataPathDlg(Window* parent) : kzFormDialog(parent, 1057, 5097) {}
+    explicit DataPathDlg(Window* parent) : kzFormDialog(parent, DLG_DATA_PATH, HELP_DATA_PATH) {}
 };
 
 }  // namespace
@@ -59,22 +64,22 @@ void KvInfoFunc::companyInformation() {
     TConfig& c = *configRecord;
     constexpr zFormDialog::TextOptions trim{.trim = true};
     CoInfoDlg dlg(owner_);
-    dlg.bindText(101, c.companyName, "[! ]X(35)", trim);
-    dlg.bindText(102, c.companyStreet, "[! ]X(35)", trim);
-    dlg.bindText(103, c.companyAddress2, "[! ]X(35)", trim);
-    dlg.bindText(104, c.companyCity, {}, trim);
-    dlg.bindText(105, c.companyState, {}, trim);
-    dlg.bindText(106, c.companyZip, {}, trim);
-    dlg.bindText(107, c.companyPhone, phonePicture);
-    dlg.bindText(108, c.companyFax, phonePicture);
+    dlg.bindText(ID_COMPANY_NAME, c.companyName, "[! ]X(35)", trim);
+    dlg.bindText(ID_COMPANY_STREET, c.companyStreet, "[! ]X(35)", trim);
+    dlg.bindText(ID_COMPANY_ADDRESS2, c.companyAddress2, "[! ]X(35)", trim);
+    dlg.bindText(ID_COMPANY_CITY, c.companyCity, {}, trim);
+    dlg.bindText(ID_COMPANY_STATE, c.companyState, {}, trim);
+    dlg.bindText(ID_COMPANY_ZIP, c.companyZip, {}, trim);
+    dlg.bindText(ID_COMPANY_PHONE, c.companyPhone, phonePicture);
+    dlg.bindText(ID_COMPANY_FAX, c.companyFax, phonePicture);
     if (dlg.exec() == IdOk) saveConfig();
 }
 
 void KvInfoFunc::disclaimerLines() {
     TConfig& c = *configRecord;
     DisclaimerDlg dlg(owner_);
-    dlg.bindText(102, c.disclaimer1, {}, {.trim = true});
-    dlg.bindText(104, c.disclaimer2, {}, {.trim = true});
+    dlg.bindText(ID_DISCLAIMER_LINE1, c.disclaimer1, {}, {.trim = true});
+    dlg.bindText(ID_DISCLAIMER_LINE2, c.disclaimer2, {}, {.trim = true});
     if (dlg.exec() == IdOk) saveConfig();
 }
 
@@ -86,17 +91,18 @@ void KvInfoFunc::defaultValues() {
     // A precision other than 3 or 4 shows, and is stored, as 2.
     uint8_t precision = c.pricePrecision == 3 || c.pricePrecision == 4 ? c.pricePrecision : 2;
     DefaultInfoDlg dlg(owner_);
-    dlg.bindNumber(107, taxRate, price3Picture);
-    dlg.bindNumber(108, gstRate, price3Picture);
-    dlg.bindText(119, c.shipVia, {}, {.trim = true});
-    dlg.bindCheck(109, c.gstApplies);
-    dlg.bindCheck(121, c.localTaxTaxesGst);
-    dlg.bindCheck(110, c.printCompanyInfo);
-    dlg.bindCheck(111, c.printAllPaymentTypes);
-    dlg.bindCheck(113, c.priceAdjustWhileReceiving);
-    dlg.bindRadio<uint8_t>({{114, 0}, {115, 1}}, c.costMethod);
-    dlg.bindRadio<uint8_t>({{116, 2}, {117, 3}, {118, 4}}, precision);
-    dlg.bindNumber(120, lateCharge, price3Picture);
+    dlg.bindNumber(ID_DEFAULT_TAX_RATE, taxRate, price3Picture);
+    dlg.bindNumber(ID_DEFAULT_GST_RATE, gstRate, price3Picture);
+    dlg.bindText(ID_DEFAULT_SHIP_VIA, c.shipVia, {}, {.trim = true});
+    dlg.bindCheck(ID_DEFAULT_GST_APPLIES, c.gstApplies);
+    dlg.bindCheck(ID_DEFAULT_TAX_TAXES_GST, c.localTaxTaxesGst);
+    dlg.bindCheck(ID_DEFAULT_PRINT_COMPANY, c.printCompanyInfo);
+    dlg.bindCheck(ID_DEFAULT_ALL_PAYMENTS, c.printAllPaymentTypes);
+    dlg.bindCheck(ID_DEFAULT_PRICE_ADJUST, c.priceAdjustWhileReceiving);
+    dlg.bindRadio<uint8_t>({{ID_DEFAULT_LAST_COST, 0}, {ID_DEFAULT_AVERAGE_COST, 1}}, c.costMethod);
+    dlg.bindRadio<uint8_t>(
+        {{ID_DEFAULT_2_PLACES, 2}, {ID_DEFAULT_3_PLACES, 3}, {ID_DEFAULT_4_PLACES, 4}}, precision);
+    dlg.bindNumber(ID_DEFAULT_LATE_CHARGE, lateCharge, price3Picture);
     if (dlg.exec() != IdOk) return;
     c.localTaxRate = taxRate;
     c.gstRate = gstRate;
@@ -112,10 +118,10 @@ void KvInfoFunc::serviceOrderDefaults() {
     uint16_t flags = uint16_t(c.soLaborFlags);
     std::string disclaimer(fieldText(c.soDisclaimer));
     SODefaultDlg dlg(owner_);
-    dlg.bindNumber(101, rate, price2Picture);
-    dlg.bindCheckBit(102, flags, uint16_t{1});
-    dlg.bindCheckBit(103, flags, uint16_t{2});
-    dlg.bindMultiLine(104, disclaimer, sizeof c.soDisclaimer - 1);
+    dlg.bindNumber(ID_SO_LABOR_RATE, rate, price2Picture);
+    dlg.bindCheckBit(ID_SO_TAX_LABOR, flags, uint16_t{1});
+    dlg.bindCheckBit(ID_SO_GST_LABOR, flags, uint16_t{2});
+    dlg.bindMultiLine(ID_SO_DISCLAIMER, disclaimer, sizeof c.soDisclaimer - 1);
     if (dlg.exec() != IdOk) return;
     c.soLaborRate = rate;
     c.soLaborFlags = int16_t(flags & 3);  // the two boxes are all the word holds
@@ -125,7 +131,8 @@ void KvInfoFunc::serviceOrderDefaults() {
 
 void KvInfoFunc::security() {
     SecurityDlg dlg(owner_);
-    dlg.bindRadio<uint8_t>({{101, 0}, {102, 1}}, configRecord->securityEnabled);
+    dlg.bindRadio<uint8_t>({{ID_SECURITY_DISABLED, 0}, {ID_SECURITY_ENABLED, 1}},
+                           configRecord->securityEnabled);
     if (dlg.exec() == IdOk) saveConfig();
 }
 
@@ -133,8 +140,7 @@ void KvInfoFunc::dataLocation() {
     for (;;) {
         std::string path(fieldText(pathRecord->dataDirectory));
         DataPathDlg dlg(owner_);
-        dlg.bindText(101, path);
-        dlg.control(101).limitText(configfiles::kMaxPathLength);
+        dlg.bindText(ID_DATA_PATH, path, {}, {.maxLength = configfiles::kMaxPathLength});
         if (dlg.exec() != IdOk) return;
         if (validatePath(path) != 1) continue;
         setFieldText(pathRecord->dataDirectory, path);

@@ -5,8 +5,7 @@
 
 // Named ids of the shell: the main menu and its commands, start-up, configuration and users.
 // The code, the resource scripts (which read only the #define lines) and the resource checks
-// all use these names. The dialogs of users and configuration take their control ids from
-// their templates in shell.rc.
+// all use these names.
 
 // Menu 75 and accelerator table 75 of the main window.
 #define MENU_MAIN 75
@@ -57,6 +56,92 @@
 #define DLG_EMP_REPORTS 1104
 #define DLG_EMP_OPTIONS 1105
 #define DLG_EMP_USER 1106
+
+// Controls of the configuration and user dialogs.
+#define ID_COMPANY_NAME 101
+#define ID_COMPANY_STREET 102
+#define ID_COMPANY_ADDRESS2 103
+#define ID_COMPANY_CITY 104
+#define ID_COMPANY_STATE 105
+#define ID_COMPANY_ZIP 106
+#define ID_COMPANY_PHONE 107
+#define ID_COMPANY_FAX 108
+#define ID_DISCLAIMER_LINE1 102
+#define ID_DISCLAIMER_LINE2 104
+#define ID_DEFAULT_TAX_RATE 107
+#define ID_DEFAULT_GST_RATE 108
+#define ID_DEFAULT_SHIP_VIA 119
+#define ID_DEFAULT_LATE_CHARGE 120
+#define ID_DEFAULT_GST_APPLIES 109
+#define ID_DEFAULT_TAX_TAXES_GST 121
+#define ID_DEFAULT_PRINT_COMPANY 110
+#define ID_DEFAULT_ALL_PAYMENTS 111
+#define ID_DEFAULT_PRICE_ADJUST 113
+#define ID_DEFAULT_LAST_COST 114
+#define ID_DEFAULT_AVERAGE_COST 115
+#define ID_DEFAULT_2_PLACES 116
+#define ID_DEFAULT_3_PLACES 117
+#define ID_DEFAULT_4_PLACES 118
+#define ID_SO_LABOR_RATE 101
+#define ID_SO_TAX_LABOR 102
+#define ID_SO_GST_LABOR 103
+#define ID_SO_DISCLAIMER 104
+#define ID_SECURITY_DISABLED 101
+#define ID_SECURITY_ENABLED 102
+#define ID_DATA_PATH 101
+#define ID_ID_PROMPT 102
+#define ID_ID_TEXT 101
+#define ID_SELECT_ID_LIST 101
+#define ID_PASSWORD_PROMPT 102
+#define ID_PASSWORD_TEXT 103
+#define ID_LOGIN_ID 101
+#define ID_LOGIN_PASSWORD 103
+#define ID_EMP_ID 101
+#define ID_EMP_NAME 102
+#define ID_EMP_MANAGER 103
+#define ID_EMP_SALES 104
+#define ID_EMP_INVENTORY 105
+#define ID_EMP_PO 106
+#define ID_EMP_VENDOR 108
+#define ID_EMP_AR 109
+#define ID_EMP_SERVICE 112
+#define ID_EMP_REPORTS 113
+#define ID_EMP_OPTIONS 114
+#define ID_EMP_USER 110
+#define ID_PERM_CREATE_INVOICES 129
+#define ID_PERM_PROCESS_RETURNS 130
+#define ID_PERM_EDIT_INVOICES 133
+#define ID_PERM_VOID_INVOICES 212
+#define ID_PERM_CREATE_ORDERS 128
+#define ID_PERM_EDIT_ORDERS 131
+#define ID_PERM_SHIP_ORDERS 132
+#define ID_PERM_VOID_ORDERS 213
+#define ID_PERM_ADD_CODES 101
+#define ID_PERM_MODIFY_CODES 102
+#define ID_PERM_QUERY_CODES 109
+#define ID_PERM_CREATE_EDIT_POS 121
+#define ID_PERM_RECEIVE_POS 123
+#define ID_PERM_CREATE_VENDORS 120
+#define ID_PERM_EDIT_VENDORS 117
+#define ID_PERM_STATEMENTS 173
+#define ID_PERM_PAYMENTS_ADJUSTMENTS 182
+#define ID_PERM_CUSTOMER_BALANCE 181
+#define ID_PERM_CREATE_SERVICE_ORDERS 191
+#define ID_PERM_EDIT_SERVICE_ORDERS 192
+#define ID_PERM_COMPLETE_SERVICE_ORDERS 193
+#define ID_PERM_AR_REPORTS 101
+#define ID_PERM_CUSTOMER_REPORTS 102
+#define ID_PERM_INVENTORY_REPORTS 103
+#define ID_PERM_PO_REPORTS 104
+#define ID_PERM_ORDER_REPORTS 105
+#define ID_PERM_VENDOR_REPORTS 106
+#define ID_PERM_SALES_REPORTS 107
+#define ID_PERM_SERVICE_REPORTS 109
+#define ID_PERM_BATCH_PROCESSING 194
+#define ID_PERM_CUSTOMIZATION 103
+#define ID_PERM_PURGE_HISTORY 101
+#define ID_PERM_NUMBER_SEQUENCES 102
+#define ID_PERM_ADD_EDIT_USERS 183
 
 // Help topics of the dialogs.
 #define HELP_COMPANY_INFO 5092
