@@ -56,62 +56,24 @@ void fileViewer(Window& owner, int16_t) {
     globalFunc->selectAndViewFile(&owner);
 }
 
-void newUser(Window& owner, int16_t) {
-    EmpFunc(&owner).newUser();
-}
-void editUser(Window& owner, int16_t) {
-    EmpFunc(&owner).editUser();
-}
-void deleteUser(Window& owner, int16_t) {
-    EmpFunc(&owner).deleteUser();
-}
-void resetPassword(Window& owner, int16_t) {
-    EmpFunc(&owner).resetPassword();
-}
-void changePassword(Window& owner, int16_t) {
-    EmpFunc(&owner).changePassword();
-}
-void verifyUsers(Window& owner, int16_t) {
-    EmpFunc(&owner).verifyIndex();
-}
-
-void companyInformation(Window& owner, int16_t) {
-    KvInfoFunc(&owner).companyInformation();
-}
-void disclaimerLines(Window& owner, int16_t) {
-    KvInfoFunc(&owner).disclaimerLines();
-}
-void defaultValues(Window& owner, int16_t) {
-    KvInfoFunc(&owner).defaultValues();
-}
-void serviceOrderDefaults(Window& owner, int16_t) {
-    KvInfoFunc(&owner).serviceOrderDefaults();
-}
-void security(Window& owner, int16_t) {
-    KvInfoFunc(&owner).security();
-}
-void dataLocation(Window& owner, int16_t) {
-    KvInfoFunc(&owner).dataLocation();
-}
-
 // clang-format off
 const CommandRow kCommands[] = {
     {CM_SALES_EXIT, nullptr, exitProgram},
-    {CM_USER_NEW_USER, &TUser::addEditUsers, newUser},
-    {CM_USER_RESET_PASSWORD, &TUser::addEditUsers, resetPassword},
-    {CM_USER_EDIT_USER, &TUser::addEditUsers, editUser},
-    {CM_USER_CHANGE_YOUR_PASSWORD, &TUser::addEditUsers, changePassword},
-    {CM_USER_DELETE_USER, &TUser::addEditUsers, deleteUser},
+    {CM_USER_NEW_USER, &TUser::addEditUsers, runFunc<EmpFunc, &EmpFunc::newUser>},
+    {CM_USER_RESET_PASSWORD, &TUser::addEditUsers, runFunc<EmpFunc, &EmpFunc::resetPassword>},
+    {CM_USER_EDIT_USER, &TUser::addEditUsers, runFunc<EmpFunc, &EmpFunc::editUser>},
+    {CM_USER_CHANGE_YOUR_PASSWORD, &TUser::addEditUsers, runFunc<EmpFunc, &EmpFunc::changePassword>},
+    {CM_USER_DELETE_USER, &TUser::addEditUsers, runFunc<EmpFunc, &EmpFunc::deleteUser>},
     {CM_USER_LOGOFF, nullptr, logoff},
     {CM_OPTIONS_BATCH_PROCESSING, &TUser::batchProcessing, nullptr},
     {CM_OPTIONS_BACKUP_RESTORE, nullptr, backupRestore},
-    {CM_OPTIONS_CUSTOMIZATION_COMPANY_INFORMATION, &TUser::customization, companyInformation},
-    {CM_OPTIONS_CUSTOMIZATION_DISCLAIMER_LINES, &TUser::customization, disclaimerLines},
-    {CM_OPTIONS_CUSTOMIZATION_DEFAULT_VALUES, &TUser::customization, defaultValues},
-    {CM_OPTIONS_CUSTOMIZATION_SERVICE_ORDER_DEFAULTS, &TUser::customization, serviceOrderDefaults},
-    {CM_OPTIONS_CUSTOMIZATION_SECURITY, &TUser::customization, security},
-    {CM_OPTIONS_DATA_LOCATION, nullptr, dataLocation},
-    {CM_OPTIONS_VERIFY_INDEXES_USERS, nullptr, verifyUsers},
+    {CM_OPTIONS_CUSTOMIZATION_COMPANY_INFORMATION, &TUser::customization, runFunc<KvInfoFunc, &KvInfoFunc::companyInformation>},
+    {CM_OPTIONS_CUSTOMIZATION_DISCLAIMER_LINES, &TUser::customization, runFunc<KvInfoFunc, &KvInfoFunc::disclaimerLines>},
+    {CM_OPTIONS_CUSTOMIZATION_DEFAULT_VALUES, &TUser::customization, runFunc<KvInfoFunc, &KvInfoFunc::defaultValues>},
+    {CM_OPTIONS_CUSTOMIZATION_SERVICE_ORDER_DEFAULTS, &TUser::customization, runFunc<KvInfoFunc, &KvInfoFunc::serviceOrderDefaults>},
+    {CM_OPTIONS_CUSTOMIZATION_SECURITY, &TUser::customization, runFunc<KvInfoFunc, &KvInfoFunc::security>},
+    {CM_OPTIONS_DATA_LOCATION, nullptr, runFunc<KvInfoFunc, &KvInfoFunc::dataLocation>},
+    {CM_OPTIONS_VERIFY_INDEXES_USERS, nullptr, runFunc<EmpFunc, &EmpFunc::verifyIndex>},
     {CM_OPTIONS_FILE_VIEWER, nullptr, fileViewer},
     {CM_OPTIONS_HELP, nullptr, help},
     {CM_RMA_CREATE, &TUser::createRMAs, notYetFunctional},

@@ -8,6 +8,7 @@
 namespace {
 
 TEST(InitialPassword, ComesFromTheSharedSettingsFile) {
+    ProgramState state;
     TempDir dir;
     usePaths(dir.path(), dir.path());
     struct Case {
