@@ -97,7 +97,7 @@ int32_t ARFunc::writeRecord(int32_t offset) {
 // ---- finding
 
 int32_t ARFunc::findTransaction(int type, int32_t number) {
-    KeyIndex transactions(kTransactions.fileName, kTransactions.duplicatesAllowed);
+    KeyIndex transactions(kTransactions);
     KeyEntry found;
     return transactions.find(transactionKey(type, number), found) == KeyIndex::kFound ? found.offset
                                                                                       : -1;
@@ -112,7 +112,7 @@ int16_t ARFunc::lastEntryOf(KeyIndex& accounts, int32_t customerNumber, KeyEntry
 }
 
 int16_t ARFunc::lastEntryOf(int32_t customerNumber, KeyEntry& entry) {
-    KeyIndex accounts(kAccounts.fileName, kAccounts.duplicatesAllowed);
+    KeyIndex accounts(kAccounts);
     return lastEntryOf(accounts, customerNumber, entry);
 }
 
@@ -122,7 +122,7 @@ int32_t ARFunc::findLastOfCustomer(int32_t customerNumber) {
 }
 
 int32_t ARFunc::findLastBalanceForward(int32_t customerNumber) {
-    KeyIndex accounts(kAccounts.fileName, kAccounts.duplicatesAllowed);
+    KeyIndex accounts(kAccounts);
     KeyEntry entry;
     if (lastEntryOf(accounts, customerNumber, entry) != 1) return -1;
     TARTransaction t{};
@@ -136,7 +136,7 @@ int32_t ARFunc::findLastBalanceForward(int32_t customerNumber) {
 }
 
 int32_t ARFunc::nextNumber() {
-    KeyIndex transactions(kTransactions.fileName, kTransactions.duplicatesAllowed);
+    KeyIndex transactions(kTransactions);
     KeyEntry last;
     return nextNumberAfter(transactions.last(last) == KeyIndex::kFound ? last.key : "");
 }
@@ -249,7 +249,7 @@ int16_t ARFunc::repostLocked() {
     record_ = stored;
     if (writeRecord(at) != at) return -1;
 
-    KeyIndex accounts(kAccounts.fileName, kAccounts.duplicatesAllowed);
+    KeyIndex accounts(kAccounts);
     KeyEntry entry;
     if (accounts.find(accountKey(stored, at), entry) != KeyIndex::kFound) return 1;
     TARTransaction later{};
@@ -274,7 +274,7 @@ int16_t ARFunc::transactionState(int type, int32_t number) {
     TARTransaction t{};
     if (at > 0 && readRecordInto(at, t) == 1 && t.type == type && t.number == number) {
         const int32_t customer = t.customerNumber;
-        KeyIndex accounts(kAccounts.fileName, kAccounts.duplicatesAllowed);
+        KeyIndex accounts(kAccounts);
         KeyEntry entry;
         if (accounts.findExact(accountKey(t, at), at) == KeyIndex::kFound &&
             accounts.find(accountKey(t, at), entry) == KeyIndex::kFound) {
@@ -322,7 +322,7 @@ int16_t ARFunc::purge(const std::string& cutoff) {
 // A customer's last transaction carries the balance the next posting goes on from, and its
 // last balance forward closes everything before it to edits: neither goes.
 int16_t ARFunc::purgeLocked(const std::string& cutoff) {
-    KeyIndex dates(kDates.fileName, kDates.duplicatesAllowed);
+    KeyIndex dates(kDates);
     KeyEntry entry;
     if (dates.first(entry) != KeyIndex::kFound) return 1;
     const auto progress = recordFileUi().openProgress("Purging AR History");
@@ -359,7 +359,7 @@ int16_t ARFunc::changeLocked(int32_t from, int32_t to) {
     std::vector<MergedEntry> chain;
     std::vector<int32_t> places;
     {
-        KeyIndex accounts(kAccounts.fileName, kAccounts.duplicatesAllowed);
+        KeyIndex accounts(kAccounts);
         KeyEntry entry;
         const std::string last = numberKey(std::max(from, to));
         TARTransaction t{};
@@ -402,7 +402,7 @@ int16_t ARFunc::changeLocked(int32_t from, int32_t to) {
 int16_t ARFunc::scanCustomers(SummaryCustCollection& customers) {
     if (file_.open(FileServices::kRead) <= 0) return -1;
     {
-        KeyIndex accounts(kAccounts.fileName, kAccounts.duplicatesAllowed);
+        KeyIndex accounts(kAccounts);
         KeyEntry entry;
         if (accounts.first(entry) == KeyIndex::kFound) {
             const auto progress = recordFileUi().openProgress("Scanning AR History");

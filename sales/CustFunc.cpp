@@ -42,7 +42,7 @@ int32_t CustFunc::findByNumber(int32_t number) {
 }
 
 int32_t CustFunc::nextNumber() {
-    KeyIndex numbers(kNumberIndex.fileName, kNumberIndex.duplicatesAllowed);
+    KeyIndex numbers(kNumberIndex);
     KeyEntry last;
     const int16_t found = numbers.last(last);
     if (found == KeyIndex::kLockFailed) return -1;
@@ -135,7 +135,7 @@ int32_t CustFunc::pickFromIndex(Walk walk, const std::string& searched, bool pre
     std::vector<std::string> lines;
     bool cancelled = false;
     {
-        KeyIndex index(spec.fileName, spec.duplicatesAllowed);
+        KeyIndex index(spec);
         KeyEntry at;
         const int16_t located =
             index.locate(walk == Walk::Name ? custkeys::upper(searched) : searched, at);
