@@ -152,10 +152,7 @@ int32_t CustFunc::pickFromIndex(Walk walk, const std::string& searched, bool pre
                     if (order > 0) break;
                     if (order < 0) continue;
                 }
-                // A record that no longer builds the key it was reached by is not this entry's.
-                if (file_.read(at.offset) != 1 || file_.isDeleted() ||
-                    spec.key(c, at.offset) != at.key)
-                    continue;
+                if (file_.readEntry(spec, at) != 1) continue;
                 if (walk == Walk::Name) {
                     const int order =
                         custkeys::compareName(fieldText(c.lastName), searched, prefix);
