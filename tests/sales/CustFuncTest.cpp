@@ -177,6 +177,17 @@ TEST_F(CustFuncTest, NamesAreListedInAnyCase) {
     }
 }
 
+TEST_F(CustFuncTest, CancelledWalkAsksAgain) {
+    addCustomer("Smith", "Ann");
+    addCustomer("Smithers", "Bo");
+    start({"set 101 Smith?", "click 1", "click 2", "expect message Cancel this function?",
+           "answer Yes", "expect dialog 1010", "click 2"});
+    EXPECT_EQ(CustFunc(nullptr).askCustomerNumber(1, 5), -1);
+    EXPECT_EQ(finish(), ScriptDisplay::Passed) << transcript();
+    EXPECT_TRUE(transcriptHas("open progress \"Retrieving Selections\"")) << transcript();
+    EXPECT_FALSE(transcriptHas("open dialog 1009")) << transcript();
+}
+
 TEST_F(CustFuncTest, UnknownNumbersAndPhonesAskAgainWithoutAMessage) {
     addCustomer("Smith", "Ann", "555-123-4567", "1 Oak St");
     start({"expect dialog 1010",
