@@ -31,7 +31,6 @@ const IndexSpec<TCustomer> kCustomerIndexes[3] = {
 };
 
 namespace {
-const IndexSpec<TCustomer>& kNameIndex = kCustomerIndexes[0];
 const IndexSpec<TCustomer>& kNumberIndex = kCustomerIndexes[1];
 }  // namespace
 
@@ -219,6 +218,7 @@ void CustFunc::editCustomer() {
     if (number < 0) return;
     if (file_.open(FileServices::kReadWrite) <= 0) return;
     int32_t offset = findByNumber(number);
+    // Marked without asking: another workstation's mark on a customer only keeps the purge away.
     bool marked = false;
     if (offset > 0) {
         if (const RecordLock locked = file_.lock(offset)) {
