@@ -353,29 +353,30 @@ int16_t ARFunc::changeCustomerNumber(int32_t from, int32_t to) {
     return result;
 }
 
+// The live transactions of one customer in CUSTACCT order, with their offsets.
+void ARFunc::collectChain(int32_t customerNumber, bool fromSource, std::vector<MergedEntry>& chain,
+                          std::vector<int32_t>& places) {
+    KeyIndex accounts(kAccounts);
+    KeyEntry entry;
+    TARTransaction t{};
+    int16_t at = accounts.locate(accountKey(customerNumber, 0), entry);
+    for (; at == KeyIndex::kFound || at == KeyIndex::kNotFound; at = accounts.next(entry)) {
+        if (!sameCustomer(entry, customerNumber)) break;
+        if (readRecordInto(entry.offset, t) != 1 || t.purged || t.customerNumber != customerNumber)
+            continue;
+        chain.push_back({t, fromSource});
+        places.push_back(entry.offset);
+    }
+}
+
 // The source's transactions take the target's number, and the two running balances become
 // one, in the order the transactions were appended.
 int16_t ARFunc::changeLocked(int32_t from, int32_t to) {
     std::vector<MergedEntry> chain;
     std::vector<int32_t> places;
-    {
-        KeyIndex accounts(kAccounts);
-        KeyEntry entry;
-        const std::string last = numberKey(std::max(from, to));
-        TARTransaction t{};
-        int16_t at = accounts.locate(accountKey(std::min(from, to), 0), entry);
-        for (; at == KeyIndex::kFound || at == KeyIndex::kNotFound; at = accounts.next(entry)) {
-            if (accountCustomerPart(entry.key) > last) break;
-            const bool source = sameCustomer(entry, from);
-            if (!source && !sameCustomer(entry, to)) continue;
-            if (readRecordInto(entry.offset, t) != 1 || t.purged ||
-                t.customerNumber != (source ? from : to))
-                continue;
-            chain.push_back({t, source});
-            places.push_back(entry.offset);
-        }
-    }
-    // One customer's entries run in record order; the two merged take the same order.
+    collectChain(to, false, chain, places);
+    collectChain(from, true, chain, places);
+    // Record numbers give the order in which the two customers' transactions were appended.
     std::vector<std::size_t> order(chain.size());
     std::iota(order.begin(), order.end(), std::size_t(0));
     std::sort(order.begin(), order.end(),
@@ -385,14 +386,15 @@ int16_t ARFunc::changeLocked(int32_t from, int32_t to) {
     mergeBalances(merged);
     for (std::size_t n = 0; n < order.size(); ++n) {
         const int32_t offset = places[order[n]];
-        if (merged[n].fromSource) {
-            record_ = merged[n].t;
-            file_.removeKeys({&kAccounts, 1}, offset);
-        }
         record_ = merged[n].t;
         record_.customerNumber = to;
-        if (writeRecord(offset) != offset) continue;
-        if (merged[n].fromSource) file_.addKeys({&kAccounts, 1}, offset);
+        if (writeRecord(offset) != offset || !merged[n].fromSource) continue;
+        // The CUSTACCT key holds the customer; the date and type keys stay as they are.
+        const TARTransaction moved = record_;
+        record_ = chain[order[n]].t;
+        file_.removeKeys({&kAccounts, 1}, offset);
+        record_ = moved;
+        file_.addKeys({&kAccounts, 1}, offset);
     }
     return 1;
 }

@@ -2,7 +2,9 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
+#include "sales/ARLedger.h"
 #include "sales/CustFunc.h"
 #include "storage/RecordFile.h"
 #include "storage/TARTransaction.h"
@@ -106,6 +108,8 @@ class ARFunc {
     int16_t repostLocked();
     int16_t purgeLocked(const std::string& cutoff);
     int16_t changeLocked(int32_t from, int32_t to);
+    void collectChain(int32_t customerNumber, bool fromSource,
+                      std::vector<arledger::MergedEntry>& chain, std::vector<int32_t>& places);
     // The customer's last CUSTACCT entry: 1 found, 0 none, -1 the index lock not had.
     int16_t lastEntryOf(int32_t customerNumber, KeyEntry& entry);
     int16_t lastEntryOf(KeyIndex& accounts, int32_t customerNumber, KeyEntry& entry);
