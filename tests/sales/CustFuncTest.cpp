@@ -155,13 +155,14 @@ TEST_F(CustFuncTest, NamesAreListedInAnyCase) {
     addCustomer("Smithers", "Carl");
     addCustomer("Smyth", "Dan");
     addCustomer("Sm_ith", "Eve");
+    addCustomer("SMITH", "Ann");  // the same name as the first: both are listed
     struct Case {
         const char* typed;
         std::vector<int32_t> numbers;
     };
     const Case cases[] = {
-        {"Smith", {1, 2}},        {"SMITH", {1, 2}}, {"smith?", {1, 2, 3}},
-        {"Sm?", {1, 2, 3, 4, 5}}, {"sm_?", {5}},
+        {"Smith", {1, 2, 6}},        {"SMITH", {1, 2, 6}}, {"smith?", {1, 2, 3, 6}},
+        {"Sm?", {1, 2, 3, 4, 5, 6}}, {"sm_?", {5}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
