@@ -301,6 +301,30 @@ TEST_F(ARFuncTest, PostingsThatWriteNothingSaySo) {
     }
 }
 
+// Re-posts, the purge and the customer-number change rewrite balances in place; while another
+// workstation holds the end of the file (an append under way) they change nothing.
+TEST_F(ARFuncTest, RewritesOfBalancesWaitForAnAppendElsewhere) {
+    post(42, kInvoice, 1, "19940301", 100.0f);
+    post(42, kPayment, 0, "19940302", -10.0f);
+    post(43, kInvoice, 2, "19940303", 5.0f);
+    post(42, kInvoice, 3, "19940304", 7.0f);  // the payment is not 42's last: purgeable
+    sharedMode = true;
+    ShortWait wait;
+    ScopedEnv env(wait);
+    const int other = ::open(dir.file("ACCOUNT.DAT").c_str(), O_RDWR);
+    ASSERT_TRUE(regionlock::tryLock(other, 5 * kSize, kSize));
+    const std::string before = dir.read("ACCOUNT.DAT");
+    ARDocument invoice;
+    invoice.customerNumber = 42;
+    invoice.number = 1;
+    invoice.balance = 60.0f;
+    EXPECT_EQ(ARFunc(nullptr).updateInvoice(invoice), -1);
+    EXPECT_EQ(ARFunc(nullptr).changeCustomerNumber(43, 42), -1);
+    ARFunc(nullptr).purge("19950101");
+    EXPECT_EQ(dir.read("ACCOUNT.DAT"), before);
+    ::close(other);
+}
+
 // One workstation re-posts an invoice while another appends payments for the same customer.
 TEST_F(ARFuncTest, RepostsAndAppendsOfTwoWorkstationsKeepOneChain) {
     post(42, kInvoice, 1, "19950301", 100.0f);
