@@ -285,7 +285,7 @@ class ResourceParser {
             throw ParseError(where + "resource script '" + std::string(name) + "' not found");
         }
         if (name.ends_with(".h")) {
-            readHeader(name, *text);
+            readHeader(name, *text, depth);
             return;
         }
         std::vector<Token> savedTokens = std::move(tokens_);
@@ -301,22 +301,33 @@ class ResourceParser {
     }
 
   private:
-    // A C++ header of named ids: its "#define NAME number" lines name ids for the scripts; every
-    // other line is the compiler's business.
-    void readHeader(std::string_view name, std::string_view text) {
-        int line = 0;
+    // A C++ header of named ids: its "#define NAME number" lines name ids for the scripts, and the
+    // headers of ids it includes ("platform/PlatformResources.h", embedded as
+    // "../platform/PlatformResources.h") are read too; every other line is the compiler's business.
+    void readHeader(std::string_view name, std::string_view text, int depth) {
+        int lineNumber = 0;
         while (!text.empty()) {
-            ++line;
+            ++lineNumber;
             const auto end = text.find('\n');
-            const std::string_view row = text.substr(0, end);
+            std::string_view row = text.substr(0, end);
             text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
-            if (row.find("#define") == std::string_view::npos) continue;
-            const std::vector<Token> tokens = Lexer(row, std::string(name)).run();
-            if (tokens.size() < 4 || tokens[0].type != Token::Ident ||
-                tokens[0].text != "#define" || tokens[1].type != Token::Ident ||
-                tokens[2].type != Token::Number || tokens[3].type != Token::End)
+            row.remove_prefix(std::min(row.find_first_not_of(" \t"), row.size()));
+            if (!row.starts_with("#define") && !row.starts_with("#include \"")) continue;
+            std::vector<Token> tokens;
+            try {
+                tokens = Lexer(row, std::string(name)).run();
+            } catch (const ParseError&) {
+                continue;  // a macro of the compiler's, not an id
+            }
+            if (tokens.size() == 3 && tokens[0].text == "#include" &&
+                tokens[1].type == Token::String) {
+                const std::string included = "../" + tokens[1].text;
+                if (out_.file(included)) parseFile(included, depth + 1);
                 continue;
-            define(tokens[1].text, tokens[2].number, std::string(name), line);
+            }
+            if (tokens.size() == 4 && tokens[0].text == "#define" &&
+                tokens[1].type == Token::Ident && tokens[2].type == Token::Number)
+                define(tokens[1].text, tokens[2].number, std::string(name), lineNumber);
         }
     }
     void define(const std::string& symbol, long value, const std::string& where, int line) {

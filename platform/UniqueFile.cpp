@@ -1,7 +1,6 @@
 #include "platform/UniqueFile.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 
 #include <cerrno>
 
@@ -10,8 +9,6 @@ int createFirstFreeFile(const std::function<std::string(int)>& name, int first, 
     for (int n = first; n <= last; ++n) {
         std::string candidate = name(n);
         const int fd = ::open(candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-        // The umask may have taken bits away, never added any; the mode holds as asked.
-        if (fd >= 0) ::fchmod(fd, mode);
         if (fd >= 0) {
             path = std::move(candidate);
             return fd;

@@ -148,25 +148,10 @@ int16_t indexCreate(const std::string& path, IndexDescriptor& d, int16_t duplica
 // with its header, so that two workstations that both find it missing cannot truncate each
 // other's first keys, nor open it before its header is there.
 int16_t indexOpenOrCreate(const std::string& path, IndexDescriptor& d, int16_t duplicatesAllowed) {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) == 0) return indexOpen(path, d, duplicatesAllowed);
-
-    static unsigned serial = 0;
-    const std::string temporary =
-        path + ".new" + std::to_string(::getpid()) + "-" + std::to_string(serial++);
-    const int fd = ::open(temporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0) return indexCreate(path, d, duplicatesAllowed);
     IndexHeader header;
     makeEmptyHeader(header);
-    const bool written = pwriteFull(fd, &header, kHeaderSize, 0);
-    const bool closed = ::close(fd) == 0;
-    // EEXIST: made meanwhile by another workstation, header and all.
-    const bool inPlace =
-        written && closed && (::link(temporary.c_str(), path.c_str()) == 0 || errno == EEXIST);
-    ::unlink(temporary.c_str());
-    if (inPlace) return indexOpen(path, d, duplicatesAllowed);
-    // A file system without links, or a header that could not be written: the plain creation,
-    // which reports a failure as every creation does.
+    if (createLinked(path, &header, kHeaderSize)) return indexOpen(path, d, duplicatesAllowed);
+    // The plain creation, which reports a failure as every creation does.
     return indexCreate(path, d, duplicatesAllowed);
 }
 

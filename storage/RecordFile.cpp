@@ -1,12 +1,9 @@
 #include "storage/RecordFile.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
-#include <cerrno>
 #include <limits>
 #include <utility>
 
@@ -96,28 +93,8 @@ int16_t RecordFileBase::createHeader() {
 // A missing file is made under a temporary name and linked into place, so two workstations
 // that both find it missing cannot empty it under each other's first records.
 int16_t RecordFileBase::createIfMissing() {
-    const std::string target = path();
-    struct stat st {};
-    if (::stat(target.c_str(), &st) == 0) return 1;
-
-    static std::atomic<unsigned> serial{0};
-    const std::string temporary =
-        target + ".new" + std::to_string(::getpid()) + "-" + std::to_string(serial++);
-    const int fd = ::open(temporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0) return createHeader();
     const std::vector<unsigned char> header = headerRecord();
-    const bool written = pwriteFull(fd, header.data(), header.size(), 0);
-    ::close(fd);
-    int16_t result = -1;
-    if (written) {
-        // EEXIST: made meanwhile by another workstation. Any other refusal: a file system
-        // without links, where the plain creation has to do.
-        result = (::link(temporary.c_str(), target.c_str()) == 0 || errno == EEXIST)
-                     ? int16_t(1)
-                     : createHeader();
-    }
-    ::unlink(temporary.c_str());
-    return result;
+    return createLinked(path(), header.data(), header.size()) ? int16_t(1) : createHeader();
 }
 
 int16_t RecordFileBase::read(int32_t offset, unsigned char* into) {
@@ -208,15 +185,21 @@ int16_t RecordFileBase::addKey(const recordfile::Keys& index, KeyIndex& keys, in
     KeyEntry taken;
     if (keys.find(key, taken) != KeyIndex::kFound) return KeyIndex::kLockFailed;
     std::vector<unsigned char> other(size_);
-    // Without the file open nobody can tell whether the other record lives: it keeps its key.
-    if (!isOpen() || holdsKey(index, taken.offset, taken.key, other.data())) {
-        return KeyIndex::kNotFound;
-    }
+    if (holdsKey(index, taken.offset, taken.key, other.data())) return KeyIndex::kNotFound;
     keys.remove(taken.key, taken.offset);
     return keys.add(key, offset);
 }
 
 int16_t RecordFileBase::addKeys(std::span<const recordfile::Keys> indexes, int32_t offset) {
+    // The records of keys in the way are looked at through the file.
+    const bool opened = !isOpen();
+    if (opened && open(FileServices::kRead) <= 0) return KeyIndex::kLockFailed;
+    const int16_t added = addEachKey(indexes, offset);
+    if (opened) close();
+    return added;
+}
+
+int16_t RecordFileBase::addEachKey(std::span<const recordfile::Keys> indexes, int32_t offset) {
     for (std::size_t i = 0; i < indexes.size(); ++i) {
         const recordfile::Keys& index = indexes[i];
         if (index.listed && !index.listed(record_)) continue;

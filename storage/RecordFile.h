@@ -200,6 +200,7 @@ class RecordFileBase {
     int openForPack();
     bool wholeRecordAt(int32_t offset) const;
     int16_t addKey(const recordfile::Keys& index, KeyIndex& keys, int32_t offset);
+    int16_t addEachKey(std::span<const recordfile::Keys> indexes, int32_t offset);
     void markTornRecord(int32_t appendAt);
     bool setMark(int32_t offset, std::size_t markOffset, unsigned char value);
     bool removeStaleEntries(const recordfile::Keys& index, KeyIndex& keys, ProgressUi& ui);
@@ -263,7 +264,8 @@ class RecordFile : public RecordFileBase {
     // Adds the keys of the record in the buffer at the offset to each index where it is listed.
     // 1; 0 when an index without equal keys holds the key for another live record; -1 when an
     // index lock was not had. On 0 and -1 the keys added are taken back. A key of such an index
-    // whose record is gone or holds another key makes way.
+    // whose record is gone or holds another key makes way. The file is opened for reading
+    // meanwhile when it is not open.
     int16_t addKeys(Indexes indexes, int32_t offset) {
         return RecordFileBase::addKeys(erase(indexes), offset);
     }
@@ -323,7 +325,7 @@ class RecordFile : public RecordFileBase {
     // The data version in bytes 0-3 of a header record.
     static void putDataVersion(T& header) {
         const float version = kDataVersion;
-        std::memcpy(&header, &version, sizeof version);
+        std::memcpy(static_cast<void*>(&header), &version, sizeof version);
     }
 
   private:

@@ -1,8 +1,10 @@
 #include "storage/UnixFile.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <utility>
 
@@ -31,6 +33,23 @@ bool pwriteFull(int fd, const void* buffer, std::size_t size, off_t offset) {
         done += static_cast<std::size_t>(put);
     }
     return true;
+}
+
+bool createLinked(const std::string& path, const void* bytes, std::size_t size) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0) return true;
+    static std::atomic<unsigned> serial{0};
+    const std::string temporary =
+        path + ".new" + std::to_string(::getpid()) + "-" + std::to_string(serial++);
+    const int fd = ::open(temporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) return false;
+    const bool written = pwriteFull(fd, bytes, size, 0);
+    const bool closed = ::close(fd) == 0;
+    // EEXIST: made meanwhile by another workstation, contents and all.
+    const bool inPlace =
+        written && closed && (::link(temporary.c_str(), path.c_str()) == 0 || errno == EEXIST);
+    ::unlink(temporary.c_str());
+    return inPlace;
 }
 
 UnixFile::UnixFile(const std::string& path, int flags, mode_t mode) {

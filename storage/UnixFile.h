@@ -18,6 +18,13 @@ inline bool preadExact(int fd, void* buffer, std::size_t size, off_t offset) {
 // True when all size bytes were written at offset.
 bool pwriteFull(int fd, const void* buffer, std::size_t size, off_t offset);
 
+// Makes the file at path holding size bytes unless it exists: written under a temporary name
+// and linked into place, so that workstations making it at once never truncate one another's
+// first records. True when the file is there (made now, before, or by another meanwhile); false
+// when it could not be made so (no links on the file system, a failed write), and the caller
+// creates it plainly.
+bool createLinked(const std::string& path, const void* bytes, std::size_t size);
+
 // A file descriptor that closes itself; reads and writes retry EINTR and short transfers.
 class UnixFile {
   public:

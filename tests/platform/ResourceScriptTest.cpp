@@ -158,13 +158,18 @@ TEST(ResourceScriptTest, NamesFromHeadersAndDefinesStandForTheirIds) {
 #define DLG_STOCK_CODE 1000
 #define ID_STOCK_CODE 103  // the code
 #define CM_STOCK_NEW 0x65
+#include "platform/Common.h"
+#include <vector>
+#define KV_TWICE(x) ((x) * 2)
 inline constexpr int kNotForTheScripts = 7;
 )h";
+    const char* common = "#pragma once\n#define ID_OK_BUTTON 1\n";
     const char* script = R"rc(#include "../inventory/Ids.h"
 #define STR_HINT 5000
 DLG_STOCK_CODE DIALOG 0, 0, 100, 50
 BEGIN
     EDITTEXT ID_STOCK_CODE, 5, 5, 80, 12
+    DEFPUSHBUTTON "OK", ID_OK_BUTTON, 5, 20, 40, 14
 END
 75 MENU
 BEGIN
@@ -183,14 +188,16 @@ BEGIN
     CM_STOCK_NEW, "New"
 END
 )rc";
-    TestFiles files{{"korvane.rc", script}, {"../inventory/Ids.h", header}};
+    TestFiles files{
+        {"korvane.rc", script}, {"../inventory/Ids.h", header}, {"../platform/Common.h", common}};
     std::string error;
     auto r = ResourceSet::parse(files.span(), &error);
     ASSERT_TRUE(r) << error;
     const DialogTemplate* d = r->dialog(1000);
     ASSERT_NE(d, nullptr);
-    ASSERT_EQ(d->controls.size(), 1u);
+    ASSERT_EQ(d->controls.size(), 2u);
     EXPECT_EQ(d->controls[0].id, 103);
+    EXPECT_EQ(d->controls[1].id, 1);  // named in a header the first one includes
     EXPECT_EQ(r->menu(75)->items[0].items[0].id, 101);
     EXPECT_EQ(r->accelerators(75)->entries[0].command, 101);
     EXPECT_EQ(r->string(5000), "Add a new stock code");
@@ -209,7 +216,9 @@ END
     };
     for (const auto& f : failures) {
         SCOPED_TRACE(f.script);
-        TestFiles bad{{"korvane.rc", f.script}, {"../inventory/Ids.h", header}};
+        TestFiles bad{{"korvane.rc", f.script},
+                      {"../inventory/Ids.h", header},
+                      {"../platform/Common.h", common}};
         EXPECT_FALSE(ResourceSet::parse(bad.span(), &error).has_value());
         EXPECT_EQ(error, f.message);
     }

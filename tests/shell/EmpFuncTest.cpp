@@ -477,6 +477,18 @@ TEST_F(EmpFuncTest, EditUserMovesTheKeyOfAChangedId) {
     EXPECT_EQ(check("CASHIER", "QWVN7X"), 1);
 }
 
+// A key left by a user never written does not keep a renamed user from its new ID.
+TEST_F(EmpFuncTest, EditUserTakesAnIdWhoseKeyIsDead) {
+    addUser("CLERK", "Pat");
+    ASSERT_EQ(KeyIndex::kFound, KeyIndex("ID.IDX", KeyIndex::kUniqueKeys).add("CASHIER", 5 * 198));
+    run(idEntry("ID to Edit:", "CLERK") +
+            Script{"expect dialog 1061", "set 101 CASHIER", "click 1"},
+        [](EmpFunc& emp) { emp.editUser(); });
+    EXPECT_EQ(keyOf("CASHIER"), 198);
+    EXPECT_EQ(keyOf("CLERK"), -1);
+    EXPECT_EQ(check("CASHIER", "QWVN7X"), 1);
+}
+
 TEST_F(EmpFuncTest, DeleteFreesTheIdAtOnce) {
     addUser("CLERK");
     run(idEntry("ID to Delete:", "CLERK") +
