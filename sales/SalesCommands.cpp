@@ -1,18 +1,19 @@
 #include "sales/SalesCommands.h"
 
 #include "sales/ARFunc.h"
-#include "sales/CustFunc.h"
+#include "sales/InvoiceFunc.h"
 #include "sales/SalesResources.h"
 #include "storage/TUser.h"
 
 namespace {
 
+// The customer commands run on the invoice object's customer part.
 void newCustomer(Window& owner, int16_t) {
-    CustFunc(&owner).newCustomer("");
+    InvoiceFunc(&owner).customers().newCustomer("");
 }
 
 void editCustomer(Window& owner, int16_t) {
-    CustFunc(&owner).editCustomer();
+    InvoiceFunc(&owner).customers().editCustomer();
 }
 
 void verifyAccountIndexes(Window& owner, int16_t) {
