@@ -15,6 +15,7 @@
 
 class TLineItem;
 class Window;
+class zAbstractPrinterDisplay;
 
 // INVOICE.DAT with INVOICE.IDX (number, unique) and INVDATE.IDX (date, equal keys); INVITEMS.DAT
 // with INVITEMS.IDX (the invoice number, one entry per live item).
@@ -22,6 +23,10 @@ extern const RecordFileSpec<TInvoiceHeader> kInvoiceFile;
 extern const IndexSpec<TInvoiceHeader> kInvoiceIndexes[2];
 extern const RecordFileSpec<TInvoiceItem> kInvoiceItemFile;
 extern const IndexSpec<TInvoiceItem> kInvoiceItemIndex;
+
+// Document types of printInvoice.
+inline constexpr int16_t kPrintInvoice = 1;
+inline constexpr int16_t kPrintShipper = 3;
 
 // Modes of saveNewInvoice and postInventory.
 inline constexpr int16_t kInvoiceMode = 1;  // invoices, returns, edits, voids
@@ -102,7 +107,23 @@ class InvoiceFunc : public CodeFunc {
                        uint8_t taxOnGst, int16_t quantityBasis, LIDCollection* lineSet = nullptr);
     int16_t hasAlternateAddress() const;
 
+    // Printing on the display the caller started: INVOICE.DEF or SHIPPER.DEF when the data
+    // directory has it, else the built-in layout. The totals are those of the last
+    // computeTotals. Always 1: a failed job is the display's to report.
+    int16_t printInvoice(zAbstractPrinterDisplay* display, int16_t type);
+    // The row where the lines begin.
+    int16_t printHeader(zAbstractPrinterDisplay* display, int16_t page, int16_t type);
+    void setHeaderVariables();
+    void setFooterVariables();
+    static int16_t askPrintShipper(Window* owner);
+
   private:
+    void setItemVariables(const TLineItem& line, int16_t type);
+    void printBuiltInHeader(zAbstractPrinterDisplay& display, int16_t page, int16_t type);
+    void printBuiltInFooter(zAbstractPrinterDisplay& display, int16_t row, int16_t type);
+
+    bool layoutFound_ = false;
+    int16_t linesPrinted_ = 0;
     CustFunc customers_;
     RecordFile<TInvoiceHeader> headerFile_;
     RecordFile<TInvoiceItem> itemFile_;
