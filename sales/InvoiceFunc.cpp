@@ -9,6 +9,8 @@
 #include "platform/MessageBox.h"
 #include "sales/ARFunc.h"
 #include "storage/FileServices.h"
+#include "storage/RecordFileUi.h"
+#include "storage/SummaryItems.h"
 #include "storage/TLineItem.h"
 #include "storage/TextField.h"
 
@@ -256,6 +258,53 @@ void InvoiceFunc::reportFaults(int32_t number, const InvoiceSaveFaults& faults) 
     report(faults.account,
            "Invoice %ld was saved, but it could not be posted to the customer's "
            "account.");
+}
+
+// ---- usage scans
+
+// The list is sorted by code; each item takes out at most its own code. The scans run to their
+// end: the purge that asks decides on what is left.
+int16_t InvoiceFunc::scanCodes(CDSummaryDCollection& codes) {
+    const int handle = openItemFile(FileServices::kRead);
+    if (handle <= 0) return -1;
+    openIndexes();
+    KeyEntry at;
+    if (itemIndex_->first(at) == KeyIndex::kFound) {
+        const std::unique_ptr<ProgressUi> progress =
+            recordFileUi().openProgress("Scanning Invoices");
+        do {
+            progress->checkCancel();
+            if (codes.count() == 0) break;
+            if (readItem(handle, at.offset) != 1) continue;
+            const std::string_view code = fieldText(item().stockCode);
+            for (uint16_t n = 0; n < codes.count(); ++n) {
+                const std::string_view listed = fieldText((**codes.at(n)).code);
+                if (listed < code) continue;
+                if (listed == code) codes.atFree(n);
+                break;
+            }
+        } while (itemIndex_->next(at) == KeyIndex::kFound);
+    }
+    closeIndexes();
+    closeItemFile();
+    return 1;
+}
+
+int16_t InvoiceFunc::removeInvoicedEntries(TSerialDCollection& units) {
+    openIndexes();
+    {
+        const std::unique_ptr<ProgressUi> progress =
+            recordFileUi().openProgress("Scanning Invoices");
+        for (uint16_t n = units.count(); n-- > 0;) {
+            progress->checkCancel();
+            const int32_t invoice = (**units.at(n)).invoiceNumber;
+            KeyEntry found;
+            if (invoice != 0 && numberIndex_->find(numberKey(invoice), found) == KeyIndex::kFound)
+                units.atFree(n);
+        }
+    }
+    closeIndexes();
+    return 1;
 }
 
 // ---- lines

@@ -107,6 +107,11 @@ class InvoiceFunc : public CodeFunc {
                        uint8_t taxOnGst, int16_t quantityBasis, LIDCollection* lineSet = nullptr);
     int16_t hasAlternateAddress() const;
 
+    // Usage scans: take out of the list every code an invoice line on file holds (1, or -1
+    // when INVITEMS.DAT cannot be opened), every unit whose invoice is on file (1).
+    int16_t scanCodes(CDSummaryDCollection& codes);
+    int16_t removeInvoicedEntries(TSerialDCollection& units);
+
     // Printing on the display the caller started: INVOICE.DEF or SHIPPER.DEF when the data
     // directory has it, else the built-in layout. The totals are those of the last
     // computeTotals. Always 1: a failed job is the display's to report.

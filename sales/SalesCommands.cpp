@@ -1,5 +1,6 @@
 #include "sales/SalesCommands.h"
 
+#include "inventory/UsageReferences.h"
 #include "sales/ARFunc.h"
 #include "sales/InvoiceFunc.h"
 #include "sales/SalesResources.h"
@@ -84,4 +85,15 @@ const CommandRow kCommands[] = {
 
 std::span<const CommandRow> salesCommands() {
     return kCommands;
+}
+
+void registerSalesUsageAnswers() {
+    usage::registerScan(usage::CodeScan::invoiceLines,
+                        [](Window* owner, CDSummaryDCollection& codes) {
+                            return InvoiceFunc(owner).scanCodes(codes);
+                        });
+    usage::registerScan(usage::SerialScan::invoicedUnits,
+                        [](Window* owner, SortedSerialItems& units) {
+                            return InvoiceFunc(owner).removeInvoicedEntries(units);
+                        });
 }

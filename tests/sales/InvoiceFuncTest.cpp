@@ -15,10 +15,13 @@
 #include <vector>
 
 #include "inventory/SerialKeys.h"
+#include "inventory/UsageReferences.h"
 #include "sales/ARLedger.h"
 #include "sales/InvoiceFunc.h"
+#include "sales/SalesCommands.h"
 #include "storage/Env.h"
 #include "storage/FileServices.h"
+#include "storage/Pools.h"
 #include "storage/RegionLock.h"
 #include "storage/TLineItem.h"
 #include "storage/TextField.h"
@@ -649,6 +652,40 @@ TEST_F(InvoiceFuncTest, AUnitTakenOffAReturnStaysSold) {
     EXPECT_FLOAT_EQ((**ret.lines().at(0)).actualCost, 100);
     EXPECT_EQ(unitRecord(1).invoiceNumber, 0);
     EXPECT_EQ(unitRecord(2).invoiceNumber, number);
+}
+
+// ---- usage scans
+
+// A removed line has no key and holds nothing; a void's header key gone frees its units.
+TEST_F(InvoiceFuncTest, UsageScansAnswerThroughTheRegisteredQuestions) {
+    seedCodes({{"A", 0}, {"C", 0}, {"D", 0}});
+    {
+        InvoiceFunc f(nullptr);
+        fill(f, {{"A", 1, 1}, {"C", 1, 1}, {"D", 1, 1, 0, 0, 0, 1}});
+        ASSERT_EQ(1, f.saveNewInvoice(kInvoiceMode));
+    }
+    registerSalesUsageAnswers();
+    SummaryCodeCollection codes(10, 10, kOrderByCode, 0);
+    for (const char* code : {"A", "B", "C", "D"}) {
+        TCodeSummaryItem* item = allocCodeSummaryItem();
+        setFieldText(item->code, code);
+        codes.insert(item);
+    }
+    EXPECT_EQ(1, usage::ask(usage::CodeScan::invoiceLines, nullptr, codes));
+    std::vector<std::string> left;
+    for (uint16_t i = 0; i < codes.count(); ++i) left.emplace_back(fieldText((**codes.at(i)).code));
+    EXPECT_EQ(left, (std::vector<std::string>{"B", "D"}));
+
+    SortedSerialItems units(10, 10);
+    for (const auto& [serial, invoice] : {std::pair{"U1", 2}, {"U2", 3}, {"U3", 0}}) {
+        auto* unit = new TSerialStruct("TV", serial);
+        unit->invoiceNumber = invoice;
+        units.insert(unit);
+    }
+    EXPECT_EQ(1, usage::ask(usage::SerialScan::invoicedUnits, nullptr, units));
+    ASSERT_EQ(units.count(), 2);
+    EXPECT_EQ(fieldText((**units.at(0)).serialNumber), "U2");
+    EXPECT_EQ(fieldText((**units.at(1)).serialNumber), "U3");
 }
 
 // ---- two workstations
