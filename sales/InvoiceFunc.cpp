@@ -324,8 +324,8 @@ void InvoiceFunc::fillItem(const TLineItem& line) {
 
 void InvoiceFunc::loadItem(TLineItem& line) {
     const TInvoiceItem& i = item();
-    setFieldText(line.code, fieldText(i.stockCode));
-    setFieldText(line.text, fieldText(i.text));
+    setFieldFull(line.code, fieldText(i.stockCode));
+    setFieldFull(line.text, fieldText(i.text));
     line.now = i.quantity;
     line.savedQuantity = i.quantity;
     line.price = i.unitPrice;

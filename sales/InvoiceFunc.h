@@ -124,7 +124,8 @@ class InvoiceFunc : public CodeFunc {
 
   private:
     void setItemVariables(const TLineItem& line, int16_t type);
-    void printBuiltInHeader(zAbstractPrinterDisplay& display, int16_t page, int16_t type);
+    void printBuiltInHeader(zAbstractPrinterDisplay& display, int16_t page, int16_t type,
+                            const char* date);
     void printBuiltInFooter(zAbstractPrinterDisplay& display, int16_t row, int16_t type);
 
     bool layoutFound_ = false;

@@ -223,11 +223,12 @@ int16_t InvoiceFunc::printHeader(zAbstractPrinterDisplay* display, int16_t page,
         setHeaderVariables();
         return layout.printHeaderLines(0);
     }
-    printBuiltInHeader(*display, page, type);
+    printBuiltInHeader(*display, page, type, date);
     return int16_t(display->maxRowPrinted + 1);
 }
 
-void InvoiceFunc::printBuiltInHeader(zAbstractPrinterDisplay& display, int16_t page, int16_t type) {
+void InvoiceFunc::printBuiltInHeader(zAbstractPrinterDisplay& display, int16_t page, int16_t type,
+                                     const char* date) {
     const TInvoiceHeader& h = header();
     const TCustomer& c = customers().record();
     const TConfig& config = *configRecord;
@@ -250,8 +251,6 @@ void InvoiceFunc::printBuiltInHeader(zAbstractPrinterDisplay& display, int16_t p
                                           : phone;
         display.printLine(row, trimmed(phoneLine).c_str(), kCentred);
     }
-    char date[11];
-    FileServices::formatDate(date, dateKey(h.date).c_str());
     display.printLine(2, date, kRight);
     display.printLine(3, format("Invoice: %8ld", long(h.number)).c_str(), kRight);
     display.printLine(4, format("Page: %8d", int(page)).c_str(), kRight);

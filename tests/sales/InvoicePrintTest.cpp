@@ -5,6 +5,8 @@
 //
 // then review the diff of tests/sales/golden/ before committing it.
 
+#include <fcntl.h>
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -22,7 +24,6 @@
 #include "storage/TLineItem.h"
 #include "storage/TextField.h"
 #include "tests/sales/SalesFixture.h"
-#include "tests/services/ReportTestSupport.h"
 
 namespace {
 
@@ -141,12 +142,13 @@ class InvoicePrintTest : public SalesTest {
         const std::string path = dir.file("PRINT.TXT");
         {
             zAbstractPrinterDisplay device;
-            device.outputToFile(nullptr, createReportFile(path), path.c_str());
+            device.outputToFile(nullptr, ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0644),
+                                path.c_str());
             device.startDoc("Invoice Printing");
             EXPECT_EQ(1, f.printInvoice(&device, type));
             device.endDoc();
         }
-        return readReportFile(path);
+        return dir.read("PRINT.TXT");
     }
 
     static void expectGolden(const std::string& name, const std::string& text) {
@@ -158,7 +160,10 @@ class InvoicePrintTest : public SalesTest {
             std::ofstream(path, std::ios::binary) << text;
             return;
         }
-        EXPECT_EQ(readReportFile(path.string()), text) << name;
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream golden;
+        golden << in.rdbuf();
+        EXPECT_EQ(golden.str(), text) << name;
     }
 
     void writeLayouts() {
