@@ -226,23 +226,10 @@ int16_t InvoiceFunc::saveNewInvoice(int16_t mode) {
     closeItemFile();
     closeHeaderFile();
 
-    const TInvoiceHeader& h = header();
-    ARDocument invoice;
-    invoice.customerNumber = h.customerNumber;
-    invoice.date = dateKey(h.date);
-    invoice.number = h.number;
-    invoice.terms = fieldText(h.terms);
-    invoice.subtotal = h.subtotal;
-    invoice.tax = h.tax;
-    invoice.gst = h.gst;
-    invoice.cash = h.cash;
-    invoice.check = h.check;
-    invoice.charge = h.charge;
-    invoice.balance = h.balance;
-    invoice.paid = h.paid;
+    const ARDocument invoice = accountDocument();
     faults.account = std::make_unique<ARFunc>(owner())->postInvoice(invoice) != 1;
 
-    reportFaults(h.number, faults);
+    reportFaults(header().number, faults);
     return 1;
 }
 

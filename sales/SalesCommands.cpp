@@ -1,9 +1,12 @@
 #include "sales/SalesCommands.h"
 
+#include <utility>
+
 #include "inventory/UsageReferences.h"
 #include "sales/ARFunc.h"
 #include "sales/InvoiceFunc.h"
 #include "sales/SalesResources.h"
+#include "storage/FileServices.h"
 #include "storage/TUser.h"
 
 namespace {
@@ -23,6 +26,18 @@ void verifyAccountIndexes(Window& owner, int16_t) {
 
 void purgeAccountHistory(Window& owner, int16_t) {
     ARFunc(&owner).purgeHistory();
+}
+
+void invoiceSequence(Window& owner, int16_t) {
+    InvoiceFunc(&owner).invoiceSequence();
+}
+
+void verifyInvoiceIndexes(Window& owner, int16_t) {
+    InvoiceFunc(&owner).verifyIndexes();
+}
+
+void purgeInvoiceHistory(Window& owner, int16_t) {
+    InvoiceFunc(&owner).purgeHistory();
 }
 
 // clang-format off
@@ -68,12 +83,12 @@ const CommandRow kCommands[] = {
     {CM_REPORTS_SALES_CUSTOM_SUMMARY, &TUser::salesReports, nullptr},
     {CM_REPORTS_SALES_CUSTOM_SALES, &TUser::salesReports, nullptr},
     {CM_REPORTS_SALES_SALES_ANALYSIS, &TUser::salesReports, nullptr},
-    {CM_OPTIONS_NUMBER_SEQUENCE_INVOICE, &TUser::numberSequences, nullptr},
+    {CM_OPTIONS_NUMBER_SEQUENCE_INVOICE, &TUser::numberSequences, invoiceSequence},
     {CM_OPTIONS_NUMBER_SEQUENCE_ORDER, &TUser::numberSequences, nullptr},
     {CM_OPTIONS_PURGE_HISTORY_ACCOUNTS, &TUser::purgeHistory, purgeAccountHistory},
-    {CM_OPTIONS_PURGE_HISTORY_INVOICES, &TUser::purgeHistory, nullptr},
+    {CM_OPTIONS_PURGE_HISTORY_INVOICES, &TUser::purgeHistory, purgeInvoiceHistory},
     {CM_OPTIONS_PURGE_HISTORY_CUSTOMER_ORDERS, &TUser::purgeHistory, nullptr},
-    {CM_OPTIONS_VERIFY_INDEXES_INVOICE, nullptr, nullptr},
+    {CM_OPTIONS_VERIFY_INDEXES_INVOICE, nullptr, verifyInvoiceIndexes},
     {CM_OPTIONS_VERIFY_INDEXES_ORDER, nullptr, nullptr},
     {CM_OPTIONS_VERIFY_INDEXES_CUSTOMERS, nullptr, nullptr},
     {CM_OPTIONS_VERIFY_INDEXES_AR, nullptr, verifyAccountIndexes},
@@ -96,4 +111,21 @@ void registerSalesUsageAnswers() {
                         [](Window* owner, SortedSerialItems& units) {
                             return InvoiceFunc(owner).removeInvoicedEntries(units);
                         });
+    usage::CodeHolderAnswers invoices;
+    invoices.inUse = [](Window* owner, std::string_view code) {
+        const int16_t found = InvoiceFunc(owner).findCode(code);
+        return found < 0 ? usage::kCodeNotChecked : found;
+    };
+    // Invoice lines never refuse a rename; the file must open.
+    invoices.canRename = [](Window* owner, std::string_view) -> int16_t {
+        InvoiceFunc invoice(owner);
+        const int handle = invoice.openItemFile(FileServices::kRead);
+        if (handle <= 0) return -1;
+        invoice.closeItemFile();
+        return 1;
+    };
+    invoices.rename = [](Window* owner, std::string_view from, std::string_view to) {
+        return InvoiceFunc(owner).renameItemCode(from, to);
+    };
+    usage::registerCodeHolder(usage::CodeHolder::invoices, std::move(invoices));
 }
