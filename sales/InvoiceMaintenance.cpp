@@ -184,7 +184,7 @@ int16_t InvoiceFunc::recalculate() {
             if (writeHeader(headerHandle, entry.offset) != entry.offset) continue;
 
             const ARDocument invoice = accountDocument();
-            if (account.findTransaction(kInvoice, h.number) > 0)
+            if (account.findTransaction(arledger::kInvoice, h.number) > 0)
                 account.updateInvoice(invoice);
             else
                 account.postInvoice(invoice);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
@@ -73,6 +74,13 @@ class InvoiceMaintenanceTest : public SalesTest {
         return std::string(fieldText(storedRecord<TInvoiceHeader>("INVOICE.DAT", n).date));
     }
 
+    // Equal keys come back in the order they were added.
+    std::vector<std::string> sortedKeys(const char* file) const {
+        std::vector<std::string> entries = keys(file);
+        std::sort(entries.begin(), entries.end());
+        return entries;
+    }
+
     static void addPlaceholder(int32_t number) {
         KeyIndex numbers(kInvoiceIndexes[0]);
         numbers.add(numberKey(number), 0);
@@ -95,7 +103,7 @@ TEST_F(InvoiceMaintenanceTest, VerifyDropsThePlaceholderAndRestoresVoidedKeys) {
     ASSERT_EQ(save(8, {"C"}), 3);
     const std::string today = dateOf(1);
     const auto numbers = keys("INVOICE.IDX");
-    const auto dates = keys("INVDATE.IDX");
+    const auto dates = sortedKeys("INVDATE.IDX");
     const auto items = keys("INVITEMS.IDX");
     {
         // A void: the header's and the items' keys gone, the records kept.
@@ -118,7 +126,7 @@ TEST_F(InvoiceMaintenanceTest, VerifyDropsThePlaceholderAndRestoresVoidedKeys) {
     EXPECT_EQ(ui.progressTitles,
               (std::vector<std::string>{"Verifying Invoice Indexes", "Verifying Invoice Items"}));
     EXPECT_EQ(keys("INVOICE.IDX"), numbers);
-    EXPECT_EQ(keys("INVDATE.IDX"), dates);
+    EXPECT_EQ(sortedKeys("INVDATE.IDX"), dates);
     EXPECT_EQ(keys("INVITEMS.IDX"), items);
     f.openIndexes();
     EXPECT_EQ(f.nextNumber(), 4);
@@ -370,6 +378,61 @@ TEST_F(InvoiceMaintenanceTest, UnitsOfInvoicesOnFileAreTakenOut) {
     ASSERT_EQ(units.count(), 2);
     EXPECT_EQ(fieldText((**units.at(0)).serialNumber), "U0");
     EXPECT_EQ(fieldText((**units.at(1)).serialNumber), "U3");
+}
+
+// ---- the commands of menu 75
+
+class InvoiceMaintenanceMenuTest : public InvoiceMaintenanceTest {
+  protected:
+    int playCommand(std::vector<std::string> steps) {
+        std::vector<std::string> script = {"expect dialog 1124", "click 1"};
+        script.insert(script.end(), steps.begin(), steps.end());
+        script.push_back("key Alt+X");
+        return play(std::move(script));
+    }
+};
+
+TEST_F(InvoiceMaintenanceMenuTest, SequenceRefusesALowNumberThenTakesTheNextOne) {
+    save(7, {"A"});
+    save(7, {"B"});
+    EXPECT_EQ(playCommand({"menu 150", "expect dialog 1051", "expect text 101 Next Invoice Number",
+                           "expect text 102 0", "set 102 4", "click 1",
+                           "expect message The new number must be greater than the current next "
+                           "number.",
+                           "answer OK", "expect dialog 1051", "expect text 102 4", "set 102 5000",
+                           "click 1"}),
+              0)
+        << transcript();
+    EXPECT_EQ(keys("INVOICE.IDX"),
+              (std::vector<std::string>{"00000002@645", "00000003@1290", "00004999@0"}));
+    EXPECT_TRUE(keys("INVDATE.IDX").size() == 2);
+    EXPECT_EQ(save(8, {"C"}), 5000);
+}
+
+TEST_F(InvoiceMaintenanceMenuTest, VerifyAndPurgeFromTheMenu) {
+    save(7, {"A"});
+    save(7, {"B"});
+    const auto numbers = keys("INVOICE.IDX");
+    {
+        InvoiceFunc f(nullptr);
+        f.openIndexes();
+        ASSERT_EQ(1, f.removeHeaderKeys(3, dateOf(2), 2 * kHeader));
+        f.closeIndexes();
+    }
+    EXPECT_EQ(playCommand({"menu 155"}), 0) << transcript();
+    EXPECT_TRUE(transcriptHas("Verifying Invoice Indexes")) << transcript();
+    EXPECT_EQ(keys("INVOICE.IDX"), numbers);
+
+    const std::string before = dir.read("INVOICE.DAT");
+    EXPECT_EQ(playCommand({"menu 220", "expect dialog 1048", "click 2"}), 0) << transcript();
+    EXPECT_EQ(dir.read("INVOICE.DAT"), before);
+    EXPECT_EQ(playCommand({"menu 220", "expect dialog 1048", "set 101 01/01/2099", "click 1"}), 0)
+        << transcript();
+    EXPECT_TRUE(transcriptHas("Purging History")) << transcript();
+    EXPECT_EQ(storedRecord<TInvoiceHeader>("INVOICE.DAT", 1).purged, 1);
+    EXPECT_EQ(storedRecord<TInvoiceItem>("INVITEMS.DAT", 2).purged, 1);
+    EXPECT_TRUE(keys("INVOICE.IDX").empty());
+    EXPECT_EQ(keys("INVITEMS.IDX").size(), 2u);
 }
 
 }  // namespace
