@@ -181,6 +181,7 @@ TEST_F(InvoiceMaintenanceTest, PurgeMarksOldInvoicesAndTouchesNothingElse) {
     EXPECT_EQ(dir.read("ACCOUNT.DAT"), account);
     EXPECT_EQ(dir.read("COUNT.DAT"), stock);
     EXPECT_EQ(dir.read("INVOICE.DAT").substr(0, kHeader), recordZero);
+    EXPECT_EQ(dir.read("INVOICE.DAT").size(), 3u * kHeader);
 }
 
 TEST_F(InvoiceMaintenanceTest, PackDropsPurgedRecordsAndMovesTheKeys) {
@@ -288,6 +289,7 @@ TEST_F(InvoiceMaintenanceTest, RecalculationRepostsAndClearsTheRequest) {
     EXPECT_EQ(storedRequest(), 0);
     // The header record was never taken for an invoice.
     EXPECT_EQ(dir.read("INVOICE.DAT").substr(0, kHeader), recordZero);
+    EXPECT_EQ(dir.read("INVOICE.DAT").size(), 3u * kHeader);
 }
 
 TEST_F(InvoiceMaintenanceTest, RecalculationPostsAnInvoiceWithoutItsTransaction) {
@@ -356,6 +358,7 @@ TEST_F(InvoiceMaintenanceTest, CustomerScansAndRename) {
     EXPECT_EQ(storedRecord<TInvoiceHeader>("INVOICE.DAT", 1).customerNumber, 12);
     EXPECT_EQ(storedRecord<TInvoiceHeader>("INVOICE.DAT", 2).customerNumber, 5);
     EXPECT_EQ(dir.read("INVOICE.DAT").substr(0, kHeader), recordZero);
+    EXPECT_EQ(dir.read("INVOICE.DAT").size(), 3u * kHeader);
 }
 
 TEST_F(InvoiceMaintenanceTest, UnitsOfInvoicesOnFileAreTakenOut) {
