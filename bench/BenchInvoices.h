@@ -3,6 +3,7 @@
 // Invoice files of a given size written straight to disk, for the invoice benchmarks.
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -43,10 +44,21 @@ void writeRecords(const std::string& path, const std::vector<T>& records) {
     std::fclose(file);
 }
 
-// invoices invoices numbered from 2, dated 1995-01-01, for customer 1, of lines items each (one
-// of code(l) per line l), every key present.
+// The date of the day that many days after 1995-01-01, YYYYMMDD.
+inline std::string dayKey(int days) {
+    using namespace std::chrono;
+    const year_month_day d{sys_days{year{1995} / January / 1} + std::chrono::days{days}};
+    char text[16];
+    std::snprintf(text, sizeof text, "%04d%02u%02u", int(d.year()), unsigned(d.month()),
+                  unsigned(d.day()));
+    return text;
+}
+
+// invoices invoices numbered from 2, for customer 1, of lines items each (one of code(l) per
+// line l), every key present; perDay invoices a day from 1995-01-01 on, or all on that day
+// when perDay is 0.
 inline void buildInvoices(const std::string& dir, int32_t invoices, int lines,
-                          const std::function<std::string(int)>& code) {
+                          const std::function<std::string(int)>& code, int32_t perDay = 0) {
     std::vector<TInvoiceHeader> headers(std::size_t(invoices) + 1);
     std::vector<TInvoiceItem> items(std::size_t(invoices) * std::size_t(lines) + 1);
     RecordFile<TInvoiceHeader>::putDataVersion(headers[0]);
@@ -55,10 +67,11 @@ inline void buildInvoices(const std::string& dir, int32_t invoices, int lines,
     for (int32_t i = 1; i <= invoices; ++i) {
         TInvoiceHeader& h = headers[std::size_t(i)];
         h.number = i + 1;
-        setFieldText(h.date, "19950101");
+        const std::string date = dayKey(perDay > 0 ? int((i - 1) / perDay) : 0);
+        setFieldText(h.date, date);
         h.customerNumber = 1;
         numbers.emplace_back(numberKey(h.number), i * 645);
-        dates.emplace_back("19950101", i * 645);
+        dates.emplace_back(date, i * 645);
         for (int l = 0; l < lines; ++l) {
             const std::size_t at = std::size_t(i - 1) * std::size_t(lines) + std::size_t(l) + 1;
             TInvoiceItem& item = items[at];

@@ -1,10 +1,11 @@
 // Invoice housekeeping at size: files holding N invoices (default 200,000) of L items each
-// (default 5, so 1,000,000 items) with every key present; Verify Indexes, then the
-// recalculation (which posts every invoice to the empty ledger). The last line:
+// (default 5, so 1,000,000 items), D a day (default 200; 0 puts all on one day), with every key
+// present; Verify Indexes, then the recalculation (which posts every invoice to the empty
+// ledger). The last line:
 //
 //   invoice-maint verify_ms=N recalc_ms=N
 //
-//   invoice_maint [--invoices N] [--lines L] [--dir DIR]
+//   invoice_maint [--invoices N] [--lines L] [--per-day D] [--dir DIR]
 
 #include <stdlib.h>
 
@@ -51,6 +52,7 @@ double millisecondsSince(Clock::time_point start) {
 int main(int argc, char** argv) {
     int32_t invoices = 200000;
     int lines = 5;
+    int32_t perDay = 200;
     std::string dir;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string option = argv[i];
@@ -58,12 +60,14 @@ int main(int argc, char** argv) {
             invoices = std::atoi(argv[i + 1]);
         else if (option == "--lines")
             lines = std::atoi(argv[i + 1]);
+        else if (option == "--per-day")
+            perDay = std::atoi(argv[i + 1]);
         else if (option == "--dir")
             dir = argv[i + 1];
         else
             fail("unknown option");
     }
-    if (invoices < 1 || lines < 1) fail("counts must be positive");
+    if (invoices < 1 || lines < 1 || perDay < 0) fail("counts must be positive");
     const bool ownDir = dir.empty();
     if (ownDir) {
         std::string pattern =
@@ -75,7 +79,7 @@ int main(int argc, char** argv) {
     std::memset(pathRecord, 0, sizeof *pathRecord);
     std::strncpy(pathRecord->dataDirectory, dir.c_str(), sizeof pathRecord->dataDirectory - 1);
 
-    benchinvoices::buildInvoices(dir, invoices, lines, codeName);
+    benchinvoices::buildInvoices(dir, invoices, lines, codeName, perDay);
     buildStock(lines);
     std::printf("built %d invoices of %d items in %s\n", invoices, lines, dir.c_str());
 
