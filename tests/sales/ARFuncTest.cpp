@@ -23,10 +23,6 @@ namespace {
 using namespace arledger;
 constexpr int32_t kSize = 182;
 
-struct ShortWait : Env {
-    void delayMilliseconds(int) override { ::usleep(1000); }
-};
-
 class ARFuncTest : public SalesTest {
   protected:
     TARTransaction stored(int32_t recordNumber) const {
@@ -277,11 +273,9 @@ TEST_F(ARFuncTest, PostingsThatWriteNothingSaySo) {
     post(42, kInvoice, 1, "19950301", 10.0f);
     {
         SCOPED_TRACE("append lock held by another workstation");
-        sharedMode = true;
-        ShortWait wait;
-        ScopedEnv env(wait);
-        const int other = ::open(dir.file("ACCOUNT.DAT").c_str(), O_RDWR);
-        ASSERT_TRUE(regionlock::tryLock(other, 2 * kSize, kSize));
+        shareDataDirectory();
+        OtherWorkstation other(dir.file("ACCOUNT.DAT"), 2 * kSize, kSize);
+        ASSERT_TRUE(other.holds());
         const std::string before = dir.read("ACCOUNT.DAT");
         ARDocument invoice;
         invoice.customerNumber = 42;
@@ -289,7 +283,6 @@ TEST_F(ARFuncTest, PostingsThatWriteNothingSaySo) {
         invoice.balance = 5.0f;
         EXPECT_EQ(ARFunc(nullptr).postInvoice(invoice), -1);
         EXPECT_EQ(dir.read("ACCOUNT.DAT"), before);
-        ::close(other);
         sharedMode = false;
     }
     {
@@ -308,11 +301,9 @@ TEST_F(ARFuncTest, RewritesOfBalancesWaitForAnAppendElsewhere) {
     post(42, kPayment, 0, "19940302", -10.0f);
     post(43, kInvoice, 2, "19940303", 5.0f);
     post(42, kInvoice, 3, "19940304", 7.0f);  // the payment is not 42's last: purgeable
-    sharedMode = true;
-    ShortWait wait;
-    ScopedEnv env(wait);
-    const int other = ::open(dir.file("ACCOUNT.DAT").c_str(), O_RDWR);
-    ASSERT_TRUE(regionlock::tryLock(other, 5 * kSize, kSize));
+    shareDataDirectory();
+    OtherWorkstation other(dir.file("ACCOUNT.DAT"), 5 * kSize, kSize);
+    ASSERT_TRUE(other.holds());
     const std::string before = dir.read("ACCOUNT.DAT");
     ARDocument invoice;
     invoice.customerNumber = 42;
@@ -322,7 +313,6 @@ TEST_F(ARFuncTest, RewritesOfBalancesWaitForAnAppendElsewhere) {
     EXPECT_EQ(ARFunc(nullptr).changeCustomerNumber(43, 42), -1);
     ARFunc(nullptr).purge("19950101");
     EXPECT_EQ(dir.read("ACCOUNT.DAT"), before);
-    ::close(other);
 }
 
 // One workstation re-posts an invoice while another appends payments for the same customer.
@@ -330,9 +320,7 @@ TEST_F(ARFuncTest, RepostsAndAppendsOfTwoWorkstationsKeepOneChain) {
     post(42, kInvoice, 1, "19950301", 100.0f);
     // Each re-post shifts these, which keeps it busy long enough for the other to meet it.
     for (int i = 0; i < 100; ++i) post(42, kOrder, 100 + i, "19950301", 0.0f);
-    sharedMode = true;
-    ShortWait wait;
-    ScopedEnv env(wait);
+    shareDataDirectory();
     // A lock not had within its attempts writes nothing; the child tells how often.
     int start[2];
     ASSERT_EQ(::pipe(start), 0);
