@@ -397,7 +397,7 @@ int16_t SOFunc::loadItemSerials(SOJobStructure& job) {
         KeyEntry entry;
         for (int16_t found = soIndex_.keys->locate(key, entry);
              found == KeyIndex::kFound && entry.key == key; found = soIndex_.keys->next(entry)) {
-            if (readRecord(handle, entry.offset) != 1) continue;
+            if (SerialFunc::readRecord(handle, entry.offset) != 1) continue;
             auto* unit = new TSerialStruct(currentUnit());
             if (!unit) break;
             const std::string serial(fieldText(unit->serialNumber));

@@ -1,1 +1,442 @@
+// The service-order store on data directories of its own: records, keys, numbers, and jobs and
+// parts saved and loaded with their stock and serial postings, read back from the files.
 #include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "service/SOFunc.h"
+#include "storage/FileServices.h"
+#include "storage/TLineItem.h"
+#include "tests/inventory/CodeFixture.h"
+
+using namespace invtest;
+
+namespace {
+
+// A part line as the job dialogs make it.
+std::unique_ptr<TLineItem> part(const char* code, float quantity, int16_t serialized = 0) {
+    std::unique_ptr<TLineItem> line(new TLineItem());
+    setFieldText(line->code, code);
+    line->now = quantity;
+    line->serialized = uint8_t(serialized);
+    if (serialized) line->serials = std::make_unique<SortedSerialItems>(50, 50);
+    return line;
+}
+
+// An SOFunc with the three files and the indexes open, as the service-order commands hold them.
+struct Session {
+    SOFunc so{nullptr};
+    int info = so.openInfoFile(FileServices::kReadWrite);
+    int jobs = so.openJobFile(FileServices::kReadWrite);
+    int items = so.openItemFile(FileServices::kReadWrite);
+    Session() {
+        so.openIndexes();
+        so.openOutstandingIndex();
+    }
+    ~Session() {
+        so.closeOutstandingIndex();
+        so.closeIndexes();
+        so.closeItemFile();
+        so.closeJobFile();
+        so.closeInfoFile();
+    }
+    // Loads the jobs of the SO at the header offset, as Edit SO does.
+    void load(int32_t headerOffset) {
+        so.readInfo(info, headerOffset);
+        so.loadJobs(jobs, so.header().soNumber, items);
+    }
+    SOJobStructure& job(uint16_t i) { return **so.jobs().at(i); }
+    TLineItem& line(uint16_t job, uint16_t i) { return **this->job(job).parts()->at(i); }
+    TLineItem* lineOf(uint16_t job, const char* code) {
+        LIDCollection& parts = *this->job(job).parts();
+        for (uint16_t i = 0; i < parts.count(); ++i)
+            if (fieldText((*parts.at(i))->code) == code) return *parts.at(i);
+        return nullptr;
+    }
+};
+
+class SOFuncTest : public CodeFixture {
+  protected:
+    Entries keys(const char* index, int16_t duplicates = 1) const {
+        return indexEntries(dir.file(index), duplicates);
+    }
+    std::vector<TSOItem> items() const { return readRecords<TSOItem>(dir.file("SOITEMS.DAT")); }
+
+    // Writes a new SO with one job of the given parts and saves it: the header offset.
+    int32_t newSO(int32_t number, std::vector<std::unique_ptr<TLineItem>> lines,
+                  int16_t jobNumber = 0) {
+        Session s;
+        s.so.clearHeader();
+        s.so.header().soNumber = number;
+        const int32_t at = s.so.writeInfo(s.info, 0);
+        s.so.addInfoKey(number, at);
+        s.so.addOutstandingKey(number, at);
+        addJob(s, jobNumber, std::move(lines));
+        EXPECT_EQ(1, s.so.saveJobs(s.jobs, s.items));
+        return at;
+    }
+    static void addJob(Session& s, int16_t jobNumber,
+                       std::vector<std::unique_ptr<TLineItem>> lines) {
+        auto* job = new SOJobStructure();
+        job->jobNumber = jobNumber;
+        auto parts = std::make_unique<SortedLineItems>(10, 10, 150);
+        for (auto& line : lines) parts->insert(line.release());
+        job->setParts(std::move(parts));
+        s.so.jobs().insert(job);
+    }
+    // Sets the status now and saves, as Edit SO and Complete SO do.
+    static int16_t save(Session& s, uint8_t status) {
+        s.so.header().status = status;
+        s.so.writeInfo(s.info, s.so.findSO(s.so.header().soNumber));
+        return s.so.saveJobs(s.jobs, s.items);
+    }
+};
+
+TEST_F(SOFuncTest, AHeaderKeepsEveryFieldAtItsOffset) {
+    int32_t at = 0;
+    {
+        Session s;
+        TSOHeader& h = s.so.header();
+        h.soNumber = 42;
+        h.customerNumber = -7;
+        setFieldText(h.soDate, "19950301");
+        setFieldText(h.dateDue, "19950302");
+        setFieldText(h.completionDate, "19950303");
+        setFieldFull(h.manufacturer, "ACME");
+        setFieldFull(h.serviceRep, "ABCDEFGHIJKLMNOP");
+        setFieldFull(h.purchaseDate, "########");
+        setFieldFull(h.notes, "Noisy");
+        setFieldFull(h.terms, "NET 30");
+        h.pickupCharge = 1.5f;
+        h.taxExempt = 1;
+        h.localTaxRate = 7.25f;
+        h.noGst = 1;
+        h.prepaid = 20;
+        h.shipping = 3;
+        h.balance = 99.5f;
+        h.gstApplies = 1;
+        h.status = 1;
+        h.deleted = 1;
+        h.labourFlags = 3;
+        h.taxOnGst = 1;
+        at = s.so.writeInfo(s.info, 0);
+    }
+    ASSERT_EQ(590, at);
+    const std::vector<unsigned char> bytes = fileBytes(dir.file("SOINFO.DAT"));
+    ASSERT_EQ(1180u, bytes.size());
+    const unsigned char* r = bytes.data() + 590;
+    auto i32 = [&](int offset) {
+        int32_t v;
+        std::memcpy(&v, r + offset, 4);
+        return v;
+    };
+    auto f32 = [&](int offset) {
+        float v;
+        std::memcpy(&v, r + offset, 4);
+        return v;
+    };
+    auto text = [&](int offset, int width) {
+        return std::string(reinterpret_cast<const char*>(r + offset),
+                           strnlen(reinterpret_cast<const char*>(r + offset), width));
+    };
+    EXPECT_EQ(42, i32(4));
+    EXPECT_EQ(-7, i32(8));
+    EXPECT_EQ("19950301", text(12, 9));
+    EXPECT_EQ("19950302", text(21, 9));
+    EXPECT_EQ("19950303", text(30, 9));
+    // A rep of 16 characters fills its field; byte 57 still begins the manufacturer.
+    EXPECT_EQ("ABCDEFGHIJKLMNOP", text(41, 16));
+    EXPECT_EQ("ACME", text(57, 31));
+    EXPECT_EQ("########", text(137, 11));
+    EXPECT_EQ("Noisy", text(195, 181));
+    EXPECT_EQ(1.5f, f32(376));
+    EXPECT_EQ("NET 30", text(388, 18));
+    EXPECT_EQ(1, r[406]);
+    EXPECT_EQ(7.25f, f32(407));
+    EXPECT_EQ(1, r[411]);
+    EXPECT_EQ(20.0f, f32(432));
+    EXPECT_EQ(3.0f, f32(440));
+    EXPECT_EQ(99.5f, f32(456));
+    EXPECT_EQ(1, r[460]);
+    EXPECT_EQ(1, r[462]);
+    EXPECT_EQ(1, r[464]);
+    EXPECT_EQ(3, r[540]);
+    EXPECT_EQ(1, r[541]);
+
+    Session s;
+    ASSERT_EQ(1, s.so.readInfo(s.info, at));
+    EXPECT_EQ("ABCDEFGHIJKLMNOP", fieldText(s.so.header().serviceRep));
+    EXPECT_EQ("ACME", fieldText(s.so.header().manufacturer));
+    EXPECT_EQ(1, s.so.statusAsLoaded);
+    EXPECT_EQ(0, std::memcmp(r, &s.so.header(), 590));
+}
+
+TEST_F(SOFuncTest, TheRecordCopiesRoundTrip) {
+    SOFunc so(nullptr);
+    auto line = part("A", 3, 1);
+    setFieldText(line->text, "left side");
+    line->price = 12.5f;
+    line->cost = 7;
+    line->actualCost = 9;
+    line->taxFlags = 3;
+    line->removed = 1;
+    so.itemToRecord(*line);
+    const TSOItem& r = so.item();
+    EXPECT_EQ("A", fieldText(r.stockCode));
+    EXPECT_EQ("left side", fieldText(r.text));
+    EXPECT_EQ(3.0f, r.quantity);
+    EXPECT_EQ(12.5f, r.unitPrice);
+    EXPECT_EQ(7.0f, r.unitCost);
+    EXPECT_EQ(9.0f, r.serialCost);
+    EXPECT_EQ(3, r.taxFlags);
+    EXPECT_EQ(1, r.serialized);
+    EXPECT_EQ(1, r.removed);
+
+    // Into a line that held another code: the record's code always wins.
+    auto back = part("OTHER", 0);
+    so.recordToItem(*back);
+    EXPECT_EQ("A", fieldText(back->code));
+    EXPECT_EQ("left side", fieldText(back->text));
+    EXPECT_EQ(3.0f, back->now);
+    EXPECT_EQ(3.0f, back->savedQuantity);
+    EXPECT_EQ(12.5f, back->price);
+    EXPECT_EQ(7.0f, back->cost);
+    EXPECT_EQ(9.0f, back->actualCost);
+    EXPECT_EQ(3, back->taxFlags);
+    EXPECT_EQ(1, back->serialized);
+    EXPECT_EQ(0, back->removed);
+}
+
+TEST_F(SOFuncTest, AFreshDirectoryGetsTheThreeFilesOfOneHeaderRecord) {
+    SOFunc so(nullptr);
+    const int h = so.openJobFile(FileServices::kRead);
+    ASSERT_GT(h, 0);
+    so.closeJobFile();
+    for (auto [name, size] : {std::pair{"SOINFO.DAT", 590u}, std::pair{"SOJOB.DAT", 501u},
+                              std::pair{"SOITEMS.DAT", 117u}}) {
+        std::vector<unsigned char> expected(size, 0);
+        expected[2] = 0x80;
+        expected[3] = 0x40;
+        EXPECT_EQ(expected, fileBytes(dir.file(name))) << name;
+    }
+    Session s;
+    s.so.header().soNumber = 5;
+    EXPECT_EQ(590, s.so.writeInfo(s.info, 0));
+    EXPECT_EQ(-1, s.so.readInfo(s.info, 590 * 5));
+    EXPECT_EQ(0, s.so.header().soNumber);
+}
+
+TEST_F(SOFuncTest, KeysAndNumbers) {
+    EXPECT_EQ("00000042 012", soItemKey(42, 12));
+    Session s;
+    EXPECT_EQ(1, s.so.nextSONumber());
+    s.so.addItemKey(42, 5, 117);
+    s.so.addItemKey(42, 5, 234);
+    s.so.deleteItemKey(42, 5, 234);
+    EXPECT_EQ((Entries{{"00000042 005", 117}}), keys("SOITEM.IDX"));
+
+    for (int32_t n = 1; n <= 37; ++n) s.so.addInfoKey(n, 590 * n);
+    EXPECT_EQ(38, s.so.nextSONumber());
+    EXPECT_EQ(590 * 37, s.so.findSO(37));
+    EXPECT_EQ(-1, s.so.findSO(38));
+    // A sequence placeholder moves the numbers on but is no SO.
+    s.so.addInfoKey(499, 0);
+    EXPECT_EQ(500, s.so.nextSONumber());
+    EXPECT_EQ(-1, s.so.findSO(499));
+}
+
+struct PostingCase {
+    bool wasComplete, isComplete, removed;
+    float q, s;
+    float allocated, onHand;
+};
+
+TEST_F(SOFuncTest, ThePostingRule) {
+    const PostingCase cases[] = {
+        {false, false, false, 3, 0, 3, 0},   // new part of an open SO
+        {false, false, false, 5, 3, 2, 0},   // raised
+        {false, false, false, 1, 3, -2, 0},  // lowered
+        {false, false, true, 3, 3, -3, 0},   // removed: released
+        {false, true, false, 5, 3, -3, -5},  // completed with a changed quantity
+        {false, true, true, 3, 3, -3, 0},    // removed on completion: never consumed
+        {true, true, false, 6, 5, 0, -1},    // a later save of a completed SO
+        {true, true, false, 5, 5, 0, 0},     // saved again unchanged: nothing twice
+        {true, true, true, 5, 5, 0, 5},      // removed from a completed SO: back in stock
+    };
+    for (const PostingCase& c : cases) {
+        const PartPosting p = decidePartPosting(c.wasComplete, c.isComplete, c.removed, c.q, c.s);
+        EXPECT_EQ(c.allocated, p.allocatedChange)
+            << c.wasComplete << c.isComplete << c.removed << " " << c.q << " " << c.s;
+        EXPECT_EQ(c.onHand, p.onHandChange)
+            << c.wasComplete << c.isComplete << c.removed << " " << c.q << " " << c.s;
+    }
+}
+
+TEST_F(SOFuncTest, AnSOsPartsAreAllocatedWhileOpenAndLeaveStockOnce) {
+    TStockCode free = stockCode("N", 10);
+    free.nonDepleting = 1;
+    const auto codeAt = seedCodes({stockCode("A", 10), stockCode("B", 10), free});
+    auto quantities = [&](int i) {
+        const TStockCode c = this->codeAt(codeAt[std::size_t(i)]);
+        return std::pair{c.onHand, c.allocated};
+    };
+    std::vector<std::unique_ptr<TLineItem>> lines;
+    lines.push_back(part("A", 3));
+    lines.push_back(part("B", 1));
+    lines.push_back(part("N", 4));
+    const int32_t at = newSO(42, std::move(lines), 12);
+    EXPECT_EQ((std::pair{10.0f, 3.0f}), quantities(0));
+    EXPECT_EQ((std::pair{10.0f, 1.0f}), quantities(1));
+    EXPECT_EQ((std::pair{10.0f, 0.0f}), quantities(2));
+    EXPECT_EQ((Entries{{"00000042", 501}}), keys("SOJOB.IDX"));
+    EXPECT_EQ((Entries{{"00000042 012", 351}, {"00000042 012", 234}, {"00000042 012", 117}}),
+              keys("SOITEM.IDX"));
+
+    {  // A raised to 5, B removed.
+        Session s;
+        s.load(at);
+        ASSERT_EQ(1u, s.so.jobs().count());
+        EXPECT_EQ(501, s.job(0).ownOffset);
+        ASSERT_EQ(3u, s.job(0).parts()->count());
+        s.lineOf(0, "A")->now = 5;
+        s.lineOf(0, "B")->removed = 1;
+        EXPECT_EQ(1, save(s, 0));
+    }
+    EXPECT_EQ((std::pair{10.0f, 5.0f}), quantities(0));
+    EXPECT_EQ((std::pair{10.0f, 0.0f}), quantities(1));
+    EXPECT_EQ(1, items().at(2).removed);
+    EXPECT_EQ(0, items().at(1).removed);
+    EXPECT_EQ((Entries{{"00000042 012", 351}, {"00000042 012", 117}}), keys("SOITEM.IDX"));
+
+    {  // Completed.
+        Session s;
+        s.load(at);
+        ASSERT_EQ(2u, s.job(0).parts()->count());
+        EXPECT_EQ(nullptr, s.lineOf(0, "B"));
+        EXPECT_EQ(1, save(s, 1));
+    }
+    EXPECT_EQ((std::pair{5.0f, 0.0f}), quantities(0));
+    EXPECT_EQ((std::pair{10.0f, 0.0f}), quantities(1));
+    EXPECT_EQ((std::pair{10.0f, 0.0f}), quantities(2));
+
+    {  // Edited after completion: A 6 takes one more.
+        Session s;
+        s.load(at);
+        EXPECT_EQ(1, s.so.statusAsLoaded);
+        s.lineOf(0, "A")->now = 6;
+        EXPECT_EQ(1, save(s, 1));
+    }
+    EXPECT_EQ((std::pair{4.0f, 0.0f}), quantities(0));
+    {  // Saved again unchanged: nothing.
+        Session s;
+        s.load(at);
+        EXPECT_EQ(1, save(s, 1));
+    }
+    EXPECT_EQ((std::pair{4.0f, 0.0f}), quantities(0));
+    EXPECT_EQ((std::pair{10.0f, 0.0f}), quantities(1));
+}
+
+TEST_F(SOFuncTest, ALineWhoseCodeIsGoneKeepsItsOwnCode) {
+    seedCodes({stockCode("A", 10)});
+    std::vector<std::unique_ptr<TLineItem>> lines;
+    lines.push_back(part("A", 1));
+    lines.push_back(part("ZZ", 2));
+    const int32_t at = newSO(7, std::move(lines));
+    Session s;
+    s.load(at);
+    ASSERT_EQ(2u, s.job(0).parts()->count());
+    EXPECT_EQ("A", fieldText(s.line(0, 0).code));
+    EXPECT_EQ("ZZ", fieldText(s.line(0, 1).code));
+    EXPECT_EQ(2.0f, s.line(0, 1).now);
+}
+
+TEST_F(SOFuncTest, SavingReportsStockThatCannotBePosted) {
+    std::vector<std::unique_ptr<TLineItem>> lines;
+    lines.push_back(part("A", 1));
+    newSO(7, std::move(lines));  // COUNT.DAT made here
+    std::filesystem::remove(dir.file("COUNT.DAT"));
+    std::filesystem::create_directory(dir.file("COUNT.DAT"));
+    Session s;
+    s.so.header().soNumber = 8;
+    std::vector<std::unique_ptr<TLineItem>> more;
+    more.push_back(part("A", 1));
+    addJob(s, 0, std::move(more));
+    EXPECT_EQ(-1, s.so.saveJobs(s.jobs, s.items));
+}
+
+TEST_F(SOFuncTest, AJobLoadsOnlyItsOwnUnitsAndUnitsTakenOffLeaveTheSO) {
+    seedCodes({stockCode("TV", 5), stockCode("VCR", 5)});
+    const auto units = seed({unit("TV", "T1", 1, 0, 42, 0), unit("TV", "T2", 2, 0, 42, 0),
+                             unit("VCR", "V1", 3, 0, 42, 0), unit("TV", "T3", 4, 0, 42, 1),
+                             unit("TV", "T4", 5, 0, 43, 0), unit("VCR", "V2", 6, 0, 0, 0)});
+    int32_t at = 0;
+    {
+        Session s;
+        s.so.header().soNumber = 42;
+        at = s.so.writeInfo(s.info, 0);
+        s.so.addInfoKey(42, at);
+        std::vector<std::unique_ptr<TLineItem>> job0;
+        job0.push_back(part("TV", 2, 1));
+        job0.push_back(part("VCR", 1, 1));
+        addJob(s, 0, std::move(job0));
+        std::vector<std::unique_ptr<TLineItem>> job1;
+        job1.push_back(part("TV", 1, 1));
+        addJob(s, 1, std::move(job1));
+        ASSERT_EQ(1, s.so.saveJobs(s.jobs, s.items));
+    }
+    {
+        Session s;
+        s.load(at);
+        ASSERT_EQ(2u, s.so.jobs().count());
+        SortedSerialItems& tvUnits = static_cast<SortedSerialItems&>(*s.lineOf(0, "TV")->serials);
+        ASSERT_EQ(2u, tvUnits.count());
+        EXPECT_EQ("T1", fieldText((*tvUnits.at(0))->serialNumber));
+        EXPECT_EQ("T2", fieldText((*tvUnits.at(1))->serialNumber));
+        ASSERT_EQ(1u, s.lineOf(0, "VCR")->serials->count());
+        EXPECT_EQ("V1", fieldText((*s.lineOf(0, "VCR")->serials->at(0))->serialNumber));
+        ASSERT_EQ(1u, s.lineOf(1, "TV")->serials->count());
+        EXPECT_EQ("T3", fieldText((*s.lineOf(1, "TV")->serials->at(0))->serialNumber));
+
+        // T2 taken off its line, the VCR line removed; T1 costs 100, T2 50.
+        (*tvUnits.at(0))->cost = 100;
+        (*tvUnits.at(1))->cost = 50;
+        (*tvUnits.at(1))->deleted = 1;
+        s.lineOf(0, "VCR")->removed = 1;
+        ASSERT_EQ(1, save(s, 0));
+        EXPECT_EQ(100.0f, s.lineOf(0, "TV")->actualCost);
+    }
+    EXPECT_EQ(42, unitAt(units[0]).soNumber);
+    EXPECT_EQ(0, unitAt(units[1]).soNumber);
+    EXPECT_EQ(0, unitAt(units[2]).soNumber);
+    EXPECT_EQ(42, unitAt(units[3]).soNumber);
+    EXPECT_EQ(
+        (Entries{
+            {"00000042000TV", units[0]}, {"00000042001TV", units[3]}, {"00000043000TV", units[4]}}),
+        entries("SERSO.IDX"));
+}
+
+TEST_F(SOFuncTest, TheSerialPurgeKeepsOnlyUnitsOfSOsNotOnFile) {
+    {
+        Session s;
+        s.so.addInfoKey(42, 590);
+        s.so.addInfoKey(499, 0);  // a sequence placeholder
+    }
+    SortedSerialItems batch(10, 10);
+    batch.insert(new TSerialStruct(unit("A", "1", 1, 0, 0)));
+    batch.insert(new TSerialStruct(unit("A", "2", 2, 0, 42)));
+    batch.insert(new TSerialStruct(unit("A", "3", 3, 0, 43)));
+    batch.insert(new TSerialStruct(unit("A", "4", 4, 0, 499)));
+    SOFunc so(nullptr);
+    EXPECT_EQ(1, so.scanSerials(batch));
+    ASSERT_EQ(3u, batch.count());
+    EXPECT_EQ("1", fieldText((*batch.at(0))->serialNumber));
+    EXPECT_EQ("3", fieldText((*batch.at(1))->serialNumber));
+    EXPECT_EQ("4", fieldText((*batch.at(2))->serialNumber));
+    EXPECT_EQ((std::vector<std::string>{"Scanning SO's"}), ui.progressTitles);
+}
+
+}  // namespace
