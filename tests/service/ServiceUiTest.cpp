@@ -1,0 +1,102 @@
+// Dialog flows of the service-order store, played on the script display over a temporary data
+// directory; the files are read back afterwards.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <memory>
+#include <string>
+
+#include "service/SOFunc.h"
+#include "storage/Env.h"
+#include "storage/FileServices.h"
+#include "storage/RegionLock.h"
+#include "storage/TLineItem.h"
+#include "tests/inventory/InventoryTestSupport.h"
+#include "tests/support/ScriptedProgram.h"
+
+using namespace invtest;
+
+namespace {
+
+class NoWaits : public Env {
+  public:
+    void delayMilliseconds(int) override {}
+};
+
+class ServiceUiTest : public ScriptedProgramTest {
+  protected:
+    Entries soKeys() const { return indexEntries(dir.file("SOINFO.IDX"), 0); }
+};
+
+TEST_F(ServiceUiTest, TheSequenceRefusesNumbersNotAboveTheNextOrTooLong) {
+    {
+        SOFunc so(nullptr);
+        so.openIndexes();
+        for (int32_t n = 1; n <= 37; ++n) so.addInfoKey(n, 590 * n);
+        so.closeIndexes();
+    }
+    start({"expect dialog 1051", "expect text 101 Next Service Order Number", "expect text 102 0",
+           "set 102 38", "click 1",
+           "expect message The new number must be greater than the current next number.",
+           "answer OK", "expect dialog 1051", "expect text 102 38", "set 102 100000000", "click 1",
+           "expect message 99999999", "answer OK", "expect dialog 1051",
+           "expect text 102 100000000", "set 102 500", "click 1"});
+    SOFunc(nullptr).setSOSequence();
+    EXPECT_EQ(finish(), ScriptDisplay::Passed) << transcript();
+    const Entries keys = soKeys();
+    ASSERT_EQ(38u, keys.size());
+    EXPECT_EQ((std::pair<std::string, int32_t>{"00000499", 0}), keys.back());
+
+    SOFunc so(nullptr);
+    so.openIndexes();
+    EXPECT_EQ(500, so.nextSONumber());
+    EXPECT_EQ(-1, so.findSO(499));
+    so.closeIndexes();
+}
+
+TEST_F(ServiceUiTest, TheSequenceCancelledWritesNothing) {
+    start({"expect dialog 1051", "set 102 30", "click 2"});
+    SOFunc(nullptr).setSOSequence();
+    EXPECT_EQ(finish(), ScriptDisplay::Passed) << transcript();
+    EXPECT_TRUE(soKeys().empty());
+}
+
+// Another workstation appends a job: the save asks, and Cancel stops it with nothing written.
+TEST_F(ServiceUiTest, ASaveWhoseAppendLockIsRefusedAsksAndStopsOnCancel) {
+    ConfigGuard config;
+    sharedMode = true;
+    NoWaits waits;
+    ScopedEnv env(waits);
+    SOFunc so(nullptr);
+    const int jobs = so.openJobFile(FileServices::kReadWrite);
+    const int items = so.openItemFile(FileServices::kReadWrite);
+    so.openIndexes();
+    const std::string before = dir.read("SOJOB.DAT");
+    const int other = ::open(dir.file("SOJOB.DAT").c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_TRUE(regionlock::tryLock(other, 501, 501));
+
+    so.header().soNumber = 9;
+    auto* job = new SOJobStructure();
+    auto parts = std::make_unique<SortedLineItems>(10, 10, 150);
+    auto* line = new TLineItem();
+    setFieldText(line->code, "A");
+    line->now = 1;
+    parts->insert(line);
+    job->setParts(std::move(parts));
+    so.jobs().insert(job);
+
+    start({"expect message Unable to obtain required file lock.", "answer Retry",
+           "expect message Unable to obtain required file lock.", "answer Cancel"});
+    EXPECT_EQ(-1, so.saveJobs(jobs, items));
+    EXPECT_EQ(finish(), ScriptDisplay::Passed) << transcript();
+    so.closeIndexes();
+    so.closeItemFile();
+    so.closeJobFile();
+    EXPECT_EQ(before, dir.read("SOJOB.DAT"));
+    EXPECT_EQ(117u, dir.read("SOITEMS.DAT").size());
+    EXPECT_TRUE(indexEntries(dir.file("SOJOB.IDX")).empty());
+    ::close(other);
+}
+
+}  // namespace
