@@ -11,9 +11,10 @@
 #include "service/SOFunc.h"
 #include "storage/FileServices.h"
 #include "storage/TLineItem.h"
-#include "tests/inventory/CodeFixture.h"
+#include "tests/service/ServiceFixture.h"
+#include "tests/support/ScriptedRecordFileUi.h"
 
-using namespace invtest;
+using namespace sotest;
 
 namespace {
 
@@ -59,12 +60,9 @@ struct Session {
     }
 };
 
-class SOFuncTest : public CodeFixture {
+class SOFuncTest : public ServiceTest {
   protected:
-    Entries keys(const char* index, int16_t duplicates = 1) const {
-        return indexEntries(dir.file(index), duplicates);
-    }
-    std::vector<TSOItem> items() const { return readRecords<TSOItem>(dir.file("SOITEMS.DAT")); }
+    std::vector<TSOItem> items() const { return records<TSOItem>("SOITEMS.DAT"); }
 
     // Writes a new SO with one job of the given parts and saves it: the header offset.
     int32_t newSO(int32_t number, std::vector<std::unique_ptr<TLineItem>> lines,
@@ -126,9 +124,9 @@ TEST_F(SOFuncTest, AHeaderKeepsEveryFieldAtItsOffset) {
         at = s.so.writeInfo(s.info, 0);
     }
     ASSERT_EQ(590, at);
-    const std::vector<unsigned char> bytes = fileBytes(dir.file("SOINFO.DAT"));
+    const std::string bytes = dir.read("SOINFO.DAT");
     ASSERT_EQ(1180u, bytes.size());
-    const unsigned char* r = bytes.data() + 590;
+    const auto* r = reinterpret_cast<const unsigned char*>(bytes.data()) + 590;
     auto i32 = [&](int offset) {
         int32_t v;
         std::memcpy(&v, r + offset, 4);
@@ -218,10 +216,10 @@ TEST_F(SOFuncTest, AFreshDirectoryGetsTheThreeFilesOfOneHeaderRecord) {
     so.closeJobFile();
     for (auto [name, size] : {std::pair{"SOINFO.DAT", 590u}, std::pair{"SOJOB.DAT", 501u},
                               std::pair{"SOITEMS.DAT", 117u}}) {
-        std::vector<unsigned char> expected(size, 0);
-        expected[2] = 0x80;
-        expected[3] = 0x40;
-        EXPECT_EQ(expected, fileBytes(dir.file(name))) << name;
+        std::string expected(size, '\0');
+        expected[2] = '\x80';
+        expected[3] = '\x40';
+        EXPECT_EQ(expected, dir.read(name)) << name;
     }
     Session s;
     s.so.header().soNumber = 5;
@@ -281,7 +279,7 @@ TEST_F(SOFuncTest, AnSOsPartsAreAllocatedWhileOpenAndLeaveStockOnce) {
     free.nonDepleting = 1;
     const auto codeAt = seedCodes({stockCode("A", 10), stockCode("B", 10), free});
     auto quantities = [&](int i) {
-        const TStockCode c = this->codeAt(codeAt[std::size_t(i)]);
+        const TStockCode c = recordAt<TStockCode>("COUNT.DAT", codeAt[std::size_t(i)]);
         return std::pair{c.onHand, c.allocated};
     };
     std::vector<std::unique_ptr<TLineItem>> lines;
@@ -370,9 +368,10 @@ TEST_F(SOFuncTest, SavingReportsStockThatCannotBePosted) {
 
 TEST_F(SOFuncTest, AJobLoadsOnlyItsOwnUnitsAndUnitsTakenOffLeaveTheSO) {
     seedCodes({stockCode("TV", 5), stockCode("VCR", 5)});
-    const auto units = seed({unit("TV", "T1", 1, 0, 42, 0), unit("TV", "T2", 2, 0, 42, 0),
-                             unit("VCR", "V1", 3, 0, 42, 0), unit("TV", "T3", 4, 0, 42, 1),
-                             unit("TV", "T4", 5, 0, 43, 0), unit("VCR", "V2", 6, 0, 0, 0)});
+    const auto units =
+        seedUnits({unit("TV", "T1", 42, 0), unit("TV", "T2", 42, 0), unit("VCR", "V1", 42, 0),
+                   unit("TV", "T3", 42, 1), unit("TV", "T4", 43, 0), unit("VCR", "V2", 0, 0)});
+    auto unitAt = [&](int32_t offset) { return recordAt<TSerialStruct>("SERIAL.DAT", offset); };
     int32_t at = 0;
     {
         Session s;
@@ -416,7 +415,7 @@ TEST_F(SOFuncTest, AJobLoadsOnlyItsOwnUnitsAndUnitsTakenOffLeaveTheSO) {
     EXPECT_EQ(
         (Entries{
             {"00000042000TV", units[0]}, {"00000042001TV", units[3]}, {"00000043000TV", units[4]}}),
-        entries("SERSO.IDX"));
+        keys("SERSO.IDX"));
 }
 
 TEST_F(SOFuncTest, TheSerialPurgeKeepsOnlyUnitsOfSOsNotOnFile) {
@@ -426,10 +425,12 @@ TEST_F(SOFuncTest, TheSerialPurgeKeepsOnlyUnitsOfSOsNotOnFile) {
         s.so.addInfoKey(499, 0);  // a sequence placeholder
     }
     SortedSerialItems batch(10, 10);
-    batch.insert(new TSerialStruct(unit("A", "1", 1, 0, 0)));
-    batch.insert(new TSerialStruct(unit("A", "2", 2, 0, 42)));
-    batch.insert(new TSerialStruct(unit("A", "3", 3, 0, 43)));
-    batch.insert(new TSerialStruct(unit("A", "4", 4, 0, 499)));
+    batch.insert(new TSerialStruct(unit("A", "1", 0, 0)));
+    batch.insert(new TSerialStruct(unit("A", "2", 42, 0)));
+    batch.insert(new TSerialStruct(unit("A", "3", 43, 0)));
+    batch.insert(new TSerialStruct(unit("A", "4", 499, 0)));
+    recordtest::ScriptedUi ui;
+    ScopedRecordFileUi scoped(ui);
     SOFunc so(nullptr);
     EXPECT_EQ(1, so.scanSerials(batch));
     ASSERT_EQ(3u, batch.count());

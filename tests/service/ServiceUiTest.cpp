@@ -12,21 +12,15 @@
 #include "storage/FileServices.h"
 #include "storage/RegionLock.h"
 #include "storage/TLineItem.h"
-#include "tests/inventory/InventoryTestSupport.h"
-#include "tests/support/ScriptedProgram.h"
+#include "tests/service/ServiceFixture.h"
 
-using namespace invtest;
+using namespace sotest;
 
 namespace {
 
-class NoWaits : public Env {
-  public:
-    void delayMilliseconds(int) override {}
-};
-
-class ServiceUiTest : public ScriptedProgramTest {
+class ServiceUiTest : public ServiceTest {
   protected:
-    Entries soKeys() const { return indexEntries(dir.file("SOINFO.IDX"), 0); }
+    Entries soKeys() const { return keys("SOINFO.IDX", 0); }
 };
 
 TEST_F(ServiceUiTest, TheSequenceRefusesNumbersNotAboveTheNextOrTooLong) {
@@ -64,10 +58,7 @@ TEST_F(ServiceUiTest, TheSequenceCancelledWritesNothing) {
 
 // Another workstation appends a job: the save asks, and Cancel stops it with nothing written.
 TEST_F(ServiceUiTest, ASaveWhoseAppendLockIsRefusedAsksAndStopsOnCancel) {
-    ConfigGuard config;
-    sharedMode = true;
-    NoWaits waits;
-    ScopedEnv env(waits);
+    shareDataDirectory();
     SOFunc so(nullptr);
     const int jobs = so.openJobFile(FileServices::kReadWrite);
     const int items = so.openItemFile(FileServices::kReadWrite);
@@ -95,7 +86,7 @@ TEST_F(ServiceUiTest, ASaveWhoseAppendLockIsRefusedAsksAndStopsOnCancel) {
     so.closeJobFile();
     EXPECT_EQ(before, dir.read("SOJOB.DAT"));
     EXPECT_EQ(117u, dir.read("SOITEMS.DAT").size());
-    EXPECT_TRUE(indexEntries(dir.file("SOJOB.IDX")).empty());
+    EXPECT_TRUE(keys("SOJOB.IDX").empty());
     ::close(other);
 }
 
