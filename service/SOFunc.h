@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string_view>
 
 #include "inventory/CodeFunc.h"
 #include "sales/CustFunc.h"
@@ -106,6 +107,23 @@ class SOFunc : public CodeFunc {
     int16_t linkSerials(SOJobStructure& job);
     void itemToRecord(const TLineItem& line);
     void recordToItem(TLineItem& line) const;
+
+    // Cross-references for the other subsystems. The scans drop from the list what a service
+    // order holds: 1, or -1 when a file could not be opened. The questions answer 1 (in use)
+    // unless a scan that ran found nothing.
+    int16_t stockCodeHasSOs(std::string_view code);
+    int16_t scanStockCodes(CDSummaryDCollection& codes);
+    int16_t renameStockCode(std::string_view oldCode, std::string_view newCode);
+    int16_t changeCustomer(int32_t oldNumber, int32_t newNumber);
+    int16_t scanCustomers(CSummaryDCollection& customers);
+    int16_t customerHasSOs(int32_t number);
+    // Adds the parts of the open SOs to their codes' quantities.
+    int16_t validateAllocations(CDSummaryDCollection& codes);
+
+    // Maintenance: commands 205 and 223 and the batch.
+    int16_t verifyIndexes();
+    int16_t packSOs();
+    void purgeHistory();
 
   private:
     int openFile(RecordFileBase& file, int16_t mode);

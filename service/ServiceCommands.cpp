@@ -20,8 +20,8 @@ const CommandRow kCommands[] = {
     {CM_REPORTS_SERVICE_DAILY_SALES, &TUser::serviceReports, nullptr},
     {CM_REPORTS_SERVICE_MTD_SALES, &TUser::serviceReports, nullptr},
     {CM_OPTIONS_NUMBER_SEQUENCE_SERVICE_ORDER, &TUser::numberSequences, runFunc<SOFunc, &SOFunc::setSOSequence>},
-    {CM_OPTIONS_PURGE_HISTORY_SERICE_ORDERS, &TUser::purgeHistory, nullptr},
-    {CM_OPTIONS_VERIFY_INDEXES_SERVICE_ORDERS, nullptr, nullptr},
+    {CM_OPTIONS_PURGE_HISTORY_SERICE_ORDERS, &TUser::purgeHistory, runFunc<SOFunc, &SOFunc::purgeHistory>},
+    {CM_OPTIONS_VERIFY_INDEXES_SERVICE_ORDERS, nullptr, runFunc<SOFunc, &SOFunc::verifyIndexes>},
 };
 // clang-format on
 

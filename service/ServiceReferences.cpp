@@ -9,4 +9,9 @@ void registerServiceAnswers() {
                             SOFunc so(owner);
                             return so.scanSerials(units);
                         });
+    usage::registerScan(usage::CodeScan::serviceOrderLines,
+                        [](Window* owner, CDSummaryDCollection& codes) {
+                            SOFunc so(owner);
+                            return so.scanStockCodes(codes);
+                        });
 }
