@@ -164,6 +164,15 @@ RecordLock SOFunc::lockFor(RecordFileBase& file, int handle, int32_t offset) {
     }
 }
 
+// A new record (offset 0) goes to the append position, locked until it is written; offset
+// becomes -1 when the user gave the lock up.
+RecordLock SOFunc::placeRecord(RecordFileBase& file, int handle, int32_t& offset) {
+    if (offset != 0) return {};
+    RecordLock lock = lockFor(file, handle, 0);
+    offset = lock ? lock.offset() : -1;
+    return lock;
+}
+
 RecordLock SOFunc::lockHeader(int handle, int32_t offset) {
     return lockFor(infoFile_, handle, offset);
 }
@@ -420,12 +429,8 @@ int16_t SOFunc::saveJobs(int jobHandle, int itemHandle) {
         if (job.soNumber == 0) job.soNumber = head.soNumber;
         const bool isNew = job.ownOffset == 0;
         int32_t offset = job.ownOffset;
-        RecordLock lock;
-        if (isNew) {
-            lock = lockJob(jobHandle, 0);
-            if (!lock) return -1;
-            offset = lock.offset();
-        }
+        RecordLock lock = placeRecord(jobFile_, jobHandle, offset);
+        if (offset < 0) return -1;
         if (head.deleted != 0) job.deleted = 1;
         const int32_t written = writeJob(jobHandle, offset, job);
         lock.release();
@@ -448,12 +453,8 @@ int16_t SOFunc::saveItems(int itemHandle, SOJobStructure& job) {
         record.jobNumber = job.jobNumber;
         const bool isNew = line.itemOffset == 0;
         int32_t offset = line.itemOffset;
-        RecordLock lock;
-        if (isNew) {
-            lock = lockItem(itemHandle, 0);
-            if (!lock) return -1;
-            offset = lock.offset();
-        }
+        RecordLock lock = placeRecord(itemFile_, itemHandle, offset);
+        if (offset < 0) return -1;
         if (job.deleted != 0) record.removed = 1;
         const int32_t written = writeItem(itemHandle, offset);
         lock.release();

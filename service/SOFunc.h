@@ -128,6 +128,7 @@ class SOFunc : public CodeFunc {
   private:
     int openFile(RecordFileBase& file, int16_t mode);
     RecordLock lockFor(RecordFileBase& file, int handle, int32_t offset);
+    RecordLock placeRecord(RecordFileBase& file, int handle, int32_t& offset);
     static int16_t addEntry(std::optional<KeyIndex>& index, const std::string& key, int32_t offset);
     static int16_t removeEntry(std::optional<KeyIndex>& index, const std::string& key,
                                int32_t offset);

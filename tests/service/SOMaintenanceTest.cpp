@@ -42,6 +42,15 @@ class SOMaintenanceTest : public ServiceTest {
         return {keys("SOINFO.IDX", 0), keys("SO_OUT.IDX", 0), keys("SOJOB.IDX"),
                 keys("SOITEM.IDX")};
     }
+    // SO 1 (the first header) marked deleted without its keys, its jobs and parts left live.
+    static void deleteFirstSO() {
+        Session s;
+        s.so.readInfo(s.info, 590);
+        s.so.header().deleted = 1;
+        s.so.writeInfo(s.info, 590);
+        s.so.deleteInfoKey(1, 590);
+        s.so.deleteOutstandingKey(1);
+    }
     // A file that neither opens nor can be made again.
     void unopenable(const char* name) const {
         std::filesystem::remove(dir.file(name));
@@ -226,14 +235,7 @@ TEST_F(SOMaintenanceTest, VerificationWithoutItsHeaderFileDoesNothing) {
 TEST_F(SOMaintenanceTest, PackDropsDeletedRecordsAndMovesTheKeys) {
     newSO(1, parts({{"A", 1}}));
     newSO(2, parts({{"B", 1}}));
-    {  // SO 1 gone, as a purge leaves it.
-        Session s;
-        s.so.readInfo(s.info, 590);
-        s.so.header().deleted = 1;
-        s.so.writeInfo(s.info, 590);
-        s.so.deleteInfoKey(1, 590);
-        s.so.deleteOutstandingKey(1);
-    }
+    deleteFirstSO();
     std::string jobs = dir.read("SOJOB.DAT");
     const std::string wholeJobs = jobs;
     dir.write("SOJOB.DAT", jobs + "partial");
@@ -250,14 +252,7 @@ TEST_F(SOMaintenanceTest, PackDropsDeletedRecordsAndMovesTheKeys) {
 
 TEST_F(SOMaintenanceTest, APackCancelledMidFileLosesNoLiveRecord) {
     for (int32_t n = 1; n <= 4; ++n) newSO(n, parts({{"A", 1}}));
-    {
-        Session s;
-        s.so.readInfo(s.info, 590);
-        s.so.header().deleted = 1;
-        s.so.writeInfo(s.info, 590);
-        s.so.deleteInfoKey(1, 590);
-        s.so.deleteOutstandingKey(1);
-    }
+    deleteFirstSO();
     {
         recordtest::ScriptedUi ui;
         ScopedRecordFileUi scoped(ui);
