@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "inventory/UsageReferences.h"
 #include "service/SOFunc.h"
 #include "storage/Env.h"
 #include "storage/FileServices.h"
@@ -21,7 +22,37 @@ namespace {
 class ServiceUiTest : public ServiceTest {
   protected:
     Entries soKeys() const { return keys("SOINFO.IDX", 0); }
+    // The program from its start: the commands chosen from the menu, then Alt+X.
+    int runCommands(std::vector<std::string> steps) {
+        std::vector<std::string> script{"expect dialog 1124", "click 1"};
+        script.insert(script.end(), steps.begin(), steps.end());
+        script.push_back("key Alt+X");
+        return play(script);
+    }
 };
+
+// Verify Indexes > Service Orders on a fresh directory makes the files and shows no message;
+// the start registered the service-order answers of the inventory's questions.
+TEST_F(ServiceUiTest, TheMenuRunsVerificationAndTheStartRegistersTheScans) {
+    {
+        SOFunc so(nullptr);
+        so.openIndexes();
+        so.addInfoKey(499, 0);
+        so.closeIndexes();
+    }
+    ASSERT_EQ(0, runCommands({"menu 205", "menu 223", "expect dialog 1048", "click 2"}))
+        << transcript();
+    EXPECT_TRUE(transcriptHas("open progress \"Verifying SO Indexes\"")) << transcript();
+    EXPECT_TRUE(dir.exists("SOJOB.DAT"));
+    EXPECT_TRUE(soKeys().empty());
+
+    SortedSerialItems units(1, 1);
+    units.insert(new TSerialStruct(unit("A", "1", 7, 0)));
+    EXPECT_EQ(1, usage::ask(usage::SerialScan::serviceOrderUnits, nullptr, units));
+    SummaryCodeCollection codes(1, 1, 0, 0);
+    EXPECT_EQ(1, usage::ask(usage::CodeScan::serviceOrderLines, nullptr, codes));
+    usage::clearScans();
+}
 
 TEST_F(ServiceUiTest, TheSequenceRefusesNumbersNotAboveTheNextOrTooLong) {
     {
