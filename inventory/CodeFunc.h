@@ -93,6 +93,10 @@ class CodeFunc : public SerialFunc {
     int16_t validateSerialQuantities();
     int16_t setAllocatedQuantities(CDSummaryDCollection& items);
 
+  protected:
+    // COUNT.IDX while openIndex holds it open, for the walks of the reports.
+    KeyIndex* codeIndex() { return codeIndex_ ? &*codeIndex_ : nullptr; }
+
   private:
     enum class OnLockFailure { ask, skip };
     // Finds, locks, reads the live record of code, lets change alter it (false: leave it) and
