@@ -382,4 +382,59 @@ TEST_F(SerialReportsTest, PrefixBeginFindsCodesSortingBelowTheQuestionMark) {
     EXPECT_NE(std::string::npos, text.find("SER-1            D1")) << text;
 }
 
+// The commands: the criteria dialog, then the output choice; a Screen report shows its text.
+class ReportCommandTest : public SerialReportsTest {
+  protected:
+    void SetUp() override {
+        if (const char* old = std::getenv("TMP")) savedTmp_ = old;
+        setenv("TMP", dir.path().c_str(), 1);
+    }
+    void TearDown() override {
+        if (savedTmp_.empty())
+            unsetenv("TMP");
+        else
+            setenv("TMP", savedTmp_.c_str(), 1);
+    }
+
+  private:
+    std::string savedTmp_;
+};
+
+TEST_F(ReportCommandTest, SerializedReportFromTheCriteriaToTheScreen) {
+    seedStock();
+    seedUnits({received(unit("SER2", "R1", 6), 99.99f)});
+    start({"expect dialog 1066", "set 105 ser", "click 1", "expect dialog 1026", "radio 102",
+           "click 1"});
+    SerialReports(nullptr).serializedReport();
+    EXPECT_EQ(ScriptDisplay::Passed, finish()) << transcript();
+    EXPECT_TRUE(transcriptHas("report \"Serialized Report\"")) << transcript();
+    EXPECT_TRUE(transcriptHas("SER2             R1                    6    Item SER2"))
+        << transcript();
+}
+
+TEST_F(ReportCommandTest, SelectiveReportSortedAsChosen) {
+    seed(sortCodes());
+    start({"expect dialog 1046", "radio 152", "click 1", "expect dialog 1026", "radio 102",
+           "click 1"});
+    CodeReports(nullptr).selectiveStockReport(CM_REPORTS_INVENTORY_PRICE_LIST);
+    EXPECT_EQ(ScriptDisplay::Passed, finish()) << transcript();
+    const std::string shown = transcript();
+    const std::size_t bb = shown.find("| BB "), dd = shown.find("| DD "), aa = shown.find("| AA ");
+    ASSERT_NE(std::string::npos, aa) << shown;
+    EXPECT_LT(bb, dd);
+    EXPECT_LT(dd, aa);
+}
+
+TEST_F(ReportCommandTest, CancelInTheCriteriaOrTheOutputChoicePrintsNothing) {
+    seed(sortCodes());
+    start({"expect dialog 1046", "click 2"});
+    CodeReports(nullptr).selectiveStockReport(CM_REPORTS_INVENTORY_MARGIN_LIST);
+    EXPECT_EQ(ScriptDisplay::Passed, finish()) << transcript();
+    start({"expect dialog 1026", "click 2"});
+    CodeReports(nullptr).stockReport(CM_REPORTS_INVENTORY_STOCK_BY_CODE);
+    EXPECT_EQ(ScriptDisplay::Passed, finish()) << transcript();
+    EXPECT_FALSE(transcriptHas("report \"")) << transcript();
+    EXPECT_TRUE(scriptedUi.progressTitles.empty());
+}
+
 }  // namespace
