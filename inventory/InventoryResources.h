@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/ResourceUses.h"
+
 // Named ids of stock codes, serial units, vendors, purchase orders and their reports.
 // The code, the resource scripts (which read only the #define lines) and the resource checks
 // all use these names.
@@ -59,3 +61,114 @@
 #define STR_HEADING_STOCK_BY_CODE 6008
 #define STR_HEADING_STOCK_VALUE 6009
 #define STR_HEADING_MARGIN_LIST 6014
+
+// Dialog templates of the stock codes and their controls.
+#define DLG_STOCK_CODE_ENTRY 1000
+#define ID_CODE_ENTRY_PROMPT 102
+#define ID_CODE_ENTRY_TEXT 103
+#define DLG_STOCK_CODE 1005
+#define ID_CODE_CODE 101
+#define ID_CODE_CATEGORY 118
+#define ID_CODE_SUB_CATEGORY 119
+#define ID_CODE_MANUFACTURER 120
+#define ID_CODE_MODEL 121
+#define ID_CODE_DESCRIPTION 122
+#define ID_CODE_LOCATION 123
+#define ID_CODE_MINIMUM 124
+#define ID_CODE_MAXIMUM 125
+#define ID_CODE_SERIALIZED 126
+#define ID_CODE_WEIGHT 127
+#define ID_CODE_TAXABLE 128
+#define ID_CODE_GST 129
+#define ID_CODE_NON_DEPLETING 130
+#define ID_CODE_LIST_PRICE 131
+#define ID_CODE_SALE_PRICE 132
+#define ID_CODE_DISCOUNT1 133
+#define ID_CODE_DISCOUNT2 134
+#define ID_CODE_DISCOUNT3 135
+#define ID_CODE_COST 136
+#define ID_CODE_ON_HAND 137
+#define ID_CODE_VENDOR 138
+#define ID_CODE_UNIT 140
+#define ID_CODE_NOTES 95
+#define DLG_SELECT_CODE 1007
+#define ID_SELECT_CODE_LIST 101
+#define DLG_SELECT_DELETED_CODE 1052
+#define ID_SELECT_DELETED_LIST 101
+#define DLG_CODE_QUERY 1055
+#define ID_QUERY_CODE 101
+#define ID_QUERY_MANUFACTURER 120
+#define ID_QUERY_MODEL 121
+#define ID_QUERY_DESCRIPTION 122
+#define ID_QUERY_UNIT 140
+#define ID_QUERY_LIST_PRICE 131
+#define ID_QUERY_SALE_PRICE 132
+#define ID_QUERY_DISCOUNT1 133
+#define ID_QUERY_DISCOUNT2 134
+#define ID_QUERY_DISCOUNT3 135
+#define ID_QUERY_ON_HAND 137
+#define ID_QUERY_ALLOCATED 138
+#define ID_QUERY_ON_ORDER 139
+#define ID_QUERY_AVAILABLE 141
+#define DLG_SECONDARY_CRITERIA 1070
+#define ID_CRITERIA_TITLE 101
+#define ID_CRITERIA_MANUFACTURER 120
+#define ID_CRITERIA_CATEGORY 118
+#define ID_CRITERIA_MODEL 121
+#define ID_CRITERIA_DESCRIPTION 122
+#define DLG_CODE_LABEL 1111
+#define ID_LABEL_LIST 101
+#define ID_LABEL_BARCODE 102
+#define ID_LABEL_INSERT 91
+#define ID_LABEL_EDIT 90
+#define ID_LABEL_DELETE 92
+#define DLG_LABEL_QUANTITY 1112
+#define ID_LABEL_QTY_CODE 101
+#define ID_LABEL_QTY_MANUFACTURER 102
+#define ID_LABEL_QTY_MODEL 103
+#define ID_LABEL_QTY_DESCRIPTION 104
+#define ID_LABEL_QTY_LIST_PRICE 105
+#define ID_LABEL_QTY_SALE_PRICE 106
+#define ID_LABEL_QTY_QUANTITY 137
+
+// Help topics of the dialogs.
+#define HELP_STOCK_CODE_ENTRY 5028
+#define HELP_STOCK_CODE 5029
+#define HELP_CODE_LABEL 5033
+#define HELP_LABEL_QUANTITY 5034
+#define HELP_CODE_QUERY 5036
+#define HELP_SELECT_DELETED_CODE 5037
+#define HELP_SELECT_CODE 5106
+#define HELP_SECONDARY_CRITERIA 5110
+
+// The resources inventory relies on.
+inline constexpr ResourceUse kInventoryResourceUses[] = {
+    {ResourceKind::Dialog, DLG_STOCK_CODE_ENTRY, "StockCodeEntryDlg"},
+    {ResourceKind::Dialog, DLG_STOCK_CODE, "StockCodeDlg"},
+    {ResourceKind::Dialog, DLG_SELECT_CODE, "SelectCodeDlg"},
+    {ResourceKind::Dialog, DLG_SELECT_DELETED_CODE, "SelectDeletedCodeDlg"},
+    {ResourceKind::Dialog, DLG_CODE_QUERY, "CodeQueryDlg"},
+    {ResourceKind::Dialog, DLG_SECONDARY_CRITERIA, "SecondaryCriteriaDlg"},
+    {ResourceKind::Dialog, DLG_CODE_LABEL, "CodeLabelDlg"},
+    {ResourceKind::Dialog, DLG_LABEL_QUANTITY, "LabelQuantityDlg"},
+    {ResourceKind::HelpTopic, HELP_STOCK_CODE_ENTRY, "StockCodeEntryDlg"},
+    {ResourceKind::HelpTopic, HELP_STOCK_CODE, "StockCodeDlg"},
+    {ResourceKind::HelpTopic, HELP_SELECT_CODE, "SelectCodeDlg"},
+    {ResourceKind::HelpTopic, HELP_SELECT_DELETED_CODE, "SelectDeletedCodeDlg"},
+    {ResourceKind::HelpTopic, HELP_CODE_QUERY, "CodeQueryDlg"},
+    {ResourceKind::HelpTopic, HELP_SECONDARY_CRITERIA, "SecondaryCriteriaDlg"},
+    {ResourceKind::HelpTopic, HELP_CODE_LABEL, "CodeLabelDlg"},
+    {ResourceKind::HelpTopic, HELP_LABEL_QUANTITY, "LabelQuantityDlg"},
+    {ResourceKind::Control, ID_CODE_ENTRY_PROMPT, "StockCodeEntryDlg", DLG_STOCK_CODE_ENTRY},
+    {ResourceKind::Control, ID_CODE_ENTRY_TEXT, "StockCodeEntryDlg", DLG_STOCK_CODE_ENTRY},
+    {ResourceKind::Control, ID_CODE_NOTES, "StockCodeDlg", DLG_STOCK_CODE},
+    {ResourceKind::Control, ID_CODE_VENDOR, "StockCodeDlg", DLG_STOCK_CODE},
+    {ResourceKind::Control, ID_SELECT_CODE_LIST, "SelectCodeDlg", DLG_SELECT_CODE},
+    {ResourceKind::Control, ID_SELECT_DELETED_LIST, "SelectDeletedCodeDlg",
+     DLG_SELECT_DELETED_CODE},
+    {ResourceKind::Control, ID_QUERY_AVAILABLE, "CodeQueryDlg", DLG_CODE_QUERY},
+    {ResourceKind::Control, ID_CRITERIA_TITLE, "SecondaryCriteriaDlg", DLG_SECONDARY_CRITERIA},
+    {ResourceKind::Control, ID_LABEL_BARCODE, "CodeLabelDlg", DLG_CODE_LABEL},
+    {ResourceKind::Control, ID_LABEL_QTY_QUANTITY, "LabelQuantityDlg", DLG_LABEL_QUANTITY},
+    {ResourceKind::Dialog, 1082, "StockCodeDlg notes"},
+};
