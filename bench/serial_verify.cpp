@@ -3,28 +3,21 @@
 //
 //   serial_verify [--units N] [--dir DIR]
 
-#include <stdlib.h>
-
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "bench/BenchSupport.h"
 #include "inventory/SerialFunc.h"
 #include "storage/TDataPaths.h"
 #include "storage/TSerialStruct.h"
 #include "storage/TextField.h"
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-long millisecondsSince(Clock::time_point start) {
-    return long(
-        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
-}
 
 void writeUnits(const std::string& path, int count) {
     std::vector<TSerialStruct> units(std::size_t(count) + 1);
@@ -54,33 +47,25 @@ void writeUnits(const std::string& path, int count) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    int count = 200000;
-    std::string base = std::filesystem::temp_directory_path().string();
-    for (int i = 1; i + 1 < argc; i += 2) {
-        if (std::strcmp(argv[i], "--units") == 0) count = std::atoi(argv[i + 1]);
-        if (std::strcmp(argv[i], "--dir") == 0) base = argv[i + 1];
-    }
-    std::string pattern = base + "/kvserial-XXXXXX";
-    if (!mkdtemp(pattern.data())) {
-        std::fprintf(stderr, "serial_verify: cannot make a directory in %s\n", base.c_str());
-        return 1;
-    }
-    const std::filesystem::path dir = pattern;
-    setFieldText(pathRecord->dataDirectory, dir.string());
+    const std::optional<bench::Run> run =
+        bench::start(argc, argv, "serial_verify", "--units", 200000);
+    if (!run) return 1;
+    const std::filesystem::path& dir = run->dir;
+    const int count = run->count;
     writeUnits((dir / "SERIAL.DAT").string(), count);
 
     SerialFunc serials(nullptr);
     serials.verifyIndexes();  // builds the indexes
 
-    Clock::time_point start = Clock::now();
+    bench::Clock::time_point start = bench::Clock::now();
     serials.verifyIndexes();
-    const long check = millisecondsSince(start);
+    const long check = bench::millisecondsSince(start);
 
     std::filesystem::remove(dir / "SERINV.IDX");
     std::filesystem::remove(dir / "STOCKNUM.IDX");
-    start = Clock::now();
+    start = bench::Clock::now();
     serials.verifyIndexes();
-    const long rebuild = millisecondsSince(start);
+    const long rebuild = bench::millisecondsSince(start);
 
     std::filesystem::remove_all(dir);
     std::printf("serial-verify units=%d check_ms=%ld rebuild_ms=%ld\n", count, check, rebuild);

@@ -193,12 +193,7 @@ void CodeReports::selectiveStockReport(int16_t command) {
     {
         CodeCriteriaDlg dialog(owner(), DLG_CODE_CRITERIA);
         if (dialog.result() != IdOk) return;
-        CriteriaFunc::setBound(criteria.codeBegin, dialog.codeBegin);
-        CriteriaFunc::setBound(criteria.codeEnd, dialog.codeEnd);
-        CriteriaFunc::setBound(criteria.categoryBegin, dialog.categoryBegin);
-        CriteriaFunc::setBound(criteria.categoryEnd, dialog.categoryEnd);
-        CriteriaFunc::setBound(criteria.subCategoryBegin, dialog.subCategoryBegin);
-        CriteriaFunc::setBound(criteria.subCategoryEnd, dialog.subCategoryEnd);
+        criteria.setStockRanges(dialog);
         criteria.sortOrder = dialog.sort;
     }
     std::unique_ptr<zAbstractPrinterDisplay> output = chooseOutput(owner());

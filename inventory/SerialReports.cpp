@@ -53,12 +53,7 @@ void SerialReports::serializedReport() {
     {
         SerialCriteriaDlg dialog(owner(), DLG_SERIAL_CRITERIA);
         if (dialog.result() != IdOk) return;
-        CriteriaFunc::setBound(criteria.codeBegin, dialog.codeBegin);
-        CriteriaFunc::setBound(criteria.codeEnd, dialog.codeEnd);
-        CriteriaFunc::setBound(criteria.categoryBegin, dialog.categoryBegin);
-        CriteriaFunc::setBound(criteria.categoryEnd, dialog.categoryEnd);
-        CriteriaFunc::setBound(criteria.subCategoryBegin, dialog.subCategoryBegin);
-        CriteriaFunc::setBound(criteria.subCategoryEnd, dialog.subCategoryEnd);
+        criteria.setStockRanges(dialog);
     }
     std::unique_ptr<zAbstractPrinterDisplay> output = chooseOutput(owner());
     if (!output) return;

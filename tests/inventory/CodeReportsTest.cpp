@@ -19,6 +19,7 @@
 #include "storage/Env.h"
 #include "storage/TConfig.h"
 #include "storage/TextField.h"
+#include "tests/inventory/CodeFixture.h"
 #include "tests/inventory/InventoryTestSupport.h"
 #include "tests/support/ScriptedProgram.h"
 
@@ -78,17 +79,7 @@ class CodeReportsTest : public ScriptedProgramTest {
         configRecord->pricePrecision = 2;
     }
 
-    void seed(const std::vector<TStockCode>& records) {
-        CodeFunc f(nullptr);
-        const int h = f.openDataFile(FileServices::kReadWrite);
-        f.openIndex();
-        for (const TStockCode& r : records) {
-            f.record() = r;
-            f.addKey(fieldText(r.code), f.writeRecord(h, 0));
-        }
-        f.closeIndex();
-        f.closeDataFile();
-    }
+    static void seed(const std::vector<TStockCode>& records) { appendCodes(records); }
     void seedUnits(const std::vector<TSerialStruct>& units) {
         SerialFunc f(nullptr);
         const int h = f.openDataFile(FileServices::kReadWrite);

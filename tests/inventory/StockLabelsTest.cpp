@@ -16,27 +16,17 @@
 #include "services/zLabelDisplay.h"
 #include "storage/TLineItem.h"
 #include "storage/TextField.h"
+#include "tests/inventory/CodeFixture.h"
 #include "tests/inventory/InventoryTestSupport.h"
 #include "tests/support/ScriptedProgram.h"
+#include "tests/support/ToolOutput.h"
 
 using namespace invtest;
 
 namespace {
 
-std::string commandOutput(const std::string& command) {
-    std::string out;
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
-    if (!pipe) return out;
-    char buffer[4096];
-    std::size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe.get())) > 0) out.append(buffer, n);
-    return out;
-}
-
 bool haveTools() {
-    return std::system(
-               "command -v pdftotext >/dev/null && command -v pdftoppm >/dev/null && "
-               "command -v zbarimg >/dev/null") == 0;
+    return haveTool("pdftotext") && haveTool("pdftoppm") && haveTool("zbarimg");
 }
 
 std::size_t occurrences(const std::string& text, const std::string& part) {
@@ -75,17 +65,7 @@ class StockLabelsTest : public ScriptedProgramTest {
     }
     ~StockLabelsTest() override { zPrinterDisplay::setPrintFolder(""); }
 
-    void seed(const std::vector<TStockCode>& records) {
-        CodeFunc f(nullptr);
-        const int h = f.openDataFile(FileServices::kReadWrite);
-        f.openIndex();
-        for (const TStockCode& r : records) {
-            f.record() = r;
-            f.addKey(fieldText(r.code), f.writeRecord(h, 0));
-        }
-        f.closeIndex();
-        f.closeDataFile();
-    }
+    static void seed(const std::vector<TStockCode>& records) { appendCodes(records); }
 
     // The script lines that insert a code with its number of labels.
     static std::vector<std::string> insert(const char* code, const char* quantity) {
