@@ -243,8 +243,8 @@ int16_t CodeReports::printStockReport(zAbstractPrinterDisplay& output, int16_t c
                 output.printNextLine(stockReportLine(r, command, precision()).c_str(), 0);
                 ++lines;
                 items += r.onHand;
-                value += double(r.onHand) * r.cost;
-                if (command == CM_REPORTS_INVENTORY_STOCK_VALUE) value += double(r.onRMA) * r.cost;
+                value += r.onHand * r.cost;
+                if (command == CM_REPORTS_INVENTORY_STOCK_VALUE) value += r.onRMA * r.cost;
                 ++row;
             }
             if (cancelled == 1) break;
@@ -281,9 +281,11 @@ int16_t CodeReports::printSelectiveReport(zAbstractPrinterDisplay& output, int16
         if (criteria.inStockCodeRange(text(fieldText(r.code)).c_str()) &&
             criteria.inCategoryRange(text(fieldText(r.category)).c_str()) &&
             criteria.inSubCategoryRange(text(fieldText(r.subCategory)).c_str())) {
-            TStockCode* copy = allocCodeRecord();
-            *copy = r;
-            selected.insert(copy);
+            // Out of memory the code is left off, as a record that cannot be read is.
+            if (TStockCode* copy = allocCodeRecord()) {
+                *copy = r;
+                selected.insert(copy);
+            }
         }
     }
     output.setCompressedFont();
