@@ -4,19 +4,24 @@
 //   code_verify [--records N] [--dir DIR]
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
-#include <optional>
+#include <string>
 
-#include "bench/BenchSupport.h"
+#include "bench/BenchCodes.h"
 #include "inventory/CodeFunc.h"
 
 int main(int argc, char** argv) {
-    const std::optional<bench::Run> run =
-        bench::start(argc, argv, "code_verify", "--records", 1000000);
-    if (!run) return 1;
-    const std::filesystem::path& dir = run->dir;
-    const int count = run->count;
-    bench::writeCodeFile(dir / "COUNT.DAT", count, [](TStockCode& record, int n) {
+    int count = 1000000;
+    std::string base = std::filesystem::temp_directory_path().string();
+    for (int i = 1; i + 1 < argc; i += 2) {
+        if (std::strcmp(argv[i], "--records") == 0) count = std::atoi(argv[i + 1]);
+        if (std::strcmp(argv[i], "--dir") == 0) base = argv[i + 1];
+    }
+    const std::filesystem::path dir = bench::scratchDataDirectory(base, "kvcode");
+    if (dir.empty()) return 1;
+    bench::writeCodeFile(dir / "COUNT.DAT", count, [](int n, TStockCode& record) {
         char code[16];
         // Codes in a shuffled order, so that the index is not built from sorted input.
         std::snprintf(code, sizeof code, "K%07d", int((int64_t(n) * 7919) % 1000003));

@@ -3,21 +3,28 @@
 //
 //   serial_verify [--units N] [--dir DIR]
 
+#include <stdlib.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <optional>
 #include <string>
 #include <vector>
 
-#include "bench/BenchSupport.h"
 #include "inventory/SerialFunc.h"
 #include "storage/TDataPaths.h"
 #include "storage/TSerialStruct.h"
 #include "storage/TextField.h"
 
 namespace {
+
+using Clock = std::chrono::steady_clock;
+
+long millisecondsSince(Clock::time_point start) {
+    return long(
+        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
+}
 
 void writeUnits(const std::string& path, int count) {
     std::vector<TSerialStruct> units(std::size_t(count) + 1);
@@ -47,25 +54,33 @@ void writeUnits(const std::string& path, int count) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const std::optional<bench::Run> run =
-        bench::start(argc, argv, "serial_verify", "--units", 200000);
-    if (!run) return 1;
-    const std::filesystem::path& dir = run->dir;
-    const int count = run->count;
+    int count = 200000;
+    std::string base = std::filesystem::temp_directory_path().string();
+    for (int i = 1; i + 1 < argc; i += 2) {
+        if (std::strcmp(argv[i], "--units") == 0) count = std::atoi(argv[i + 1]);
+        if (std::strcmp(argv[i], "--dir") == 0) base = argv[i + 1];
+    }
+    std::string pattern = base + "/kvserial-XXXXXX";
+    if (!mkdtemp(pattern.data())) {
+        std::fprintf(stderr, "serial_verify: cannot make a directory in %s\n", base.c_str());
+        return 1;
+    }
+    const std::filesystem::path dir = pattern;
+    setFieldText(pathRecord->dataDirectory, dir.string());
     writeUnits((dir / "SERIAL.DAT").string(), count);
 
     SerialFunc serials(nullptr);
     serials.verifyIndexes();  // builds the indexes
 
-    bench::Clock::time_point start = bench::Clock::now();
+    Clock::time_point start = Clock::now();
     serials.verifyIndexes();
-    const long check = bench::millisecondsSince(start);
+    const long check = millisecondsSince(start);
 
     std::filesystem::remove(dir / "SERINV.IDX");
     std::filesystem::remove(dir / "STOCKNUM.IDX");
-    start = bench::Clock::now();
+    start = Clock::now();
     serials.verifyIndexes();
-    const long rebuild = bench::millisecondsSince(start);
+    const long rebuild = millisecondsSince(start);
 
     std::filesystem::remove_all(dir);
     std::printf("serial-verify units=%d check_ms=%ld rebuild_ms=%ld\n", count, check, rebuild);

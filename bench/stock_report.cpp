@@ -3,21 +3,27 @@
 //   stock_report [--codes N] [--dir DIR]
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
-#include <optional>
 #include <string>
 
-#include "bench/BenchSupport.h"
+#include "bench/BenchCodes.h"
 #include "inventory/CodeReports.h"
 #include "inventory/InventoryResources.h"
 #include "services/zAbstractPrinterDisplay.h"
 #include "storage/FileServices.h"
 
 int main(int argc, char** argv) {
-    const std::optional<bench::Run> run =
-        bench::start(argc, argv, "stock_report", "--codes", 200000);
-    if (!run) return 1;
-    bench::writeCodeFile(run->dir / "COUNT.DAT", run->count, [](TStockCode& record, int n) {
+    int count = 200000;
+    std::string base = std::filesystem::temp_directory_path().string();
+    for (int i = 1; i + 1 < argc; i += 2) {
+        if (std::strcmp(argv[i], "--codes") == 0) count = std::atoi(argv[i + 1]);
+        if (std::strcmp(argv[i], "--dir") == 0) base = argv[i + 1];
+    }
+    const std::filesystem::path dir = bench::scratchDataDirectory(base, "kvreport");
+    if (dir.empty()) return 1;
+    bench::writeCodeFile(dir / "COUNT.DAT", count, [](int n, TStockCode& record) {
         char code[16];
         // Shuffled, so that the report's reads jump about the file as the index orders them.
         std::snprintf(code, sizeof code, "S%07d", int((int64_t(n) * 7919) % 1000003));
@@ -34,7 +40,7 @@ int main(int argc, char** argv) {
     CodeReports reports(nullptr);
     reports.verifyIndex();  // builds the index
 
-    const std::string path = (run->dir / "STOCK.RPT").string();
+    const std::string path = (dir / "STOCK.RPT").string();
     const bench::Clock::time_point start = bench::Clock::now();
     {
         zAbstractPrinterDisplay output;
@@ -46,7 +52,7 @@ int main(int argc, char** argv) {
     }
     const long ms = bench::millisecondsSince(start);
 
-    std::filesystem::remove_all(run->dir);
-    std::printf("stock-report codes=%d ms=%ld\n", run->count, ms);
+    std::filesystem::remove_all(dir);
+    std::printf("stock-report codes=%d ms=%ld\n", count, ms);
     return 0;
 }
