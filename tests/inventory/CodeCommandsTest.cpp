@@ -15,6 +15,7 @@
 #include "storage/FileServices.h"
 #include "storage/TConfig.h"
 #include "storage/TLineItem.h"
+#include "tests/inventory/CodeFixture.h"
 #include "tests/inventory/InventoryTestSupport.h"
 #include "tests/support/ScriptedProgram.h"
 
@@ -32,19 +33,7 @@ class CodeCommandsTest : public ScriptedProgramTest {
 
     // Appends the records, keying the live ones; the offsets.
     std::vector<int32_t> seedCodes(const std::vector<TStockCode>& records) {
-        std::vector<int32_t> offsets;
-        CodeFunc f(nullptr);
-        const int h = f.openDataFile(FileServices::kReadWrite);
-        f.openIndex();
-        for (const TStockCode& r : records) {
-            f.record() = r;
-            const int32_t at = f.writeRecord(h, 0);
-            offsets.push_back(at);
-            if (!r.deleted) f.addKey(fieldText(r.code), at);
-        }
-        f.closeIndex();
-        f.closeDataFile();
-        return offsets;
+        return invtest::appendCodes(records);
     }
     void seedUnits(std::vector<TSerialStruct> units) {
         SerialFunc f(nullptr);
