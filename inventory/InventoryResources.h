@@ -130,8 +130,39 @@
 #define ID_LABEL_QTY_LIST_PRICE 105
 #define ID_LABEL_QTY_SALE_PRICE 106
 #define ID_LABEL_QTY_QUANTITY 137
+#define DLG_SERIAL_MULTIPLE 1021
+#define ID_SERIAL_BEGIN 101
+#define ID_SERIAL_END 102
+#define DLG_SERIAL_ENTRY 1022
+#define ID_SERIAL_TEXT 101
+#define DLG_SERIAL_PROCESSING 1023
+#define ID_SERIAL_LIST 101
+#define ID_SERIAL_INSERT 91
+#define ID_SERIAL_EDIT 90
+#define ID_SERIAL_DELETE 92
+#define ID_SERIAL_OK 94
+#define DLG_SELECT_SERIAL 1040
+#define ID_SELECT_SERIAL_LIST 101
+#define DLG_SERIAL_ITEM 1041
+#define ID_SERIAL_ITEM_CODE 101
+#define ID_SERIAL_ITEM_SERIAL 102
+#define ID_SERIAL_ITEM_STOCK_NUMBER 103
+#define ID_SERIAL_ITEM_PO 104
+#define ID_SERIAL_ITEM_DATE 105
+#define ID_SERIAL_ITEM_COST 106
+#define ID_SERIAL_ITEM_INVOICE 107
+#define ID_SERIAL_ITEM_SO 108
+#define ID_SERIAL_ITEM_DELETED 109
+#define DLG_SELECT_SERIALS 1119
+#define ID_SELECT_SERIALS_LIST 101
 
 // Help topics of the dialogs.
+#define HELP_SERIAL_ENTRY 5030
+#define HELP_SELECT_SERIAL 5031
+#define HELP_SERIAL_ITEM 5032
+#define HELP_SERIAL_PROCESSING 5046
+#define HELP_SERIAL_MULTIPLE 5047
+#define HELP_SELECT_SERIALS 5128
 #define HELP_STOCK_CODE_ENTRY 5028
 #define HELP_STOCK_CODE 5029
 #define HELP_CODE_LABEL 5033
@@ -171,4 +202,21 @@ inline constexpr ResourceUse kInventoryResourceUses[] = {
     {ResourceKind::Control, ID_LABEL_BARCODE, "CodeLabelDlg", DLG_CODE_LABEL},
     {ResourceKind::Control, ID_LABEL_QTY_QUANTITY, "LabelQuantityDlg", DLG_LABEL_QUANTITY},
     {ResourceKind::Dialog, 1082, "StockCodeDlg notes"},
+    {ResourceKind::Dialog, DLG_SERIAL_MULTIPLE, "SerialMultipleEntryDlg"},
+    {ResourceKind::Dialog, DLG_SERIAL_ENTRY, "SerialEntryDlg"},
+    {ResourceKind::Dialog, DLG_SERIAL_PROCESSING, "SerialProcessingDlg"},
+    {ResourceKind::Dialog, DLG_SELECT_SERIALS, "SelectMultipleSerialDlg"},
+    {ResourceKind::Dialog, DLG_SELECT_SERIAL, "SelectSerialDlg"},
+    {ResourceKind::Dialog, DLG_SERIAL_ITEM, "SerialDlg"},
+    {ResourceKind::HelpTopic, HELP_SELECT_SERIAL, "SelectSerialDlg"},
+    {ResourceKind::HelpTopic, HELP_SERIAL_ITEM, "SerialDlg"},
+    {ResourceKind::Control, ID_SERIAL_ITEM_DELETED, "SerialDlg", DLG_SERIAL_ITEM},
+    {ResourceKind::HelpTopic, HELP_SERIAL_MULTIPLE, "SerialMultipleEntryDlg"},
+    {ResourceKind::HelpTopic, HELP_SERIAL_ENTRY, "SerialEntryDlg"},
+    {ResourceKind::HelpTopic, HELP_SERIAL_PROCESSING, "SerialProcessingDlg"},
+    {ResourceKind::HelpTopic, HELP_SELECT_SERIALS, "SelectMultipleSerialDlg"},
+    {ResourceKind::Control, ID_SERIAL_END, "SerialMultipleEntryDlg", DLG_SERIAL_MULTIPLE},
+    {ResourceKind::Control, ID_SERIAL_TEXT, "SerialEntryDlg", DLG_SERIAL_ENTRY},
+    {ResourceKind::Control, ID_SERIAL_OK, "SerialProcessingDlg", DLG_SERIAL_PROCESSING},
+    {ResourceKind::Control, ID_SELECT_SERIALS_LIST, "SelectMultipleSerialDlg", DLG_SELECT_SERIALS},
 };

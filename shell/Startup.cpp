@@ -3,6 +3,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "inventory/UsageReferences.h"
 #include "platform/zApp.h"
 #include "services/RecordFileUiImpl.h"
 #include "shell/AppMain.h"
@@ -40,6 +41,7 @@ void resetProgramState() {
     currentHelpContext = 0;
     setRecordFileUi(nullptr);
     Env::install(nullptr);
+    usage::clearScans();
 }
 
 int runProgram(Display& display, ResourceSet resources, const std::string& programDir) {

@@ -9,9 +9,9 @@
 
 namespace invtest {
 
-// Appends the records to the stock code file of the data directory, keying the live ones; the
+// Appends the records to the data directory's stock code file, keying the live ones; the
 // offsets.
-inline std::vector<int32_t> appendCodes(const std::vector<TStockCode>& records) {
+inline std::vector<int32_t> writeStockCodes(const std::vector<TStockCode>& records) {
     std::vector<int32_t> offsets;
     CodeFunc f(nullptr);
     const int h = f.openDataFile(FileServices::kReadWrite);
@@ -30,8 +30,9 @@ inline std::vector<int32_t> appendCodes(const std::vector<TStockCode>& records) 
 // A stock code file in a data directory of its own (beside the serial unit file).
 class CodeFixture : public SerialFixture {
   protected:
+    // Appends the records, keying the live ones; the offsets.
     std::vector<int32_t> seedCodes(const std::vector<TStockCode>& records) {
-        return appendCodes(records);
+        return writeStockCodes(records);
     }
 
     std::vector<TStockCode> codes() const { return readRecords<TStockCode>(dir.file("COUNT.DAT")); }

@@ -79,7 +79,7 @@ class CodeReportsTest : public ScriptedProgramTest {
         configRecord->pricePrecision = 2;
     }
 
-    static void seed(const std::vector<TStockCode>& records) { appendCodes(records); }
+    static void seed(const std::vector<TStockCode>& records) { writeStockCodes(records); }
     void seedUnits(const std::vector<TSerialStruct>& units) {
         SerialFunc f(nullptr);
         const int h = f.openDataFile(FileServices::kReadWrite);

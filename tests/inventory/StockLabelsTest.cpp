@@ -65,7 +65,7 @@ class StockLabelsTest : public ScriptedProgramTest {
     }
     ~StockLabelsTest() override { zPrinterDisplay::setPrintFolder(""); }
 
-    static void seed(const std::vector<TStockCode>& records) { appendCodes(records); }
+    static void seed(const std::vector<TStockCode>& records) { writeStockCodes(records); }
 
     // The script lines that insert a code with its number of labels.
     static std::vector<std::string> insert(const char* code, const char* quantity) {
