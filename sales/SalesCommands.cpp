@@ -1,18 +1,20 @@
 #include "sales/SalesCommands.h"
 
+#include "inventory/UsageReferences.h"
 #include "sales/ARFunc.h"
-#include "sales/CustFunc.h"
+#include "sales/InvoiceFunc.h"
 #include "sales/SalesResources.h"
 #include "storage/TUser.h"
 
 namespace {
 
+// The customer commands run on the invoice object's customer part.
 void newCustomer(Window& owner, int16_t) {
-    CustFunc(&owner).newCustomer("");
+    InvoiceFunc(&owner).customers().newCustomer("");
 }
 
 void editCustomer(Window& owner, int16_t) {
-    CustFunc(&owner).editCustomer();
+    InvoiceFunc(&owner).customers().editCustomer();
 }
 
 void verifyAccountIndexes(Window& owner, int16_t) {
@@ -83,4 +85,15 @@ const CommandRow kCommands[] = {
 
 std::span<const CommandRow> salesCommands() {
     return kCommands;
+}
+
+void registerSalesUsageAnswers() {
+    usage::registerScan(usage::CodeScan::invoiceLines,
+                        [](Window* owner, CDSummaryDCollection& codes) {
+                            return InvoiceFunc(owner).scanCodes(codes);
+                        });
+    usage::registerScan(usage::SerialScan::invoicedUnits,
+                        [](Window* owner, SortedSerialItems& units) {
+                            return InvoiceFunc(owner).removeInvoicedEntries(units);
+                        });
 }

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "inventory/UsageReferences.h"
 #include "platform/zApp.h"
 #include "service/ServiceReferences.h"
 #include "services/RecordFileUiImpl.h"
@@ -41,6 +42,7 @@ void resetProgramState() {
     currentHelpContext = 0;
     setRecordFileUi(nullptr);
     Env::install(nullptr);
+    usage::clearScans();
 }
 
 int runProgram(Display& display, ResourceSet resources, const std::string& programDir) {
