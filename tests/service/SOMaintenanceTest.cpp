@@ -1,6 +1,8 @@
 // The service-order cross-references and maintenance on small data directories, read back from
 // the files.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <functional>
@@ -250,25 +252,55 @@ TEST_F(SOMaintenanceTest, PackDropsDeletedRecordsAndMovesTheKeys) {
     EXPECT_EQ(wholeJobs, dir.read("SOJOB.DAT"));
 }
 
-TEST_F(SOMaintenanceTest, APackCancelledMidFileLosesNoLiveRecord) {
-    for (int32_t n = 1; n <= 4; ++n) newSO(n, parts({{"A", 1}}));
-    deleteFirstSO();
-    {
-        recordtest::ScriptedUi ui;
-        ScopedRecordFileUi scoped(ui);
-        int steps = 0;
-        ui.onProgressStep = [&] { return int16_t(++steps == 3 ? 1 : 0); };
-        EXPECT_EQ(-1, SOFunc(nullptr).packSOs());
+// The descriptor through which this process has the file open, or -1.
+int openHandleOf(const std::string& path) {
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code error;
+        const auto target = std::filesystem::read_symlink(entry.path(), error);
+        if (!error && target == path) return std::stoi(entry.path().filename().string());
     }
-    SOFunc(nullptr).verifyIndexes();
-    std::vector<int32_t> live;
-    for (const auto& [key, offset] : keys("SOINFO.IDX", 0)) {
-        const TSOHeader h = recordAt<TSOHeader>("SOINFO.DAT", offset);
-        EXPECT_EQ(key, numberKey(h.soNumber));
-        live.push_back(h.soNumber);
+    return -1;
+}
+
+// A pack of the headers stopped at its third record, by Cancel or by a disk that no longer
+// takes writes, keeps every live SO; the job and part files are left as they are.
+TEST_F(SOMaintenanceTest, APackStoppedMidFileLosesNoLiveRecord) {
+    for (const bool failWrite : {false, true}) {
+        SCOPED_TRACE(failWrite ? "failed write" : "Cancel");
+        for (const char* name : kFiles) std::filesystem::remove(dir.file(name));
+        for (int32_t n = 1; n <= 4; ++n) newSO(n, parts({{"A", 1}}));
+        deleteFirstSO();
+        const std::string jobs = dir.read("SOJOB.DAT");
+        const std::string items = dir.read("SOITEMS.DAT");
+        {
+            recordtest::ScriptedUi ui;
+            ScopedRecordFileUi scoped(ui);
+            int steps = 0;
+            ui.onProgressStep = [&] {
+                if (++steps != 3) return int16_t(0);
+                if (!failWrite) return int16_t(1);
+                const std::string path = dir.file("SOINFO.DAT");
+                const int readOnly = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+                ::dup2(readOnly, openHandleOf(path));
+                ::close(readOnly);
+                return int16_t(0);
+            };
+            EXPECT_EQ(-1, SOFunc(nullptr).packSOs());
+        }
+        EXPECT_EQ(jobs, dir.read("SOJOB.DAT"));
+        EXPECT_EQ(items, dir.read("SOITEMS.DAT"));
+        SOFunc(nullptr).verifyIndexes();
+        std::vector<int32_t> live;
+        for (const auto& [key, offset] : keys("SOINFO.IDX", 0)) {
+            const TSOHeader h = recordAt<TSOHeader>("SOINFO.DAT", offset);
+            EXPECT_EQ(key, numberKey(h.soNumber));
+            live.push_back(h.soNumber);
+        }
+        EXPECT_EQ((std::vector<int32_t>{2, 3, 4}), live);
+        EXPECT_EQ(3u, keys("SO_OUT.IDX", 0).size());
+        EXPECT_EQ(4u, keys("SOJOB.IDX").size());
+        EXPECT_EQ(4u, keys("SOITEM.IDX").size());
     }
-    EXPECT_EQ((std::vector<int32_t>{2, 3, 4}), live);
-    EXPECT_EQ(4u, keys("SOJOB.IDX").size());
 }
 
 TEST_F(SOMaintenanceTest, PurgeMarksOldCompletedSOsAndTouchesNoStock) {
@@ -300,6 +332,18 @@ TEST_F(SOMaintenanceTest, PurgeMarksOldCompletedSOsAndTouchesNoStock) {
     SOFunc(nullptr).purgeHistory();
     EXPECT_EQ(finish(), ScriptDisplay::Passed) << transcript();
     EXPECT_TRUE(after == snapshot());
+}
+
+TEST_F(SOMaintenanceTest, ACancelledPurgeEndsAfterTheCurrentSO) {
+    for (int32_t n = 1; n <= 3; ++n) newSO(n, parts({{"A", 1}}), 0, 1, 0, "19900101");
+    recordtest::ScriptedUi ui;
+    ScopedRecordFileUi scoped(ui);
+    ui.onProgressStep = [] { return int16_t(1); };
+    start({"expect dialog 1048", "set 101 03/01/1995", "click 1"});
+    SOFunc(nullptr).purgeHistory();
+    EXPECT_EQ(finish(), ScriptDisplay::Passed) << transcript();
+    EXPECT_EQ((std::vector<std::string>{"Purging History"}), ui.progressTitles);
+    EXPECT_EQ((Entries{{"00000002", 1180}, {"00000003", 1770}}), keys("SOINFO.IDX", 0));
 }
 
 }  // namespace
