@@ -51,6 +51,13 @@ TEST_F(ServiceUiTest, TheMenuRunsVerificationAndTheStartRegistersTheScans) {
     EXPECT_EQ(1, usage::ask(usage::SerialScan::serviceOrderUnits, nullptr, units));
     SummaryCodeCollection codes(1, 1, 0, 0);
     EXPECT_EQ(1, usage::ask(usage::CodeScan::serviceOrderLines, nullptr, codes));
+    newSO(7, parts({{"abc", 1}}));
+    EXPECT_EQ(usage::kCodeInUse,
+              usage::codeInUse(usage::CodeHolder::serviceOrders, nullptr, "abc"));
+    EXPECT_EQ(usage::kCodeUnused, usage::codeInUse(usage::CodeHolder::serviceOrders, nullptr, "Z"));
+    EXPECT_EQ(1, usage::canRenameCode(usage::CodeHolder::serviceOrders, nullptr, "abc"));
+    EXPECT_EQ(1, usage::renameCode(usage::CodeHolder::serviceOrders, nullptr, "abc", "XYZ"));
+    EXPECT_EQ("XYZ", fieldText(recordAt<TSOItem>("SOITEMS.DAT", 117).stockCode));
     usage::clearScans();
 }
 
