@@ -190,6 +190,7 @@ TEST_F(SOFuncTest, ThePostingRule) {
         {true, true, false, 6, 5, 0, -1},    // a later save of a completed SO
         {true, true, false, 5, 5, 0, 0},     // saved again unchanged: nothing twice
         {true, true, true, 5, 5, 0, 5},      // removed from a completed SO: back in stock
+        {true, false, false, 4, 5, 4, 5},    // reopened: back on allocation, back in stock
     };
     for (const PostingCase& c : cases) {
         const PartPosting p = decidePartPosting(c.wasComplete, c.isComplete, c.removed, c.q, c.s);
