@@ -130,7 +130,7 @@ TEST_F(InventoryUiTest, APostingWhoseRecordIsLockedAsksRetryOrCancel) {
     ::close(other);
 }
 
-bool refuseLock(int, off_t, off_t) {
+bool refuseLock(int, off_t, off_t, bool) {
     return false;
 }
 bool plainUnlock(int fd, off_t start, off_t length) {
@@ -155,7 +155,7 @@ TEST_F(InventoryUiTest, APostingWhoseIndexIsLockedAsksRetryOrCancel) {
     const int h = f.openDataFile(FileServices::kReadWrite);
     f.openIndex();
     sharedMode = true;
-    const IndexLockCalls refusing{refuseLock, plainUnlock};
+    const IndexLockCalls refusing{refuseLock, plainUnlock, nullptr};
     setIndexLockCalls(&refusing);
     int32_t offset = 0;
     EXPECT_EQ(-1, f.lookUpCode("TV", offset));
