@@ -8,6 +8,7 @@
 #include "inventory/SerialKeys.h"
 #include "platform/MessageBox.h"
 #include "sales/ARFunc.h"
+#include "sales/SortedScan.h"
 #include "storage/FileServices.h"
 #include "storage/RecordFileUi.h"
 #include "storage/SummaryItems.h"
@@ -263,13 +264,8 @@ int16_t InvoiceFunc::scanCodes(CDSummaryDCollection& codes) {
             progress->checkCancel();
             if (codes.count() == 0) break;
             if (readItem(handle, at.offset) != 1) continue;
-            const std::string_view code = fieldText(item().stockCode);
-            for (uint16_t n = 0; n < codes.count(); ++n) {
-                const std::string_view listed = fieldText((**codes.at(n)).code);
-                if (listed < code) continue;
-                if (listed == code) codes.atFree(n);
-                break;
-            }
+            takeOutMatch(codes, fieldText(item().stockCode),
+                         [](const TCodeSummaryItem& c) { return fieldText(c.code); });
         } while (itemIndex_->next(at) == KeyIndex::kFound);
     }
     closeIndexes();

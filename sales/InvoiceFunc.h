@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -151,6 +152,15 @@ class InvoiceFunc : public CodeFunc {
     static int16_t askPrintShipper(Window* owner);
 
   private:
+    // The files of a walk over the invoices and where it stands.
+    struct Invoices {
+        int headers = -1, items = -1;
+        int32_t offset = 0;
+        ProgressUi* progress = nullptr;
+    };
+    int16_t rewriteEachInvoice(const char* title, Progress progress,
+                               const std::function<bool(Invoices&)>& step);
+
     void setItemVariables(const TLineItem& line, int16_t type);
     void printBuiltInHeader(zAbstractPrinterDisplay& display, int16_t page, int16_t type,
                             const char* date);

@@ -8,6 +8,7 @@
 #include "sales/ARFunc.h"
 #include "sales/ARLedger.h"
 #include "sales/InvoiceFunc.h"
+#include "sales/SortedScan.h"
 #include "services/CriteriaFunc.h"
 #include "services/GlobalFunc.h"
 #include "services/SequenceEntryDlg.h"
@@ -111,32 +112,33 @@ void InvoiceFunc::purgeHistory() {
     purge(std::string(fieldText(criteria.dateBegin)));
 }
 
-// The items keep their keys: their numbers still match them, and the pack drops them with
-// their records.
-int16_t InvoiceFunc::purge(const std::string& cutoff) {
-    const int headerHandle = openHeaderFile(FileServices::kReadWrite);
-    if (headerHandle <= 0) return -1;
-    const int itemHandle = openItemFile(FileServices::kReadWrite);
-    if (itemHandle <= 0) {
+// Opens both record files for rewriting and the indexes, and hands step each invoice of
+// INVOICE.IDX in key order with its header read; step answers false to stop. 1, or -1 when a
+// file cannot be opened.
+int16_t InvoiceFunc::rewriteEachInvoice(const char* title, Progress progress,
+                                        const std::function<bool(Invoices&)>& step) {
+    Invoices at;
+    at.headers = openHeaderFile(FileServices::kReadWrite);
+    if (at.headers <= 0) return -1;
+    at.items = openItemFile(FileServices::kReadWrite);
+    if (at.items <= 0) {
         closeHeaderFile();
         return -1;
     }
     openIndexes();
     KeyEntry entry;
     if (numberIndex_->first(entry) == KeyIndex::kFound) {
-        const std::unique_ptr<ProgressUi> progress = recordFileUi().openProgress("Purging History");
-        for (int16_t at = KeyIndex::kFound; at == KeyIndex::kFound;
-             at = numberIndex_->next(entry)) {
-            if (progress->checkCancel()) break;
-            if (!isInvoiceEntry(entry) || readHeader(headerHandle, entry.offset) != 1) continue;
-            TInvoiceHeader& h = header();
-            if (dateKey(h.date) >= cutoff || h.purged != 0) continue;
+        const std::unique_ptr<ProgressUi> window =
+            progress == Progress::WithCancel ? recordFileUi().openProgress(title)
+                                             : recordFileUi().openProgressWithoutCancel(title);
+        at.progress = window.get();
+        for (int16_t found = KeyIndex::kFound; found == KeyIndex::kFound;
+             found = numberIndex_->next(entry)) {
+            if (progress == Progress::WithCancel && window->checkCancel()) break;
             lines().freeAll();
-            readItems(itemHandle, h.number);
-            h.purged = 1;
-            writeItems(itemHandle, 0);
-            if (writeHeader(headerHandle, entry.offset) != entry.offset) continue;
-            removeHeaderKeys(h.number, dateKey(h.date), entry.offset);
+            if (!isInvoiceEntry(entry) || readHeader(at.headers, entry.offset) != 1) continue;
+            at.offset = entry.offset;
+            if (!step(at)) break;
         }
     }
     lines().freeAll();
@@ -146,32 +148,32 @@ int16_t InvoiceFunc::purge(const std::string& cutoff) {
     return 1;
 }
 
+// The items keep their keys: their numbers still match them, and the pack drops them with
+// their records.
+int16_t InvoiceFunc::purge(const std::string& cutoff) {
+    return rewriteEachInvoice("Purging History", Progress::WithCancel, [&](Invoices& at) {
+        TInvoiceHeader& h = header();
+        if (dateKey(h.date) >= cutoff || h.purged != 0) return true;
+        readItems(at.items, h.number);
+        h.purged = 1;
+        writeItems(at.items, 0);
+        if (writeHeader(at.headers, at.offset) == at.offset)
+            removeHeaderKeys(h.number, dateKey(h.date), at.offset);
+        return true;
+    });
+}
+
 // A re-run re-posts the invoice's transaction instead of adding another, so balances count
 // each invoice once; the deposit an order already took is not billed again.
 int16_t InvoiceFunc::recalculate() {
-    const int headerHandle = openHeaderFile(FileServices::kReadWrite);
-    if (headerHandle <= 0) return -1;
-    const int itemHandle = openItemFile(FileServices::kReadWrite);
-    if (itemHandle <= 0) {
-        closeHeaderFile();
-        return -1;
-    }
-    openIndexes();
-    KeyEntry entry;
-    if (numberIndex_->first(entry) == KeyIndex::kFound) {
-        const std::unique_ptr<ProgressUi> progress =
-            recordFileUi().openProgressWithoutCancel("Recalculating:");
-        ARFunc account(owner());
-        for (int16_t at = KeyIndex::kFound; at == KeyIndex::kFound;
-             at = numberIndex_->next(entry)) {
-            if (!isInvoiceEntry(entry)) continue;
-            lines().freeAll();
-            if (readHeader(headerHandle, entry.offset) != 1) continue;
+    ARFunc account(owner());
+    const int16_t walked =
+        rewriteEachInvoice("Recalculating:", Progress::WithoutCancel, [&](Invoices& at) {
             TInvoiceHeader& h = header();
             char shown[16];
             std::snprintf(shown, sizeof shown, "%ld", long(h.number));
-            progress->showMessage(shown);
-            readItems(itemHandle, h.number);
+            at.progress->showMessage(shown);
+            readItems(at.items, h.number);
             computeTotals(h.taxExempt, h.taxRate, h.noGst, h.gstRate, h.taxOnGst, 1);
             h.subtotal = subtotal;
             h.tax = tax;
@@ -180,8 +182,8 @@ int16_t InvoiceFunc::recalculate() {
                         h.depositApplied;
             FileServices::roundMoney(h.balance);
             updateSerialCosts();
-            writeItems(itemHandle, 0);
-            if (writeHeader(headerHandle, entry.offset) != entry.offset) continue;
+            writeItems(at.items, 0);
+            if (writeHeader(at.headers, at.offset) != at.offset) return true;
 
             const ARDocument invoice = accountDocument();
             if (account.findTransaction(arledger::kInvoice, h.number) > 0)
@@ -194,18 +196,17 @@ int16_t InvoiceFunc::recalculate() {
                 adjustment.writeoffTotal = h.writeoffTotal;
                 account.postAdjustment(adjustment);
             }
-        }
-    }
-    lines().freeAll();
-    closeIndexes();
-    closeItemFile();
+            return true;
+        });
+    if (walked != 1) return -1;
 
     // The request is the 32-bit field after the data version in the header record.
+    const int handle = openHeaderFile(FileServices::kReadWrite);
+    if (handle <= 0) return -1;
     const int32_t done = 0;
-    const int16_t result =
-        pwriteFull(headerHandle, &done, sizeof done, offsetof(TInvoiceHeader, number)) ? 1 : -1;
+    const bool cleared = pwriteFull(handle, &done, sizeof done, offsetof(TInvoiceHeader, number));
     closeHeaderFile();
-    return result;
+    return cleared ? 1 : -1;
 }
 
 // ---- cross-references
@@ -272,13 +273,8 @@ int16_t InvoiceFunc::scanCustomers(SummaryCustCollection& customers) {
              at = numberIndex_->next(entry)) {
             progress->checkCancel();
             if (!isInvoiceEntry(entry) || readHeader(handle, entry.offset) != 1) continue;
-            const int32_t customer = header().customerNumber;
-            for (uint16_t n = 0; n < customers.count(); ++n) {
-                const int32_t listed = (*customers.at(n))->number;
-                if (listed < customer) continue;
-                if (listed == customer) customers.atFree(n);
-                break;
-            }
+            takeOutMatch(customers, header().customerNumber,
+                         [](const TCustSummaryItem& c) { return c.number; });
         }
     }
     closeIndexes();

@@ -385,15 +385,7 @@ TEST_F(InvoiceMaintenanceTest, UnitsOfInvoicesOnFileAreTakenOut) {
 
 // ---- the commands of menu 75
 
-class InvoiceMaintenanceMenuTest : public InvoiceMaintenanceTest {
-  protected:
-    int playCommand(std::vector<std::string> steps) {
-        std::vector<std::string> script = {"expect dialog 1124", "click 1"};
-        script.insert(script.end(), steps.begin(), steps.end());
-        script.push_back("key Alt+X");
-        return play(std::move(script));
-    }
-};
+class InvoiceMaintenanceMenuTest : public InvoiceMaintenanceTest {};
 
 TEST_F(InvoiceMaintenanceMenuTest, SequenceRefusesALowNumberThenTakesTheNextOne) {
     save(7, {"A"});
@@ -436,6 +428,28 @@ TEST_F(InvoiceMaintenanceMenuTest, VerifyAndPurgeFromTheMenu) {
     EXPECT_EQ(storedRecord<TInvoiceItem>("INVITEMS.DAT", 2).purged, 1);
     EXPECT_TRUE(keys("INVOICE.IDX").empty());
     EXPECT_EQ(keys("INVITEMS.IDX").size(), 2u);
+}
+
+// The stock-code delete asks the invoices through the answers registered at start-up.
+TEST_F(InvoiceMaintenanceMenuTest, AnInvoicedCodeIsNotDeleted) {
+    save(7, {"A"});
+    registerSalesUsageAnswers();
+    for (usage::CodeHolder other : {usage::CodeHolder::orders, usage::CodeHolder::purchaseOrders,
+                                    usage::CodeHolder::serviceOrders})
+        usage::registerCodeHolder(
+            other, {[](Window*, std::string_view) { return usage::kCodeUnused; }, {}, {}});
+    start({"expect dialog 1000", "set 103 A", "click 1",
+           "expect message Confirm deletion of Stock Code: A", "answer OK",
+           "expect message The item you wish to delete exists on an Invoice, Order, or a PO, and "
+           "cannot be deleted.",
+           "answer OK", "expect dialog 1000", "set 103 C", "click 1",
+           "expect message Confirm deletion of Stock Code: C", "answer OK"});
+    CodeFunc(nullptr).deleteCode();
+    CodeFunc(nullptr).deleteCode();
+    EXPECT_EQ(finish(), 0) << transcript();
+    EXPECT_EQ(storedRecord<TStockCode>("COUNT.DAT", 1).deleted, 0);
+    EXPECT_EQ(storedRecord<TStockCode>("COUNT.DAT", 3).deleted, 1);
+    usage::clearScans();
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "sales/ARFunc.h"
@@ -78,6 +79,14 @@ class SalesTest : public ScriptedProgramTest {
         if (bytes.size() >= (std::size_t(recordNumber) + 1) * sizeof(T))
             std::memcpy(&record, bytes.data() + std::size_t(recordNumber) * sizeof(T), sizeof(T));
         return record;
+    }
+
+    // Plays steps from the main window after the opening dialog, then leaves the program.
+    int playCommand(std::vector<std::string> steps) {
+        std::vector<std::string> script = {"expect dialog 1124", "click 1"};
+        script.insert(script.end(), steps.begin(), steps.end());
+        script.push_back("key Alt+X");
+        return play(std::move(script));
     }
 
     // Posts one transaction to the ledger: its offset, or -1.
