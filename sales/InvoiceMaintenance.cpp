@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <span>
 
 #include "sales/ARFunc.h"
 #include "sales/ARLedger.h"
@@ -82,27 +83,35 @@ void InvoiceFunc::invoiceSequence() {
     }
 }
 
-int16_t InvoiceFunc::verifyIndexes() {
+namespace {
+
+// Runs pass (a record file's verify or pack) over INVOICE.DAT, then, unless it failed or was
+// cancelled, over INVITEMS.DAT.
+template <class Pass>
+int16_t bothFiles(const char* headerTitle, const char* itemTitle, Pass pass) {
     RecordFile<TInvoiceHeader> headers(kPurgeableHeaders);
     bool cancelled = false;
-    if (headers.verify("Verifying Invoice Indexes", kInvoiceIndexes, Progress::WithCancel,
-                       &cancelled) != 1)
-        return -1;
+    if (pass(headers, headerTitle, std::span(kInvoiceIndexes), &cancelled) != 1) return -1;
     if (cancelled) return 1;
     RecordFile<TInvoiceItem> items(kPurgeableItems);
     const IndexSpec<TInvoiceItem> itemIndexes[] = {kInvoiceItemIndex};
-    return items.verify("Verifying Invoice Items", itemIndexes) == 1 ? 1 : -1;
+    return pass(items, itemTitle, std::span(itemIndexes), &cancelled) == 1 ? 1 : -1;
+}
+
+}  // namespace
+
+int16_t InvoiceFunc::verifyIndexes() {
+    return bothFiles("Verifying Invoice Indexes", "Verifying Invoice Items",
+                     [](auto& file, const char* title, auto indexes, bool* cancelled) {
+                         return file.verify(title, indexes, Progress::WithCancel, cancelled);
+                     });
 }
 
 int16_t InvoiceFunc::pack() {
-    RecordFile<TInvoiceHeader> headers(kPurgeableHeaders);
-    bool cancelled = false;
-    if (headers.pack("Packing Invoices", kInvoiceIndexes, Progress::WithCancel, &cancelled) != 1)
-        return -1;
-    if (cancelled) return 1;
-    RecordFile<TInvoiceItem> items(kPurgeableItems);
-    const IndexSpec<TInvoiceItem> itemIndexes[] = {kInvoiceItemIndex};
-    return items.pack("Packing Invoice Items", itemIndexes) == 1 ? 1 : -1;
+    return bothFiles("Packing Invoices", "Packing Invoice Items",
+                     [](auto& file, const char* title, auto indexes, bool* cancelled) {
+                         return file.pack(title, indexes, Progress::WithCancel, cancelled);
+                     });
 }
 
 // Command 220.
