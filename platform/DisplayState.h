@@ -124,6 +124,7 @@ struct InputEvent {
         Focus,        // the focus moves to control (0: the window gains the focus)
         Scroll,       // a pane's scroll position: control = pane id, vertical `on`, position
         Close,        // the window's close box
+        Resize,       // the room the screen has for the main window's client area: `size`
         EndOfInput,   // the input source is finished: the program ends
     };
     Type type = Type::Click;
@@ -135,6 +136,7 @@ struct InputEvent {
     bool on = false;
     int command = 0;
     int position = 0;
+    Size size;
 };
 
 // What each button of a message box answers.

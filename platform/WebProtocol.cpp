@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr std::array<std::pair<InputEvent::Type, std::string_view>, 14> kEventTypes{{
+constexpr std::array<std::pair<InputEvent::Type, std::string_view>, 15> kEventTypes{{
     {InputEvent::Type::KeyDown, "KeyDown"},
     {InputEvent::Type::KeyUp, "KeyUp"},
     {InputEvent::Type::Char, "Char"},
@@ -21,12 +21,15 @@ constexpr std::array<std::pair<InputEvent::Type, std::string_view>, 14> kEventTy
     {InputEvent::Type::Focus, "Focus"},
     {InputEvent::Type::Scroll, "Scroll"},
     {InputEvent::Type::Close, "Close"},
+    {InputEvent::Type::Resize, "Resize"},
     {InputEvent::Type::EndOfInput, "EndOfInput"},
 }};
 
 // Longest text an event may carry, and most lines a selection may name.
 constexpr std::size_t kMaxText = 32 * 1024;
 constexpr std::size_t kMaxSelection = 10000;
+// Largest screen side a page may report.
+constexpr long long kMaxScreen = 16384;
 
 std::string_view kindName(WindowKind kind) {
     static constexpr std::array<std::string_view, 6> names{"main",     "dialog", "message",
@@ -205,6 +208,8 @@ std::optional<BrowserEvent> decodeEvent(std::string_view text) {
     e.position = static_cast<int>(doc->integer("position"));
     e.on = doc->boolean("on");
     e.text = doc->string("text");
+    e.size = Size{static_cast<int>(std::clamp<long long>(doc->integer("w"), 0, kMaxScreen)),
+                  static_cast<int>(std::clamp<long long>(doc->integer("h"), 0, kMaxScreen))};
     if (e.text.size() > kMaxText) return std::nullopt;
     if (const JsonValue* key = doc->get("key")) {
         if (key->type() != JsonValue::Type::String) return std::nullopt;

@@ -408,6 +408,7 @@ bool Window::handleInput(const InputEvent& event, std::string* reason) {
         case T::MenuCommand:
             *reason = "this window has no menu";
             return false;
+        case T::Resize:
         case T::EndOfInput:
             return true;
     }

@@ -96,6 +96,11 @@ void zApp::pumpPending() {
     }
 }
 
+void zApp::resizeScreen(Size size) {
+    screen_ = Size{std::max(size.w, kMinScreen.w), std::max(size.h, kMinScreen.h)};
+    if (main_) main_->fitScreen(screen_);
+}
+
 bool zApp::translateAccelerator(const InputEvent& event) {
     if (event.type != InputEvent::Type::KeyDown || !accelerators_ || !main_) return false;
     if (activeDialog() != nullptr || !main_->enabled()) return false;
@@ -110,6 +115,11 @@ bool zApp::translateAccelerator(const InputEvent& event) {
 void zApp::dispatch(const InputEvent& event) {
     if (event.type == InputEvent::Type::EndOfInput) {
         postQuit(0);
+        return;
+    }
+    // The screen's size is no window's input: it holds while a dialog is up too.
+    if (event.type == InputEvent::Type::Resize) {
+        resizeScreen(event.size);
         return;
     }
     Window* target = event.window == 0 ? activeWindow() : findWindow(event.window);

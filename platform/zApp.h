@@ -34,6 +34,10 @@ class zApp : public Display::Source {
     Display& display() const { return display_; }
     const ResourceSet& resources() const { return resources_; }
     Size screenSize() const { return screen_; }
+    // The screen changed size (the browser window): the main window follows it. Sides are kept
+    // to at least kMinScreen, so every dialog still fits.
+    void resizeScreen(Size size);
+    static constexpr Size kMinScreen{640, 400};
 
     // The program directory (where DATA.DAT and temporary files live).
     void setProgramDirectory(std::string dir) { programDir_ = std::move(dir); }

@@ -108,6 +108,11 @@ zPane& zAppFrame::addBottomBand(int paneId, int height) {
     return p;
 }
 
+void zAppFrame::fitScreen(Size screen) {
+    move(Rect{0, 0, screen.w, screen.h});
+    layoutBands();
+}
+
 void zAppFrame::layoutBands() {
     int bottom = clientSize().h;
     for (auto it = bands_.rbegin(); it != bands_.rend(); ++it) {

@@ -55,6 +55,8 @@ class zAppFrame : public Window {
     // A band of fixed height along the bottom of the client area.
     zPane& addBottomBand(int paneId, int height);
     Size clientSize() const;
+    // Fills a screen of the given size; the bands keep to the bottom.
+    void fitScreen(Size screen);
 
     bool handleInput(const InputEvent& event, std::string* reason) override;
     WindowState describe() const override;

@@ -1,20 +1,10 @@
 #include "platform/zFormDialog.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 #include <iostream>
-#include <limits>
 
 #include "platform/zApp.h"
-
-struct zFormDialog::Binding {
-    int id = 0;
-    std::vector<int> group;  // radio groups: every button of the group
-    std::function<void(Control&)> load;
-    std::function<bool(Control&)> valid;
-    std::function<void(Control&)> store;
-};
 
 namespace {
 
@@ -50,8 +40,15 @@ std::string templateCaption(const DialogTemplate* t, int templateId) {
     return "Dialog " + std::to_string(templateId);
 }
 
-bool textRequiredOk(const Control& c, bool required) {
-    return !required || !c.text().empty();
+// The text without the blanks around it.
+std::string withoutBlanks(const std::string& text) {
+    const auto first = text.find_first_not_of(' ');
+    if (first == std::string::npos) return {};
+    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+std::string storedText(const Control& c, const FieldOptions& o) {
+    return o.trim ? withoutBlanks(c.text()) : c.text();
 }
 
 }  // namespace
@@ -82,156 +79,83 @@ zFormDialog::~zFormDialog() {
     hide();
 }
 
-void zFormDialog::addBinding(std::unique_ptr<Binding> binding) {
-    std::erase_if(bindings_, [&](const auto& b) { return b->id == binding->id; });
-    if (find(binding->id) == nullptr)
-        control(binding->id);  // reports the unknown id
+void zFormDialog::addBinding(Binding binding) {
+    std::erase_if(bindings_, [&](const Binding& b) { return b.id == binding.id; });
+    if (find(binding.id) == nullptr)
+        control(binding.id);  // reports the unknown id
     else
-        binding->load(control(binding->id));
+        binding.load(control(binding.id));
     bindings_.push_back(std::move(binding));
 }
 
 zFormDialog::Binding* zFormDialog::bindingFor(int id) {
     for (auto& b : bindings_) {
-        if (b->id == id) return b.get();
+        if (b.id == id) return &b;
     }
     return nullptr;
 }
 
-void zFormDialog::bindText(int id, std::string& field, std::string_view picture, TextOptions o) {
-    auto b = std::make_unique<Binding>();
-    b->id = id;
-    const Picture p(picture);
-    if (Control* c = find(id)) c->setPicture(p);
-    b->load = [&field](Control& c) { c.setText(field); };
-    b->valid = [p, o](Control& c) { return textRequiredOk(c, o.required) && p.validate(c.text()); };
-    b->store = [&field](Control& c) { field = c.text(); };
-    addBinding(std::move(b));
+std::function<bool(Control&)> zFormDialog::textValid(const Picture& picture, TextOptions o) {
+    return [picture, o](Control& c) {
+        return (!o.required || !storedText(c, o).empty()) && picture.validate(c.text());
+    };
 }
 
-void zFormDialog::bindText(int id, char* field, std::size_t size, std::string_view picture,
-                           TextOptions o) {
-    if (size == 0) return;
-    auto b = std::make_unique<Binding>();
-    b->id = id;
+void zFormDialog::bindText(int id, std::string& field, std::string_view picture, TextOptions o) {
+    const Picture p(picture);
+    if (Control* c = find(id)) {
+        c->setPicture(p);
+        if (o.maxLength > 0) c->limitText(o.maxLength);
+    }
+    addBinding(Binding{id, [&field](Control& c) { c.setText(field); }, textValid(p, o),
+                       [&field, o](Control& c) { field = storedText(c, o); }});
+}
+
+void zFormDialog::bindCharText(int id, char* field, std::size_t size, std::string_view picture,
+                               TextOptions o) {
     const Picture p(picture);
     if (Control* c = find(id)) {
         c->setPicture(p);
         c->limitText(size - 1);
     }
     // A field that fills its width may have no terminator: read at most size bytes.
-    b->load = [field, size](Control& c) { c.setText(std::string(field, strnlen(field, size))); };
-    b->valid = [p, o](Control& c) { return textRequiredOk(c, o.required) && p.validate(c.text()); };
-    b->store = [field, size](Control& c) {
-        const std::string text = c.text().substr(0, size - 1);
-        std::memset(field, 0, size);
-        std::memcpy(field, text.data(), text.size());
-    };
-    addBinding(std::move(b));
+    addBinding(Binding{
+        id, [field, size](Control& c) { c.setText(std::string(field, strnlen(field, size))); },
+        textValid(p, o),
+        [field, size, o](Control& c) {
+            const std::string text = storedText(c, o).substr(0, size - 1);
+            std::memset(field, 0, size);
+            std::memcpy(field, text.data(), text.size());
+        }});
 }
-
-namespace {
-
-template <typename T>
-std::function<void(Control&)> numberLoad(T& field, const Picture& p) {
-    return [&field, p](Control& c) { c.setText(p.formatNumber(static_cast<double>(field))); };
-}
-
-template <typename T>
-std::function<bool(Control&)> numberValid(const Picture& p, bool required) {
-    return [p, required](Control& c) {
-        const std::string text = c.text();
-        if (!textRequiredOk(c, required) || !p.validate(text)) return false;
-        const double v = Picture::parseNumber(text);
-        if constexpr (std::is_integral_v<T>) {
-            if (v < static_cast<double>(std::numeric_limits<T>::min()) ||
-                v > static_cast<double>(std::numeric_limits<T>::max()))
-                return false;
-        } else {
-            if (std::fabs(v) > static_cast<double>(std::numeric_limits<T>::max())) return false;
-        }
-        return true;
-    };
-}
-
-template <typename T>
-std::function<void(Control&)> numberStore(T& field) {
-    return [&field](Control& c) {
-        const double v = Picture::parseNumber(c.text());
-        if constexpr (std::is_integral_v<T>) {
-            field = static_cast<T>(std::llround(v));
-        } else {
-            field = static_cast<T>(v);
-        }
-    };
-}
-
-}  // namespace
-
-#define KV_BIND_NUMBER(T)                                                                     \
-    void zFormDialog::bindNumber(int id, T& field, std::string_view picture, TextOptions o) { \
-        auto b = std::make_unique<Binding>();                                                 \
-        b->id = id;                                                                           \
-        const Picture p(picture);                                                             \
-        if (Control* c = find(id)) c->setPicture(p);                                          \
-        b->load = numberLoad(field, p);                                                       \
-        b->valid = numberValid<T>(p, o.required);                                             \
-        b->store = numberStore(field);                                                        \
-        addBinding(std::move(b));                                                             \
-    }
-
-KV_BIND_NUMBER(float)
-KV_BIND_NUMBER(double)
-KV_BIND_NUMBER(std::int32_t)
-KV_BIND_NUMBER(std::uint32_t)
-KV_BIND_NUMBER(std::int16_t)
-KV_BIND_NUMBER(std::uint16_t)
-#undef KV_BIND_NUMBER
 
 void zFormDialog::bindCheck(int id, std::int16_t& flag) {
-    auto b = std::make_unique<Binding>();
-    b->id = id;
-    b->load = [&flag](Control& c) { c.setCheck(flag != 0); };
-    b->valid = [](Control&) { return true; };
-    b->store = [&flag](Control& c) { flag = c.checked() ? 1 : 0; };
-    addBinding(std::move(b));
+    addBinding(Binding{id, [&flag](Control& c) { c.setCheck(flag != 0); },
+                       [](Control&) { return true; },
+                       [&flag](Control& c) { flag = c.checked() ? 1 : 0; }});
 }
 
-void zFormDialog::bindRadio(std::vector<int> ids, std::int16_t& selectedId) {
-    if (ids.empty()) return;
-    auto b = std::make_unique<Binding>();
-    b->id = ids.front();
-    b->group = ids;
-    b->load = [this, ids, &selectedId](Control&) {
-        for (const int id : ids) control(id).setCheck(id == selectedId);
-    };
-    b->valid = [](Control&) { return true; };
-    b->store = [this, ids, &selectedId](Control&) {
-        for (const int id : ids) {
-            if (const Control* c = find(id); c && c->checked())
-                selectedId = static_cast<std::int16_t>(id);
-        }
-    };
-    addBinding(std::move(b));
+void zFormDialog::bindCheck(int id, std::uint8_t& flag) {
+    addBinding(Binding{id, [&flag](Control& c) { c.setCheck(flag != 0); },
+                       [](Control&) { return true; },
+                       [&flag](Control& c) { flag = c.checked() ? 1 : 0; }});
+}
+
+void zFormDialog::bindRadio(const std::vector<int>& ids, std::int16_t& selectedId) {
+    std::vector<std::pair<int, std::int16_t>> buttons;
+    for (const int id : ids) buttons.emplace_back(id, static_cast<std::int16_t>(id));
+    bindRadio(std::move(buttons), selectedId);
 }
 
 void zFormDialog::bindMultiLine(int id, std::string& field, std::size_t maxLength) {
-    auto b = std::make_unique<Binding>();
-    b->id = id;
     if (Control* c = find(id)) c->limitText(maxLength);
-    b->load = [&field](Control& c) { c.setText(field); };
-    b->valid = [](Control&) { return true; };
-    b->store = [&field](Control& c) { field = c.text(); };
-    addBinding(std::move(b));
+    addBinding(Binding{id, [&field](Control& c) { c.setText(field); },
+                       [](Control&) { return true; }, [&field](Control& c) { field = c.text(); }});
 }
 
 void zFormDialog::bindSelection(int id, int& index) {
-    auto b = std::make_unique<Binding>();
-    b->id = id;
-    b->load = [&index](Control& c) { c.select(index); };
-    b->valid = [](Control&) { return true; };
-    b->store = [&index](Control& c) { index = c.selectedIndex(); };
-    addBinding(std::move(b));
+    addBinding(Binding{id, [&index](Control& c) { c.select(index); }, [](Control&) { return true; },
+                       [&index](Control& c) { index = c.selectedIndex(); }});
 }
 
 void zFormDialog::bindComboText(int id, std::string& field, std::string_view picture,
@@ -245,7 +169,7 @@ void zFormDialog::setStatic(int id, std::string_view text) {
 
 void zFormDialog::transferToControls() {
     for (auto& b : bindings_) {
-        if (find(b->id)) b->load(control(b->id));
+        if (find(b.id)) b.load(control(b.id));
     }
 }
 
@@ -264,7 +188,7 @@ bool zFormDialog::validateControls() {
 
 void zFormDialog::storeControls() {
     for (auto& b : bindings_) {
-        if (find(b->id)) b->store(control(b->id));
+        if (find(b.id)) b.store(control(b.id));
     }
 }
 

@@ -17,8 +17,7 @@ std::string firstOfYear() {
 }
 
 void bindRange(kzFormDialog& dialog, int id, std::string& field) {
-    dialog.bindText(id, field);
-    dialog.control(id).limitText(kTextLength);
+    dialog.bindText(id, field, {}, {.maxLength = kTextLength});
 }
 
 void bindDate(kzFormDialog& dialog, int id, std::string& field) {

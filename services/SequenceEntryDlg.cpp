@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/MessageBox.h"
 #include "services/GlobalFunc.h"
 
 SequenceEntryDlg::SequenceEntryDlg(Window* parent, int templateId, uint32_t number,
@@ -14,12 +15,17 @@ SequenceEntryDlg::SequenceEntryDlg(Window* parent, int templateId, uint32_t numb
 }
 
 int16_t SequenceEntryDlg::enterNumber(Window* parent, int templateId, const char* kind,
-                                      uint32_t nextNumber, uint32_t& entered) {
+                                      uint32_t nextNumber, uint32_t& entered,
+                                      const char* tooLarge) {
     for (;;) {
         SequenceEntryDlg dialog(parent, templateId, entered, kind);
         if (dialog.result() != IdOk) return 0;
         entered = dialog.number;
-        if (entered > nextNumber) return 1;
-        globalFunc->reportSequenceRefused(parent);
+        if (entered > kLargestNumber)
+            MessageBox::show(parent, tooLarge, "Error", MsgIcon::Stop, MsgButtons::Ok);
+        else if (entered > nextNumber)
+            return 1;
+        else
+            globalFunc->reportSequenceRefused(parent);
     }
 }

@@ -24,8 +24,7 @@ namespace {
 
 int start(zApp& app, mainWindow* window) {
     app.setMainWindow(window);
-    const Size screen = app.screenSize();
-    window->move(Rect{0, 0, screen.w, screen.h});
+    window->fitScreen(app.screenSize());
     window->show();
     app.loadAccelerators(75);
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "shell/EmpUi.h"
-#include "shell/TUser.h"
+#include "storage/TUser.h"
 #include "storage/IndexEngine.h"
 #include "storage/RecordFile.h"
 

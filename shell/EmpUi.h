@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/TUser.h"
+#include "storage/TUser.h"
 
 // The dialogs and messages of the user commands. The program answers with its dialogs over the
 // main window; tests answer with scripted replies.

@@ -4,7 +4,7 @@
 
 #include "platform/zApp.h"
 #include "shell/MenuTable.h"
-#include "shell/TUser.h"
+#include "storage/TUser.h"
 
 StatusLine* statusLine = nullptr;
 

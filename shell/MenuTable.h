@@ -4,7 +4,7 @@
 #include <functional>
 #include <span>
 
-#include "shell/TUser.h"
+#include "storage/TUser.h"
 
 class mainWindow;
 

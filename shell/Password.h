@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "shell/TUser.h"
+#include "storage/TUser.h"
 
 // The stored password of a user record. Passwords are compared ignoring (ASCII) case: both forms
 // work on the upper-cased text.

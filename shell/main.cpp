@@ -1,19 +1,12 @@
 // Start of the program: options, the display, the application object, the start routine.
-#include <unistd.h>
-#include <climits>
-#include <cstdio>
-#include <filesystem>
 #include <iostream>
 #include <optional>
 #include <string>
 
 #include "platform/ScriptDisplay.h"
 #include "platform/WebDisplay.h"
-#include "platform/zApp.h"
 #include "resources/Resources.h"
-#include "services/RecordFileUiImpl.h"
-#include "shell/AppMain.h"
-#include "storage/TDataPaths.h"
+#include "shell/Startup.h"
 
 namespace {
 
@@ -45,15 +38,6 @@ std::optional<WebOptions> parseListen(const std::string& text) {
     return o;
 }
 
-std::string executableDirectory() {
-    char path[PATH_MAX];
-    const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-    if (n <= 0) return ".";
-    std::string p(path, static_cast<std::size_t>(n));
-    const auto slash = p.rfind('/');
-    return slash == std::string::npos ? "." : p.substr(0, slash == 0 ? 1 : slash);
-}
-
 std::optional<Options> parseOptions(int argc, char** argv) {
     Options o;
     for (int i = 1; i < argc; ++i) {
@@ -67,25 +51,10 @@ std::optional<Options> parseOptions(int argc, char** argv) {
             return std::nullopt;
         }
     }
-    if (o.programDir.empty()) o.programDir = executableDirectory();
     return o;
 }
 
-// The program directory as an absolute path without a trailing '/'; nullopt when the path
-// record cannot hold it.
-std::optional<std::string> programDirectory(const std::string& given) {
-    std::error_code ignored;
-    std::string dir = std::filesystem::absolute(given, ignored).lexically_normal().string();
-    while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
-    if (dir.size() >= sizeof pathRecord->programDirectory) {
-        std::cerr << "korvane: the program directory path is longer than "
-                  << sizeof pathRecord->programDirectory - 1 << " characters\n";
-        return std::nullopt;
-    }
-    return dir;
-}
-
-int runInBrowser(const Options& options, ResourceSet resources) {
+int runInBrowser(const Options& options, const std::string& programDir, ResourceSet resources) {
     WebOptions web;
     if (options.listen) {
         const auto listen = parseListen(*options.listen);
@@ -110,9 +79,7 @@ int runInBrowser(const Options& options, ResourceSet resources) {
         return 2;
     }
     std::cout << "Korvane is at " << display->url() << std::endl;
-    zApp app(*display, std::move(resources));
-    app.setProgramDirectory(options.programDir);
-    return appMain(app);
+    return runProgram(*display, std::move(resources), programDir);
 }
 
 }  // namespace
@@ -126,23 +93,19 @@ int main(int argc, char** argv) {
         std::cerr << "korvane: " << error << "\n";
         return 2;
     }
-    if (!options->playFile) return runInBrowser(*options, std::move(*resources));
+    const auto programDir = checkedProgramDirectory(options->programDir, &error);
+    if (!programDir) {
+        std::cerr << "korvane: " << error << "\n";
+        return 2;
+    }
+    if (!options->playFile) return runInBrowser(*options, *programDir, std::move(*resources));
     auto lines = ScriptDisplay::readScript(*options->playFile, &error);
     if (!lines) {
         std::cerr << "korvane: " << error << "\n";
         return 2;
     }
-    const auto programDir = programDirectory(options->programDir);
-    if (!programDir) return 2;
     ScriptDisplay display(std::move(*lines), std::cout);
-    int status = 0;
-    {
-        RecordFileUiImpl recordUi;
-        ScopedRecordFileUi installed(recordUi);
-        zApp app(display, std::move(*resources));
-        app.setProgramDirectory(*programDir);
-        status = appMain(app);
-    }
+    const int status = runProgram(display, std::move(*resources), *programDir);
     const int played = display.finish();
     return played != 0 ? played : status;
 }

@@ -22,6 +22,27 @@ TEST_F(AppTest, GrayMenuItemsAndTheirAcceleratorsDeliverNothing) {
     EXPECT_TRUE(transcriptHas("ERROR line 3: menu item 11 \"Secret\" is gray")) << transcript();
 }
 
+// The browser reports the room its page has; the main window and its bottom band follow, even
+// while a dialog is up, and never below the smallest screen every dialog fits.
+TEST_F(AppTest, TheMainWindowFollowsTheScreensSize) {
+    start({});
+    RecordingFrame frame;
+    frame.addBottomBand(1, 20);
+    frame.show();
+    zFormDialog dlg(&frame, 300);
+    dlg.showModeless();
+    InputEvent resize;
+    resize.type = InputEvent::Type::Resize;
+    resize.size = Size{1360, 700};
+    app().dispatch(resize);
+    EXPECT_EQ(app().screenSize(), (Size{1360, 700}));
+    EXPECT_EQ(frame.rect(), (Rect{0, 0, 1360, 700}));
+    EXPECT_EQ(frame.pane(1)->rect(), (Rect{0, 680, 1360, 20}));
+    resize.size = Size{300, 200};
+    app().dispatch(resize);
+    EXPECT_EQ(frame.rect(), (Rect{0, 0, 640, 400}));
+}
+
 TEST_F(AppTest, AnEnabledItemsAcceleratorIsDelivered) {
     start({"key Ctrl+G", "menu 11"});
     RecordingFrame frame;
@@ -208,14 +229,8 @@ TEST_F(AppTest, WaitCursorIsCounted) {
 
 class SpawnTest : public ::testing::Test {
   protected:
-    SpawnTest() {
-        dir_ = std::filesystem::temp_directory_path() /
-               ("kv-spawn-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(dir_);
-    }
-    ~SpawnTest() override { std::filesystem::remove_all(dir_); }
-    std::filesystem::path dir_;
+    TempDir temp_;
+    const std::filesystem::path dir_ = temp_.path();
 };
 
 TEST_F(SpawnTest, ArgumentsReachTheProgramUnchanged) {

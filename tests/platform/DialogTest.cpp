@@ -64,6 +64,120 @@ TEST_F(DialogTest, BindingShowsTheFieldsAndStoresThemOnOk) {
     EXPECT_EQ(f.choice, 106);
 }
 
+// A record as the business code binds it: flags of one byte, bits of a word, a code letter chosen
+// by radio buttons, texts in char[N].
+struct Record {
+    std::uint8_t taxable = 0;
+    std::uint16_t options = 0x0005;
+    char method = 'A';
+    char name[6] = "XYZ";
+    char after = '!';
+    std::uint8_t count = 9;
+};
+
+TEST_F(DialogTest, RecordFieldsBindDirectly) {
+    start({});
+    Record r;
+    zFormDialog dlg(nullptr, 200);
+    dlg.bindCheck(105, r.taxable);
+    dlg.bindRadio<char>({{106, 'L'}, {107, 'A'}}, r.method);
+    dlg.bindText(104, r.name, {}, {.trim = true});
+    dlg.bindNumber(103, r.count, "###");
+    EXPECT_FALSE(dlg.control(105).checked());
+    EXPECT_FALSE(dlg.control(106).checked());
+    EXPECT_TRUE(dlg.control(107).checked());
+    EXPECT_EQ(dlg.control(104).textLimit(), 5u);  // from char[6], no limit of its own
+
+    dlg.control(105).setCheck(true);
+    dlg.control(106).setCheck(true);
+    dlg.control(107).setCheck(false);
+    dlg.control(104).typeText("  AB ", true);
+    dlg.control(103).typeText("255", true);
+    dlg.okPressed();
+    ASSERT_TRUE(dlg.isDone());
+    EXPECT_EQ(r.taxable, 1);
+    EXPECT_EQ(r.method, 'L');
+    EXPECT_EQ(std::string(r.name, sizeof r.name), std::string("AB\0\0\0\0", 6));
+    EXPECT_EQ(r.after, '!');
+    EXPECT_EQ(r.count, 255);
+}
+
+TEST_F(DialogTest, BitCheckBoxesChangeOnlyTheirBit) {
+    struct Case {
+        const char* name;
+        std::uint16_t before;
+        std::uint16_t bit;
+        bool shown;
+        bool set;
+        std::uint16_t after;
+    };
+    const Case cases[] = {
+        {"set bit cleared", 0x0005, 0x0004, true, false, 0x0001},
+        {"clear bit set", 0x0005, 0x0002, false, true, 0x0007},
+        {"set bit kept", 0x8004, 0x8000, true, true, 0x8004},
+    };
+    start({});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::uint16_t word = c.before;
+        zFormDialog dlg(nullptr, 200);
+        dlg.bindCheckBit(105, word, c.bit);
+        EXPECT_EQ(dlg.control(105).checked(), c.shown);
+        dlg.control(105).setCheck(c.set);
+        dlg.okPressed();
+        EXPECT_EQ(word, c.after);
+    }
+}
+
+TEST_F(DialogTest, RadioValueMatchingNoButtonIsKept) {
+    start({});
+    char method = 'X';
+    zFormDialog dlg(nullptr, 200);
+    dlg.bindRadio<char>({{106, 'L'}, {107, 'A'}}, method);
+    EXPECT_FALSE(dlg.control(106).checked());
+    EXPECT_FALSE(dlg.control(107).checked());
+    dlg.okPressed();
+    EXPECT_EQ(method, 'X');
+}
+
+TEST_F(DialogTest, TrimmedTextsStoreWithoutBlanksAndBlanksAloneAreEmpty) {
+    start({});
+    std::string code = "abc";
+    std::string note;
+    zFormDialog dlg(nullptr, 200);
+    dlg.bindText(101, code, {}, {.required = true, .trim = true});
+    dlg.bindText(102, note, {}, {.maxLength = 4});
+    EXPECT_EQ(dlg.control(102).textLimit(), 4u);
+    dlg.control(101).typeText("   ", true);
+    dlg.okPressed();
+    EXPECT_FALSE(dlg.isDone()) << "a required field of blanks is empty";
+    dlg.control(101).typeText("  two words ", true);
+    dlg.control(102).typeText(" ab ", true);
+    dlg.okPressed();
+    ASSERT_TRUE(dlg.isDone());
+    EXPECT_EQ(code, "two words");
+    EXPECT_EQ(note, " ab ");  // untrimmed unless asked
+}
+
+TEST_F(DialogTest, NumbersOutsideTheirFieldAreRefused) {
+    start({});
+    std::uint8_t small = 9;
+    std::int32_t wide = 0;
+    zFormDialog dlg(nullptr, 200);
+    dlg.bindNumber(103, small, "#####");
+    dlg.bindNumber(102, wide, "##########");
+    dlg.control(103).typeText("256", true);
+    dlg.control(102).typeText("2147483647", true);
+    dlg.okPressed();
+    EXPECT_FALSE(dlg.isDone());
+    EXPECT_EQ(dlg.focusId(), 103);
+    dlg.control(103).typeText("0", true);
+    dlg.okPressed();
+    ASSERT_TRUE(dlg.isDone());
+    EXPECT_EQ(small, 0);
+    EXPECT_EQ(wide, 2147483647);
+}
+
 TEST_F(DialogTest, OkFocusesTheFirstFailingControlAndStoresNothing) {
     struct Case {
         const char* name;

@@ -8,7 +8,7 @@
 #include "platform/PageDevice.h"
 
 namespace {
-std::string renderAndScan(PageDevice& device, const PrintTempDir& dir) {
+std::string renderAndScan(PageDevice& device, const TempDir& dir) {
     std::string pdf = dir.path() + "/labels.pdf";
     int fd = ::open(pdf.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     EXPECT_GE(fd, 0);
@@ -36,7 +36,7 @@ TEST(LabelBarcodes, BarcodeFacesDrawSymbolsAScannerReads) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        PrintTempDir dir;
+        TempDir dir;
         PageDevice device;
         device.pushFont({c.face, c.width, c.height, 400, false});
         device.drawText(150, 150, c.text);
@@ -46,7 +46,7 @@ TEST(LabelBarcodes, BarcodeFacesDrawSymbolsAScannerReads) {
 }
 
 TEST(LabelBarcodes, TextsThatCannotBeEncodedDrawNothingAndDoNotFail) {
-    PrintTempDir dir;
+    TempDir dir;
     PageDevice device;
     device.pushFont({"Codabar", 0, 360, 400, false});
     device.drawText(0, 0, "not codabar");
@@ -59,7 +59,7 @@ TEST(LabelBarcodes, TextsThatCannotBeEncodedDrawNothingAndDoNotFail) {
 
 TEST(LabelFonts, SerifFaceIsEmbeddedForNewTimesRoman) {
     if (!haveTool("pdffonts")) GTEST_SKIP() << "pdffonts missing";
-    PrintTempDir dir;
+    TempDir dir;
     PageDevice device;
     device.pushFont({"New Times Roman", 0, 100, 400, false});
     device.drawText(0, 0, "Label text");

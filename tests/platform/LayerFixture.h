@@ -12,6 +12,7 @@
 #include "platform/zAppFrame.h"
 #include "platform/zFormDialog.h"
 #include "tests/platform/TestResources.h"
+#include "tests/support/ScriptedProgram.h"
 
 inline const char* kLayerScript = R"rc(
 200 DIALOG 0, 0, 200, 100
@@ -80,28 +81,18 @@ class RecordingFrame : public zAppFrame {
 // The layer on the headless display, with a script and the test resources.
 class LayerTest : public ::testing::Test {
   protected:
-    ~LayerTest() override {
-        app_.reset();
-        display_.reset();
-    }
-
     void start(std::vector<std::string> script) {
-        app_.reset();  // the application goes before the display it is attached to
-        display_ = std::make_unique<ScriptDisplay>(std::move(script), out_);
-        app_ = std::make_unique<zApp>(*display_, files_.parse());
+        scripted_.start(std::move(script), files_.parse());
     }
-    zApp& app() { return *app_; }
+    zApp& app() { return scripted_.app(); }
     ResourceSet testResources() const { return files_.parse(); }
-    ScriptDisplay& display() { return *display_; }
-    std::string transcript() const { return out_.str(); }
-    bool transcriptHas(const std::string& text) const {
-        return out_.str().find(text) != std::string::npos;
-    }
+    ScriptDisplay& display() { return scripted_.display(); }
+    std::string transcript() const { return scripted_.transcript(); }
+    bool transcriptHas(const std::string& text) const { return scripted_.transcriptHas(text); }
 
   private:
+    ProgramState state_;
     TestFiles files_{{"korvane.rc", kLayerScript},
                      {"help/200.txt", "Entry help\nWhat it is for.\n"}};
-    std::ostringstream out_;
-    std::unique_ptr<ScriptDisplay> display_;
-    std::unique_ptr<zApp> app_;
+    ScriptedApp scripted_;
 };

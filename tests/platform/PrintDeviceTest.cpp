@@ -32,7 +32,7 @@ class PrintJobs : public ::testing::Test {
         setPrintJobListener(nullptr);
         zPrinterDisplay::setPrintFolder("");
     }
-    PrintTempDir dir;
+    TempDir dir;
     std::vector<PrintedJob> jobs;
 };
 

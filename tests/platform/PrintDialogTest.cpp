@@ -47,7 +47,7 @@ class ProgramDialogs : public ::testing::Test {
                 {"All Files (*.*)", "*.*"}};
     }
 
-    PrintTempDir dir;
+    TempDir dir;
     std::ostringstream out_;
     std::unique_ptr<ScriptDisplay> display_;
     std::unique_ptr<zApp> app_;

@@ -26,7 +26,7 @@ class FileDialogs : public ::testing::Test {
         std::filesystem::create_directory(dir.path() + "/archive");
         std::ofstream(dir.path() + "/Sub/inner.RPT") << "x";
     }
-    PrintTempDir dir;
+    TempDir dir;
 };
 
 TEST_F(FileDialogs, ListsFilesOfTheSelectedTypeAndDirectories) {

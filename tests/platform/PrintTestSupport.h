@@ -6,23 +6,7 @@
 #include <memory>
 #include <string>
 
-class PrintTempDir {
-  public:
-    PrintTempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "kvprnXXXXXX").string();
-        path_ = mkdtemp(pattern.data()) ? pattern : std::string();
-    }
-    ~PrintTempDir() {
-        std::error_code ignored;
-        if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
-    }
-    PrintTempDir(const PrintTempDir&) = delete;
-    PrintTempDir& operator=(const PrintTempDir&) = delete;
-    const std::string& path() const { return path_; }
-
-  private:
-    std::string path_;
-};
+#include "tests/support/TempDir.h"
 
 // Standard output of a test tool run through the shell (paths come from mkdtemp).
 inline std::string commandOutput(const std::string& command) {

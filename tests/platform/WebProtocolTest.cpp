@@ -30,6 +30,11 @@ TEST(WebProtocol, DecodesEachKindOfEvent) {
     auto menu = decodeEvent(R"({"t":"event","seq":4,"type":"MenuCommand","command":101})");
     ASSERT_TRUE(menu);
     EXPECT_EQ(101, menu->event.command);
+
+    auto resize = decodeEvent(R"({"t":"event","seq":5,"type":"Resize","w":1360,"h":99999999})");
+    ASSERT_TRUE(resize);
+    EXPECT_EQ(InputEvent::Type::Resize, resize->event.type);
+    EXPECT_EQ((Size{1360, 16384}), resize->event.size);
 }
 
 TEST(WebProtocol, RefusesWhatIsNotAnEvent) {

@@ -9,7 +9,7 @@
 #include <fstream>
 
 #include "storage/TDataPaths.h"
-#include "tests/services/TempDir.h"
+#include "tests/support/TempDir.h"
 
 extern char** environ;
 
@@ -49,8 +49,8 @@ class ArchiveCommandTest : public ::testing::Test {
     void SetUp() override {
         ASSERT_FALSE(temp_.path().empty());
         saved_ = *pathRecord;
-        program_ = temp_.path() / "program";
-        data_ = temp_.path() / "store data";
+        program_ = temp_ / "program";
+        data_ = temp_ / "store data";
         fs::create_directories(program_);
         fs::create_directories(data_);
         setDirectory(pathRecord->programDirectory, program_.string());

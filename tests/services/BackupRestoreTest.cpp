@@ -11,8 +11,8 @@
 #include "services/BackupRestoreDlg.h"
 #include "services/GlobalFunc.h"
 #include "storage/TDataPaths.h"
-#include "tests/services/Headless.h"
-#include "tests/services/TempDir.h"
+#include "tests/support/StepDisplay.h"
+#include "tests/support/TempDir.h"
 
 namespace fs = std::filesystem;
 
@@ -45,11 +45,11 @@ class BackupRestoreTest : public HeadlessTest {
   protected:
     BackupRestoreTest() {
         saved_ = *pathRecord;
-        setDirectory(pathRecord->programDirectory, (temp_.path() / "program").string());
-        setDirectory(pathRecord->dataDirectory, (temp_.path() / "data").string());
-        fs::create_directories(temp_.path() / "program");
-        fs::create_directories(temp_.path() / "data");
-        std::ofstream(temp_.path() / "data" / "COUNT.DAT") << "records";
+        setDirectory(pathRecord->programDirectory, (temp_ / "program").string());
+        setDirectory(pathRecord->dataDirectory, (temp_ / "data").string());
+        fs::create_directories(temp_ / "program");
+        fs::create_directories(temp_ / "data");
+        std::ofstream(temp_ / "data" / "COUNT.DAT") << "records";
     }
     ~BackupRestoreTest() override { *pathRecord = saved_; }
 
@@ -72,7 +72,7 @@ class BackupRestoreTest : public HeadlessTest {
 };
 
 TEST_F(BackupRestoreTest, ArchiverThatCannotStartIsReported) {
-    ScopedPath path((temp_.path() / "no-programs-here").string());
+    ScopedPath path((temp_ / "no-programs-here").string());
     const auto box = run(BackupRestoreDlg::backup, BackupRestoreDlg::driveB);
     ASSERT_TRUE(box.has_value());
     EXPECT_EQ(WindowKind::Message, box->kind);
@@ -87,11 +87,11 @@ TEST_F(BackupRestoreTest, RestoreWithoutABackupSaysSo) {
     ASSERT_TRUE(box.has_value());
     EXPECT_EQ(WindowKind::Message, box->kind);
     EXPECT_EQ("There is no backup to restore in " + backupDriveDirectory('A') + ".", box->text);
-    EXPECT_TRUE(fs::exists(temp_.path() / "data" / "COUNT.DAT"));
+    EXPECT_TRUE(fs::exists(temp_ / "data" / "COUNT.DAT"));
 }
 
 TEST_F(BackupRestoreTest, CancelStartsNothing) {
-    ScopedPath path((temp_.path() / "no-programs-here").string());
+    ScopedPath path((temp_ / "no-programs-here").string());
     display_.then([](const ScreenState&) { return clickEvent(IdCancel); });
     globalFunc->backupRestore(nullptr);
     for (const WindowState& opened : display_.opened) {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/services/TempDir.h"
+#include "tests/support/TempDir.h"
 
 namespace fs = std::filesystem;
 
@@ -17,7 +17,7 @@ class FileLineWindowTest : public ::testing::Test {
     void SetUp() override { ASSERT_FALSE(temp_.path().empty()); }
 
     std::string write(const std::string& content) {
-        const fs::path path = temp_.path() / "report.txt";
+        const fs::path path = temp_ / "report.txt";
         std::ofstream(path, std::ios::binary) << content;
         return path.string();
     }
@@ -28,7 +28,7 @@ class FileLineWindowTest : public ::testing::Test {
     }
 
     TempDir temp_;
-    const fs::path& dir_ = temp_.path();
+    const fs::path dir_ = temp_.path();
 };
 
 TEST_F(FileLineWindowTest, CountsLinesAcrossBlockEdges) {

@@ -24,7 +24,7 @@ class DataDir {
     std::string file(const std::string& name) const { return dir_.file(name); }
 
   private:
-    ReportDir dir_;
+    TempDir dir_;
     char saved_[80];
 };
 
@@ -42,7 +42,7 @@ class Printed {
     }
 
   private:
-    ReportDir dir_;
+    TempDir dir_;
     std::string path_;
     std::unique_ptr<zAbstractPrinterDisplay> device_;
 };

@@ -6,7 +6,7 @@
 
 #include "platform/MessageBox.h"
 #include "services/GlobalFunc.h"
-#include "tests/services/Headless.h"
+#include "tests/support/StepDisplay.h"
 
 namespace {
 struct Case {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/zAppFrame.h"
-#include "tests/services/Headless.h"
+#include "tests/support/StepDisplay.h"
 
 namespace {
 class RecordFileUiImplTest : public HeadlessTest {

@@ -73,7 +73,7 @@ TEST(LabelSheet, LinesOfALabelGoDownByTheLineHeight) {
 }
 
 TEST(LabelSheet, PrintedSheetHoldsTheLabelTexts) {
-    ReportDir dir;
+    TempDir dir;
     zPrinterDisplay::setPrintFolder(dir.path());
     std::string path;
     setPrintJobListener([&](const PrintedJob& job) { path = job.path; });

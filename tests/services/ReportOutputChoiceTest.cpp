@@ -51,7 +51,7 @@ class OutputChoice : public ::testing::Test {
         device.endDoc();
     }
 
-    ReportDir tmp, saved;
+    TempDir tmp, saved;
     std::ostringstream out_;
     std::unique_ptr<ScriptDisplay> display_;
     std::unique_ptr<zApp> app_;

@@ -19,7 +19,7 @@ std::string blanks(std::size_t n) {
 // Runs steps on a device in file mode and answers what the report file holds once the device
 // is deleted.
 std::string fileOutput(const std::function<void(Device&)>& steps) {
-    ReportDir dir;
+    TempDir dir;
     std::string path = dir.file("OUT.RPT");
     {
         auto device = std::make_unique<Device>();
@@ -167,7 +167,7 @@ TEST(ReportDevice, FileModeDocumentCallsSucceedWithoutAJob) {
 }
 
 TEST(ReportDevice, FileNamedLikeAScreenReportIsKept) {
-    ReportDir dir;
+    TempDir dir;
     std::string path = dir.file("REPORT.$$$");
     {
         Device device;

@@ -38,7 +38,7 @@ class ScreenFileEnv {
 };
 
 TEST(ReportScreenFile, NamesAreNumberedFromZeroAndNeverShared) {
-    ReportDir tmp, program;
+    TempDir tmp, program;
     ScreenFileEnv env(tmp.path().c_str(), program.path());
     tmp.write("TMP1.$$$", "someone else's");
     std::string first, second, third;
@@ -56,7 +56,7 @@ TEST(ReportScreenFile, NamesAreNumberedFromZeroAndNeverShared) {
 }
 
 TEST(ReportScreenFile, ProgramDirectoryWhenTmpIsUnsetOrMissing) {
-    ReportDir program;
+    TempDir program;
     for (const char* tmp : {static_cast<const char*>(nullptr), "/nonexistent/kv-tmp"}) {
         SCOPED_TRACE(tmp ? tmp : "unset");
         ScreenFileEnv env(tmp, program.path());
@@ -85,7 +85,7 @@ TEST(ReportScreenFile, UnwritableDirectoryGivesNoFile) {
 
 namespace {
 TEST(ReportScreenFile, ScreenReportTextReachesTheDisplay) {
-    ReportDir tmp;
+    TempDir tmp;
     std::ostringstream transcript;
     ScriptDisplay display({}, transcript);
     zApp app(display, ResourceSet{});
@@ -107,7 +107,7 @@ TEST(ReportScreenFile, ScreenReportTextReachesTheDisplay) {
 }
 
 TEST(ReportScreenFile, SavedReportIsNotShown) {
-    ReportDir tmp;
+    TempDir tmp;
     std::ostringstream transcript;
     ScriptDisplay display({}, transcript);
     zApp app(display, ResourceSet{});

@@ -8,7 +8,7 @@
 #include "services/NotesDlg.h"
 #include "services/SelectLabelDlg.h"
 #include "services/SequenceEntryDlg.h"
-#include "tests/services/Headless.h"
+#include "tests/support/StepDisplay.h"
 
 namespace {
 class SmallDialogsTest : public HeadlessTest {
@@ -75,6 +75,8 @@ TEST_F(SmallDialogsTest, SequenceEntryRefusesANumberNotAboveTheNextOne) {
         {"the current one is refused", {"100", "101"}, 1, 101, 1},
         {"a lower one is refused", {"5", "99", "250"}, 1, 250, 2},
         {"cancel after a refusal", {"100", ""}, 0, 100, 1},
+        {"the largest eight-digit number is accepted", {"99999999"}, 1, 99999999, 0},
+        {"nine digits are refused", {"100000000", "4294967295", "99999999"}, 1, 99999999, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -87,8 +89,13 @@ TEST_F(SmallDialogsTest, SequenceEntryRefusesANumberNotAboveTheNextOne) {
             step(setTextEvent(102, c.typed[i]));
             step(clickEvent(IdOk));
             if (i + 1 < c.typed.size()) {
-                display_.then([&refusals](const ScreenState& screen) {
+                const bool tooLarge = c.typed[i].size() > 8;
+                display_.then([&refusals, tooLarge](const ScreenState& screen) {
                     const WindowState& box = activeWindow(screen);
+                    EXPECT_EQ(box.text, tooLarge
+                                            ? "The number entered cannot be greater than 99999999."
+                                            : "The new number must be greater than the current "
+                                              "next number.");
                     if (box.kind == WindowKind::Message && box.caption == "Error") ++refusals;
                     return clickEvent(IdOk);
                 });
@@ -100,6 +107,22 @@ TEST_F(SmallDialogsTest, SequenceEntryRefusesANumberNotAboveTheNextOne) {
         EXPECT_EQ(c.refusals, refusals);
         EXPECT_TRUE(display_.done());
     }
+}
+
+TEST_F(SmallDialogsTest, SequenceEntryTakesTheCallersTooLargeText) {
+    std::string refusal;
+    step(setTextEvent(102, "123456789"));
+    step(clickEvent(IdOk));
+    display_.then([&refusal](const ScreenState& screen) {
+        refusal = activeWindow(screen).text;
+        return clickEvent(IdOk);
+    });
+    step(clickEvent(IdCancel));
+    uint32_t entered = 0;
+    EXPECT_EQ(0, SequenceEntryDlg::enterNumber(nullptr, 1051, "Stock", 5, entered,
+                                               "The next stock number cannot be greater than "
+                                               "99999999."));
+    EXPECT_EQ(refusal, "The next stock number cannot be greater than 99999999.");
 }
 
 TEST_F(SmallDialogsTest, NotesKeepAHundredAndEightyCharacters) {

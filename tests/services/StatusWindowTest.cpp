@@ -7,7 +7,7 @@
 #include "platform/zAppFrame.h"
 #include "services/ProgressText.h"
 #include "storage/Env.h"
-#include "tests/services/Headless.h"
+#include "tests/support/StepDisplay.h"
 
 namespace {
 class FixedClock : public Env {

@@ -6,7 +6,7 @@
 
 #include "services/AboutDlg.h"
 #include "services/GlobalFunc.h"
-#include "tests/services/Headless.h"
+#include "tests/support/StepDisplay.h"
 
 namespace {
 class kzFormDialogTest : public HeadlessTest {};

@@ -8,8 +8,8 @@
 
 #include "services/GlobalFunc.h"
 #include "services/kzFormDialog.h"
-#include "tests/services/Headless.h"
-#include "tests/services/TempDir.h"
+#include "tests/support/StepDisplay.h"
+#include "tests/support/TempDir.h"
 
 namespace fs = std::filesystem;
 
@@ -17,7 +17,7 @@ namespace {
 class zFileViewerTest : public HeadlessTest {
   protected:
     std::string write(const std::string& name, int lines) {
-        const fs::path path = temp_.path() / name;
+        const fs::path path = temp_ / name;
         std::ofstream out(path, std::ios::binary);
         for (int i = 0; i < lines; ++i) out << "row " << i << "\tend\r\n";
         return path.string();

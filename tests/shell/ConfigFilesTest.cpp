@@ -10,7 +10,8 @@
 #include "storage/FileServices.h"
 #include "storage/RegionLock.h"
 #include "storage/TConfig.h"
-#include "tests/shell/TempDir.h"
+#include "tests/support/ProgramState.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 

@@ -12,7 +12,8 @@
 #include "storage/FileServices.h"
 #include "storage/TextField.h"
 #include "tests/shell/ScriptedEmpUi.h"
-#include "tests/shell/TempDir.h"
+#include "tests/support/ProgramState.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 

@@ -2,7 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/shell/TempDir.h"
+#include "tests/support/ProgramState.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "shell/TUser.h"
+#include "storage/TUser.h"
 
 namespace {
 

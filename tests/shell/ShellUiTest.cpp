@@ -8,10 +8,13 @@
 #include "shell/MainWindow.h"
 #include "shell/MenuTable.h"
 #include "shell/ShellResources.h"
+#include "storage/TConfig.h"
 #include "storage/TDataPaths.h"
-#include "tests/shell/ShellUiFixture.h"
+#include "tests/support/ScriptedProgram.h"
 
 namespace {
+
+class ShellUiTest : public ScriptedProgramTest {};
 
 TEST_F(ShellUiTest, EveryResourceTheShellUsesExists) {
     start({});

@@ -7,7 +7,8 @@
 #include <cstring>
 #include <filesystem>
 
-#include "tests/shell/TempDir.h"
+#include "tests/support/ProgramState.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 

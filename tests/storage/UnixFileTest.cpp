@@ -11,7 +11,6 @@
 
 namespace {
 
-using indextest::TempDir;
 
 TEST(UnixFile, ReadsAndWritesAtOffsetsAndStopsAtTheEnd) {
     TempDir dir;

@@ -28,6 +28,23 @@ export class Screen {
     document.addEventListener('keydown', (e) => this.keyDown(e), true);
     document.addEventListener('keyup', (e) => this.keyUp(e), true);
     root.addEventListener('focusin', (e) => this.focusIn(e));
+    window.addEventListener('resize', () => this.fitViewport());
+    this.sentSize = null;
+  }
+
+  // The main window fills the page: the program is told the room its client area has, once
+  // for each size (it may keep a larger minimum).
+  fitViewport() {
+    const main = this.state?.windows.find((w) => w.kind === 'main');
+    const v = main && this.windows.get(main.h);
+    if (!v) return;
+    const page = document.documentElement;
+    const w = Math.max(0, page.clientWidth - (v.el.offsetWidth - v.body.offsetWidth));
+    const h = Math.max(0, page.clientHeight - (v.el.offsetHeight - v.body.offsetHeight));
+    if (w === main.rect[2] && h === main.rect[3]) return;
+    if (this.sentSize && this.sentSize[0] === w && this.sentSize[1] === h) return;
+    this.sentSize = [w, h];
+    this.send('Resize', { w, h });
   }
 
   send(type, fields) {
@@ -86,6 +103,7 @@ export class Screen {
     }
     // While the program is behind, the page's own focus is the newer one.
     if (!this.menu.isActive() && !this.isPending()) this.applyFocus();
+    this.fitViewport();
   }
 
   createWindow(w) {

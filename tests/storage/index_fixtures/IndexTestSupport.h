@@ -17,25 +17,9 @@
 #include <vector>
 
 #include "storage/IndexEngine.h"
+#include "tests/support/TempDir.h"
 
 namespace indextest {
-
-class TempDir {
-  public:
-    TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "kvidx-XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp");
-        path_ = pattern;
-    }
-    ~TempDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    std::string file(const std::string& name) const { return (path_ / name).string(); }
-
-  private:
-    std::filesystem::path path_;
-};
 
 inline std::vector<unsigned char> readFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);

@@ -1,4 +1,4 @@
-#include "shell/TUser.h"
+#include "storage/TUser.h"
 
 namespace {
 TUser loggedIn{};

@@ -13,6 +13,7 @@
 #include "platform/ResourceScript.h"
 #include "platform/zApp.h"
 #include "resources/Resources.h"
+#include "tests/support/ScriptedProgram.h"
 
 // window 0: the active window; control 0: the window itself.
 inline InputEvent makeEvent(InputEvent::Type type, int control = 0, int window = 0) {
@@ -95,16 +96,13 @@ inline const ControlState* findControl(const WindowState& window, int id) {
     return nullptr;
 }
 
-// The program's resources and an application object on a TestDisplay.
+// The program's resources and an application object on a TestDisplay, the globals reset
+// before and after.
 class HeadlessTest : public ::testing::Test {
   protected:
-    HeadlessTest() {
-        std::string error;
-        auto resources = ResourceSet::parse(embeddedResources(), &error);
-        if (!resources) ADD_FAILURE() << error;
-        app_ = std::make_unique<zApp>(display_, resources ? std::move(*resources) : ResourceSet{});
-    }
+    HeadlessTest() { app_ = std::make_unique<zApp>(display_, programResources()); }
 
+    ProgramState state_;
     TestDisplay display_;
     std::unique_ptr<zApp> app_;
 };
