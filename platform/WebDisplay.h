@@ -53,6 +53,10 @@ class WebDisplay : public Display {
 // none could be read.
 std::string randomHex(std::size_t bytes);
 
+// Raises the process's soft limit of open descriptors to its hard limit, so that many
+// connections at once do not run the server out of them.
+void raiseDescriptorLimit();
+
 // Reads an access token from the first line of a file; nullopt (and a message) when the
 // file cannot be read or holds no token.
 std::optional<std::string> readTokenFile(const std::string& path, std::string* error);
