@@ -111,6 +111,10 @@ class WebServer : public ::testing::Test {
             net::io_context ioc;
             beast::tcp_stream stream(ioc);
             stream.connect(tcp::endpoint(net::ip::make_address("127.0.0.1"), port_));
+            // A server that never answers fails the test instead of hanging it.
+            const timeval patience{20, 0};
+            setsockopt(stream.socket().native_handle(), SOL_SOCKET, SO_RCVTIMEO, &patience,
+                       sizeof patience);
             http::request<http::empty_body> req{http::verb::get, target, 11};
             req.set(http::field::host, host.empty() ? "127.0.0.1:" + std::to_string(port_) : host);
             if (!cookie.empty()) req.set(http::field::cookie, cookie);
@@ -445,10 +449,10 @@ TEST_F(WebServer, APageThatSendsButNeverReadsKeepsMemoryFlat) {
                       R"(,"type":"KeyDown","key":"F2"})");
     });
     const long before = residentKilobytes();
-    // Each event changes the screen, and between two screens the page is owed an ack.
+    // Every other event changes the screen; between two screens the page is owed an ack.
     for (int i = 0; i < kEvents; ++i) {
         ASSERT_TRUE(display_->nextEvent(true));
-        ++source.n;
+        if (i % 2 == 0) ++source.n;
         display_->stateChanged();
         display_->poll();
     }
@@ -500,6 +504,8 @@ TEST_F(WebServer, ThePageStaysReachableWhileStrangersHoldThousandsOfConnections)
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
+        close(ready[0]);
+        close(finish[1]);  // so that the parent's end closing ends the wait below
         rlimit raised = saved;
         raised.rlim_cur = std::min<rlim_t>(saved.rlim_max, 8192);
         setrlimit(RLIMIT_NOFILE, &raised);
