@@ -170,6 +170,12 @@ void WebDisplay::inputRefused(const InputEvent& event, std::string_view reason) 
     impl_->send(w.take());
 }
 
+void WebDisplay::programFailed(std::string_view text) {
+    JsonWriter w;
+    w.raw("{").key("t").str("failed").key("text").str(text).raw("}");
+    impl_->farewell(w.take(), std::chrono::seconds(5));
+}
+
 void WebDisplay::printJobFinished(const PrintJob& job) {
     const int id = ++impl_->lastJob;
     impl_->printJobs[id] = job.pdfPath;

@@ -39,6 +39,9 @@ class WebDisplay : public Display {
     void inputRefused(const InputEvent& event, std::string_view reason) override;
     void printJobFinished(const PrintJob& job) override;
     void waitCursorChanged(bool on) override;
+    // Shows text to the page in a last notice, waiting a few seconds for a page that is
+    // reconnecting; the page then stops calling.
+    void programFailed(std::string_view text) override;
 
     // Serves requests already waiting and sends what changed, without blocking.
     void poll();

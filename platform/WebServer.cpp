@@ -167,14 +167,15 @@ class WebDisplay::Impl::Socket : public std::enable_shared_from_this<Socket> {
         if (waiting_ - out_.front().size() > kMaxBacklog) return drop();
         if (open_ && !writing_) write();
     }
-    // Tells the page it was replaced, then closes.
-    void replace() {
+    // Sends a last message, then closes.
+    void finish(std::string message) {
         if (closing_) return;
-        send(R"({"t":"replaced"})");
+        send(std::move(message));
         closing_ = true;
         if (out_.empty()) close();
     }
     bool open() const { return open_ && !closing_; }
+    bool closed() const { return closed_; }
     bool sent() const { return out_.empty(); }
     void resumeReading() {
         if (!paused_ || !open_) return;
@@ -221,6 +222,7 @@ class WebDisplay::Impl::Socket : public std::enable_shared_from_this<Socket> {
                             self->stall_.cancel();
                             if (ec) {
                                 self->open_ = false;
+                                self->closed_ = true;
                                 return self->impl_.dropped(self.get());
                             }
                             self->waiting_ -= self->out_.front().size();
@@ -233,13 +235,14 @@ class WebDisplay::Impl::Socket : public std::enable_shared_from_this<Socket> {
                         });
     }
     void close() {
-        ws_.async_close(websocket::close_reason(websocket::close_code::policy_error, "replaced"),
-                        [self = shared_from_this()](beast::error_code) {});
+        ws_.async_close(websocket::close_reason(websocket::close_code::policy_error, "closed"),
+                        [self = shared_from_this()](beast::error_code) { self->closed_ = true; });
     }
     void drop() {
         const auto keep = shared_from_this();
         closing_ = true;
         open_ = false;
+        closed_ = true;
         out_.clear();
         waiting_ = 0;
         stall_.cancel();
@@ -257,6 +260,7 @@ class WebDisplay::Impl::Socket : public std::enable_shared_from_this<Socket> {
     std::deque<std::string> out_;
     std::size_t waiting_ = 0;  // bytes in out_
     bool open_ = false;
+    bool closed_ = false;
     bool writing_ = false;
     bool closing_ = false;
     bool paused_ = false;
@@ -556,7 +560,7 @@ void WebDisplay::Impl::upgrade(beast::tcp_stream stream, Request req) {
 }
 
 void WebDisplay::Impl::connected(const std::shared_ptr<Socket>& s) {
-    if (socket && socket != s) socket->replace();
+    if (socket && socket != s) socket->finish(R"({"t":"replaced"})");
     socket = s;
     ++generation;
     ack = 0;
@@ -646,20 +650,31 @@ bool WebDisplay::Impl::pageOpen() const {
     return socket && socket->open();
 }
 
+void WebDisplay::Impl::farewell(std::string message, Clock::duration waitForPage) {
+    try {
+        const auto until = Clock::now() + waitForPage;
+        while (!pageOpen() && Clock::now() < until) {
+            if (ioc.stopped()) ioc.restart();
+            ioc.run_one_for(std::chrono::milliseconds(20));
+        }
+        if (auto page = socket; page && page->open()) {
+            flush();
+            page->finish(std::move(message));
+            const auto done = Clock::now() + std::chrono::seconds(1);
+            while (!page->closed() && Clock::now() < done) {
+                if (ioc.stopped()) ioc.restart();
+                ioc.run_one_for(std::chrono::milliseconds(20));
+            }
+        }
+    } catch (const std::exception&) {
+    }
+}
+
 void WebDisplay::Impl::shutDown() {
     beast::error_code ec;
     acceptor.close(ec);
-    // Tell the page the program has ended, so that it stops calling; wait briefly at most.
-    if (auto page = socket; page && page->open()) {
-        flush();
-        page->send(R"({"t":"ended"})");
-        try {
-            const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
-            while (!page->sent() && std::chrono::steady_clock::now() < until)
-                ioc.run_one_for(std::chrono::milliseconds(20));
-        } catch (const std::exception&) {
-        }
-    }
+    // Tell the page the program has ended, so that it stops calling.
+    farewell(R"({"t":"ended"})", {});
     socket.reset();
     ioc.stop();
 }

@@ -89,6 +89,9 @@ struct WebDisplay::Impl {
     void eventTaken();
     // Stops listening, tells the page the program has ended and waits briefly for it to go.
     void shutDown();
+    // Gives the page (waiting a while for one to connect) a last message and closes it,
+    // waiting a second at most.
+    void farewell(std::string message, Clock::duration waitForPage);
     // What a request showed of the token: none, the right one (traded for a new session) or
     // a wrong one.
     enum class Access { None, Token, WrongToken };

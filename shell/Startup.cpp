@@ -6,6 +6,7 @@
 #include "platform/zApp.h"
 #include "services/RecordFileUiImpl.h"
 #include "shell/AppMain.h"
+#include "shell/FatalReport.h"
 #include "shell/StartupChecks.h"
 #include "storage/Env.h"
 #include "storage/FileServices.h"
@@ -48,6 +49,7 @@ int runProgram(Display& display, ResourceSet resources, const std::string& progr
     {
         RecordFileUiImpl recordUi;
         ScopedRecordFileUi installed(recordUi);
+        ScopedFatalReport fatal(display);
         zApp app(display, std::move(resources));
         app.setProgramDirectory(programDir);
         status = appMain(app);

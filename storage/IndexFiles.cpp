@@ -114,9 +114,10 @@ int64_t fileLength(int fd) {
     return st.st_size;
 }
 
-int16_t registerFile(int fd, const struct stat& st) {
+int16_t registerFile(int fd, const struct stat& st, const std::string& path) {
     auto state = std::make_unique<FileState>();
     state->fd = fd;
+    state->path = path;
     state->device = st.st_dev;
     state->inode = st.st_ino;
     state->refs = 1;

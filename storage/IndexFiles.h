@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "storage/IndexFormat.h"
 
@@ -15,6 +16,7 @@ namespace indexengine {
 // One open index file, shared by every descriptor of it.
 struct FileState {
     int fd = -1;
+    std::string path;  // as opened, for the fatal report
     dev_t device = 0;
     ino_t inode = 0;
     uint32_t serial = 0;  // tells a descriptor of this opening from a stale one
@@ -46,7 +48,7 @@ void readAt(const FileState& f, void* buffer, size_t size, int64_t offset);
 void writeAt(FileState& f, const void* buffer, size_t size, int64_t offset);
 int64_t fileLength(int fd);
 
-int16_t registerFile(int fd, const struct stat& st);
+int16_t registerFile(int fd, const struct stat& st, const std::string& path);
 // The number of the open file with st's device and inode; 0 when none.
 int16_t findOpenFile(const struct stat& st);
 void releaseFile(int16_t id);

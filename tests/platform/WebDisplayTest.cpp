@@ -549,3 +549,28 @@ TEST_F(WebServer, ThePageStaysReachableWhileStrangersHoldThousandsOfConnections)
     waitpid(child, &status, 0);
     setrlimit(RLIMIT_NOFILE, &saved);
 }
+
+TEST_F(WebServer, AFatalErrorReachesThePageBeforeTheProgramEnds) {
+    const std::string cookie = sessionCookie();
+    PageClient page;
+    ASSERT_EQ(101u, serveWhile([&] { return page.open(port_, cookie, origin_); }));
+    EXPECT_NE(std::string::npos, serveWhile([&] { return page.read(); }).find("\"t\":\"state\""));
+    auto heard = std::async(std::launch::async, [&] {
+        std::vector<std::string> messages;
+        beast::error_code ec;
+        for (;;) {
+            page.buffer.consume(page.buffer.size());
+            page.ws.read(page.buffer, ec);
+            if (ec) return std::make_pair(messages, ec);
+            messages.push_back(beast::buffers_to_string(page.buffer.data()));
+        }
+    });
+    display_->programFailed("ERROR WHILE READING FILE - Record Number 2054\nFile: /data/ID.IDX");
+    const auto [messages, ec] = heard.get();
+    ASSERT_FALSE(messages.empty());
+    EXPECT_EQ(
+        R"({"t":"failed","text":"ERROR WHILE READING FILE - Record Number 2054\nFile: /data/ID.IDX"})",
+        messages.back());
+    // The page was closed properly, not cut off.
+    EXPECT_EQ(websocket::error::closed, ec);
+}
