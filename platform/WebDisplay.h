@@ -9,11 +9,13 @@
 // The browser display: serves the page and talks to it over one WebSocket, all on the
 // calling thread. nextEvent waits on the listening socket and the open connection together.
 //
-// Access: the page is opened once with ?token=TOKEN; the answer sets a session cookie
-// (HttpOnly, SameSite=Strict) and every later request, the WebSocket included, needs it.
-// The WebSocket also needs an Origin of this very server. One page at a time: a new
-// authorised connection replaces the old one, and every new connection gets the whole
-// screen again.
+// Access: the page is opened with ?token=TOKEN (good for the whole run); each such answer
+// sets a new session cookie (HttpOnly, SameSite=Strict, kept across browser restarts), which
+// ends the older session, and every later request, the WebSocket included, needs it. The
+// WebSocket also needs an Origin of this very server, and every request a Host naming it.
+// One page at a time: a new authorised connection replaces the old one, and every new
+// connection gets the whole screen again. Connections that have shown neither are few and
+// short-lived; wrong tokens are answered more slowly each time.
 struct WebOptions {
     std::string host = "127.0.0.1";
     unsigned short port = 8470;  // 0: any free port
