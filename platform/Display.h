@@ -1,5 +1,6 @@
 #pragma once
 
+#include <iosfwd>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -43,8 +44,9 @@ class Display {
         (void)reason;
     }
     virtual void printJobFinished(const PrintJob& job) { (void)job; }
-    // A report sent to the screen: its title and whole text.
-    virtual void reportShown(std::string_view title, std::string_view text) {
+    // A report sent to the screen: its title and its text, read from text as needed (a report
+    // may be larger than the memory one would give it).
+    virtual void reportShown(std::string_view title, std::istream& text) {
         (void)title;
         (void)text;
     }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/FileBrowser.h"
+#include "platform/PlatformResources.h"
 
 class Window;
 
@@ -18,10 +19,10 @@ std::optional<std::string> saveFileDialog(Window* owner, std::string_view title,
                                           const std::vector<FileFilter>& filters);
 
 // Template ids and control ids of the two dialogs.
-inline constexpr int kOpenFileTemplate = 9210;
-inline constexpr int kSaveFileTemplate = 9211;
-inline constexpr int kFileNameEdit = 101;
-inline constexpr int kDirectoryText = 102;
-inline constexpr int kFileList = 103;
-inline constexpr int kDirectoryList = 104;
-inline constexpr int kTypeCombo = 105;
+inline constexpr int kOpenFileTemplate = DLG_OPEN_FILE;
+inline constexpr int kSaveFileTemplate = DLG_SAVE_FILE;
+inline constexpr int kFileNameEdit = ID_FILE_NAME;
+inline constexpr int kDirectoryText = ID_FILE_DIRECTORY;
+inline constexpr int kFileList = ID_FILE_LIST;
+inline constexpr int kDirectoryList = ID_FILE_DIRECTORIES;
+inline constexpr int kTypeCombo = ID_FILE_TYPE;

@@ -3,12 +3,13 @@
 #include <string>
 #include <vector>
 
+#include "platform/PlatformResources.h"
 #include "platform/zPrinterDisplay.h"
 
 class Window;
 
-inline constexpr int kPrintTemplate = 9200;
-inline constexpr int kDestinationList = 101;
+inline constexpr int kPrintTemplate = DLG_PRINT;
+inline constexpr int kDestinationList = ID_PRINT_DESTINATIONS;
 
 // The destinations the Print dialog lists: "Browser (PDF)" first, then every system queue.
 inline constexpr const char* kBrowserDestination = "Browser (PDF)";

@@ -284,6 +284,10 @@ class ResourceParser {
             const std::string where = file_.empty() ? std::string() : file_ + ": ";
             throw ParseError(where + "resource script '" + std::string(name) + "' not found");
         }
+        if (name.ends_with(".h")) {
+            readHeader(name, *text, depth);
+            return;
+        }
         std::vector<Token> savedTokens = std::move(tokens_);
         const std::size_t savedPos = pos_;
         std::string savedFile = std::move(file_);
@@ -297,6 +301,47 @@ class ResourceParser {
     }
 
   private:
+    // A C++ header of named ids: its "#define NAME number" lines name ids for the scripts, and the
+    // headers of ids it includes ("platform/PlatformResources.h", embedded as
+    // "../platform/PlatformResources.h") are read too; every other line is the compiler's business.
+    void readHeader(std::string_view name, std::string_view text, int depth) {
+        int lineNumber = 0;
+        while (!text.empty()) {
+            ++lineNumber;
+            const auto end = text.find('\n');
+            std::string_view row = text.substr(0, end);
+            text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
+            row.remove_prefix(std::min(row.find_first_not_of(" \t"), row.size()));
+            if (!row.starts_with("#define") && !row.starts_with("#include \"")) continue;
+            std::vector<Token> tokens;
+            try {
+                tokens = Lexer(row, std::string(name)).run();
+            } catch (const ParseError&) {
+                continue;  // a macro of the compiler's, not an id
+            }
+            if (tokens.size() == 3 && tokens[0].text == "#include" &&
+                tokens[1].type == Token::String) {
+                const std::string included = "../" + tokens[1].text;
+                if (out_.file(included)) parseFile(included, depth + 1);
+                continue;
+            }
+            if (tokens.size() == 4 && tokens[0].text == "#define" &&
+                tokens[1].type == Token::Ident && tokens[2].type == Token::Number)
+                define(tokens[1].text, tokens[2].number, std::string(name), lineNumber);
+        }
+    }
+    void define(const std::string& symbol, long value, const std::string& where, int line) {
+        const auto [it, added] = defines_.emplace(symbol, value);
+        if (!added && it->second != value)
+            throw ParseError(where + ":" + std::to_string(line) + ": " + symbol +
+                             " is defined twice with different values");
+    }
+    // A number, or a name that a #define gave one.
+    bool isNumber(std::size_t ahead = 0) const {
+        const Token& t = peek(ahead);
+        return t.type == Token::Number || (t.type == Token::Ident && defines_.contains(t.text));
+    }
+
     const Token& peek(std::size_t ahead = 0) const {
         const std::size_t i = std::min(pos_ + ahead, tokens_.size() - 1);
         return tokens_[i];
@@ -314,8 +359,11 @@ class ResourceParser {
         return peek(ahead).type == Token::Ident && upper(peek(ahead).text) == word;
     }
     long number() {
-        if (peek().type != Token::Number) error("a number was expected");
-        return take().number;
+        if (peek().type == Token::Ident && !isNumber())
+            error("'" + peek().text + "' is not a defined name");
+        if (!isNumber()) error("a number was expected");
+        const Token t = take();
+        return t.type == Token::Number ? t.number : defines_.at(t.text);
     }
     std::string string() {
         if (peek().type != Token::String) error("a quoted text was expected");
@@ -342,14 +390,22 @@ class ResourceParser {
             parseFile(string(), depth + 1);
             return;
         }
+        if (isIdent("#DEFINE")) {
+            take();
+            const int line = peek().line;
+            if (peek().type != Token::Ident) error("a name was expected after #define");
+            const std::string symbol = take().text;
+            define(symbol, number(), file_, line);
+            return;
+        }
         if (isIdent("STRINGTABLE")) {
             take();
             stringTable();
             return;
         }
-        if (peek().type != Token::Number) error("a resource id was expected");
+        if (!isNumber()) error("a resource id was expected");
         const int line = peek().line;
-        const int id = static_cast<int>(take().number);
+        const int id = static_cast<int>(number());
         if (isIdent("DIALOG") || isIdent("DIALOGEX")) {
             take();
             dialog(id, line);
@@ -707,6 +763,7 @@ class ResourceParser {
     std::vector<Token> tokens_;
     std::size_t pos_ = 0;
     std::string file_;
+    std::map<std::string, long, std::less<>> defines_;
 };
 
 std::string_view controlKindName(ControlKind kind) {

@@ -192,16 +192,12 @@ void ScriptDisplay::printJobFinished(const PrintJob& job) {
          << (job.pages == 1 ? " page" : " pages") << " -> " << job.pdfPath << "\n";
 }
 
-void ScriptDisplay::reportShown(std::string_view title, std::string_view text) {
+void ScriptDisplay::reportShown(std::string_view title, std::istream& text) {
     out_ << "report " << quoted(title) << "\n";
-    std::size_t start = 0;
-    while (start < text.size()) {
-        auto end = text.find('\n', start);
-        if (end == std::string_view::npos) end = text.size();
-        std::string_view line = text.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    std::string line;
+    while (std::getline(text, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
         out_ << "| " << line << "\n";
-        start = end + 1;
     }
 }
 

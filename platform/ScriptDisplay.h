@@ -30,7 +30,7 @@ class ScriptDisplay : public Display {
     void windowClosed(const WindowState& window) override;
     void inputRefused(const InputEvent& event, std::string_view reason) override;
     void printJobFinished(const PrintJob& job) override;
-    void reportShown(std::string_view title, std::string_view text) override;
+    void reportShown(std::string_view title, std::istream& text) override;
 
     // The run's result once the program has ended: Passed only when every expectation
     // held and the whole script was played.

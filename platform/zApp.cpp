@@ -99,6 +99,13 @@ void zApp::pumpPending() {
 void zApp::resizeScreen(Size size) {
     screen_ = Size{std::max(size.w, kMinScreen.w), std::max(size.h, kMinScreen.h)};
     if (main_) main_->fitScreen(screen_);
+    // Dialogs, message boxes and progress windows stay centred on the screen they are shown on.
+    for (Window* w : stack_) {
+        const WindowKind kind = w->kind();
+        if (kind == WindowKind::Dialog || kind == WindowKind::Message ||
+            kind == WindowKind::Progress)
+            w->centre();
+    }
 }
 
 bool zApp::translateAccelerator(const InputEvent& event) {

@@ -94,21 +94,31 @@ int zPrinterDisplay::newFrame() {
 }
 
 int zPrinterDisplay::endDocument() {
+    failure_.clear();
     if (!started_) return -1;
     started_ = false;
     std::string path;
-    int fd = createJobFile(printFolder(), fileStem(title_), path);
-    if (fd < 0) return -1;
+    const std::string folder = printFolder();
+    int fd = createJobFile(folder, fileStem(title_), path);
+    if (fd < 0) {
+        failure_ = "The print job could not be written to the folder " + folder + ".";
+        return -1;
+    }
     bool written = page_.writePdf(fd, title_);
     if (::close(fd) != 0) written = false;
     if (!written) {
         ::unlink(path.c_str());
+        failure_ = "The print job could not be written to " + path + ".";
         return -1;
     }
     jobPath_ = path;
     PrintedJob job{title_, static_cast<int>(page_.jobPageCount()), path, destination_.queue};
     // Announced whatever the queue does: the file is there for the browser either way.
     announcePrintJob(job);
-    if (!destination_.queue.empty() && !sendToQueue(destination_.queue, title_, path)) return -1;
+    if (!destination_.queue.empty() && !sendToQueue(destination_.queue, title_, path)) {
+        failure_ = "The print queue " + destination_.queue +
+                   " did not take the job; it is kept in " + path + ".";
+        return -1;
+    }
     return 1;
 }

@@ -60,8 +60,10 @@ class zPrinterDisplay {
     // Job control; each answers a positive value on success and -1 on failure.
     int startDocument(std::string_view title);
     int newFrame();
-    // Writes the PDF, hands it to the queue (if any) and announces it.
+    // Writes the PDF, hands it to the queue (if any) and announces it. On -1, failure() says
+    // what went wrong, naming the file, folder or queue.
     int endDocument();
+    const std::string& failure() const { return failure_; }
 
     const PageDevice& pageDevice() const { return page_; }
     // The PDF of the last ended job; empty before.
@@ -78,4 +80,5 @@ class zPrinterDisplay {
     std::string title_;
     bool started_ = false;
     std::string jobPath_;
+    std::string failure_;
 };

@@ -9,6 +9,7 @@
 #include "platform/Spawn.h"
 #include "services/ArchiveCommand.h"
 #include "services/GlobalFunc.h"
+#include "services/ServicesResources.h"
 #include "storage/TDataPaths.h"
 
 BackupRestoreDlg::BackupRestoreDlg(Window* parent, int templateId)
@@ -40,7 +41,7 @@ void startArchiver(Window* owner, const ArchiveCommand& command) {
 }  // namespace
 
 void GlobalFunc::backupRestore(Window* owner) {
-    const BackupRestoreDlg dialog(owner, 1123);
+    const BackupRestoreDlg dialog(owner, DLG_BACKUP_RESTORE);
     if (dialog.result() != IdOk) return;
 
     const char drive = dialog.drive == BackupRestoreDlg::driveB ? 'B' : 'A';

@@ -34,23 +34,23 @@ void bindSort(kzFormDialog& dialog, std::initializer_list<int> ids, int16_t& sor
 
 template <typename Dialog>
 void bindStockRanges(Dialog& d) {
-    bindRange(d, 105, d.codeBegin);
-    bindRange(d, 106, d.codeEnd);
-    bindRange(d, 107, d.categoryBegin);
-    bindRange(d, 108, d.categoryEnd);
-    bindRange(d, 109, d.subCategoryBegin);
-    bindRange(d, 110, d.subCategoryEnd);
+    bindRange(d, ID_CODE_BEGIN, d.codeBegin);
+    bindRange(d, ID_CODE_END, d.codeEnd);
+    bindRange(d, ID_CATEGORY_BEGIN, d.categoryBegin);
+    bindRange(d, ID_CATEGORY_END, d.categoryEnd);
+    bindRange(d, ID_SUBCATEGORY_BEGIN, d.subCategoryBegin);
+    bindRange(d, ID_SUBCATEGORY_END, d.subCategoryEnd);
 }
 
 template <typename Dialog>
 void bindSalesRanges(Dialog& d) {
     bindStockRanges(d);
-    bindDate(d, 103, d.dateBegin);
-    bindDate(d, 104, d.dateEnd);
-    bindRange(d, 111, d.salespersonBegin);
-    bindRange(d, 112, d.salespersonEnd);
-    bindRange(d, 101, d.customerBegin);
-    bindRange(d, 102, d.customerEnd);
+    bindDate(d, ID_DATE_BEGIN, d.dateBegin);
+    bindDate(d, ID_DATE_END, d.dateEnd);
+    bindRange(d, ID_SALESPERSON_BEGIN, d.salespersonBegin);
+    bindRange(d, ID_SALESPERSON_END, d.salespersonEnd);
+    bindRange(d, ID_CUSTOMER_BEGIN, d.customerBegin);
+    bindRange(d, ID_CUSTOMER_END, d.customerEnd);
 }
 }  // namespace
 
@@ -61,82 +61,94 @@ std::string todayEntry() {
 }
 
 CodeCriteriaDlg::CodeCriteriaDlg(Window* parent, int resourceId)
-    : kzFormDialog(parent, resourceId, 5112) {
+    : kzFormDialog(parent, resourceId, HELP_CODE_CRITERIA) {
     bindStockRanges(*this);
-    bindSort(*this, {150, 151, 152}, sort);
+    bindSort(*this, {ID_SORT_STOCK_CODE, ID_SORT_CATEGORY, ID_SORT_MANUFACTURER}, sort);
     exec();
 }
 
 SerialCriteriaDlg::SerialCriteriaDlg(Window* parent, int resourceId)
-    : kzFormDialog(parent, resourceId, 5115) {
+    : kzFormDialog(parent, resourceId, HELP_SERIAL_CRITERIA) {
     bindStockRanges(*this);
     exec();
 }
 
 POCriteriaDlg::POCriteriaDlg(Window* parent, int resourceId)
-    : kzFormDialog(parent, resourceId, 5114), dateBegin(firstOfYear()), dateEnd(todayEntry()) {
+    : kzFormDialog(parent, resourceId, HELP_PO_CRITERIA),
+      dateBegin(firstOfYear()),
+      dateEnd(todayEntry()) {
     bindStockRanges(*this);
-    bindDate(*this, 103, dateBegin);
-    bindDate(*this, 104, dateEnd);
-    bindRange(*this, 115, vendorBegin);
-    bindRange(*this, 116, vendorEnd);
-    bindSort(*this, {150, 151, 152, 153, 154}, sort);
+    bindDate(*this, ID_DATE_BEGIN, dateBegin);
+    bindDate(*this, ID_DATE_END, dateEnd);
+    bindRange(*this, ID_VENDOR_BEGIN, vendorBegin);
+    bindRange(*this, ID_VENDOR_END, vendorEnd);
+    bindSort(*this,
+             {ID_SORT_STOCK_CODE, ID_SORT_CATEGORY, ID_SORT_MANUFACTURER, ID_SORT_CUSTOMER_NAME,
+              ID_SORT_PO_NUMBER},
+             sort);
     exec();
 }
 
 CustCriteriaDlg::CustCriteriaDlg(Window* parent, int resourceId)
-    : kzFormDialog(parent, resourceId, 5116) {
-    bindRange(*this, 113, zipBegin);
-    bindRange(*this, 114, zipEnd);
-    bindRange(*this, 101, customerBegin);
-    bindRange(*this, 102, customerEnd);
-    bindSort(*this, {153, 154, 155}, sort);
+    : kzFormDialog(parent, resourceId, HELP_CUST_CRITERIA) {
+    bindRange(*this, ID_ZIP_BEGIN, zipBegin);
+    bindRange(*this, ID_ZIP_END, zipEnd);
+    bindRange(*this, ID_CUSTOMER_BEGIN, customerBegin);
+    bindRange(*this, ID_CUSTOMER_END, customerEnd);
+    bindSort(*this, {ID_SORT_CUSTOMER_NAME, ID_SORT_PO_NUMBER, ID_SORT_ZIP_CODE}, sort);
     exec();
 }
 
 SalesCriteriaDlg::SalesCriteriaDlg(Window* parent, int resourceId, int16_t, int16_t initialSort)
-    : kzFormDialog(parent, resourceId, 5117),
+    : kzFormDialog(parent, resourceId, HELP_SALES_CRITERIA),
       dateBegin(firstOfYear()),
       dateEnd(todayEntry()),
       sort(initialSort) {
     bindSalesRanges(*this);
     // Each template has one of the two sets of sort buttons.
-    bindSort(*this, {150, 151, 152, 154, 155, 156, 157}, sort);
+    bindSort(*this,
+             {ID_SORT_STOCK_CODE, ID_SORT_CATEGORY, ID_SORT_MANUFACTURER, ID_SORT_PO_NUMBER,
+              ID_SORT_ZIP_CODE, ID_SORT_PROFIT_PERCENTAGE},
+             sort);
     exec();
 }
 
 CustSalesExtractDlg::CustSalesExtractDlg(Window* parent, int resourceId)
-    : kzFormDialog(parent, resourceId, 5118), dateBegin(firstOfYear()), dateEnd(todayEntry()) {
+    : kzFormDialog(parent, resourceId, HELP_CUST_SALES_EXTRACT),
+      dateBegin(firstOfYear()),
+      dateEnd(todayEntry()) {
     bindSalesRanges(*this);
-    bindSort(*this, {153, 154, 155}, sort);
+    bindSort(*this, {ID_SORT_CUSTOMER_NAME, ID_SORT_PO_NUMBER, ID_SORT_ZIP_CODE}, sort);
     exec();
 }
 
 DateRangeDlg::DateRangeDlg(Window* parent, int resourceId, int16_t mode)
-    : kzFormDialog(parent, resourceId, 5020), dateBegin(todayEntry()), dateEnd(todayEntry()) {
+    : kzFormDialog(parent, resourceId, HELP_DATE_RANGE),
+      dateBegin(todayEntry()),
+      dateEnd(todayEntry()) {
     if (mode == 1)
         dateBegin = dateEnd.substr(0, 3) + "01" + dateEnd.substr(5);
     else if (mode == 2)
         dateBegin = firstOfYear();
-    bindDate(*this, 103, dateBegin);
-    bindDate(*this, 104, dateEnd);
+    bindDate(*this, ID_DATE_BEGIN, dateBegin);
+    bindDate(*this, ID_DATE_END, dateEnd);
     exec();
 }
 
-MonthDlg::MonthDlg(Window* parent, int resourceId) : kzFormDialog(parent, resourceId, 5113) {
+MonthDlg::MonthDlg(Window* parent, int resourceId) : kzFormDialog(parent, resourceId, HELP_MONTH) {
     const std::string today = todayEntry();
     month = today.substr(0, 3) + today.substr(6, 4);
-    bindText(101, month, kMonthPicture);
+    bindText(ID_MONTH, month, kMonthPicture);
     exec();
 }
 
 DateDlg::DateDlg(Window* parent, int resourceId, int16_t yearEarlier)
-    : kzFormDialog(parent, resourceId, 5099), date(todayEntry()) {
+    : kzFormDialog(parent, resourceId, HELP_DATE), date(todayEntry()) {
     if (yearEarlier) {
         char year[16];
         std::snprintf(year, sizeof year, "%04d", std::atoi(date.c_str() + 6) - 1);
         date = date.substr(0, 6) + year;
     }
-    bindText(101, date, kDatePicture);
+    bindText(ID_DATE, date, kDatePicture);
     exec();
 }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "services/ReportResources.h"
 #include "services/kzFormDialog.h"
 
 // The criteria dialogs. Each runs modally in its constructor; the caller tests result() for
@@ -13,7 +14,7 @@ class CodeCriteriaDlg : public kzFormDialog {
   public:
     CodeCriteriaDlg(Window* parent, int resourceId);
     std::string codeBegin, codeEnd, categoryBegin, categoryEnd, subCategoryBegin, subCategoryEnd;
-    int16_t sort = 150;
+    int16_t sort = ID_SORT_STOCK_CODE;
 };
 
 class SerialCriteriaDlg : public kzFormDialog {
@@ -27,23 +28,24 @@ class POCriteriaDlg : public kzFormDialog {
     POCriteriaDlg(Window* parent, int resourceId);
     std::string codeBegin, codeEnd, categoryBegin, categoryEnd, subCategoryBegin, subCategoryEnd;
     std::string dateBegin, dateEnd, vendorBegin, vendorEnd;
-    int16_t sort = 150;
+    int16_t sort = ID_SORT_STOCK_CODE;
 };
 
 class CustCriteriaDlg : public kzFormDialog {
   public:
     CustCriteriaDlg(Window* parent, int resourceId);
     std::string zipBegin, zipEnd, customerBegin, customerEnd;
-    int16_t sort = 153;
+    int16_t sort = ID_SORT_CUSTOMER_NAME;
 };
 
 class SalesCriteriaDlg : public kzFormDialog {
   public:
-    // The flag is not used; initialSort is 150 for dialog 1050 and 154 for 1115.
+    // The flag is not used; initialSort is ID_SORT_STOCK_CODE for the custom sales report and
+    // ID_SORT_PO_NUMBER (quantity sold) for the sales analysis.
     SalesCriteriaDlg(Window* parent, int resourceId, int16_t flag, int16_t initialSort);
     std::string codeBegin, codeEnd, categoryBegin, categoryEnd, subCategoryBegin, subCategoryEnd;
     std::string dateBegin, dateEnd, salespersonBegin, salespersonEnd, customerBegin, customerEnd;
-    int16_t sort = 150;
+    int16_t sort = ID_SORT_STOCK_CODE;
 };
 
 class CustSalesExtractDlg : public kzFormDialog {
@@ -51,7 +53,7 @@ class CustSalesExtractDlg : public kzFormDialog {
     CustSalesExtractDlg(Window* parent, int resourceId);
     std::string codeBegin, codeEnd, categoryBegin, categoryEnd, subCategoryBegin, subCategoryEnd;
     std::string dateBegin, dateEnd, salespersonBegin, salespersonEnd, customerBegin, customerEnd;
-    int16_t sort = 153;
+    int16_t sort = ID_SORT_CUSTOMER_NAME;
 };
 
 class DateRangeDlg : public kzFormDialog {

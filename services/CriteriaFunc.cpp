@@ -5,6 +5,7 @@
 #include <string>
 
 #include "services/CriteriaDialogs.h"
+#include "services/ReportResources.h"
 #include "storage/FileServices.h"
 
 namespace {
@@ -84,7 +85,7 @@ int16_t CriteriaFunc::askDate() {
 }
 
 int16_t CriteriaFunc::askDateWithDefault(int16_t yearEarlier) {
-    DateDlg dialog(owner, 1048, yearEarlier);
+    DateDlg dialog(owner, DLG_DATE, yearEarlier);
     if (dialog.result() != IdOk) return -1;
     enteredDateToBound(dateBegin, dialog.date);
     enteredDateToBound(dateEnd, dialog.date);
@@ -92,7 +93,7 @@ int16_t CriteriaFunc::askDateWithDefault(int16_t yearEarlier) {
 }
 
 int16_t CriteriaFunc::askMonth() {
-    MonthDlg dialog(owner, 1047);
+    MonthDlg dialog(owner, DLG_MONTH);
     if (dialog.result() != IdOk) return -1;
     // MM/YYYY gives YYYYMM01 to YYYYMM31.
     enteredDateToBound(dateBegin, dialog.month);
@@ -103,7 +104,7 @@ int16_t CriteriaFunc::askMonth() {
 }
 
 int16_t CriteriaFunc::askDateRange(int16_t mode) {
-    DateRangeDlg dialog(owner, 1045, mode);
+    DateRangeDlg dialog(owner, DLG_DATE_RANGE, mode);
     if (dialog.result() != IdOk) return -1;
     enteredDateToBound(dateBegin, dialog.dateBegin);
     enteredDateToBound(dateEnd, dialog.dateEnd);

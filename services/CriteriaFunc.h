@@ -61,14 +61,5 @@ class CriteriaFunc {
     int16_t sortOrder = 0;
 };
 
-// Sort orders: the ids of the sort radio buttons of the criteria dialogs.
-inline constexpr int16_t kSortStockCode = 150;
-inline constexpr int16_t kSortCategory = 151;
-inline constexpr int16_t kSortManufacturer = 152;
-inline constexpr int16_t kSortCustomerName = 153;
-inline constexpr int16_t kSortPONumber = 154;  // "Quantity Sold" in the sales analysis
-inline constexpr int16_t kSortZipCode = 155;
-inline constexpr int16_t kSortProfitPercentage = 157;
-
 // The range test on one pair of bounds.
 int16_t inTextRange(const char* value, const char* begin, const char* end);

@@ -1,5 +1,4 @@
 #include <fstream>
-#include <sstream>
 #include <string>
 
 #include "platform/FileDialog.h"
@@ -18,9 +17,7 @@ void GlobalFunc::selectAndViewFile(Window* owner) {
 void showScreenReport(Window* owner, const std::string& path, const std::string& title) {
     if (zApp::exists()) {
         std::ifstream file(path, std::ios::binary);
-        std::stringstream text;
-        text << file.rdbuf();
-        zApp::instance().display().reportShown(title, text.str());
+        zApp::instance().display().reportShown(title, file);
     }
     globalFunc->viewFile(owner, path.c_str(), 1);
 }

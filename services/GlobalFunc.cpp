@@ -67,8 +67,8 @@ int16_t GlobalFunc::confirmRenameMerge(Window* owner, const char* kind, const ch
 }
 
 int16_t GlobalFunc::confirmEditInUse(Window* owner) {
-    return ask(owner, message(kStringEditInUse), "Confirmation", MsgIcon::Stop,
-               MsgButtons::YesNo) == IdYes
+    return ask(owner, message(STR_EDIT_IN_USE), "Confirmation", MsgIcon::Stop, MsgButtons::YesNo) ==
+                   IdYes
                ? 1
                : -1;
 }
@@ -87,28 +87,28 @@ int16_t GlobalFunc::confirmCancel(Window* owner) {
 }
 
 void GlobalFunc::reportNotFound(Window* owner) {
-    notify(owner, 5001);
+    notify(owner, STR_NOT_FOUND);
 }
 void GlobalFunc::reportAlreadyExists(Window* owner) {
-    notify(owner, 5002);
+    notify(owner, STR_ALREADY_EXISTS);
 }
 void GlobalFunc::reportSameTarget(Window* owner) {
-    notify(owner, 5003, MsgIcon::Stop);
+    notify(owner, STR_SAME_TARGET, MsgIcon::Stop);
 }
 void GlobalFunc::reportNoMatches(Window* owner) {
-    notify(owner, 5004);
+    notify(owner, STR_NO_MATCHES);
 }
 void GlobalFunc::reportNotRenamed(Window* owner) {
-    notify(owner, 5005);
+    notify(owner, STR_NOT_RENAMED);
 }
 void GlobalFunc::reportInUseCannotDelete(Window* owner) {
-    notify(owner, 5006);
+    notify(owner, STR_IN_USE_NO_DELETE);
 }
 void GlobalFunc::reportCannotModify(Window* owner) {
-    notify(owner, 5007);
+    notify(owner, STR_CANNOT_MODIFY);
 }
 void GlobalFunc::reportCannotVoid(Window* owner) {
-    notify(owner, 5008);
+    notify(owner, STR_CANNOT_VOID);
 }
 
 void GlobalFunc::reportReversed(Window* owner, const char* what) {

@@ -1,11 +1,12 @@
 #include "services/NotesDlg.h"
 
 #include "services/GlobalFunc.h"
+#include "services/ServicesResources.h"
 
 NotesDlg::NotesDlg(Window* parent, int templateId, const char* heading, const char* notes)
     : kzFormDialog(parent, templateId, helpContextId), notes(notes != nullptr ? notes : "") {
-    setStatic(101, heading != nullptr ? heading : "");
-    bindMultiLine(102, this->notes, maxNotesLength);
-    setFocus(102);
+    setStatic(ID_NOTES_HEADING, heading != nullptr ? heading : "");
+    bindMultiLine(ID_NOTES_TEXT, this->notes, maxNotesLength);
+    setFocus(ID_NOTES_TEXT);
     globalFunc->showDialog(this, 1);
 }

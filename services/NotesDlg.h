@@ -3,12 +3,13 @@
 #include <cstddef>
 #include <string>
 
+#include "services/ServicesResources.h"
 #include "services/kzFormDialog.h"
 
 // Notes of a record (invoice, customer, stock code, PO, vendor) under the caller's heading.
 class NotesDlg : public kzFormDialog {
   public:
-    static constexpr int16_t helpContextId = 5050;
+    static constexpr int16_t helpContextId = HELP_NOTES;
     // Every notes field holds this many characters and its terminator.
     static constexpr std::size_t maxNotesLength = 180;
 

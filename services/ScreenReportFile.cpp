@@ -24,5 +24,5 @@ int createScreenReportFile(std::string& path) {
     std::string directory = temporaryDirectory();
     if (directory.back() != '/') directory += '/';
     return createFirstFreeFile(
-        [&](int n) { return directory + "TMP" + std::to_string(n) + ".$$$"; }, 0, 9999, path);
+        [&](int n) { return directory + "TMP" + std::to_string(n) + ".$$$"; }, 0, 9999, path, 0600);
 }

@@ -2,14 +2,15 @@
 
 #include <cstdint>
 
+#include "services/ServicesResources.h"
 #include "services/kzFormDialog.h"
 
-// The label sheet: one label across (101) or three across (102).
+// The label sheet: one label across or three across.
 class SelectLabelDlg : public kzFormDialog {
   public:
-    static constexpr int16_t helpContextId = 5035;
-    static constexpr int16_t oneAcross = 101;
-    static constexpr int16_t threeAcross = 102;
+    static constexpr int16_t helpContextId = HELP_SELECT_LABEL;
+    static constexpr int16_t oneAcross = ID_LABEL_ONE_ACROSS;
+    static constexpr int16_t threeAcross = ID_LABEL_THREE_ACROSS;
 
     // Runs modally; read layout after OK.
     SelectLabelDlg(Window* parent, int templateId);

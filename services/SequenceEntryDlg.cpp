@@ -4,13 +4,14 @@
 
 #include "platform/MessageBox.h"
 #include "services/GlobalFunc.h"
+#include "services/ServicesResources.h"
 
 SequenceEntryDlg::SequenceEntryDlg(Window* parent, int templateId, uint32_t number,
                                    const char* kind)
     : kzFormDialog(parent, templateId, helpContextId), number(number) {
-    setStatic(101, "Next " + std::string(kind != nullptr ? kind : "") + " Number");
-    bindNumber(102, this->number, "##########");
-    setFocus(102);
+    setStatic(ID_SEQUENCE_HEADING, "Next " + std::string(kind != nullptr ? kind : "") + " Number");
+    bindNumber(ID_SEQUENCE_NUMBER, this->number, "##########");
+    setFocus(ID_SEQUENCE_NUMBER);
     globalFunc->showDialog(this, 1);
 }
 

@@ -2,12 +2,13 @@
 
 #include <cstdint>
 
+#include "services/ServicesResources.h"
 #include "services/kzFormDialog.h"
 
 // "Next <kind> Number": the next number a document sequence gives, up to ten digits.
 class SequenceEntryDlg : public kzFormDialog {
   public:
-    static constexpr int16_t helpContextId = 5098;
+    static constexpr int16_t helpContextId = HELP_SEQUENCE_ENTRY;
 
     // Shows number for editing and runs modally; read number after OK.
     SequenceEntryDlg(Window* parent, int templateId, uint32_t number, const char* kind);

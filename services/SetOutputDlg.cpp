@@ -8,7 +8,7 @@
 #include "storage/FileServices.h"
 
 SetOutputDlg::SetOutputDlg(Window* parent, int resourceId)
-    : kzFormDialog(parent, resourceId, 5054) {
+    : kzFormDialog(parent, resourceId, HELP_SET_OUTPUT) {
     bindRadio({kPrinter, kScreen, kFile}, choice);
     setFocus(kPrinter);
 }
@@ -16,7 +16,7 @@ SetOutputDlg::SetOutputDlg(Window* parent, int resourceId)
 std::unique_ptr<zAbstractPrinterDisplay> chooseOutput(Window* owner) {
     int16_t choice;
     {
-        SetOutputDlg dialog(owner, 1026);
+        SetOutputDlg dialog(owner, DLG_SET_OUTPUT);
         if (dialog.exec() != IdOk) return nullptr;
         choice = dialog.choice;
     }

@@ -3,16 +3,17 @@
 #include <cstdint>
 #include <memory>
 
+#include "services/ReportResources.h"
 #include "services/kzFormDialog.h"
 #include "services/zAbstractPrinterDisplay.h"
 
 // "Output Destination": where a report goes. choice holds the id of the selected button:
-// 101 Printer (initially), 102 Screen, 103 File.
+// Printer (initially), Screen or File.
 class SetOutputDlg : public kzFormDialog {
   public:
-    static constexpr int16_t kPrinter = 101;
-    static constexpr int16_t kScreen = 102;
-    static constexpr int16_t kFile = 103;
+    static constexpr int16_t kPrinter = ID_OUTPUT_PRINTER;
+    static constexpr int16_t kScreen = ID_OUTPUT_SCREEN;
+    static constexpr int16_t kFile = ID_OUTPUT_FILE;
 
     SetOutputDlg(Window* parent, int resourceId);
     int16_t choice = kPrinter;

@@ -2,13 +2,14 @@
 
 #include "platform/zApp.h"
 #include "services/GlobalFunc.h"
+#include "services/ServicesResources.h"
 #include "storage/Env.h"
 
 StatusWindow::StatusWindow(Window* owner, const char* title, int16_t noCancel)
     : kzFormDialog(owner, templateId, 0, WindowKind::Progress),
       owner_(owner),
       text_(title != nullptr ? title : "") {
-    setStatic(101, text_.title());
+    setStatic(ID_STATUS_TEXT, text_.title());
     onClick(2, [this] { cancelPressed(); });
     setFocus(2);
     if (noCancel != 0) control(2).disable();
@@ -37,7 +38,7 @@ int16_t StatusWindow::showMessage(const char* text) {
     message_ = text != nullptr ? text : "";
     zApp::instance().pumpPending();
     if (const auto line = text_.step(message_.c_str(), Env::current().now())) {
-        setStatic(101, *line);
+        setStatic(ID_STATUS_TEXT, *line);
     }
     return cancelled;
 }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "services/ProgressText.h"
+#include "services/ServicesResources.h"
 #include "services/kzFormDialog.h"
 
 // The progress window of a long loop: modeless, a title line and Cancel. While it exists its
@@ -12,7 +13,7 @@
 // Progress windows nest: one over another restores exactly what it changed.
 class StatusWindow : public kzFormDialog {
   public:
-    static constexpr int templateId = 1053;
+    static constexpr int templateId = DLG_STATUS_WINDOW;
 
     // Shown at once; noCancel non-zero disables Cancel, so the loop always runs to its end.
     StatusWindow(Window* owner, const char* title, int16_t noCancel = 0);

@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstring>
 
+#include "platform/MessageBox.h"
 #include "storage/TDataPaths.h"
 #include "storage/TextField.h"
 
@@ -26,7 +28,7 @@ zAbstractPrinterDisplay::~zAbstractPrinterDisplay() {
     if (!fileMode) return;
     // Rows of a page that was not ended with newPage are not written.
     pageBuffer.clear();
-    if (fileHandle > 0) ::close(fileHandle);
+    if (fileHandle > 0 && ::close(fileHandle) != 0) reportWriteFailure();
     fileHandle = 0;
     if (screenPreview && !fileName.empty()) showScreenReport(owner, fileName, documentTitle);
 }
@@ -165,12 +167,23 @@ void zAbstractPrinterDisplay::writePageBuffer() {
         if (end != std::string::npos) out.append(row, 0, end + 1);
         out += "\r\n";
     }
+    if (fileHandle <= 0 || writeFailed) return;
     std::size_t done = 0;
-    while (fileHandle > 0 && done < out.size()) {
-        ssize_t n = ::write(fileHandle, out.data() + done, out.size() - done);
+    while (done < out.size()) {
+        const ssize_t n = ::write(fileHandle, out.data() + done, out.size() - done);
+        if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;
         done += static_cast<std::size_t>(n);
     }
+    if (done < out.size()) reportWriteFailure();
+}
+
+// A full disk or a lost network drive: the user learns that the file is incomplete, once.
+void zAbstractPrinterDisplay::reportWriteFailure() {
+    if (writeFailed) return;
+    writeFailed = true;
+    MessageBox::show(owner, "The report could not be written completely to " + fileName + ".",
+                     "Error", MsgIcon::Stop, MsgButtons::Ok);
 }
 
 int16_t zAbstractPrinterDisplay::newPage() {
@@ -192,8 +205,11 @@ int16_t zAbstractPrinterDisplay::startDoc(const char* title) {
 }
 
 int16_t zAbstractPrinterDisplay::endDoc() {
-    if (fileMode) return 1;
-    return static_cast<int16_t>(endDocument());
+    if (fileMode) return writeFailed ? -1 : 1;
+    const int result = endDocument();
+    if (result < 0 && !failure().empty())
+        MessageBox::show(owner, failure(), "Error", MsgIcon::Stop, MsgButtons::Ok);
+    return static_cast<int16_t>(result);
 }
 
 int16_t zAbstractPrinterDisplay::linesPerPage() {

@@ -36,6 +36,8 @@ class zAbstractPrinterDisplay : public zPrinterDisplay {
     void printNextLine(const char* text, int16_t alignment);
     int16_t newPage();
     int16_t startDoc(const char* title);
+    // -1 when the document did not reach its file, folder or queue; the user has been told,
+    // by a message naming it.
     int16_t endDoc();
     int16_t linesPerPage();
 
@@ -58,6 +60,7 @@ class zAbstractPrinterDisplay : public zPrinterDisplay {
     void selectFont(const char* face, double width, double height, bool fixedPitch);
     void bufferText(int16_t column, int16_t row, const char* text);
     void writePageBuffer();
+    void reportWriteFailure();
 
     Window* owner = nullptr;
     int fileHandle = 0;
@@ -70,6 +73,7 @@ class zAbstractPrinterDisplay : public zPrinterDisplay {
     int currentY = 0;
     int16_t fileMode = 0;
     bool screenPreview = false;
+    bool writeFailed = false;
     std::string documentTitle;
 };
 

@@ -7,6 +7,7 @@
 #include "platform/Keys.h"
 #include "platform/zAppFrame.h"
 #include "services/FileLineWindow.h"
+#include "services/ServicesResources.h"
 
 // The page of a text viewer: draws the lines of the file from firstLine on, scrolls by
 // lines vertically and by device units horizontally, and takes the arrow, Home, End and page
@@ -50,7 +51,7 @@ class zFileViewerPane {
 // file (a report shown on the screen) is removed when the viewer closes.
 class zFileViewer : public zPopupFrame {
   public:
-    static constexpr int16_t helpContextId = 5100;
+    static constexpr int16_t helpContextId = HELP_FILE_VIEWER;
 
     // Opens a viewer that the window layer owns from now on; answers it.
     static zFileViewer& open(Window* owner, const std::string& title, const std::string& path,

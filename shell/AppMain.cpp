@@ -15,13 +15,14 @@
 #include "shell/InitialPassword.h"
 #include "shell/KvInfoFunc.h"
 #include "shell/MainWindow.h"
+#include "shell/ShellResources.h"
 #include "shell/StartupChecks.h"
 #include "storage/FileServices.h"
 #include "storage/TConfig.h"
 #include "storage/TDataPaths.h"
 
 void showAbout(Window& owner) {
-    AboutDlg about(&owner, 1124);
+    AboutDlg about(&owner, DLG_ABOUT);
 }
 
 namespace {
@@ -30,7 +31,7 @@ int start(zApp& app, mainWindow* window) {
     app.setMainWindow(window);
     window->fitScreen(app.screenSize());
     window->show();
-    app.loadAccelerators(75);
+    app.loadAccelerators(ACCEL_MAIN);
 
     std::memset(configRecord, 0, sizeof *configRecord);
     std::memset(pathRecord, 0, sizeof *pathRecord);
@@ -45,7 +46,8 @@ int start(zApp& app, mainWindow* window) {
     }
 
     if (checkFileHandles() != 1) {
-        MessageBox::show(window, app.loadString(5018, 200), "Error", MsgIcon::Stop, MsgButtons::Ok);
+        MessageBox::show(window, app.loadString(STR_FILE_HANDLES, kMaxStringLength), "Error",
+                         MsgIcon::Stop, MsgButtons::Ok);
         return kStartStopped;
     }
     const DataVersion data = readDataVersion();

@@ -10,22 +10,24 @@
 #include "shell/EmpFunc.h"
 #include "shell/KvInfoFunc.h"
 #include "shell/MainWindow.h"
+#include "shell/ShellResources.h"
 #include "storage/TConfig.h"
+#include "storage/TUser.h"
 
-namespace commands {
+namespace {
 
-int16_t exitProgram(mainWindow&, int16_t) {
+void exitProgram(Window&, int16_t) {
     zApp::instance().postQuit(0);
-    return 1;
 }
 
-int16_t help(mainWindow& window, int16_t) {
-    zApp::instance().help(&window, 5001);
-    return 1;
+void help(Window& owner, int16_t) {
+    zApp::instance().help(&owner, HELP_MAIN_TOPIC);
 }
 
-int16_t logoff(mainWindow& window, int16_t) {
-    if (configRecord->securityEnabled == 0) return 1;
+// The shell runs its commands with the main window as owner.
+void logoff(Window& owner, int16_t) {
+    if (configRecord->securityEnabled == 0) return;
+    auto& window = static_cast<mainWindow&>(owner);
     std::memset(currentUser, 0, sizeof *currentUser);
     enableMenuByRights(window);
     auto emp = std::make_unique<EmpFunc>(&window);
@@ -35,82 +37,54 @@ int16_t logoff(mainWindow& window, int16_t) {
         enableMenuByRights(window);
     else
         zApp::instance().postQuit(0);
-    return 1;
 }
 
-int16_t about(mainWindow& window, int16_t) {
-    showAbout(window);
-    return 1;
+void about(Window& owner, int16_t) {
+    showAbout(owner);
 }
 
-int16_t notYetFunctional(mainWindow& window, int16_t) {
-    MessageBox::show(&window, "This selection is not yet functional.", "Message",
+void notYetFunctional(Window& owner, int16_t) {
+    MessageBox::show(&owner, "This selection is not yet functional.", "Message",
                      MsgIcon::Information, MsgButtons::Ok);
-    return 1;
 }
 
-int16_t backupRestore(mainWindow& window, int16_t) {
-    globalFunc->backupRestore(&window);
-    return 1;
+void backupRestore(Window& owner, int16_t) {
+    globalFunc->backupRestore(&owner);
 }
 
-int16_t fileViewer(mainWindow& window, int16_t) {
-    globalFunc->selectAndViewFile(&window);
-    return 1;
+void fileViewer(Window& owner, int16_t) {
+    globalFunc->selectAndViewFile(&owner);
 }
 
-int16_t users(mainWindow& window, int16_t id) {
-    auto emp = std::make_unique<EmpFunc>(&window);
-    switch (id) {
-        case 183:
-            emp->newUser();
-            break;
-        case 184:
-            emp->editUser();
-            break;
-        case 185:
-            emp->deleteUser();
-            break;
-        case 186:
-            emp->resetPassword();
-            break;
-        case 187:
-            emp->changePassword();
-            break;
-        case 233:
-            emp->verifyIndex();
-            break;
-        default:
-            break;
-    }
-    return 1;
-}
+// clang-format off
+const CommandRow kCommands[] = {
+    {CM_SALES_EXIT, nullptr, exitProgram},
+    {CM_USER_NEW_USER, &TUser::addEditUsers, runFunc<EmpFunc, &EmpFunc::newUser>},
+    {CM_USER_RESET_PASSWORD, &TUser::addEditUsers, runFunc<EmpFunc, &EmpFunc::resetPassword>},
+    {CM_USER_EDIT_USER, &TUser::addEditUsers, runFunc<EmpFunc, &EmpFunc::editUser>},
+    {CM_USER_CHANGE_YOUR_PASSWORD, &TUser::addEditUsers, runFunc<EmpFunc, &EmpFunc::changePassword>},
+    {CM_USER_DELETE_USER, &TUser::addEditUsers, runFunc<EmpFunc, &EmpFunc::deleteUser>},
+    {CM_USER_LOGOFF, nullptr, logoff},
+    {CM_OPTIONS_BATCH_PROCESSING, &TUser::batchProcessing, nullptr},
+    {CM_OPTIONS_BACKUP_RESTORE, nullptr, backupRestore},
+    {CM_OPTIONS_CUSTOMIZATION_COMPANY_INFORMATION, &TUser::customization, runFunc<KvInfoFunc, &KvInfoFunc::companyInformation>},
+    {CM_OPTIONS_CUSTOMIZATION_DISCLAIMER_LINES, &TUser::customization, runFunc<KvInfoFunc, &KvInfoFunc::disclaimerLines>},
+    {CM_OPTIONS_CUSTOMIZATION_DEFAULT_VALUES, &TUser::customization, runFunc<KvInfoFunc, &KvInfoFunc::defaultValues>},
+    {CM_OPTIONS_CUSTOMIZATION_SERVICE_ORDER_DEFAULTS, &TUser::customization, runFunc<KvInfoFunc, &KvInfoFunc::serviceOrderDefaults>},
+    {CM_OPTIONS_CUSTOMIZATION_SECURITY, &TUser::customization, runFunc<KvInfoFunc, &KvInfoFunc::security>},
+    {CM_OPTIONS_DATA_LOCATION, nullptr, runFunc<KvInfoFunc, &KvInfoFunc::dataLocation>},
+    {CM_OPTIONS_VERIFY_INDEXES_USERS, nullptr, runFunc<EmpFunc, &EmpFunc::verifyIndex>},
+    {CM_OPTIONS_FILE_VIEWER, nullptr, fileViewer},
+    {CM_OPTIONS_HELP, nullptr, help},
+    {CM_RMA_CREATE, &TUser::createRMAs, notYetFunctional},
+    {CM_RMA_CREATE_OTHER, &TUser::createRMAs, notYetFunctional},
+    {CM_RMA_EDIT, &TUser::editRMAs, notYetFunctional},
+    {CM_ABOUT, nullptr, about},
+};
+// clang-format on
 
-int16_t customization(mainWindow& window, int16_t id) {
-    auto kv = std::make_unique<KvInfoFunc>(&window);
-    switch (id) {
-        case 103:
-            kv->companyInformation();
-            break;
-        case 104:
-            kv->disclaimerLines();
-            break;
-        case 105:
-            kv->defaultValues();
-            break;
-        case 203:
-            kv->serviceOrderDefaults();
-            break;
-        case 217:
-            kv->security();
-            break;
-        case 180:
-            kv->dataLocation();
-            break;
-        default:
-            break;
-    }
-    return 1;
-}
+}  // namespace
 
-}  // namespace commands
+std::span<const CommandRow> shellCommands() {
+    return kCommands;
+}

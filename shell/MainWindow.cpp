@@ -4,6 +4,7 @@
 
 #include "platform/zApp.h"
 #include "shell/MenuTable.h"
+#include "shell/ShellResources.h"
 #include "storage/TUser.h"
 
 StatusLine* statusLine = nullptr;
@@ -14,7 +15,7 @@ const FontSpec kStatusFont{"Helv", 120, 400};
 constexpr int kBandPadding = 7;
 }  // namespace
 
-mainWindow::mainWindow(std::string title) : zAppFrame(std::move(title), 75) {
+mainWindow::mainWindow(std::string title) : zAppFrame(std::move(title), MENU_MAIN) {
     const int height = PaneDisplay::toFont(kStatusFont).charHeight() + kBandPadding;
     zPane& band = addBottomBand(kStatusPaneId, height);
     statusDisplay_ = std::make_unique<PaneDisplay>(band);
@@ -42,7 +43,7 @@ mainWindow::~mainWindow() {
 }
 
 bool mainWindow::command(int commandId) {
-    const MenuCommand* c = findMenuCommand(static_cast<int16_t>(commandId));
+    const CommandRow* c = findMenuCommand(static_cast<int16_t>(commandId));
     if (!c || !c->run) return false;
     c->run(*this, static_cast<int16_t>(commandId));
     return true;
@@ -58,7 +59,7 @@ void enableMenuByRights(mainWindow& window) {
 }
 
 void disableSecurityItems(mainWindow& window) {
-    enableMenuItem(window.menu(), 234, false);
-    enableMenuItem(window.menu(), 187, false);
+    enableMenuItem(window.menu(), CM_USER_LOGOFF, false);
+    enableMenuItem(window.menu(), CM_USER_CHANGE_YOUR_PASSWORD, false);
     window.notifyChanged();
 }

@@ -44,7 +44,6 @@ void resetProgramState() {
 }
 
 int runProgram(Display& display, ResourceSet resources, const std::string& programDir) {
-    resetProgramState();
     int status = 0;
     {
         RecordFileUiImpl recordUi;

@@ -19,7 +19,8 @@ std::optional<std::string> checkedProgramDirectory(const std::string& given, std
 // shared mode, help context 0, no recalculation request, the default record-file UI and clock.
 void resetProgramState();
 
-// Resets the globals, installs the record-file UI of the message boxes and progress windows and
-// the system clock, and runs the start routine on display with programDir (already checked).
-// Answers the start routine's status; the record-file UI is taken back before it returns.
+// Installs the record-file UI of the message boxes and progress windows and runs the start
+// routine on display with programDir (already checked); the clock is the system's unless a test
+// installed another. Answers the start routine's status; the record-file UI is taken back
+// before it returns.
 int runProgram(Display& display, ResourceSet resources, const std::string& programDir);

@@ -9,6 +9,7 @@ trap 'rm -rf "$dir"' EXIT
 expected_exit=0
 contains=()
 absent=()
+files=()
 while IFS= read -r line; do
     case $line in
         "# program-dir-files:"*)
@@ -18,6 +19,7 @@ while IFS= read -r line; do
         "# expect-exit:"*) expected_exit=$(echo "${line#*:}" | tr -d ' ') ;;
         "# transcript-contains:"*) contains+=("$(echo "${line#*:}" | sed 's/^ //')") ;;
         "# transcript-lacks:"*) absent+=("$(echo "${line#*:}" | sed 's/^ //')") ;;
+        "# file-contains:"*) files+=("$(echo "${line#*:}" | sed 's/^ //')") ;;
     esac
 done < "$script"
 
@@ -37,6 +39,14 @@ done
 for text in "${absent[@]}"; do
     if grep -qF -- "$text" <<<"$transcript"; then
         echo "e2e: the transcript holds: $text"
+        exit 1
+    fi
+done
+# Read while the program directory is still there: the files the run wrote.
+for entry in "${files[@]}"; do
+    name=${entry%% *} text=${entry#* }
+    if ! grep -qaF -- "$text" "$dir/$name" 2>/dev/null; then
+        echo "e2e: $name lacks: $text"
         exit 1
     fi
 done

@@ -38,6 +38,8 @@ TEST_F(AppTest, TheMainWindowFollowsTheScreensSize) {
     EXPECT_EQ(app().screenSize(), (Size{1360, 700}));
     EXPECT_EQ(frame.rect(), (Rect{0, 0, 1360, 700}));
     EXPECT_EQ(frame.pane(1)->rect(), (Rect{0, 680, 1360, 20}));
+    EXPECT_EQ(dlg.rect().x, (1360 - dlg.rect().w) / 2);
+    EXPECT_EQ(dlg.rect().y, (700 - dlg.rect().h) / 2);
     resize.size = Size{300, 200};
     app().dispatch(resize);
     EXPECT_EQ(frame.rect(), (Rect{0, 0, 640, 400}));

@@ -14,6 +14,7 @@
 #include "platform/ScriptDisplay.h"
 #include "platform/zApp.h"
 #include "resources/Resources.h"
+#include "tests/support/ScriptedProgram.h"
 
 namespace {
 // The layer with the program's own templates on the headless display.
@@ -27,19 +28,15 @@ class ProgramDialogs : public ::testing::Test {
         FileBrowser::rememberDirectory(dir.path());
     }
     void TearDown() override {
-        app_.reset();
-        display_.reset();
+        scripted_.stop();
         FileBrowser::rememberDirectory("");
     }
     void start(std::vector<std::string> script) {
-        display_ = std::make_unique<ScriptDisplay>(std::move(script), out_);
-        std::string error;
-        auto resources = ResourceSet::parse(embeddedResources(), &error);
-        ASSERT_TRUE(resources) << error;
-        app_ = std::make_unique<zApp>(*display_, std::move(*resources));
+        scripted_.start(std::move(script), programResources());
     }
+    std::string transcript() const { return scripted_.transcript(); }
     void expectScriptPlayed() {
-        EXPECT_EQ(ScriptDisplay::Passed, display_->finish()) << out_.str();
+        EXPECT_EQ(ScriptDisplay::Passed, scripted_.finish()) << transcript();
     }
     static std::vector<FileFilter> filters() {
         return {{"Report Files (*.RPT)", "*.RPT"},
@@ -47,10 +44,9 @@ class ProgramDialogs : public ::testing::Test {
                 {"All Files (*.*)", "*.*"}};
     }
 
+    ProgramState state_;
     TempDir dir;
-    std::ostringstream out_;
-    std::unique_ptr<ScriptDisplay> display_;
-    std::unique_ptr<zApp> app_;
+    ScriptedApp scripted_;
 };
 
 TEST_F(ProgramDialogs, SaveDialogAnswersTheTypedNameInItsDirectory) {
@@ -58,7 +54,7 @@ TEST_F(ProgramDialogs, SaveDialogAnswersTheTypedNameInItsDirectory) {
     std::optional<std::string> path = saveFileDialog(nullptr, "Save Report As", filters());
     expectScriptPlayed();
     EXPECT_EQ(dir.path() + "/new.rpt", path.value_or("cancelled"));
-    EXPECT_NE(std::string::npos, out_.str().find("open dialog 9211 \"Save Report As\""));
+    EXPECT_NE(std::string::npos, transcript().find("open dialog 9211 \"Save Report As\""));
 }
 
 TEST_F(ProgramDialogs, SaveDialogAsksBeforeReplacingAFile) {
@@ -127,8 +123,8 @@ TEST_F(ProgramDialogs, FinishedJobIsAnnouncedToTheDisplay) {
         printer.endDocument();
     }
     zPrinterDisplay::setPrintFolder("");
-    EXPECT_NE(std::string::npos, out_.str().find("print \"Stock Report\" 1 page -> " + dir.path() +
-                                                 "/print/Stock-Report-1.pdf"))
-        << out_.str();
+    EXPECT_NE(std::string::npos, transcript().find("print \"Stock Report\" 1 page -> " +
+                                                   dir.path() + "/print/Stock-Report-1.pdf"))
+        << transcript();
 }
 }  // namespace

@@ -150,6 +150,80 @@ TEST(ResourceScriptTest, ParsesDialogsMenusAcceleratorsAndStrings) {
     EXPECT_FALSE(findHelpTopic(r, 5002).has_value());
 }
 
+// Ids are named once, in a C++ header that the code and the scripts both include.
+TEST(ResourceScriptTest, NamesFromHeadersAndDefinesStandForTheirIds) {
+    const char* header = R"h(#pragma once
+#include "platform/ResourceUses.h"
+// Stock codes
+#define DLG_STOCK_CODE 1000
+#define ID_STOCK_CODE 103  // the code
+#define CM_STOCK_NEW 0x65
+#include "platform/Common.h"
+#include <vector>
+#define KV_TWICE(x) ((x) * 2)
+inline constexpr int kNotForTheScripts = 7;
+)h";
+    const char* common = "#pragma once\n#define ID_OK_BUTTON 1\n";
+    const char* script = R"rc(#include "../inventory/Ids.h"
+#define STR_HINT 5000
+DLG_STOCK_CODE DIALOG 0, 0, 100, 50
+BEGIN
+    EDITTEXT ID_STOCK_CODE, 5, 5, 80, 12
+    DEFPUSHBUTTON "OK", ID_OK_BUTTON, 5, 20, 40, 14
+END
+75 MENU
+BEGIN
+    POPUP "&Inventory"
+    BEGIN
+        MENUITEM "&New", CM_STOCK_NEW
+    END
+END
+75 ACCELERATORS
+BEGIN
+    VK_F2, CM_STOCK_NEW, VIRTKEY
+END
+STRINGTABLE
+BEGIN
+    STR_HINT, "Add a new stock code"
+    CM_STOCK_NEW, "New"
+END
+)rc";
+    TestFiles files{
+        {"korvane.rc", script}, {"../inventory/Ids.h", header}, {"../platform/Common.h", common}};
+    std::string error;
+    auto r = ResourceSet::parse(files.span(), &error);
+    ASSERT_TRUE(r) << error;
+    const DialogTemplate* d = r->dialog(1000);
+    ASSERT_NE(d, nullptr);
+    ASSERT_EQ(d->controls.size(), 2u);
+    EXPECT_EQ(d->controls[0].id, 103);
+    EXPECT_EQ(d->controls[1].id, 1);  // named in a header the first one includes
+    EXPECT_EQ(r->menu(75)->items[0].items[0].id, 101);
+    EXPECT_EQ(r->accelerators(75)->entries[0].command, 101);
+    EXPECT_EQ(r->string(5000), "Add a new stock code");
+    EXPECT_EQ(r->string(101), "New");
+
+    const struct {
+        const char* script;
+        const char* message;
+    } failures[] = {
+        {"UNKNOWN_NAME DIALOG 0, 0, 1, 1\nBEGIN\nEND\n",
+         "korvane.rc:1: a resource id was expected"},
+        {"1 DIALOG 0, 0, 1, 1\nBEGIN\n EDITTEXT ID_NOWHERE, 0, 0, 1, 1\nEND\n",
+         "korvane.rc:3: 'ID_NOWHERE' is not a defined name"},
+        {"#include \"../inventory/Ids.h\"\n#define DLG_STOCK_CODE 1001\n",
+         "korvane.rc:2: DLG_STOCK_CODE is defined twice with different values"},
+    };
+    for (const auto& f : failures) {
+        SCOPED_TRACE(f.script);
+        TestFiles bad{{"korvane.rc", f.script},
+                      {"../inventory/Ids.h", header},
+                      {"../platform/Common.h", common}};
+        EXPECT_FALSE(ResourceSet::parse(bad.span(), &error).has_value());
+        EXPECT_EQ(error, f.message);
+    }
+}
+
 TEST(ResourceScriptTest, ErrorsNameTheFileAndLine) {
     struct Case {
         const char* script;

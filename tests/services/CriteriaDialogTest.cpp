@@ -12,6 +12,7 @@
 #include "services/CriteriaDialogs.h"
 #include "services/CriteriaFunc.h"
 #include "storage/Env.h"
+#include "tests/support/ScriptedProgram.h"
 
 namespace {
 // March 15, 1998, noon local time.
@@ -25,24 +26,17 @@ struct March15 : Env {
 
 class CriteriaDialogs : public ::testing::Test {
   protected:
-    void TearDown() override {
-        app_.reset();
-        display_.reset();
-    }
+    void TearDown() override { scripted_.stop(); }
     void start(std::vector<std::string> script) {
-        display_ = std::make_unique<ScriptDisplay>(std::move(script), out_);
-        std::string error;
-        auto resources = ResourceSet::parse(embeddedResources(), &error);
-        ASSERT_TRUE(resources) << error;
-        app_ = std::make_unique<zApp>(*display_, std::move(*resources));
+        scripted_.start(std::move(script), programResources());
     }
-    void expectPlayed() { EXPECT_EQ(ScriptDisplay::Passed, display_->finish()) << out_.str(); }
+    std::string transcript() const { return scripted_.transcript(); }
+    void expectPlayed() { EXPECT_EQ(ScriptDisplay::Passed, scripted_.finish()) << transcript(); }
 
+    ProgramState state_;
     March15 clock;
     ScopedEnv env{clock};
-    std::ostringstream out_;
-    std::unique_ptr<ScriptDisplay> display_;
-    std::unique_ptr<zApp> app_;
+    ScriptedApp scripted_;
 };
 
 TEST_F(CriteriaDialogs, MonthCoversEveryDayOfIt) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "services/CriteriaFunc.h"
+#include "services/ReportResources.h"
 
 namespace {
 struct RangeCase {
@@ -113,13 +114,13 @@ TEST(Criteria, DateRangeComparesWholeDates) {
 
 TEST(Criteria, ClearEmptiesBoundsAndKeepsTheRest) {
     CriteriaFunc criteria;
-    criteria.sortOrder = kSortZipCode;
+    criteria.sortOrder = ID_SORT_ZIP_CODE;
     CriteriaFunc::setBound(criteria.zipBegin, "10000");
     CriteriaFunc::setBound(criteria.dateEnd, "19981231");
     criteria.clear();
     EXPECT_STREQ("", criteria.zipBegin);
     EXPECT_STREQ("", criteria.dateEnd);
-    EXPECT_EQ(kSortZipCode, criteria.sortOrder);
+    EXPECT_EQ(ID_SORT_ZIP_CODE, criteria.sortOrder);
 }
 
 TEST(Criteria, EnteredTextsAreCutToTheirBound) {

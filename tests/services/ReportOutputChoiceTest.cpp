@@ -15,6 +15,7 @@
 #include "resources/Resources.h"
 #include "services/GlobalFunc.h"
 #include "services/SetOutputDlg.h"
+#include "tests/support/ScriptedProgram.h"
 
 namespace {
 class OutputChoice : public ::testing::Test {
@@ -26,8 +27,7 @@ class OutputChoice : public ::testing::Test {
         zPrinterDisplay::setPrintFolder(tmp.path() + "/print");
     }
     void TearDown() override {
-        app_.reset();
-        display_.reset();
+        scripted_.stop();
         if (savedTmp_)
             setenv("TMP", savedTmp_->c_str(), 1);
         else
@@ -36,13 +36,10 @@ class OutputChoice : public ::testing::Test {
         zPrinterDisplay::setPrintFolder("");
     }
     void start(std::vector<std::string> script) {
-        display_ = std::make_unique<ScriptDisplay>(std::move(script), out_);
-        std::string error;
-        auto resources = ResourceSet::parse(embeddedResources(), &error);
-        ASSERT_TRUE(resources) << error;
-        app_ = std::make_unique<zApp>(*display_, std::move(*resources));
+        scripted_.start(std::move(script), programResources());
     }
-    void expectPlayed() { EXPECT_EQ(ScriptDisplay::Passed, display_->finish()) << out_.str(); }
+    std::string transcript() const { return scripted_.transcript(); }
+    void expectPlayed() { EXPECT_EQ(ScriptDisplay::Passed, scripted_.finish()) << transcript(); }
     static void printReport(zAbstractPrinterDisplay& device) {
         device.startDoc("Vendor List");
         device.printLine(0, "Vendor List", 4);
@@ -51,10 +48,9 @@ class OutputChoice : public ::testing::Test {
         device.endDoc();
     }
 
+    ProgramState state_;
     TempDir tmp, saved;
-    std::ostringstream out_;
-    std::unique_ptr<ScriptDisplay> display_;
-    std::unique_ptr<zApp> app_;
+    ScriptedApp scripted_;
 
   private:
     std::optional<std::string> savedTmp_;
@@ -70,15 +66,15 @@ TEST_F(OutputChoice, ScreenWritesATemporaryReportAndShowsIt) {
     device.reset();
     expectPlayed();
     // The viewer shows the file until it is closed, then deletes it.
-    EXPECT_NE(std::string::npos, out_.str().find("open viewer \"" + tmp.file("TMP0.$$$")))
-        << out_.str();
+    EXPECT_NE(std::string::npos, transcript().find("open viewer \"" + tmp.file("TMP0.$$$")))
+        << transcript();
     EXPECT_TRUE(std::filesystem::exists(tmp.file("TMP0.$$$")));
-    app_.reset();
+    scripted_.stop();
     EXPECT_FALSE(std::filesystem::exists(tmp.file("TMP0.$$$")));
     EXPECT_NE(std::string::npos,
-              out_.str().find("report \"Vendor List\"\n|" + std::string(35, ' ') +
-                              "Vendor List\n| \n| ACME\n"))
-        << out_.str();
+              transcript().find("report \"Vendor List\"\n|" + std::string(35, ' ') +
+                                "Vendor List\n| \n| ACME\n"))
+        << transcript();
 }
 
 TEST_F(OutputChoice, FileSavesTheReportWhereTheUserSaid) {
@@ -91,7 +87,7 @@ TEST_F(OutputChoice, FileSavesTheReportWhereTheUserSaid) {
     // A saved name ending in '$' is still the user's file: kept and not shown.
     EXPECT_EQ(std::string(34, ' ') + "Vendor List\r\n\r\nACME\r\n",
               readReportFile(saved.file("LIST.$$$")));
-    EXPECT_EQ(std::string::npos, out_.str().find("report \""));
+    EXPECT_EQ(std::string::npos, transcript().find("report \""));
     EXPECT_FALSE(std::filesystem::exists(tmp.file("TMP0.$$$")));
 }
 
@@ -103,8 +99,8 @@ TEST_F(OutputChoice, PrinterRunsThePrintDialog) {
     printReport(*device);
     device.reset();
     expectPlayed();
-    EXPECT_NE(std::string::npos, out_.str().find("print \"Vendor List\" 1 page -> " + tmp.path() +
-                                                 "/print/Vendor-List-1.pdf"));
+    EXPECT_NE(std::string::npos, transcript().find("print \"Vendor List\" 1 page -> " + tmp.path() +
+                                                   "/print/Vendor-List-1.pdf"));
 }
 
 TEST_F(OutputChoice, CancelAnywhereGivesNoDevice) {
@@ -119,8 +115,7 @@ TEST_F(OutputChoice, CancelAnywhereGivesNoDevice) {
         start(script);
         EXPECT_FALSE(chooseOutput(nullptr));
         expectPlayed();
-        app_.reset();
-        display_.reset();
+        scripted_.stop();
     }
 }
 }  // namespace
@@ -131,11 +126,11 @@ TEST_F(OutputChoice, FileViewerCommandShowsAChosenFileAndKeepsIt) {
     start({"expect dialog 9210", "set 101 NOTES.TXT", "click 1"});
     globalFunc->selectAndViewFile(nullptr);
     expectPlayed();
-    EXPECT_NE(std::string::npos, out_.str().find("open dialog 9210 \"Select File\"\n"))
-        << out_.str();
-    EXPECT_NE(std::string::npos, out_.str().find("open viewer \"" + saved.file("NOTES.TXT")))
-        << out_.str();
-    app_.reset();
+    EXPECT_NE(std::string::npos, transcript().find("open dialog 9210 \"Select File\"\n"))
+        << transcript();
+    EXPECT_NE(std::string::npos, transcript().find("open viewer \"" + saved.file("NOTES.TXT")))
+        << transcript();
+    scripted_.stop();
     EXPECT_TRUE(std::filesystem::exists(saved.file("NOTES.TXT")));
 }
 
@@ -143,6 +138,6 @@ TEST_F(OutputChoice, FileViewerCommandCancelledOpensNothing) {
     start({"click 2"});
     globalFunc->selectAndViewFile(nullptr);
     expectPlayed();
-    EXPECT_EQ(std::string::npos, out_.str().find("open viewer"));
+    EXPECT_EQ(std::string::npos, transcript().find("open viewer"));
 }
 }  // namespace

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -53,6 +54,21 @@ TEST(ReportScreenFile, NamesAreNumberedFromZeroAndNeverShared) {
     EXPECT_EQ(tmp.file("TMP2.$$$"), second);
     EXPECT_EQ(tmp.file("TMP3.$$$"), third);
     EXPECT_EQ("someone else's", readReportFile(tmp.file("TMP1.$$$")));
+}
+
+// A report may show costs and customers' accounts: only its owner reads the file.
+TEST(ReportScreenFile, OnlyTheOwnerMayReadIt) {
+    TempDir tmp;
+    ScreenFileEnv env(tmp.path().c_str(), tmp.path());
+    const mode_t before = ::umask(0);
+    std::string path;
+    const int fd = createScreenReportFile(path);
+    ::umask(before);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
 TEST(ReportScreenFile, ProgramDirectoryWhenTmpIsUnsetOrMissing) {

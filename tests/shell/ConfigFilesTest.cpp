@@ -20,10 +20,9 @@ class ConfigFilesTest : public ::testing::Test {
     void SetUp() override {
         usePaths(program.path(), data.path());
         configfiles::setUpPictures();
-        sharedMode = false;
     }
-    void TearDown() override { sharedMode = false; }
 
+    ProgramState state_;
     TempDir program;
     TempDir data;
 };

@@ -11,6 +11,7 @@
 namespace {
 
 TEST(InitialPassword, ComesFromTheSharedSettingsFileOrIsReported) {
+    ProgramState state;
     TempDir dir;
     usePaths(dir.path(), dir.path());
     struct Case {

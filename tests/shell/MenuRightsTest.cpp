@@ -10,7 +10,7 @@ namespace {
 // The enabled state that applyRights leaves, starting from everything enabled.
 std::map<int16_t, bool> grayingFor(const TUser& user) {
     std::map<int16_t, bool> state;
-    for (const MenuCommand& c : menuCommands())
+    for (const CommandRow& c : menuCommands())
         if (c.id) state[c.id] = true;
     applyRights(user, [&](int16_t id, bool on) { state[id] = on; });
     return state;
@@ -88,11 +88,10 @@ TEST(MenuRights, MarginListStaysWithoutInventoryReports) {
 
 TEST(MenuRights, EveryCommandAppearsOnce) {
     std::set<int16_t> seen;
-    for (const MenuCommand& c : menuCommands()) {
+    for (const CommandRow& c : menuCommands()) {
         if (c.id == 0) continue;
         SCOPED_TRACE(c.id);
         EXPECT_TRUE(seen.insert(c.id).second);
-        EXPECT_EQ(c.text == nullptr, c.popup == nullptr);
     }
 }
 

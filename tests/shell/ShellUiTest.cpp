@@ -148,8 +148,8 @@ TEST_F(ShellUiTest, MenuGraysByTheRightsOfTheLoggedInUser) {
     EXPECT_TRUE(window.menu().isEnabled(234));
     currentUser->manager = 1;
     enableMenuByRights(window);
-    for (const MenuCommand& c : menuCommands()) {
-        if (c.popup && c.id) {
+    for (const CommandRow& c : menuCommands()) {
+        if (window.menu().has(c.id)) {
             EXPECT_TRUE(window.menu().isEnabled(c.id)) << c.id;
         }
     }
@@ -159,8 +159,8 @@ TEST_F(ShellUiTest, WithoutSecurityOnlyLogoffAndChangePasswordAreGray) {
     start({});
     mainWindow window("Korvane 4.00");
     disableSecurityItems(window);
-    for (const MenuCommand& c : menuCommands()) {
-        if (!c.popup || !c.id) continue;
+    for (const CommandRow& c : menuCommands()) {
+        if (!window.menu().has(c.id)) continue;
         SCOPED_TRACE(c.id);
         EXPECT_EQ(window.menu().isEnabled(c.id), c.id != 234 && c.id != 187);
     }

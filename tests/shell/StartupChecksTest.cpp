@@ -29,6 +29,7 @@ class StartupChecksTest : public ::testing::Test {
                           std::filesystem::directory_iterator()));
     }
 
+    ProgramState state_;
     TempDir dir;
 };
 

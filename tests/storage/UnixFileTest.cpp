@@ -11,7 +11,6 @@
 
 namespace {
 
-
 TEST(UnixFile, ReadsAndWritesAtOffsetsAndStopsAtTheEnd) {
     TempDir dir;
     UnixFile file(dir.file("F.DAT"), O_RDWR | O_CREAT);

@@ -1,0 +1,9 @@
+#pragma once
+
+#include <span>
+
+#include "services/CommandTable.h"
+
+// The commands of menu 75 that inventory owns, with the permission word that grays each; a
+// command whose operation is not built yet has no action and is not dispatched.
+std::span<const CommandRow> inventoryCommands();

@@ -1,0 +1,68 @@
+#include "sales/SalesCommands.h"
+
+#include "sales/SalesResources.h"
+#include "storage/TUser.h"
+
+namespace {
+
+// clang-format off
+const CommandRow kCommands[] = {
+    {CM_SALES_INVOICE, &TUser::createInvoices, nullptr},
+    {CM_SALES_RETURNS, &TUser::processReturns, nullptr},
+    {CM_SALES_EDIT_INVOICE, &TUser::editInvoices, nullptr},
+    {CM_SALES_VOID_INVOICE, &TUser::voidInvoices, nullptr},
+    {CM_SALES_ORDER, &TUser::createOrders, nullptr},
+    {CM_SALES_EDIT_ORDER, &TUser::editOrders, nullptr},
+    {CM_SALES_SHIP_ORDER, &TUser::shipOrders, nullptr},
+    {CM_SALES_VOID_ORDER, &TUser::voidOrders, nullptr},
+    {CM_CUST_EDIT, nullptr, nullptr},
+    {CM_CUST_DELETE, nullptr, nullptr},
+    {CM_CUST_MERGE, nullptr, nullptr},
+    {CM_CUST_NEW, nullptr, nullptr},
+    {CM_CUST_UNDELETE, nullptr, nullptr},
+    {CM_AR_STATMENT_PROCESSING, &TUser::processStatements, nullptr},
+    {CM_AR_PAYMENTS, &TUser::paymentsAdjustments, nullptr},
+    {CM_AR_ADJUST_ACCOUNT, &TUser::paymentsAdjustments, nullptr},
+    {CM_AR_CUSTOMER_BALANCE, &TUser::viewCustomerBalance, nullptr},
+    {CM_REPORTS_AR_ACCOUNT_HISTORY, nullptr, nullptr},
+    {CM_REPORTS_AR_REVENUE_REPORT, &TUser::arReports, nullptr},
+    {CM_REPORTS_AR_BALANCE_REPORT, &TUser::arReports, nullptr},
+    {CM_REPORTS_AR_TRANSACTION_HISTORY, nullptr, nullptr},
+    {CM_REPORTS_CUSTOMER_CUSTOMER_LIST, &TUser::customerReports, nullptr},
+    {CM_REPORTS_CUSTOMER_ZIP_CODE_COUNT, &TUser::customerReports, nullptr},
+    {CM_REPORTS_CUSTOMER_PURCHASES, &TUser::customerReports, nullptr},
+    {CM_REPORTS_CUSTOMER_SUMMARY_PURCHASES, &TUser::customerReports, nullptr},
+    {CM_REPORTS_CUSTOMER_EXPORT, &TUser::customerReports, nullptr},
+    {CM_REPORTS_CUSTOMER_SALES_BASED_EXPORT, nullptr, nullptr},
+    {CM_REPORTS_CUSTOMER_MAILING_LABELS, &TUser::customerReports, nullptr},
+    {CM_REPORTS_CUSTOMER_SALES_BASED_LABELS, nullptr, nullptr},
+    {CM_REPORTS_ORDER_REPRINT_ORDER, &TUser::orderReports, nullptr},
+    {CM_REPORTS_ORDER_OUTSTANDING, &TUser::orderReports, nullptr},
+    {CM_REPORTS_ORDER_SUMMARY_HISTORY, &TUser::orderReports, nullptr},
+    {CM_REPORTS_ORDER_DETAILED_HISTORY, &TUser::orderReports, nullptr},
+    {CM_REPORTS_SALES_REPRINT_INVOICE, &TUser::salesReports, nullptr},
+    {CM_REPORTS_SALES_SUMMARY_DAILY, &TUser::salesReports, nullptr},
+    {CM_REPORTS_SALES_SUMMARY_MONTH_TO_DATE, &TUser::salesReports, nullptr},
+    {CM_REPORTS_SALES_DAILY_SALES, &TUser::salesReports, nullptr},
+    {CM_REPORTS_SALES_MTD_SALES, &TUser::salesReports, nullptr},
+    {CM_REPORTS_SALES_CUSTOM_SUMMARY, &TUser::salesReports, nullptr},
+    {CM_REPORTS_SALES_CUSTOM_SALES, &TUser::salesReports, nullptr},
+    {CM_REPORTS_SALES_SALES_ANALYSIS, &TUser::salesReports, nullptr},
+    {CM_OPTIONS_NUMBER_SEQUENCE_INVOICE, &TUser::numberSequences, nullptr},
+    {CM_OPTIONS_NUMBER_SEQUENCE_ORDER, &TUser::numberSequences, nullptr},
+    {CM_OPTIONS_PURGE_HISTORY_ACCOUNTS, &TUser::purgeHistory, nullptr},
+    {CM_OPTIONS_PURGE_HISTORY_INVOICES, &TUser::purgeHistory, nullptr},
+    {CM_OPTIONS_PURGE_HISTORY_CUSTOMER_ORDERS, &TUser::purgeHistory, nullptr},
+    {CM_OPTIONS_VERIFY_INDEXES_INVOICE, nullptr, nullptr},
+    {CM_OPTIONS_VERIFY_INDEXES_ORDER, nullptr, nullptr},
+    {CM_OPTIONS_VERIFY_INDEXES_CUSTOMERS, nullptr, nullptr},
+    {CM_OPTIONS_VERIFY_INDEXES_AR, nullptr, nullptr},
+    {CM_REPRINT_INVOICE_COPY, nullptr, nullptr},
+};
+// clang-format on
+
+}  // namespace
+
+std::span<const CommandRow> salesCommands() {
+    return kCommands;
+}

@@ -1,0 +1,31 @@
+#include "service/ServiceCommands.h"
+
+#include "service/ServiceResources.h"
+#include "storage/TUser.h"
+
+namespace {
+
+// clang-format off
+const CommandRow kCommands[] = {
+    {CM_SERVICE_NEW_SO, &TUser::createServiceOrders, nullptr},
+    {CM_SERVICE_EDIT_SO, &TUser::editServiceOrders, nullptr},
+    {CM_SERVICE_COMPLETE_SO, &TUser::completeServiceOrders, nullptr},
+    {CM_REPORTS_SERVICE_REPRINT_SERVICE_ORDER, &TUser::serviceReports, nullptr},
+    {CM_REPORTS_SERVICE_OPEN_SERVICE_ORDERS, &TUser::serviceReports, nullptr},
+    {CM_REPORTS_SERVICE_PARTS_ALLOCATED, &TUser::serviceReports, nullptr},
+    {CM_REPORTS_SERVICE_WARRANTY_JOBS, &TUser::serviceReports, nullptr},
+    {CM_REPORTS_SERVICE_SUMMARY_DAILY, &TUser::serviceReports, nullptr},
+    {CM_REPORTS_SERVICE_SUMMARY_MONTH_TO_DATE, &TUser::serviceReports, nullptr},
+    {CM_REPORTS_SERVICE_DAILY_SALES, &TUser::serviceReports, nullptr},
+    {CM_REPORTS_SERVICE_MTD_SALES, &TUser::serviceReports, nullptr},
+    {CM_OPTIONS_NUMBER_SEQUENCE_SERVICE_ORDER, &TUser::numberSequences, nullptr},
+    {CM_OPTIONS_PURGE_HISTORY_SERICE_ORDERS, &TUser::purgeHistory, nullptr},
+    {CM_OPTIONS_VERIFY_INDEXES_SERVICE_ORDERS, nullptr, nullptr},
+};
+// clang-format on
+
+}  // namespace
+
+std::span<const CommandRow> serviceCommands() {
+    return kCommands;
+}
