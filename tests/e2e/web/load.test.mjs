@@ -17,9 +17,9 @@ after(async () => {
 
 // Notes, in the page, when each event went out and when the program's answer to it came.
 function recordRoundTrips() {
-  window.roundTrips = { sent: new Map(), took: [], sizes: [] };
-  const Real = window.WebSocket;
-  window.WebSocket = class extends Real {
+  globalThis.roundTrips = { sent: new Map(), took: [], sizes: [] };
+  const Real = globalThis.WebSocket;
+  globalThis.WebSocket = class extends Real {
     constructor(...args) {
       super(...args);
       this.addEventListener('message', (e) => {
@@ -27,17 +27,17 @@ function recordRoundTrips() {
         const m = JSON.parse(e.data);
         if (typeof m.ack !== 'number') return;
         // A key's release changes nothing visible: its answer is a bare ack, not counted.
-        if (m.t === 'state') window.roundTrips.sizes.push(e.data.length);
-        for (const [seq, at] of window.roundTrips.sent) {
+        if (m.t === 'state') globalThis.roundTrips.sizes.push(e.data.length);
+        for (const [seq, at] of globalThis.roundTrips.sent) {
           if (seq > m.ack) continue;
-          if (m.t === 'state') window.roundTrips.took.push(now - at);
-          window.roundTrips.sent.delete(seq);
+          if (m.t === 'state') globalThis.roundTrips.took.push(now - at);
+          globalThis.roundTrips.sent.delete(seq);
         }
       });
     }
     send(text) {
       const m = JSON.parse(text);
-      if (m.t === 'event') window.roundTrips.sent.set(m.seq, performance.now());
+      if (m.t === 'event') globalThis.roundTrips.sent.set(m.seq, performance.now());
       super.send(text);
     }
   };
@@ -59,8 +59,8 @@ test('a screen update larger than one frame comes back within a few milliseconds
   const dlg = windowByCaption(page, 'Company Information');
   await dlg.locator('[data-control="101"]').click();
   await page.waitForFunction(() => document.activeElement?.dataset.control === '101');
-  await page.waitForFunction(() => window.roundTrips.sent.size === 0);
-  await page.evaluate(() => { window.roundTrips.took = []; window.roundTrips.sizes = []; });
+  await page.waitForFunction(() => globalThis.roundTrips.sent.size === 0);
+  await page.evaluate(() => { globalThis.roundTrips.took = []; globalThis.roundTrips.sizes = []; });
   // One key at a time, each answered before the next, as a typist on a slow day.
   const word = 'abcdefghijkl';
   const keys = [...word, ...Array(word.length).fill('Backspace')];
@@ -68,9 +68,9 @@ test('a screen update larger than one frame comes back within a few milliseconds
     await page.keyboard.press(keys[i]);
     const length = i < word.length ? i + 1 : keys.length - i - 1;
     await page.waitForFunction((n) => document.activeElement?.value.length === n, length);
-    await page.waitForFunction(() => window.roundTrips.sent.size === 0);
+    await page.waitForFunction(() => globalThis.roundTrips.sent.size === 0);
   }
-  const { took, sizes } = await page.evaluate(() => window.roundTrips);
+  const { took, sizes } = await page.evaluate(() => globalThis.roundTrips);
   assert.ok(took.length >= keys.length, `every key was answered (${took.length})`);
   assert.ok(Math.min(...sizes) > 8192, `each answer is a whole screen of more than 8 KB (${Math.min(...sizes)})`);
   took.sort((a, b) => a - b);
