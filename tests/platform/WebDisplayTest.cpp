@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <boost/asio/connect.hpp>
 #include <boost/asio/ip/tcp.hpp>
@@ -20,6 +21,8 @@
 #include <boost/beast/websocket.hpp>
 #include <fstream>
 #include <future>
+#include <iostream>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -573,4 +576,25 @@ TEST_F(WebServer, AFatalErrorReachesThePageBeforeTheProgramEnds) {
         messages.back());
     // The page was closed properly, not cut off.
     EXPECT_EQ(websocket::error::closed, ec);
+}
+
+TEST_F(WebServer, APageCannotFillTheLogWithMalformedMessages) {
+    const std::string cookie = sessionCookie();
+    PageClient page;
+    ASSERT_EQ(101u, serveWhile([&] { return page.open(port_, cookie, origin_); }));
+    std::ostringstream log;
+    std::streambuf* saved = std::cerr.rdbuf(log.rdbuf());
+    std::thread sender([&] {
+        for (int i = 0; i < 200; ++i) page.send("garbage");
+        page.send(R"({"t":"event","seq":1,"type":"KeyDown","key":"F2"})");
+    });
+    const auto event = display_->nextEvent(true);
+    sender.join();
+    std::cerr.rdbuf(saved);
+    ASSERT_TRUE(event);
+    EXPECT_EQ(InputEvent::Type::KeyDown, event->type);
+    const std::string text = log.str();
+    const auto lines = std::count(text.begin(), text.end(), '\n');
+    EXPECT_GE(lines, 1);
+    EXPECT_LE(lines, 5) << text;
 }
