@@ -243,10 +243,13 @@ class WebDisplay::Impl::Socket : public std::enable_shared_from_this<Socket> {
         closing_ = true;
         open_ = false;
         closed_ = true;
-        out_.clear();
-        waiting_ = 0;
+        // The message being written stays until its write has ended: it holds the bytes.
+        const auto pending = out_.begin() + (writing_ ? 1 : 0);
+        for (auto i = pending; i != out_.end(); ++i) waiting_ -= i->size();
+        out_.erase(pending, out_.end());
         stall_.cancel();
-        beast::get_lowest_layer(ws_).close();
+        beast::error_code ignored;
+        beast::get_lowest_layer(ws_).socket().close(ignored);
         impl_.dropped(this);
     }
 
