@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <malloc.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/resource.h>
@@ -19,7 +20,6 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/websocket.hpp>
-#include <fstream>
 #include <future>
 #include <iostream>
 #include <sstream>
@@ -27,6 +27,11 @@
 #include <thread>
 
 #include "platform/WebDisplay.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+// From the address sanitizer's runtime: live bytes, without those it holds back.
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#endif
 
 namespace beast = boost::beast;
 namespace http = beast::http;
@@ -413,12 +418,14 @@ TEST_F(WebServer, APageThatReadsSlowlyGetsTheLatestScreenNotABacklog) {
 }
 
 namespace {
-long residentKilobytes() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.starts_with("VmRSS:")) return std::stol(line.substr(6));
-    return -1;
+// Bytes the program holds on the heap now (not what the allocator keeps for later).
+std::size_t heapInUse() {
+#if defined(__SANITIZE_ADDRESS__)
+    return __sanitizer_get_current_allocated_bytes();
+#else
+    const struct mallinfo2 m = mallinfo2();
+    return m.uordblks + m.hblkhd;
+#endif
 }
 
 // A screen of about 13 KB that the test changes.
@@ -451,7 +458,7 @@ TEST_F(WebServer, APageThatSendsButNeverReadsKeepsMemoryFlat) {
             page.send(R"({"t":"event","seq":)" + std::to_string(seq) +
                       R"(,"type":"KeyDown","key":"F2"})");
     });
-    const long before = residentKilobytes();
+    const std::size_t before = heapInUse();
     // Every other event changes the screen; between two screens the page is owed an ack.
     for (int i = 0; i < kEvents; ++i) {
         ASSERT_TRUE(display_->nextEvent(true));
@@ -460,7 +467,8 @@ TEST_F(WebServer, APageThatSendsButNeverReadsKeepsMemoryFlat) {
         display_->poll();
     }
     sender.join();
-    EXPECT_LT(residentKilobytes() - before, 64 * 1024);
+    const std::size_t after = heapInUse();
+    EXPECT_LT(after > before ? after - before : 0, 64u * 1024 * 1024);
     display_->attach(nullptr);
     beast::error_code ec;
     page.ws.next_layer().close(ec);
