@@ -1,6 +1,8 @@
 #include "inventory/InventoryCommands.h"
 
+#include "inventory/CodeFunc.h"
 #include "inventory/InventoryResources.h"
+#include "inventory/SerialFunc.h"
 #include "storage/TUser.h"
 
 namespace {
@@ -40,11 +42,11 @@ const CommandRow kCommands[] = {
     {CM_REPORTS_VENDOR_VENDORS_BY_CODE, &TUser::vendorReports, nullptr},
     {CM_REPORTS_VENDOR_VENDORS_BY_NAME, &TUser::vendorReports, nullptr},
     {CM_OPTIONS_NUMBER_SEQUENCE_PO, &TUser::numberSequences, nullptr},
-    {CM_OPTIONS_NUMBER_SEQUENCE_STOCK_NUMBER, &TUser::numberSequences, nullptr},
+    {CM_OPTIONS_NUMBER_SEQUENCE_STOCK_NUMBER, &TUser::numberSequences, runFunc<SerialFunc, &SerialFunc::setStockNumberSequence>},
     {CM_OPTIONS_PURGE_HISTORY_POS, &TUser::purgeHistory, nullptr},
     {CM_OPTIONS_VERIFY_INDEXES_PO, nullptr, nullptr},
-    {CM_OPTIONS_VERIFY_INDEXES_STOCK_CODES, nullptr, nullptr},
-    {CM_OPTIONS_VERIFY_INDEXES_SERIALIZED, nullptr, nullptr},
+    {CM_OPTIONS_VERIFY_INDEXES_STOCK_CODES, nullptr, runFunc<CodeFunc, &CodeFunc::verifyIndex>},
+    {CM_OPTIONS_VERIFY_INDEXES_SERIALIZED, nullptr, runFunc<SerialFunc, &SerialFunc::verifyIndexes>},
     {CM_OPTIONS_VERIFY_INDEXES_VENDORS, nullptr, nullptr},
     {CM_VENDOR_MERGE, &TUser::editVendors, nullptr},
     {CM_PO_EDIT_BY_NUMBER, nullptr, nullptr},

@@ -161,6 +161,8 @@ bool indexLockRegion(int fd, off_t start, off_t length) {
     return false;
 }
 
+}  // namespace
+
 bool indexLockFile(FileState& f) {
     const off_t length = static_cast<off_t>(fileLength(f.fd));
     if (!indexLockRegion(f.fd, 0, length)) return false;
@@ -183,8 +185,6 @@ void indexUnlockFile(int16_t id, FileState& f) {
     releaseLock(f);
     forgetBlocks(id);
 }
-
-}  // namespace
 
 Bracket::Bracket(int16_t id, FileState& f) : id_(id), f_(f) {
     if (sharedMode && !f_.locked) {

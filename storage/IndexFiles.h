@@ -52,6 +52,10 @@ int16_t findOpenFile(const struct stat& st);
 void releaseFile(int16_t id);
 // Gives up the byte-range lock of the shared-mode bracket.
 void releaseLock(FileState& f);
+// Locks the whole file and re-reads its header (false when the lock was not had); the unlock
+// writes what changed first.
+bool indexLockFile(FileState& f);
+void indexUnlockFile(int16_t id, FileState& f);
 
 // Runs one public operation: lock in shared mode, work, flush and unlock. When an error
 // handler escapes mid-way, the lock is released and nothing half-done is written.

@@ -325,7 +325,7 @@ class RecordFile : public RecordFileBase {
     // The data version in bytes 0-3 of a header record.
     static void putDataVersion(T& header) {
         const float version = kDataVersion;
-        std::memcpy(&header, &version, sizeof version);
+        std::memcpy(static_cast<void*>(&header), &version, sizeof version);
     }
 
   private:

@@ -1,0 +1,179 @@
+// Index verification, packing, purging and the quantity validations of the stock code file.
+#include <array>
+#include <memory>
+#include <string>
+
+#include "inventory/CodeFunc.h"
+#include "inventory/IndexWalk.h"
+#include "inventory/UsageReferences.h"
+#include "storage/FileServices.h"
+#include "storage/Pools.h"
+#include "storage/RecordFileUi.h"
+#include "storage/TextField.h"
+
+namespace {
+
+const std::array<IndexSpec<TStockCode>, 1> kCodeIndex = {{
+    {"COUNT.IDX", KeyIndex::kUniqueKeys,
+     [](const TStockCode& r, int32_t) { return std::string(fieldText(r.code)); }},
+}};
+
+constexpr uint16_t kPurgeBatch = 2000;
+
+float projected(const TStockCode& record) {
+    return record.onHand - record.allocated + record.onOrder;
+}
+
+// The item of code in a code-ordered collection, made and inserted when there is none;
+// nullptr when no item can be had.
+TCodeSummaryItem* itemFor(CDSummaryDCollection& items, std::string_view code) {
+    TCodeSummaryItem key{};
+    setFieldText(key.code, code);
+    if (TCodeSummaryItem* found = *items.find(&key)) return found;
+    TCodeSummaryItem* item = allocCodeSummaryItem();
+    if (item == nullptr) return nullptr;
+    setFieldText(item->code, code);
+    const int16_t at = items.insert(item);
+    return at < 0 ? nullptr : *items.at(uint16_t(at));
+}
+
+}  // namespace
+
+int16_t CodeFunc::verifyIndex() {
+    return codeFile_.verify("Verifying Code Index", kCodeIndex, Progress::WithCancel);
+}
+
+int16_t CodeFunc::pack() {
+    return codeFile_.pack("Packing Codes", kCodeIndex);
+}
+
+// Collects the next batch of codes with nothing on hand, allocated or on order, walking
+// COUNT.IDX on from after lastExamined (from its first entry when empty). False when the walk
+// reached the end of the index or the user cancelled.
+bool CodeFunc::collectPurgeBatch(CDSummaryDCollection& batch, std::string& lastExamined,
+                                 ProgressUi& progress, bool& cancelled) {
+    KeyIndex& index = *codeIndex_;
+    KeyEntry entry;
+    int16_t result = resumeWalk(index, lastExamined, entry);
+    const TStockCode& record = this->record();
+    for (; result == KeyIndex::kFound; result = index.next(entry)) {
+        if (progress.checkCancel()) {
+            cancelled = true;
+            return false;
+        }
+        if (readRecord(codeFile_.handle(), entry.offset) == 1 && record.nonDepleting != 1 &&
+            projected(record) == 0) {
+            TCodeSummaryItem* item = allocCodeSummaryItem();
+            if (item == nullptr) return batch.count() > 0;
+            setFieldText(item->code, fieldText(record.code));
+            if (batch.insert(item) < 0 && batch.count() > 0) return true;
+        }
+        lastExamined = entry.key;
+        if (batch.count() >= kPurgeBatch) return true;
+    }
+    return false;
+}
+
+void CodeFunc::markPurged(int handle, CDSummaryDCollection& batch, ProgressUi& progress,
+                          bool& cancelled) {
+    for (uint16_t i = 0; i < batch.count(); ++i) {
+        if (progress.checkCancel()) {
+            cancelled = true;
+            return;
+        }
+        const std::string code(fieldText((*batch.at(i))->code));
+        bool serialized = false;
+        const int16_t marked =
+            rewriteRecord(handle, code, OnLockFailure::skip, [&](TStockCode& record) {
+                if (record.beingEdited == 1) return false;
+                record.deleted = 1;
+                serialized = record.serialized == 1;
+                return true;
+            });
+        if (marked != 1 || record().deleted != 1) continue;
+        deleteKey(code);
+        if (serialized) changeStockCode(code, "");
+    }
+}
+
+void CodeFunc::purge() {
+    const int handle = openDataFile(FileServices::kReadWrite);
+    if (handle <= 0) return;
+    openIndex();
+    KeyEntry first;
+    if (codeIndex_->first(first) == KeyIndex::kFound) {
+        SummaryCodeCollection batch(1000, 250, kOrderByCode, 0);
+        purgeInBatches(
+            "Purging Codes", batch, [this](auto&... args) { return collectPurgeBatch(args...); },
+            [this](CDSummaryDCollection& codes) {
+                return usage::ask(usage::CodeScan::invoiceLines, owner(), codes) == 1 &&
+                       usage::ask(usage::CodeScan::orderLines, owner(), codes) == 1 &&
+                       usage::ask(usage::CodeScan::serviceOrderLines, owner(), codes) == 1;
+            },
+            [this, handle](auto&... args) { markPurged(handle, args...); });
+    }
+    closeIndex();
+    closeDataFile();
+}
+
+// Each rewrite re-reads the record under its lock, so a posting made meanwhile stays; a code
+// without an entry or whose lock is not had is skipped.
+void CodeFunc::setQuantities(int handle, CDSummaryDCollection& items,
+                             void (*set)(TStockCode& record, float quantity)) {
+    for (uint16_t i = 0; i < items.count(); ++i) {
+        const TCodeSummaryItem& item = **items.at(i);
+        rewriteRecord(handle, fieldText(item.code), OnLockFailure::skip, [&](TStockCode& record) {
+            set(record, item.quantity);
+            return true;
+        });
+    }
+}
+
+int16_t CodeFunc::validateSerialQuantities() {
+    const int serialHandle = SerialFunc::openDataFile(FileServices::kReadWrite);
+    if (serialHandle <= 0) return -1;
+    SerialFunc::openIndexes();
+    SummaryCodeCollection items(100, 100, kOrderByCode, 0);
+    bool cancelled = false;
+    {
+        const std::unique_ptr<ProgressUi> progress =
+            recordFileUi().openProgress("Validating Serial Quantities");
+        const TSerialStruct& unit = currentUnit();
+        KeyIndex& index = *serialIndex_.keys;
+        KeyEntry entry;
+        for (int16_t r = index.first(entry); r == KeyIndex::kFound; r = index.next(entry)) {
+            if (progress->checkCancel()) {
+                cancelled = true;
+                break;
+            }
+            if (SerialFunc::readRecord(serialHandle, entry.offset) != 1 ||
+                unit.invoiceNumber != 0) {
+                continue;
+            }
+            if (TCodeSummaryItem* item = itemFor(items, fieldText(unit.stockCode))) {
+                item->quantity += 1;
+            }
+        }
+    }
+    SerialFunc::closeIndexes();
+    SerialFunc::closeDataFile();
+    if (cancelled) return -1;
+
+    const int handle = openDataFile(FileServices::kReadWrite);
+    if (handle <= 0) return -1;
+    openIndex();
+    setQuantities(handle, items, [](TStockCode& r, float quantity) { r.onHand = quantity; });
+    closeIndex();
+    closeDataFile();
+    return 1;
+}
+
+int16_t CodeFunc::setAllocatedQuantities(CDSummaryDCollection& items) {
+    const int handle = openDataFile(FileServices::kReadWrite);
+    if (handle <= 0) return -1;
+    openIndex();
+    setQuantities(handle, items, [](TStockCode& r, float quantity) { r.allocated = quantity; });
+    closeIndex();
+    closeDataFile();
+    return 1;
+}

@@ -1,0 +1,154 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "storage/Collections.h"
+#include "storage/KeyIndex.h"
+#include "storage/RecordFile.h"
+#include "storage/TSerialStruct.h"
+
+class Window;
+class ProgressUi;
+
+// Document types of updateSerials.
+inline constexpr int16_t kReceiving = 1;
+inline constexpr int16_t kInvoice = 2;
+inline constexpr int16_t kReturn = 3;
+inline constexpr int16_t kRMA = 4;
+inline constexpr int16_t kServiceOrder = 5;
+
+// What posting one unit of a document line does to its record, decided from the unit as the
+// document holds it and the record as read (types 2, 3 and 5).
+struct UnitPosting {
+    bool removed = false;   // the unit was taken off the line
+    bool moved = false;     // the unit names another document than the record
+    bool changed = false;   // its serial number was changed on the line
+    bool unlink = false;    // the record leaves the document it names
+    bool passOver = false;  // the record is left as it is
+};
+UnitPosting decideUnitPosting(const TSerialStruct& unit, const TSerialStruct& record, int16_t type);
+
+// SERIAL.DAT, one serialized unit per record, with its six indexes (keys in SerialKeys.h).
+// The file and key layer works on a handle and on indexes its caller opened; every other
+// operation opens what it uses and closes it before it returns. Made for one command or
+// document and deleted after it.
+class SerialFunc {
+  public:
+    explicit SerialFunc(Window* owner);
+    ~SerialFunc();
+    SerialFunc(const SerialFunc&) = delete;
+    SerialFunc& operator=(const SerialFunc&) = delete;
+
+    Window* owner() const { return owner_; }
+    TSerialStruct& currentUnit() { return file_.record(); }
+    SortedSerialItems& unitList() { return *unitList_; }
+    int32_t originalInvoice = 0;
+
+    // File layer. openDataFile: the handle, or -1 after Cancel of "Unable to open required
+    // file."; one handle at a time.
+    int openDataFile(int16_t mode);
+    void closeDataFile();
+    int16_t createDataFile();
+    // Into currentUnit: 1, or -1 with currentUnit zeroed.
+    int16_t readRecord(int handle, int32_t offset);
+    int32_t writeRecord(int handle, int32_t offset);
+    // Offset 0 appends. Clears the unit's loaded serial first. The offset written, or -1.
+    int32_t writeUnit(int handle, int32_t offset, TSerialStruct& unit);
+    int32_t lockUnits(int handle, int32_t offset, int16_t count);
+    int16_t unlockUnits(int handle, int32_t offset, int16_t count);
+    // SERIAL.IDX, CDSERIAL.IDX, STOCKNUM.IDX and SERINV.IDX.
+    int16_t openIndexes();
+    int16_t closeIndexes();
+    int16_t openInvoiceIndex();
+    int16_t closeInvoiceIndex();
+    int16_t openRMAIndex();
+    int16_t closeRMAIndex();
+    int16_t openSOIndex();
+    int16_t closeSOIndex();
+
+    // Key layer. addKeys: -1 as soon as an add is refused. deleteKeys: tries all three, -1
+    // when any entry was missing.
+    int16_t addKeys(std::string_view code, std::string_view serial, int32_t stockNumber,
+                    int32_t offset);
+    int16_t deleteKeys(std::string_view code, std::string_view serial, int32_t stockNumber,
+                       int32_t offset);
+    int16_t addInvoiceKey(std::string_view code, int32_t invoice, int32_t offset);
+    int16_t deleteInvoiceKey(std::string_view code, int32_t invoice, int32_t offset);
+    int16_t addRMAKey(std::string_view code, int32_t rma, int32_t offset);
+    int16_t deleteRMAKey(std::string_view code, int32_t rma, int32_t offset);
+    int16_t addSOKey(std::string_view code, int32_t so, int16_t job, int32_t offset);
+    int16_t deleteSOKey(std::string_view code, int32_t so, int16_t job, int32_t offset);
+    // The first unit with the code and serial number: its offset, or -1.
+    int32_t findSerial(std::string_view code, std::string_view serial);
+    // The last STOCKNUM.IDX key + 1; 1 for an empty index; -1 when the index lock failed.
+    int32_t nextStockNumber();
+
+    // Records a document's units (types above; number: the RMA number of type 4). 1, or -1
+    // when SERIAL.DAT cannot be opened.
+    int16_t updateSerials(TSerialDCollection& units, int16_t type, int32_t number);
+    // Gives every unit of oldCode the new code; an empty new code deletes them. 1 or -1.
+    int16_t changeStockCode(std::string_view oldCode, std::string_view newCode);
+    // Command 153.
+    void setStockNumberSequence();
+
+    // Maintenance: command 160 and the batch run.
+    int16_t verifyIndexes();
+    int16_t packSerials();
+    void purgeSerials();
+
+  protected:
+    struct Index {
+        const char* fileName;
+        int16_t duplicatesAllowed;
+        std::optional<KeyIndex> keys = {};
+    };
+
+    // Locks the unit at offset for a rewrite; a refusal asks "Unable to obtain required file
+    // lock." and Retry tries again. Empty after Cancel.
+    RecordLock lockForRewrite(int32_t offset);
+    // Locks and reads the unit at offset when it is live and is the unit of code and serial;
+    // empty (nothing held) otherwise.
+    RecordLock lockAndReadUnit(int32_t offset, std::string_view code, std::string_view serial);
+
+    Window* owner_;
+    Index serialIndex_{"SERIAL.IDX", KeyIndex::kEqualKeys};
+    Index codeSerialIndex_{"CDSERIAL.IDX", KeyIndex::kEqualKeys};
+    Index stockNumberIndex_{"STOCKNUM.IDX", KeyIndex::kUniqueKeys};
+    Index invoiceIndex_{"SERINV.IDX", KeyIndex::kEqualKeys};
+    Index rmaIndex_{"SERRMA.IDX", KeyIndex::kEqualKeys};
+    Index soIndex_{"SERSO.IDX", KeyIndex::kEqualKeys};
+
+  private:
+    static int16_t openIndex(Index& index);
+    static int16_t closeIndex(Index& index);
+    static int16_t addEntry(Index& index, const std::string& key, int32_t offset);
+    static int16_t removeEntry(Index& index, const std::string& key, int32_t offset);
+
+    void postReceivedUnits(int handle, TSerialDCollection& units);
+    void postInvoiceUnits(TSerialDCollection& units, int16_t type);
+    void postServiceUnits(TSerialDCollection& units);
+    void postRMAUnits(TSerialDCollection& units, int32_t number);
+    // The record in currentUnit (at offset, locked) takes the unit's document link, or leaves
+    // the one it has.
+    void linkInvoice(int32_t offset, int32_t invoice);
+    void linkServiceOrder(int32_t offset, int32_t so, int16_t job);
+    void unlinkInvoice(int32_t offset);
+    void unlinkServiceOrder(int32_t offset);
+    int16_t addStockNumberKey(int handle, TSerialStruct& unit, int32_t offset);
+    // The SERINV, SERSO and SERRMA entries of the record in currentUnit, where it has the number.
+    void addDocumentKeys(int32_t offset);
+    void deleteDocumentKeys(int32_t offset);
+    bool collectPurgeBatch(SortedSerialItems& batch, std::string& lastExamined,
+                           ProgressUi& progress, bool& cancelled);
+    void markPurged(SortedSerialItems& batch, ProgressUi& progress, bool& cancelled);
+    // The offsets of the units whose CDSERIAL.IDX key starts with the padded code.
+    std::vector<int32_t> unitsOfCode(std::string_view code);
+
+    std::unique_ptr<SortedSerialItems> unitList_;
+    RecordFile<TSerialStruct> file_;
+};

@@ -1,0 +1,237 @@
+// Posting documents to the serial units and changing their stock code.
+#include <cstring>
+#include <string>
+
+#include "inventory/SerialFunc.h"
+#include "inventory/SerialKeys.h"
+#include "storage/FileServices.h"
+#include "storage/TextField.h"
+
+namespace {
+// Attempts to find a free stock number for one unit whose number was taken meanwhile.
+constexpr int kStockNumberAttempts = 1000;
+}  // namespace
+
+int16_t SerialFunc::updateSerials(TSerialDCollection& units, int16_t type, int32_t number) {
+    const int handle = openDataFile(FileServices::kReadWrite);
+    if (handle <= 0) return -1;
+    openIndexes();
+    switch (type) {
+        case kReceiving:
+            postReceivedUnits(handle, units);
+            break;
+        case kRMA:
+            postRMAUnits(units, number);
+            break;
+        case kServiceOrder:
+            postServiceUnits(units);
+            break;
+        default:
+            postInvoiceUnits(units, type);
+            break;
+    }
+    closeIndexes();
+    closeDataFile();
+    return 1;
+}
+
+// Type 1: the units are appended under one lock at the end of the file with consecutive stock
+// numbers. A number another workstation took meanwhile is replaced by the next free one, so
+// that no unit is left without its STOCKNUM.IDX entry.
+void SerialFunc::postReceivedUnits(int handle, TSerialDCollection& units) {
+    const int16_t count = int16_t(units.count());
+    if (count == 0) return;
+    const int32_t locked = lockUnits(handle, 0, count);
+    int32_t next = nextStockNumber();
+    if (next <= 0) next = 1;
+    for (uint16_t i = 0; i < units.count(); ++i) {
+        TSerialStruct& unit = **units.at(i);
+        unit.stockNumber = next;
+        const int32_t offset = writeUnit(handle, 0, unit);
+        if (offset <= 0) continue;
+        addEntry(serialIndex_, serialkeys::serial(unit), offset);
+        addEntry(codeSerialIndex_, serialkeys::codeSerial(unit), offset);
+        addStockNumberKey(handle, unit, offset);
+        next = unit.stockNumber + 1;
+    }
+    if (locked >= 0) unlockUnits(handle, locked, count);
+}
+
+int16_t SerialFunc::addStockNumberKey(int handle, TSerialStruct& unit, int32_t offset) {
+    for (int attempt = 0; attempt < kStockNumberAttempts; ++attempt) {
+        const int16_t added = addEntry(stockNumberIndex_, serialkeys::stockNumber(unit), offset);
+        if (added == 1) return 1;
+        if (added == 0) {
+            const int32_t free = nextStockNumber();
+            unit.stockNumber = free > unit.stockNumber ? free : unit.stockNumber + 1;
+            if (writeUnit(handle, offset, unit) != offset) return -1;
+        }
+    }
+    return -1;
+}
+
+void SerialFunc::unlinkInvoice(int32_t offset) {
+    TSerialStruct& record = file_.record();
+    if (record.invoiceNumber != 0) {
+        deleteInvoiceKey(fieldText(record.stockCode), record.invoiceNumber, offset);
+    }
+    record.invoiceNumber = 0;
+}
+
+// A record that still names another invoice loses that entry first.
+void SerialFunc::linkInvoice(int32_t offset, int32_t invoice) {
+    TSerialStruct& record = file_.record();
+    if (record.invoiceNumber == invoice) return;
+    unlinkInvoice(offset);
+    record.invoiceNumber = invoice;
+    if (invoice != 0) addInvoiceKey(fieldText(record.stockCode), invoice, offset);
+}
+
+void SerialFunc::unlinkServiceOrder(int32_t offset) {
+    TSerialStruct& record = file_.record();
+    if (record.soNumber != 0) {
+        deleteSOKey(fieldText(record.stockCode), record.soNumber, record.soJob, offset);
+    }
+    record.soNumber = 0;
+    record.soJob = 0;
+}
+
+void SerialFunc::linkServiceOrder(int32_t offset, int32_t so, int16_t job) {
+    TSerialStruct& record = file_.record();
+    if (record.soNumber == so && record.soJob == job) return;
+    unlinkServiceOrder(offset);
+    record.soNumber = so;
+    record.soJob = job;
+    if (so != 0) addSOKey(fieldText(record.stockCode), so, job, offset);
+}
+
+// Types 2 and 3 (invoice link) and 5 (service-order link). Each unit's record is found by its
+// code and the serial it was loaded with, and rewritten under its lock; a unit whose record
+// is not found, or whose lock the user gave up, is passed over.
+void SerialFunc::postInvoiceUnits(TSerialDCollection& units, int16_t type) {
+    const bool serviceOrder = type == kServiceOrder;
+    for (uint16_t i = 0; i < units.count(); ++i) {
+        const TSerialStruct& unit = **units.at(i);
+        const std::string code(fieldText(unit.stockCode));
+        const std::string serial(fieldText(unit.serialNumber));
+        const char* loaded = unit.loadedSerial();
+        const std::string lookup = loaded ? std::string(loaded) : serial;
+
+        const int32_t offset = findSerial(code, lookup);
+        UnitPosting posting;
+        if (RecordLock lock = lockAndReadUnit(offset, code, lookup)) {
+            posting = decideUnitPosting(unit, file_.record(), type);
+            if (posting.passOver) continue;
+            if (posting.unlink) serviceOrder ? unlinkServiceOrder(offset) : unlinkInvoice(offset);
+            if (posting.moved) {
+                serviceOrder ? linkServiceOrder(offset, unit.soNumber, unit.soJob)
+                             : linkInvoice(offset, unit.invoiceNumber);
+            }
+            if (posting.unlink || posting.moved) writeRecord(file_.handle(), offset);
+        }
+        if (!posting.changed) continue;
+
+        const int32_t newOffset = findSerial(code, serial);
+        if (RecordLock lock = lockAndReadUnit(newOffset, code, serial)) {
+            serviceOrder ? linkServiceOrder(newOffset, unit.soNumber, unit.soJob)
+                         : linkInvoice(newOffset, unit.invoiceNumber);
+            writeRecord(file_.handle(), newOffset);
+        }
+    }
+}
+
+void SerialFunc::postServiceUnits(TSerialDCollection& units) {
+    openSOIndex();
+    postInvoiceUnits(units, kServiceOrder);
+    closeSOIndex();
+}
+
+// Type 4: links a unit flagged onRMA to the RMA, unlinks the others.
+void SerialFunc::postRMAUnits(TSerialDCollection& units, int32_t number) {
+    openRMAIndex();
+    for (uint16_t i = 0; i < units.count(); ++i) {
+        const TSerialStruct& unit = **units.at(i);
+        const std::string code(fieldText(unit.stockCode));
+        const char* loaded = unit.loadedSerial();
+        const std::string lookup =
+            loaded ? std::string(loaded) : std::string(fieldText(unit.serialNumber));
+        const int32_t offset = findSerial(code, lookup);
+        const RecordLock lock = lockAndReadUnit(offset, code, lookup);
+        if (!lock) continue;
+        TSerialStruct& record = file_.record();
+        if (record.rmaNumber != 0 && (unit.onRMA == 0 || record.rmaNumber != number)) {
+            deleteRMAKey(code, record.rmaNumber, offset);
+            record.rmaNumber = 0;
+        }
+        if (unit.onRMA != 0 && record.rmaNumber != number) {
+            record.rmaNumber = number;
+            addRMAKey(code, number, offset);
+        }
+        writeRecord(file_.handle(), offset);
+    }
+    closeRMAIndex();
+}
+
+void SerialFunc::addDocumentKeys(int32_t offset) {
+    const TSerialStruct& record = file_.record();
+    const std::string_view code = fieldText(record.stockCode);
+    if (record.invoiceNumber != 0) addInvoiceKey(code, record.invoiceNumber, offset);
+    if (record.soNumber != 0) addSOKey(code, record.soNumber, record.soJob, offset);
+    if (record.rmaNumber != 0) addRMAKey(code, record.rmaNumber, offset);
+}
+
+void SerialFunc::deleteDocumentKeys(int32_t offset) {
+    const TSerialStruct& record = file_.record();
+    const std::string_view code = fieldText(record.stockCode);
+    if (record.invoiceNumber != 0) deleteInvoiceKey(code, record.invoiceNumber, offset);
+    if (record.soNumber != 0) deleteSOKey(code, record.soNumber, record.soJob, offset);
+    if (record.rmaNumber != 0) deleteRMAKey(code, record.rmaNumber, offset);
+}
+
+std::vector<int32_t> SerialFunc::unitsOfCode(std::string_view code) {
+    std::vector<int32_t> offsets;
+    if (!codeSerialIndex_.keys) return offsets;
+    KeyIndex& index = *codeSerialIndex_.keys;
+    const std::string prefix = serialkeys::paddedCode(code);
+    KeyEntry at;
+    for (int16_t result = index.locate(prefix, at);
+         result == KeyIndex::kFound || result == KeyIndex::kNotFound; result = index.next(at)) {
+        if (at.key.compare(0, prefix.size(), prefix) != 0) break;
+        offsets.push_back(at.offset);
+    }
+    return offsets;
+}
+
+// The units are collected before any key changes: the walk would otherwise meet its own moved
+// entries (or lose its place at the first deleted one).
+int16_t SerialFunc::changeStockCode(std::string_view oldCode, std::string_view newCode) {
+    const int handle = openDataFile(FileServices::kReadWrite);
+    if (handle <= 0) return -1;
+    openIndexes();
+    openRMAIndex();
+    openSOIndex();
+    TSerialStruct& record = file_.record();
+    for (const int32_t offset : unitsOfCode(oldCode)) {
+        if (offset <= 0) continue;
+        const RecordLock lock = lockForRewrite(offset);
+        if (lock && readRecord(handle, offset) == 1 && record.deleted == 0 &&
+            fieldText(record.stockCode) == oldCode) {
+            const std::string serial(fieldText(record.serialNumber));
+            deleteKeys(oldCode, serial, record.stockNumber, offset);
+            deleteDocumentKeys(offset);
+            if (newCode.empty()) {
+                record.deleted = 1;
+            } else {
+                setFieldText(record.stockCode, newCode);
+                addKeys(fieldText(record.stockCode), serial, record.stockNumber, offset);
+                addDocumentKeys(offset);
+            }
+            writeRecord(file_.handle(), offset);
+        }
+    }
+    closeSOIndex();
+    closeRMAIndex();
+    closeIndexes();
+    closeDataFile();
+    return 1;
+}
