@@ -3,6 +3,7 @@
 #include "inventory/CodeFunc.h"
 #include "inventory/InventoryResources.h"
 #include "inventory/SerialFunc.h"
+#include "inventory/VendorFunc.h"
 #include "storage/TUser.h"
 
 namespace {
@@ -25,9 +26,9 @@ const CommandRow kCommands[] = {
     {CM_PO_ONLINE_CREATION, &TUser::createEditPOs, nullptr},
     {CM_PO_RECEIVING, &TUser::receivePOs, nullptr},
     {CM_PO_VOID, &TUser::createEditPOs, nullptr},
-    {CM_VENDOR_EDIT, &TUser::editVendors, nullptr},
-    {CM_VENDOR_DELETE, &TUser::editVendors, nullptr},
-    {CM_VENDOR_NEW, &TUser::createVendors, nullptr},
+    {CM_VENDOR_EDIT, &TUser::editVendors, runFunc<VendorFunc, &VendorFunc::editVendor>},
+    {CM_VENDOR_DELETE, &TUser::editVendors, runFunc<VendorFunc, &VendorFunc::deleteVendor>},
+    {CM_VENDOR_NEW, &TUser::createVendors, runFunc<VendorFunc, &VendorFunc::newVendorCommand>},
     {CM_REPORTS_INVENTORY_STOCK_BY_CODE, &TUser::inventoryReports, nullptr},
     {CM_REPORTS_INVENTORY_DISCOUNT_LIST, &TUser::inventoryReports, nullptr},
     {CM_REPORTS_INVENTORY_MARGIN_LIST, nullptr, nullptr},
@@ -47,8 +48,8 @@ const CommandRow kCommands[] = {
     {CM_OPTIONS_VERIFY_INDEXES_PO, nullptr, nullptr},
     {CM_OPTIONS_VERIFY_INDEXES_STOCK_CODES, nullptr, runFunc<CodeFunc, &CodeFunc::verifyIndex>},
     {CM_OPTIONS_VERIFY_INDEXES_SERIALIZED, nullptr, runFunc<SerialFunc, &SerialFunc::verifyIndexes>},
-    {CM_OPTIONS_VERIFY_INDEXES_VENDORS, nullptr, nullptr},
-    {CM_VENDOR_MERGE, &TUser::editVendors, nullptr},
+    {CM_OPTIONS_VERIFY_INDEXES_VENDORS, nullptr, runFunc<VendorFunc, &VendorFunc::verifyIndexes>},
+    {CM_VENDOR_MERGE, &TUser::editVendors, runFunc<VendorFunc, &VendorFunc::mergeVendors>},
     {CM_PO_EDIT_BY_NUMBER, nullptr, nullptr},
     {CM_REPORTS_INVENTORY_SELECTIVE, &TUser::inventoryReports, nullptr},
     {CM_REPORTS_INVENTORY_STOCK_VALUE, &TUser::inventoryReports, nullptr},

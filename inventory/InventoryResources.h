@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/ResourceUses.h"
+
 // Named ids of stock codes, serial units, vendors, purchase orders and their reports.
 // The code, the resource scripts (which read only the #define lines) and the resource checks
 // all use these names.
@@ -49,3 +51,46 @@
 #define CM_REPORTS_INVENTORY_SELECTIVE 143
 #define CM_REPORTS_INVENTORY_STOCK_VALUE 200
 #define CM_OPTIONS_PURGE_HISTORY_RMA 224
+
+// Vendor dialogs.
+#define DLG_VENDOR_ENTRY 1011
+#define DLG_VENDOR 1012
+#define DLG_SELECT_VENDOR 1013
+#define ID_VENDOR_ENTRY_TEXT 101
+#define ID_VENDOR_ENTRY_PROMPT 102
+#define ID_SELECT_VENDOR_LIST 101
+#define ID_VENDOR_CODE 101
+#define ID_VENDOR_NAME 102
+#define ID_VENDOR_SHIP_STREET1 103
+#define ID_VENDOR_SHIP_STREET2 104
+#define ID_VENDOR_SHIP_CITY 105
+#define ID_VENDOR_SHIP_STATE 106
+#define ID_VENDOR_SHIP_ZIP 107
+#define ID_VENDOR_MAIL_STREET1 108
+#define ID_VENDOR_MAIL_STREET2 109
+#define ID_VENDOR_MAIL_CITY 110
+#define ID_VENDOR_MAIL_STATE 111
+#define ID_VENDOR_MAIL_ZIP 112
+#define ID_VENDOR_CONTACT 113
+#define ID_VENDOR_PHONE 114
+#define ID_VENDOR_EXTENSION 115
+#define ID_VENDOR_FAX 116
+#define ID_VENDOR_SERVICE_PHONE 117
+#define ID_VENDOR_TECH_PHONE 118
+#define ID_VENDOR_TERMS 119
+#define ID_VENDOR_CUSTOMER_NUMBER 120
+#define ID_VENDOR_MAIL_SAME 124
+#define ID_VENDOR_NOTES 95
+#define HELP_VENDOR_ENTRY 5038
+#define HELP_VENDOR 5053
+#define HELP_SELECT_VENDOR 5052
+
+// The vendor and purchase-order resources inventory relies on.
+inline constexpr ResourceUse kVendorResourceUses[] = {
+    {ResourceKind::Dialog, DLG_VENDOR_ENTRY, "VendorEntryDlg"},
+    {ResourceKind::Dialog, DLG_VENDOR, "VendorDlg"},
+    {ResourceKind::Dialog, DLG_SELECT_VENDOR, "SelectVendorDlg"},
+    {ResourceKind::HelpTopic, HELP_VENDOR_ENTRY, "VendorEntryDlg"},
+    {ResourceKind::HelpTopic, HELP_VENDOR, "VendorDlg"},
+    {ResourceKind::HelpTopic, HELP_SELECT_VENDOR, "SelectVendorDlg"},
+};
