@@ -201,7 +201,8 @@ void VendorFunc::editVendor() {
     if (offset <= 0 || vendors_.beginEdit(offset) != 1) return;
     // Notes changed before a Cancel are kept: the buffer carries them either way.
     const bool ok = runVendorDialog() == 1;
-    saveEditedVendor(offset, record(), !ok);
+    const TVendor edited = record();  // the save reads the record into the buffer again
+    saveEditedVendor(offset, edited, !ok);
 }
 
 void VendorFunc::saveEditedVendor(int32_t offset, const TVendor& edited, bool notesOnly) {
