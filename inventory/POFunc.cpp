@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 
+#include "inventory/UsageReferences.h"
 #include "storage/FileServices.h"
 #include "storage/Pools.h"
 #include "storage/RecordFileUi.h"
@@ -362,4 +363,22 @@ int16_t POFunc::stockCodeHasPOs(std::string_view code) {
 
 int16_t POFunc::vendorHasPOs(std::string_view vendor) {
     return inUse(vendor, [this](CDSummaryDCollection& list) { return scanVendors(list); });
+}
+
+void registerPurchaseOrderAnswers() {
+    usage::registerScan(usage::CodeScan::purchaseOrderLines,
+                        [](Window* owner, CDSummaryDCollection& codes) {
+                            return POFunc(owner).scanStockCodes(codes);
+                        });
+    usage::registerQuestion(
+        usage::CodeQuestion::onPurchaseOrders,
+        [](Window* owner, std::string_view code) { return POFunc(owner).stockCodeHasPOs(code); });
+    usage::registerQuestion(usage::CodeQuestion::purchaseOrderRenames,
+                            [](Window* owner, std::string_view code) {
+                                return POFunc(owner).stockCodeRenameAllowed(code);
+                            });
+    usage::registerPurchaseOrderRename(
+        [](Window* owner, std::string_view from, std::string_view to) {
+            return POFunc(owner).renameStockCode(from, to);
+        });
 }

@@ -81,3 +81,6 @@ class POFunc : public VendorFunc {
     CodeFunc codeFunc_;
     SortedLineItems lines_{50, 50, kOrderByCode};
 };
+
+// Registers the purchase orders' answers to the stock-code commands' questions.
+void registerPurchaseOrderAnswers();

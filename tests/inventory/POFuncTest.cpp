@@ -290,3 +290,19 @@ TEST_F(POFuncTest, ACancelledScanAnswersInUse) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(POFuncTest, TheStockCodeCommandsReachTheAnswersOnceRegistered) {
+    seedCodes({stockCode("A")});
+    ASSERT_EQ(1, newPO({{"A", 1}}));
+    EXPECT_EQ(-1, usage::ask(usage::CodeQuestion::onPurchaseOrders, nullptr, "A"));
+    registerPurchaseOrderAnswers();
+    EXPECT_EQ(1, usage::ask(usage::CodeQuestion::onPurchaseOrders, nullptr, "A"));
+    EXPECT_EQ(0, usage::ask(usage::CodeQuestion::onPurchaseOrders, nullptr, "B"));
+    EXPECT_EQ(1, usage::ask(usage::CodeQuestion::purchaseOrderRenames, nullptr, "A"));
+    EXPECT_EQ(1, usage::renameOnPurchaseOrders(nullptr, "A", "B"));
+    EXPECT_EQ("B", fieldText(items().at(1).stockCode));
+}
+
+}  // namespace

@@ -6,8 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "inventory/InventoryResources.h"
 #include "inventory/POFunc.h"
 #include "inventory/VendorFunc.h"
+#include "platform/ResourceUses.h"
 #include "services/RecordFileUiImpl.h"
 #include "tests/inventory/InventoryTestSupport.h"
 #include "tests/support/ScriptedProgram.h"
@@ -43,6 +45,13 @@ class VendorUiTest : public ScriptedProgramTest {
     RecordFileUiImpl ui_;
     ScopedRecordFileUi scopedUi_;
 };
+
+TEST_F(VendorUiTest, TheVendorResourcesExist) {
+    start({});
+    EXPECT_EQ(findMissingResources(app().resources(), kVendorResourceUses),
+              std::vector<std::string>{});
+    EXPECT_EQ(findRepeatedControlIds(app().resources()), std::vector<std::string>{});
+}
 
 TEST_F(VendorUiTest, NewStoresTrimmedFieldsAndCopiesTheShippingBlock) {
     ASSERT_EQ(
