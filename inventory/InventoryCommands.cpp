@@ -4,6 +4,7 @@
 #include "inventory/InventoryResources.h"
 #include "inventory/SerialFunc.h"
 #include "inventory/VendorFunc.h"
+#include "inventory/VendorReports.h"
 #include "storage/TUser.h"
 
 namespace {
@@ -40,15 +41,15 @@ const CommandRow kCommands[] = {
     {CM_REPORTS_POS_BACKORDER, &TUser::poReports, nullptr},
     {CM_REPORTS_POS_SUMMARY_HISTORY, &TUser::poReports, nullptr},
     {CM_REPORTS_POS_DETAILED_HISTORY, &TUser::poReports, nullptr},
-    {CM_REPORTS_VENDOR_VENDORS_BY_CODE, &TUser::vendorReports, nullptr},
-    {CM_REPORTS_VENDOR_VENDORS_BY_NAME, &TUser::vendorReports, nullptr},
+    {CM_REPORTS_VENDOR_VENDORS_BY_CODE, &TUser::vendorReports, runFunc<VendorReports, &VendorReports::printByCode>},
+    {CM_REPORTS_VENDOR_VENDORS_BY_NAME, &TUser::vendorReports, runFunc<VendorReports, &VendorReports::printByName>},
     {CM_OPTIONS_NUMBER_SEQUENCE_PO, &TUser::numberSequences, nullptr},
     {CM_OPTIONS_NUMBER_SEQUENCE_STOCK_NUMBER, &TUser::numberSequences, runFunc<SerialFunc, &SerialFunc::setStockNumberSequence>},
     {CM_OPTIONS_PURGE_HISTORY_POS, &TUser::purgeHistory, nullptr},
     {CM_OPTIONS_VERIFY_INDEXES_PO, nullptr, nullptr},
     {CM_OPTIONS_VERIFY_INDEXES_STOCK_CODES, nullptr, runFunc<CodeFunc, &CodeFunc::verifyIndex>},
     {CM_OPTIONS_VERIFY_INDEXES_SERIALIZED, nullptr, runFunc<SerialFunc, &SerialFunc::verifyIndexes>},
-    {CM_OPTIONS_VERIFY_INDEXES_VENDORS, nullptr, runFunc<VendorFunc, &VendorFunc::verifyIndexes>},
+    {CM_OPTIONS_VERIFY_INDEXES_VENDORS, nullptr, runFunc<VendorReports, &VendorReports::verifyIndexes>},
     {CM_VENDOR_MERGE, &TUser::editVendors, runFunc<VendorFunc, &VendorFunc::mergeVendors>},
     {CM_PO_EDIT_BY_NUMBER, nullptr, nullptr},
     {CM_REPORTS_INVENTORY_SELECTIVE, &TUser::inventoryReports, nullptr},
