@@ -11,19 +11,9 @@ std::array<SerialScanFn, 2>& serialScans() {
     return scans;
 }
 
-std::array<CodeScanFn, 4>& codeScans() {
-    static std::array<CodeScanFn, 4> scans;
+std::array<CodeScanFn, 3>& codeScans() {
+    static std::array<CodeScanFn, 3> scans;
     return scans;
-}
-
-std::array<CodeQuestionFn, 2>& codeQuestions() {
-    static std::array<CodeQuestionFn, 2> questions;
-    return questions;
-}
-
-CodeRenameFn& purchaseOrderRename() {
-    static CodeRenameFn rename;
-    return rename;
 }
 
 }  // namespace
@@ -34,23 +24,6 @@ void registerScan(SerialScan scan, SerialScanFn answer) {
 
 void registerScan(CodeScan scan, CodeScanFn answer) {
     codeScans()[std::size_t(scan)] = std::move(answer);
-}
-
-void registerQuestion(CodeQuestion question, CodeQuestionFn answer) {
-    codeQuestions()[std::size_t(question)] = std::move(answer);
-}
-
-void registerPurchaseOrderRename(CodeRenameFn answer) {
-    purchaseOrderRename() = std::move(answer);
-}
-
-int16_t ask(CodeQuestion question, Window* owner, std::string_view code) {
-    const CodeQuestionFn& answer = codeQuestions()[std::size_t(question)];
-    return answer ? answer(owner, code) : int16_t(-1);
-}
-
-int16_t renameOnPurchaseOrders(Window* owner, std::string_view from, std::string_view to) {
-    return purchaseOrderRename() ? purchaseOrderRename()(owner, from, to) : int16_t(-1);
 }
 
 int16_t ask(SerialScan scan, Window* owner, SortedSerialItems& units) {
@@ -66,8 +39,6 @@ int16_t ask(CodeScan scan, Window* owner, CDSummaryDCollection& codes) {
 void clearScans() {
     serialScans() = {};
     codeScans() = {};
-    codeQuestions() = {};
-    purchaseOrderRename() = {};
 }
 
 }  // namespace usage

@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <string_view>
 
 class Window;
 class SortedSerialItems;
@@ -23,36 +22,20 @@ enum class SerialScan {
 };
 
 enum class CodeScan {
-    invoiceLines,        // InvoiceFunc::scanCodes
-    orderLines,          // OrderFunc::scanStockCodes
-    serviceOrderLines,   // SOFunc::scanStockCodes
-    purchaseOrderLines,  // POFunc::scanStockCodes
-};
-
-// Questions of the stock-code commands about one code; 1 means yes.
-enum class CodeQuestion {
-    onPurchaseOrders,      // POFunc::stockCodeHasPOs: a live PO line holds it (or no full scan)
-    purchaseOrderRenames,  // POFunc::stockCodeRenameAllowed: no PO line refuses a rename
+    invoiceLines,       // InvoiceFunc::scanCodes
+    orderLines,         // OrderFunc::scanStockCodes
+    serviceOrderLines,  // SOFunc::scanStockCodes
 };
 
 using SerialScanFn = std::function<int16_t(Window* owner, SortedSerialItems& units)>;
 using CodeScanFn = std::function<int16_t(Window* owner, CDSummaryDCollection& codes)>;
-using CodeQuestionFn = std::function<int16_t(Window* owner, std::string_view code)>;
-// Gives the lines of a document the new code: 1, 0 when a line refused, -1 on a failure.
-using CodeRenameFn =
-    std::function<int16_t(Window* owner, std::string_view from, std::string_view to)>;
 
 // An empty function withdraws the answer.
 void registerScan(SerialScan scan, SerialScanFn answer);
 void registerScan(CodeScan scan, CodeScanFn answer);
-void registerQuestion(CodeQuestion question, CodeQuestionFn answer);
-// POFunc::renameStockCode, the one document kind whose lines a rename rewrites.
-void registerPurchaseOrderRename(CodeRenameFn answer);
 
 int16_t ask(SerialScan scan, Window* owner, SortedSerialItems& units);
 int16_t ask(CodeScan scan, Window* owner, CDSummaryDCollection& codes);
-int16_t ask(CodeQuestion question, Window* owner, std::string_view code);
-int16_t renameOnPurchaseOrders(Window* owner, std::string_view from, std::string_view to);
 
 // Withdraws every answer (tests, between runs).
 void clearScans();
