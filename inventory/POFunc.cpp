@@ -366,19 +366,13 @@ int16_t POFunc::vendorHasPOs(std::string_view vendor) {
 }
 
 void registerPurchaseOrderAnswers() {
-    usage::registerScan(usage::CodeScan::purchaseOrderLines,
-                        [](Window* owner, CDSummaryDCollection& codes) {
-                            return POFunc(owner).scanStockCodes(codes);
-                        });
-    usage::registerQuestion(
-        usage::CodeQuestion::onPurchaseOrders,
-        [](Window* owner, std::string_view code) { return POFunc(owner).stockCodeHasPOs(code); });
-    usage::registerQuestion(usage::CodeQuestion::purchaseOrderRenames,
-                            [](Window* owner, std::string_view code) {
-                                return POFunc(owner).stockCodeRenameAllowed(code);
-                            });
-    usage::registerPurchaseOrderRename(
-        [](Window* owner, std::string_view from, std::string_view to) {
-            return POFunc(owner).renameStockCode(from, to);
-        });
+    usage::registerCodeHolder(
+        usage::CodeHolder::purchaseOrders,
+        {[](Window* owner, std::string_view code) { return POFunc(owner).stockCodeHasPOs(code); },
+         [](Window* owner, std::string_view code) {
+             return POFunc(owner).stockCodeRenameAllowed(code);
+         },
+         [](Window* owner, std::string_view from, std::string_view to) {
+             return POFunc(owner).renameStockCode(from, to) == 1 ? int16_t(1) : int16_t(-1);
+         }});
 }

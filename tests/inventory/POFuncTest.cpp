@@ -296,12 +296,13 @@ namespace {
 TEST_F(POFuncTest, TheStockCodeCommandsReachTheAnswersOnceRegistered) {
     seedCodes({stockCode("A")});
     ASSERT_EQ(1, newPO({{"A", 1}}));
-    EXPECT_EQ(-1, usage::ask(usage::CodeQuestion::onPurchaseOrders, nullptr, "A"));
+    const auto po = usage::CodeHolder::purchaseOrders;
+    EXPECT_EQ(usage::kCodeNotChecked, usage::codeInUse(po, nullptr, "A"));
     registerPurchaseOrderAnswers();
-    EXPECT_EQ(1, usage::ask(usage::CodeQuestion::onPurchaseOrders, nullptr, "A"));
-    EXPECT_EQ(0, usage::ask(usage::CodeQuestion::onPurchaseOrders, nullptr, "B"));
-    EXPECT_EQ(1, usage::ask(usage::CodeQuestion::purchaseOrderRenames, nullptr, "A"));
-    EXPECT_EQ(1, usage::renameOnPurchaseOrders(nullptr, "A", "B"));
+    EXPECT_EQ(usage::kCodeInUse, usage::codeInUse(po, nullptr, "A"));
+    EXPECT_EQ(usage::kCodeUnused, usage::codeInUse(po, nullptr, "B"));
+    EXPECT_EQ(1, usage::canRenameCode(po, nullptr, "A"));
+    EXPECT_EQ(1, usage::renameCode(po, nullptr, "A", "B"));
     EXPECT_EQ("B", fieldText(items().at(1).stockCode));
 }
 
