@@ -71,6 +71,19 @@ TEST_F(POFuncTest, TheFirstPOIsNumberOneAfterTheHeaderRecord) {
     EXPECT_EQ((Entries{{"00000001", 318}}), indexEntries(dir.file("PO_OUT.IDX"), 0));
     EXPECT_EQ((Entries{{"00000001", 111}}), indexEntries(dir.file("POITEM.IDX")));
 
+    // The header's bytes: number 1 at 4, the vendor at 8, today at 55, outstanding at 64.
+    const std::vector<unsigned char> info = fileBytes(dir.file("POINFO.DAT"));
+    ASSERT_EQ(636u, info.size());
+    const unsigned char* h1 = info.data() + 318;
+    EXPECT_EQ((std::vector<unsigned char>{0, 0, 0, 0, 1, 0, 0, 0, 'A', 'C', 'M', 'E', 0}),
+              std::vector<unsigned char>(h1, h1 + 13));
+    char today[9];
+    FileServices::todayKey(today);
+    EXPECT_EQ(std::string(today, 8), std::string(reinterpret_cast<const char*>(h1 + 55), 8));
+    EXPECT_EQ(0, h1[63]);
+    EXPECT_EQ((std::vector<unsigned char>{0, 0, 0, 0}),
+              std::vector<unsigned char>(h1 + 64, h1 + 68));
+
     // The item's bytes: number 1, the code, 10.0 ordered at bytes 24-27.
     const std::vector<unsigned char> bytes = fileBytes(dir.file("POITEMS.DAT"));
     ASSERT_EQ(222u, bytes.size());
@@ -304,6 +317,36 @@ TEST_F(POFuncTest, TheStockCodeCommandsReachTheAnswersOnceRegistered) {
     EXPECT_EQ(1, usage::canRenameCode(po, nullptr, "A"));
     EXPECT_EQ(1, usage::renameCode(po, nullptr, "A", "B"));
     EXPECT_EQ("B", fieldText(items().at(1).stockCode));
+}
+
+}  // namespace
+
+namespace {
+
+// The purge deletes the vendors no PO names, the lowest code included, and keeps one being
+// edited.
+TEST_F(POFuncTest, VendorPurgeKeepsVendorsOnPOsAndBeingEdited) {
+    {
+        RecordFile<TVendor> file(VendorFunc::kFile);
+        ASSERT_GT(file.open(FileServices::kReadWrite), 0);
+        for (const char* code : {"AAA", "ACME", "BOLT", "ZED"}) {
+            file.clear();
+            setFieldText(file.record().code, code);
+            file.record().beingEdited = std::string(code) == "BOLT";
+            ASSERT_GT(file.append(VendorFunc::kIndexes), 0);
+        }
+        file.close();
+        POFunc po(nullptr);
+        setFieldText(po.header().vendorCode, "ACME");
+        ASSERT_EQ(1, po.savePO());
+    }
+    VendorFunc(nullptr).purge();
+    const std::vector<TVendor> vendors = readRecords<TVendor>(dir.file("VENDOR.DAT"));
+    ASSERT_EQ(5u, vendors.size());
+    EXPECT_EQ((std::vector<int>{1, 0, 0, 1}),
+              (std::vector<int>{vendors[1].deleted, vendors[2].deleted, vendors[3].deleted,
+                                vendors[4].deleted}));
+    EXPECT_EQ((Entries{{"ACME", 1226}, {"BOLT", 1839}}), indexEntries(dir.file("VENDOR.IDX"), 0));
 }
 
 }  // namespace

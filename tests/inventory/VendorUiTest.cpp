@@ -72,6 +72,15 @@ TEST_F(VendorUiTest, NewStoresTrimmedFieldsAndCopiesTheShippingBlock) {
     EXPECT_EQ("555-123-4567", fieldText(v[1].phone));
     EXPECT_EQ("Net 30", fieldText(v[1].terms));
     EXPECT_EQ((Entries{{"ACME", 613}}), keys());
+    const std::vector<unsigned char> bytes = fileBytes(dir.file("VENDOR.DAT"));
+    ASSERT_EQ(1226u, bytes.size());
+    const std::string record(bytes.begin() + 613, bytes.end());
+    EXPECT_EQ(std::string("\0\0\0\0ACME\0", 9), record.substr(0, 9));
+    EXPECT_EQ(std::string("Acme Supply\0", 12), record.substr(20, 12));
+    EXPECT_EQ(std::string("1 Main St\0", 10), record.substr(156, 10));  // mailing street
+    EXPECT_EQ(std::string("555-123-4567\0", 13), record.substr(282, 13));
+    EXPECT_EQ(std::string("Net 30\0", 7), record.substr(340, 7));
+    EXPECT_EQ(std::string(2 + 231, '\0'), record.substr(380));  // marks and notes
 
     // The same code again is refused and adds nothing.
     ASSERT_EQ(ScriptDisplay::Passed,
