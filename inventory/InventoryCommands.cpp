@@ -2,6 +2,7 @@
 
 #include "inventory/CodeFunc.h"
 #include "inventory/InventoryResources.h"
+#include "inventory/POFunc.h"
 #include "inventory/SerialFunc.h"
 #include "inventory/VendorFunc.h"
 #include "inventory/VendorReports.h"
@@ -22,11 +23,11 @@ const CommandRow kCommands[] = {
     {CM_INVENTORY_RENAME, &TUser::modifyCodes, runFunc<CodeFunc, &CodeFunc::renameCode>},
     {CM_INVENTORY_UNDELETE, &TUser::modifyCodes, runFunc<CodeFunc, &CodeFunc::undeleteCode>},
     {CM_PO_DIRECT_RECEIVING, &TUser::receivePOs, nullptr},
-    {CM_PO_EDIT, &TUser::createEditPOs, nullptr},
-    {CM_PO_NEW, &TUser::createEditPOs, nullptr},
+    {CM_PO_EDIT, &TUser::createEditPOs, runFunc<POFunc, &POFunc::editPO>},
+    {CM_PO_NEW, &TUser::createEditPOs, runFunc<POFunc, &POFunc::newPO>},
     {CM_PO_ONLINE_CREATION, &TUser::createEditPOs, nullptr},
     {CM_PO_RECEIVING, &TUser::receivePOs, nullptr},
-    {CM_PO_VOID, &TUser::createEditPOs, nullptr},
+    {CM_PO_VOID, &TUser::createEditPOs, runFunc<POFunc, &POFunc::voidPO>},
     {CM_VENDOR_EDIT, &TUser::editVendors, runFunc<VendorFunc, &VendorFunc::editVendor>},
     {CM_VENDOR_DELETE, &TUser::editVendors, runFunc<VendorFunc, &VendorFunc::deleteVendor>},
     {CM_VENDOR_NEW, &TUser::createVendors, runFunc<VendorFunc, &VendorFunc::newVendorCommand>},
@@ -37,7 +38,7 @@ const CommandRow kCommands[] = {
     {CM_REPORTS_INVENTORY_REORDER, &TUser::inventoryReports, nullptr},
     {CM_REPORTS_INVENTORY_PRICE_LIST, &TUser::inventoryReports, nullptr},
     {CM_REPORTS_INVENTORY_SERIALIZED, &TUser::inventoryReports, nullptr},
-    {CM_REPORTS_POS_REPRINT_PO, &TUser::poReports, nullptr},
+    {CM_REPORTS_POS_REPRINT_PO, &TUser::poReports, runFunc<POFunc, &POFunc::reprintPO>},
     {CM_REPORTS_POS_BACKORDER, &TUser::poReports, nullptr},
     {CM_REPORTS_POS_SUMMARY_HISTORY, &TUser::poReports, nullptr},
     {CM_REPORTS_POS_DETAILED_HISTORY, &TUser::poReports, nullptr},
@@ -51,7 +52,7 @@ const CommandRow kCommands[] = {
     {CM_OPTIONS_VERIFY_INDEXES_SERIALIZED, nullptr, runFunc<SerialFunc, &SerialFunc::verifyIndexes>},
     {CM_OPTIONS_VERIFY_INDEXES_VENDORS, nullptr, runFunc<VendorReports, &VendorReports::verifyIndexes>},
     {CM_VENDOR_MERGE, &TUser::editVendors, runFunc<VendorFunc, &VendorFunc::mergeVendors>},
-    {CM_PO_EDIT_BY_NUMBER, nullptr, nullptr},
+    {CM_PO_EDIT_BY_NUMBER, nullptr, runFunc<POFunc, &POFunc::editPO>},
     {CM_REPORTS_INVENTORY_SELECTIVE, &TUser::inventoryReports, nullptr},
     {CM_REPORTS_INVENTORY_STOCK_VALUE, &TUser::inventoryReports, nullptr},
     {CM_OPTIONS_PURGE_HISTORY_RMA, &TUser::purgeHistory, nullptr},

@@ -6,6 +6,7 @@
 
 #include "inventory/CodeFunc.h"
 #include "inventory/VendorFunc.h"
+#include "services/RuntimeFormat.h"
 #include "storage/Collections.h"
 #include "storage/RecordFile.h"
 #include "storage/TPurchaseOrder.h"
@@ -13,6 +14,8 @@
 // POINFO.DAT (headers) with POINFO.IDX (every PO) and PO_OUT.IDX (outstanding POs), POITEMS.DAT
 // (lines) with POITEM.IDX (live lines, equal keys); keys are the PO number as "%8.8ld". The
 // commands hold a PO's lines as document lines in lines(), sorted by stock code.
+class zAbstractPrinterDisplay;
+
 class POFunc : public VendorFunc {
   public:
     static const RecordFileSpec<TPOHeader> kHeaderFile;
@@ -69,7 +72,47 @@ class POFunc : public VendorFunc {
     int16_t vendorHasPOs(std::string_view vendor);
     int16_t scanVendors(CDSummaryDCollection& vendors);
 
+    // Commands 121, 122 (and 125), 214 and 154.
+    void newPO();
+    void editPO();
+    void voidPO();
+    void reprintPO();
+
+    // The PO number entry of the kind (1 edit, 2 void, 3 select): the number entered (0 when
+    // it is no number from 1 to 99,999,999), the one picked after "?", or -1 on Cancel.
+    int32_t askPONumber(int kind);
+    // Asks until a PO with a live key is given: its header offset with its number, or -1.
+    int32_t choosePO(int kind, int32_t& number);
+    int32_t pickPOByDate();
+    // which 0: POINFO.IDX from the prefix (the text before a trailing "?"); 1: all of
+    // PO_OUT.IDX. The number chosen, or -1.
+    int32_t pickPO(const std::string& prefix, int which);
+    // The line of a PO in the pick lists.
+    std::string pickLine(const TPOHeader& po);
+
+    // Lines of the entry dialog: each answers the list position to select, or -1 when nothing
+    // changed.
+    int addLine();
+    int editLine(int index);
+    int toggleRemoved(int index);
+    void computeTotal();
+    std::string formatEntryLine(const TLineItem& line) const;
+    std::string totalText() const;
+    // 1 when no line has a quantity received; else 5008 is shown and the result is 0.
+    int16_t canVoid();
+    void voidLines();
+
+    // The purchase order document (header, lines and the vendor buffer) on the output.
+    int16_t printPO(zAbstractPrinterDisplay& output);
+    int16_t printPOPageHeader(zAbstractPrinterDisplay& output, int16_t page, int kind);
+    void setPOVariables();
+    RuntimeFormat& layout() { return layout_; }
+
+    float poTotal = 0;
+
   private:
+    // Asks the output and prints the PO as "Purchase Order Printing".
+    void printChosen();
     // The change of on order a line brings in mode 0.
     static float onOrderChange(const TLineItem& line);
     int16_t postLines(int countHandle, int mode);
@@ -80,6 +123,7 @@ class POFunc : public VendorFunc {
     RecordFile<TPOItem> items_{kItemFile};
     CodeFunc codeFunc_;
     SortedLineItems lines_{50, 50, kOrderByCode};
+    RuntimeFormat layout_;
 };
 
 // Registers the purchase orders' answers to the stock-code commands' questions.
