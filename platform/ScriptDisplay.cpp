@@ -54,18 +54,31 @@ std::string quoted(std::string_view s) {
     return out + "\"";
 }
 
-// "\n" in a script's text stands for a line break, "\\" for a backslash.
+// "\n" in a script's text stands for a line break, "\\" for a backslash, "\"" for a quote.
 std::string unescape(std::string_view s) {
     std::string out;
     for (std::size_t i = 0; i < s.size(); ++i) {
-        if (s[i] == '\\' && i + 1 < s.size() && (s[i + 1] == 'n' || s[i + 1] == '\\')) {
-            out += s[i + 1] == 'n' ? '\n' : '\\';
+        const char next = i + 1 < s.size() ? s[i + 1] : '\0';
+        if (s[i] == '\\' && (next == 'n' || next == '\\' || next == '"')) {
+            out += next == 'n' ? '\n' : next;
             ++i;
         } else {
             out += s[i];
         }
     }
     return out;
+}
+
+// The text of a set action as typed: everything after the one blank that follows the control
+// id, blanks included; a text in double quotes is what lies between them, so that blanks at
+// either end survive an editor that strips them.
+std::string typedText(std::string_view afterId) {
+    if (!afterId.empty() && (afterId.front() == ' ' || afterId.front() == '\t'))
+        afterId.remove_prefix(1);
+    const std::string_view inner = trim(afterId);
+    if (inner.size() >= 2 && inner.front() == '"' && inner.back() == '"' && afterId.front() == '"')
+        return unescape(inner.substr(1, inner.size() - 2));
+    return unescape(afterId);
 }
 
 bool contains(std::string_view haystack, std::string_view needle) {
@@ -98,7 +111,8 @@ const MenuItemState* findItem(const std::vector<MenuItemState>& items, int id) {
 
 // One action line as its verb's handler sees it.
 struct ScriptDisplay::Action {
-    std::string_view rest;  // what follows the verb, or the control id when there is one
+    std::string_view rest;     // what follows the verb, or the control id when there is one
+    std::string_view afterId;  // the line after the control id, blanks kept
     const ScreenState& state;
     const WindowState* window;    // the active window
     const ControlState* control;  // the control named, for Shape::Control
@@ -250,7 +264,12 @@ std::optional<InputEvent> ScriptDisplay::nextAction(bool pumping) {
             }
         }
         current_ = ++next_;
-        auto event = parseAction(line);
+        // The line as written (a set types its blanks), without its indentation and line end.
+        std::string_view written = lines_[next_ - 1];
+        written.remove_prefix(static_cast<std::size_t>(line.data() - written.data()));
+        while (!written.empty() && (written.back() == '\r' || written.back() == '\n'))
+            written.remove_suffix(1);
+        auto event = parseAction(written);
         if (stopped_) return pumping ? std::nullopt : std::optional<InputEvent>(stop());
         if (event) return event;
     }
@@ -368,7 +387,7 @@ std::optional<InputEvent> ScriptDisplay::parseAction(std::string_view line) {
         {"set", Shape::Control,
          [](ScriptDisplay&, Action& a) -> MaybeEvent {
              a.event.type = T::SetText;
-             a.event.text = unescape(a.rest);
+             a.event.text = typedText(a.afterId);
              return a.event;
          }},
         {"check", Shape::Control,
@@ -430,7 +449,7 @@ std::optional<InputEvent> ScriptDisplay::parseAction(std::string_view line) {
     std::string_view rest = line;
     const std::string verb = lower(word(rest));
     const ScreenState state = currentState();
-    Action a{rest, state, active(state), nullptr, {}, {}};
+    Action a{rest, {}, state, active(state), nullptr, {}, {}};
     const auto entry = std::find_if(std::begin(kVerbs), std::end(kVerbs),
                                     [&](const Verb& v) { return v.name == verb; });
     if (entry == std::end(kVerbs)) {
@@ -446,6 +465,7 @@ std::optional<InputEvent> ScriptDisplay::parseAction(std::string_view line) {
     if (entry->shape == Shape::Window) return entry->run(*this, a);
 
     const std::string_view idText = word(a.rest);
+    a.afterId = line.substr(static_cast<std::size_t>(idText.data() + idText.size() - line.data()));
     a.control = controlOf(*a.window, idText);
     if (!a.control) return std::nullopt;
     const ControlState& c = *a.control;

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Sets up, builds and starts the program; arguments go to korvane.
 set -euo pipefail
-root="$(cd "$(dirname "$0")/.." && pwd)"
+source "$(dirname "$0")/build-env.sh"
 "$root/scripts/setup.sh"
 "$root/scripts/build.sh"
-exec "${BUILD_DIR:-$root/build}/korvane" "$@"
+exec "$BUILD_DIR/korvane" "$@"

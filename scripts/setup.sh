@@ -16,5 +16,7 @@ if ((${#missing[@]})); then
     DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq "${missing[@]}"
 fi
 if [[ -f "$here/../tests/e2e/web/package.json" ]]; then
-    (cd "$here/../tests/e2e/web" && { [[ -d node_modules ]] || npm ci --no-audit --no-fund --silent; })
+    # again when the lockfile changed since the last install
+    (cd "$here/../tests/e2e/web" &&
+        { [[ node_modules/.package-lock.json -nt package-lock.json ]] || npm ci --no-audit --no-fund --silent; })
 fi

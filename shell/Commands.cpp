@@ -1,7 +1,6 @@
 #include "shell/Commands.h"
 
-#include <cstring>
-#include <memory>
+#include <string>
 
 #include "platform/MessageBox.h"
 #include "platform/zApp.h"
@@ -12,7 +11,9 @@
 #include "shell/MainWindow.h"
 #include "shell/ShellResources.h"
 #include "storage/TConfig.h"
+#include "storage/TDataPaths.h"
 #include "storage/TUser.h"
+#include "storage/TextField.h"
 
 namespace {
 
@@ -27,16 +28,16 @@ void help(Window& owner, int16_t) {
 // The shell runs its commands with the main window as owner.
 void logoff(Window& owner, int16_t) {
     if (configRecord->securityEnabled == 0) return;
-    auto& window = static_cast<mainWindow&>(owner);
-    std::memset(currentUser, 0, sizeof *currentUser);
-    enableMenuByRights(window);
-    auto emp = std::make_unique<EmpFunc>(&window);
-    const int16_t result = emp->login();
-    emp.reset();
-    if (result == 1)
-        enableMenuByRights(window);
-    else
-        zApp::instance().postQuit(0);
+    loginAgain(static_cast<mainWindow&>(owner));
+}
+
+// Rights and settings belong to a data directory: a new one logs the user off and runs its own
+// login before any other command.
+void dataLocation(Window& owner, int16_t) {
+    const std::string before(fieldText(pathRecord->dataDirectory));
+    KvInfoFunc(&owner).dataLocation();
+    if (fieldText(pathRecord->dataDirectory) != before)
+        startDataDirectorySession(static_cast<mainWindow&>(owner));
 }
 
 void about(Window& owner, int16_t) {
@@ -72,7 +73,7 @@ const CommandRow kCommands[] = {
     {CM_OPTIONS_CUSTOMIZATION_DEFAULT_VALUES, &TUser::customization, runFunc<KvInfoFunc, &KvInfoFunc::defaultValues>},
     {CM_OPTIONS_CUSTOMIZATION_SERVICE_ORDER_DEFAULTS, &TUser::customization, runFunc<KvInfoFunc, &KvInfoFunc::serviceOrderDefaults>},
     {CM_OPTIONS_CUSTOMIZATION_SECURITY, &TUser::customization, runFunc<KvInfoFunc, &KvInfoFunc::security>},
-    {CM_OPTIONS_DATA_LOCATION, nullptr, runFunc<KvInfoFunc, &KvInfoFunc::dataLocation>},
+    {CM_OPTIONS_DATA_LOCATION, nullptr, dataLocation},
     {CM_OPTIONS_VERIFY_INDEXES_USERS, nullptr, runFunc<EmpFunc, &EmpFunc::verifyIndex>},
     {CM_OPTIONS_FILE_VIEWER, nullptr, fileViewer},
     {CM_OPTIONS_HELP, nullptr, help},

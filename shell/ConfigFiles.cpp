@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "storage/Env.h"
 #include "storage/FileServices.h"
 #include "storage/RegionLock.h"
 #include "storage/TConfig.h"
@@ -21,7 +22,9 @@ int16_t readDataPath() {
     if (UnixFile file(programPath("DATA.DAT"), O_RDONLY); file.ok()) {
         char buffer[kMaxPathLength];
         const ssize_t got = file.readAt(buffer, sizeof buffer, 0);
-        if (got >= 0) {
+        // Only an absolute path names a data directory: an empty one would put the data at the
+        // root of the file system, a relative one wherever the program was started.
+        if (got > 0 && buffer[0] == '/') {
             std::memset(pathRecord->dataDirectory, 0, sizeof pathRecord->dataDirectory);
             std::memcpy(pathRecord->dataDirectory, buffer, static_cast<std::size_t>(got));
             result = 1;
@@ -32,11 +35,18 @@ int16_t readDataPath() {
 }
 
 int16_t writeDataPathFile() {
-    UnixFile file(programPath("DATA.DAT"), O_RDWR | O_CREAT | O_TRUNC);
-    if (!file.ok()) return -1;
+    // Written whole under a temporary name and renamed into place, so that a failure leaves the
+    // old DATA.DAT as it was.
+    std::string temporary = programPath("DATA.DAT.XXXXXX");
+    const int fd = ::mkstemp(temporary.data());
+    if (fd < 0) return -1;
     const std::size_t length = strnlen(pathRecord->dataDirectory, kMaxPathLength);
-    if (!file.writeAll(pathRecord->dataDirectory, length, 0)) return -1;
-    return file.close() ? 1 : -1;
+    const bool written = pwriteFull(fd, pathRecord->dataDirectory, length, 0) && ::fsync(fd) == 0;
+    const bool closed = ::close(fd) == 0;
+    if (written && closed && ::rename(temporary.c_str(), programPath("DATA.DAT").c_str()) == 0)
+        return 1;
+    ::unlink(temporary.c_str());
+    return -1;
 }
 
 bool sharedModeAfterRefusal(int err, bool current) {
@@ -94,6 +104,47 @@ bool writeConfig() {
     return file.close();
 }
 
+namespace {
+
+// Takes the lock of the whole record, as another workstation's save takes it (none without
+// shared mode); false when it was not had within its attempts.
+bool lockConfig(int fd, RegionLock& lock) {
+    if (!sharedMode) return true;
+    for (int attempt = 1;; ++attempt) {
+        if (regionlock::tryLock(fd, 0, sizeof(TConfig))) {
+            lock = RegionLock(fd, 0, sizeof(TConfig));
+            return true;
+        }
+        if (attempt >= kConfigLockAttempts) return false;
+        delayMilliseconds(kConfigLockDelayMs);
+    }
+}
+
+}  // namespace
+
+bool saveConfigFields(const TConfig& edited, std::span<const ConfigField> fields) {
+    const std::string path = dataPath("KVINFO.DAT");
+    UnixFile file(path, O_RDWR | O_CREAT);
+    if (!file.ok()) return false;
+    RegionLock lock;
+    if (!lockConfig(file.fd(), lock)) return false;
+    // A new or short file: the record as this workstation knows it, stamped with the version.
+    TConfig now = *configRecord;
+    if (TConfig read{}; file.readAt(&read, sizeof read, 0) == static_cast<ssize_t>(sizeof read)) {
+        now = read;
+    } else {
+        now.dataVersion = programVersion;
+    }
+    for (const ConfigField& field : fields)
+        std::memcpy(reinterpret_cast<char*>(&now) + field.offset,
+                    reinterpret_cast<const char*>(&edited) + field.offset, field.size);
+    if (!file.writeAll(&now, sizeof now, 0)) return false;
+    lock.release();
+    if (!file.close()) return false;
+    *configRecord = now;
+    return true;
+}
+
 void setPricePicture() {
     switch (configRecord->pricePrecision) {
         case 3:
@@ -137,7 +188,9 @@ PathState checkPath(std::string& path) {
         path.find_first_of(" \t") != std::string::npos)
         return PathState::Invalid;
     struct stat info {};
-    return ::stat(path.c_str(), &info) == 0 ? PathState::Exists : PathState::Missing;
+    if (::stat(path.c_str(), &info) != 0) return PathState::Missing;
+    // A file of that name cannot hold the data files.
+    return S_ISDIR(info.st_mode) ? PathState::Exists : PathState::Invalid;
 }
 
 bool createDirectory(const std::string& path) {

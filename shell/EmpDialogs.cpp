@@ -2,6 +2,7 @@
 
 #include <span>
 
+#include "platform/MessageBox.h"
 #include "shell/ShellResources.h"
 #include "storage/TConfig.h"
 
@@ -145,4 +146,11 @@ int EmpDlg::run() {
     const int result = exec();
     if (result == IdOk) record_.manager = manager_;
     return result;
+}
+
+bool EmpDlg::okCheck() {
+    if (control(ID_EMP_ID).text().find_first_not_of(' ') != std::string::npos) return true;
+    MessageBox::show(this, "A User ID must be entered.", "Error", MsgIcon::Stop, MsgButtons::Ok);
+    setFocus(ID_EMP_ID);
+    return false;
 }

@@ -44,6 +44,10 @@ class EmpDlg : public kzFormDialog {
     // exec(), then the manager box into the record on OK.
     int run();
 
+  protected:
+    // An ID of blanks only keeps the dialog open, with a message.
+    bool okCheck() override;
+
   private:
     TUser& record_;
     int16_t manager_;  // the record's word lies off its alignment

@@ -224,6 +224,10 @@ int16_t EmpFunc::editUserDialog() {
     return EmpDlg(owner_, record()).run() == IdOk ? 1 : -1;
 }
 
+void EmpFunc::passwordFailed() {
+    error("Unable to create the password.");
+}
+
 void EmpFunc::newUser() {
     users_.clear();
     for (;;) {
@@ -232,7 +236,11 @@ void EmpFunc::newUser() {
             std::string initial = initialPassword();
             const bool encoded = encodePassword(initial);
             wipe(initial);
-            if (!encoded || appendUser() != 0) return;
+            if (!encoded) {
+                passwordFailed();
+                return;
+            }
+            if (appendUser() != 0) return;
         }
         error("The User ID entered already exists.");
     }
@@ -255,18 +263,31 @@ void EmpFunc::editUser() {
             users_.cancelEdit(offset);
             return;
         }
-        // A changed ID that another user has: the dialog again, without a word.
+        // A changed ID that another user has, also one taken while the dialog was open: the
+        // dialog again, without a word.
         const std::string id = idOf(record());
-        if (id == foundAs || findKey(id) < 0) break;
+        if (id != foundAs && findKey(id) >= 0) continue;
+        if (saveEditedUser(offset, foundAs) != 0) return;
     }
+}
+
+int16_t EmpFunc::saveEditedUser(int32_t offset, const std::string& foundAs) {
     const TUser edited = record();
+    const bool renamed = idOf(edited) != foundAs;
+    int16_t keyAdded = 1;
     const int16_t saved = users_.saveEdit(offset, [&](TUser& now) {
         now = edited;
-        return true;
+        if (renamed) keyAdded = users_.addKeys(kIndexes, offset);
+        return keyAdded == 1;
     });
-    if (saved != 1 || idOf(edited) == foundAs) return;
-    KeyIndex(kIndexes[0]).remove(foundAs, offset);
-    users_.addKeys(kIndexes, offset);
+    record() = edited;
+    if (saved == 1) {
+        if (renamed) KeyIndex(kIndexes[0]).remove(foundAs, offset);
+        return 1;
+    }
+    // The record was not written: the new key, when added, goes again.
+    if (renamed && keyAdded == 1) users_.removeKeys(kIndexes, offset);
+    return renamed && keyAdded == 0 ? 0 : -1;
 }
 
 void EmpFunc::deleteUser() {
@@ -288,12 +309,14 @@ void EmpFunc::resetPassword() {
     std::string text;
     const int32_t offset = selectUser(3, text);
     if (offset < 0 || users_.open(FileServices::kReadWrite) <= 0) return;
+    bool encoded = true;
     users_.rewrite(offset, [&](TUser& user) {
         if (user.deleted || idOf(user) != text || !beingEditedAllows()) return false;
         std::string initial = initialPassword();
-        const bool encoded = encodePassword(initial);
+        encoded = encodePassword(initial);
         wipe(initial);
         return encoded;
     });
     users_.close();
+    if (!encoded) passwordFailed();
 }

@@ -56,9 +56,16 @@ class EmpFunc {
     // Appends the record buffer as a new user: 1 added, 0 when its ID is taken (nothing
     // written), -1 when the file failed (no key left).
     int16_t appendUser();
+    // Writes the edited record in the buffer back at offset, where it was found under foundAs,
+    // clearing its being-edited mark. A changed ID takes its new key first, under the record's
+    // lock, and the old key goes only once the record is written. 1 saved; 0 when the new ID is
+    // another live user's (nothing changed, the mark stays); -1 on a failure (no key moved).
+    int16_t saveEditedUser(int32_t offset, const std::string& foundAs);
 
   private:
     void error(const std::string& text);
+    // No secure random bytes for a password's salt.
+    void passwordFailed();
     // The three questions of Change Your Password: true when a new password was confirmed.
     bool askNewPassword(std::string& fresh);
     // Under the record's lock: false when another workstation edits it and the user stops.

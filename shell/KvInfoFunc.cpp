@@ -1,5 +1,6 @@
 #include "shell/KvInfoFunc.h"
 
+#include <cstddef>
 #include <cstring>
 
 #include "platform/MessageBox.h"
@@ -54,14 +55,59 @@ void KvInfoFunc::setDefaults() {
     configfiles::setDefaults();
 }
 
-void KvInfoFunc::saveConfig() {
-    if (configfiles::writeConfig()) return;
+namespace {
+
+using configfiles::ConfigField;
+
+constexpr ConfigField kCompanyFields[] = {
+    {offsetof(TConfig, companyName), sizeof TConfig::companyName},
+    {offsetof(TConfig, companyStreet), sizeof TConfig::companyStreet},
+    {offsetof(TConfig, companyAddress2), sizeof TConfig::companyAddress2},
+    {offsetof(TConfig, companyCity), sizeof TConfig::companyCity},
+    {offsetof(TConfig, companyState), sizeof TConfig::companyState},
+    {offsetof(TConfig, companyZip), sizeof TConfig::companyZip},
+    {offsetof(TConfig, companyPhone), sizeof TConfig::companyPhone},
+    {offsetof(TConfig, companyFax), sizeof TConfig::companyFax},
+};
+constexpr ConfigField kDisclaimerFields[] = {
+    {offsetof(TConfig, disclaimer1), sizeof TConfig::disclaimer1},
+    {offsetof(TConfig, disclaimer2), sizeof TConfig::disclaimer2},
+};
+constexpr ConfigField kDefaultFields[] = {
+    {offsetof(TConfig, localTaxRate), sizeof TConfig::localTaxRate},
+    {offsetof(TConfig, gstRate), sizeof TConfig::gstRate},
+    {offsetof(TConfig, shipVia), sizeof TConfig::shipVia},
+    {offsetof(TConfig, costMethod), sizeof TConfig::costMethod},
+    {offsetof(TConfig, gstApplies), sizeof TConfig::gstApplies},
+    {offsetof(TConfig, localTaxTaxesGst), sizeof TConfig::localTaxTaxesGst},
+    {offsetof(TConfig, printCompanyInfo), sizeof TConfig::printCompanyInfo},
+    {offsetof(TConfig, pricePrecision), sizeof TConfig::pricePrecision},
+    {offsetof(TConfig, printAllPaymentTypes), sizeof TConfig::printAllPaymentTypes},
+    {offsetof(TConfig, priceAdjustWhileReceiving), sizeof TConfig::priceAdjustWhileReceiving},
+    {offsetof(TConfig, lateChargePercent), sizeof TConfig::lateChargePercent},
+};
+constexpr ConfigField kServiceOrderFields[] = {
+    {offsetof(TConfig, soLaborRate), sizeof TConfig::soLaborRate},
+    {offsetof(TConfig, soLaborFlags), sizeof TConfig::soLaborFlags},
+    {offsetof(TConfig, soDisclaimer), sizeof TConfig::soDisclaimer},
+};
+constexpr ConfigField kSecurityFields[] = {
+    {offsetof(TConfig, securityEnabled), sizeof TConfig::securityEnabled},
+};
+
+}  // namespace
+
+void KvInfoFunc::saveConfig(const TConfig& edited,
+                            std::span<const configfiles::ConfigField> fields) {
+    if (configfiles::saveConfigFields(edited, fields)) return;
     MessageBox::show(owner_, "Unable to write the configuration file.", "Error", MsgIcon::Stop,
                      MsgButtons::Ok);
 }
 
+// Each dialog works on a copy of the configuration and stores only its own fields, into the
+// record as the file holds it then.
 void KvInfoFunc::companyInformation() {
-    TConfig& c = *configRecord;
+    TConfig c = *configRecord;
     constexpr zFormDialog::TextOptions trim{.trim = true};
     CoInfoDlg dlg(owner_);
     dlg.bindText(ID_COMPANY_NAME, c.companyName, "[! ]X(35)", trim);
@@ -72,21 +118,21 @@ void KvInfoFunc::companyInformation() {
     dlg.bindText(ID_COMPANY_ZIP, c.companyZip, {}, trim);
     dlg.bindText(ID_COMPANY_PHONE, c.companyPhone, phonePicture);
     dlg.bindText(ID_COMPANY_FAX, c.companyFax, phonePicture);
-    if (dlg.exec() == IdOk) saveConfig();
+    if (dlg.exec() == IdOk) saveConfig(c, kCompanyFields);
 }
 
 void KvInfoFunc::disclaimerLines() {
-    TConfig& c = *configRecord;
+    TConfig c = *configRecord;
     DisclaimerDlg dlg(owner_);
     dlg.bindText(ID_DISCLAIMER_LINE1, c.disclaimer1, {}, {.trim = true});
     dlg.bindText(ID_DISCLAIMER_LINE2, c.disclaimer2, {}, {.trim = true});
-    if (dlg.exec() == IdOk) saveConfig();
+    if (dlg.exec() == IdOk) saveConfig(c, kDisclaimerFields);
 }
 
 // The numbers of the packed record may lie off their alignment (the late charge at 678): they
 // are bound through aligned copies.
 void KvInfoFunc::defaultValues() {
-    TConfig& c = *configRecord;
+    TConfig c = *configRecord;
     float taxRate = c.localTaxRate, gstRate = c.gstRate, lateCharge = c.lateChargePercent;
     // A precision other than 3 or 4 shows, and is stored, as 2.
     uint8_t precision = c.pricePrecision == 3 || c.pricePrecision == 4 ? c.pricePrecision : 2;
@@ -108,12 +154,12 @@ void KvInfoFunc::defaultValues() {
     c.gstRate = gstRate;
     c.lateChargePercent = lateCharge;
     c.pricePrecision = precision;
+    saveConfig(c, kDefaultFields);
     configfiles::setPricePicture();
-    saveConfig();
 }
 
 void KvInfoFunc::serviceOrderDefaults() {
-    TConfig& c = *configRecord;
+    TConfig c = *configRecord;
     float rate = c.soLaborRate;
     uint16_t flags = uint16_t(c.soLaborFlags);
     std::string disclaimer(fieldText(c.soDisclaimer));
@@ -126,14 +172,15 @@ void KvInfoFunc::serviceOrderDefaults() {
     c.soLaborRate = rate;
     c.soLaborFlags = int16_t(flags & 3);  // the two boxes are all the word holds
     setFieldText(c.soDisclaimer, disclaimer);
-    saveConfig();
+    saveConfig(c, kServiceOrderFields);
 }
 
 void KvInfoFunc::security() {
+    TConfig c = *configRecord;
     SecurityDlg dlg(owner_);
     dlg.bindRadio<uint8_t>({{ID_SECURITY_DISABLED, 0}, {ID_SECURITY_ENABLED, 1}},
-                           configRecord->securityEnabled);
-    if (dlg.exec() == IdOk) saveConfig();
+                           c.securityEnabled);
+    if (dlg.exec() == IdOk) saveConfig(c, kSecurityFields);
 }
 
 void KvInfoFunc::dataLocation() {
@@ -144,7 +191,10 @@ void KvInfoFunc::dataLocation() {
         if (dlg.exec() != IdOk) return;
         if (validatePath(path) != 1) continue;
         setFieldText(pathRecord->dataDirectory, path);
-        writeDataPath();
+        // The new directory serves this run even when DATA.DAT could not keep it: its locking
+        // and its settings apply from now on.
+        if (writeDataPath() != 1) configfiles::probeSharedMode();
+        configfiles::readConfig();
         return;
     }
 }

@@ -1,7 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
+
+#include "shell/ConfigFiles.h"
 
 class Window;
 
@@ -21,6 +24,8 @@ class KvInfoFunc {
     void defaultValues();
     void serviceOrderDefaults();
     void security();
+    // A new data directory brings its own locking and settings (read as at start-up); the
+    // caller logs the user in again there.
     void dataLocation();
 
     // Trims path in place; 1 when it may be used (after creating it when asked), -1 when not.
@@ -29,8 +34,8 @@ class KvInfoFunc {
     int16_t writeDataPath();
 
   private:
-    // Writes configRecord whole; a failure is reported to the user.
-    void saveConfig();
+    // Stores the fields of edited (see configfiles::saveConfigFields); a failure is reported.
+    void saveConfig(const TConfig& edited, std::span<const configfiles::ConfigField> fields);
 
     Window* owner_;
 };

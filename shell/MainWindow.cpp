@@ -1,10 +1,13 @@
 #include "shell/MainWindow.h"
 
+#include <cstring>
 #include <utility>
 
 #include "platform/zApp.h"
+#include "shell/EmpFunc.h"
 #include "shell/MenuTable.h"
 #include "shell/ShellResources.h"
+#include "storage/TConfig.h"
 #include "storage/TUser.h"
 
 StatusLine* statusLine = nullptr;
@@ -62,4 +65,29 @@ void disableSecurityItems(mainWindow& window) {
     enableMenuItem(window.menu(), CM_USER_LOGOFF, false);
     enableMenuItem(window.menu(), CM_USER_CHANGE_YOUR_PASSWORD, false);
     window.notifyChanged();
+}
+
+int16_t loginAgain(mainWindow& window) {
+    std::memset(currentUser, 0, sizeof *currentUser);
+    enableMenuByRights(window);
+    const int16_t result = EmpFunc(&window).login();
+    if (result == 1) {
+        enableMenuByRights(window);
+    } else {
+        zApp::instance().postQuit(0);
+    }
+    return result;
+}
+
+int16_t startDataDirectorySession(mainWindow& window) {
+    if (configRecord->securityEnabled != 0) {
+        enableMenuItem(window.menu(), CM_USER_LOGOFF, true);
+        return loginAgain(window);
+    }
+    std::memset(currentUser, 0, sizeof *currentUser);
+    TUser everyRight{};
+    everyRight.manager = 1;
+    applyRights(everyRight, [&](int16_t id, bool on) { enableMenuItem(window.menu(), id, on); });
+    disableSecurityItems(window);
+    return 1;
 }

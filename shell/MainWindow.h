@@ -34,3 +34,10 @@ void enableMenuItem(zMenu& menu, int commandId, bool on);
 void enableMenuByRights(mainWindow& window);
 // Grays Logoff and Change Your Password (security off).
 void disableSecurityItems(mainWindow& window);
+// After a change of data directory: nobody is logged in any more. With the directory's security
+// on, every rights-controlled command is gray until its login succeeds (1); a cancelled login
+// ends the program (-1). With it off, every command but those two is enabled (1).
+int16_t startDataDirectorySession(mainWindow& window);
+// Logoff's part: clears currentUser, grays the rights-controlled commands and runs the login;
+// 1 regrays the menu for the user, anything else posts the quit message.
+int16_t loginAgain(mainWindow& window);

@@ -38,7 +38,17 @@ bool equalIgnoringCase(std::string_view a, std::string_view b) {
     return true;
 }
 
+bool secureRandom(std::span<uint8_t> out) {
+    return RAND_bytes(out.data(), static_cast<int>(out.size())) == 1;
+}
+
+RandomSource randomSource = secureRandom;
+
 }  // namespace
+
+void setRandomSource(RandomSource source) {
+    randomSource = source ? source : secureRandom;
+}
 
 bool pbkdf2Sha256(std::string_view text, std::span<const uint8_t> salt, int iterations,
                   std::span<uint8_t> out) {
@@ -61,7 +71,7 @@ bool encode(TUser& user, std::string_view text) {
     std::array<uint8_t, sizeof user.passwordSalt> salt{};
     std::array<uint8_t, sizeof user.passwordHash> hash{};
     const FoldedText folded(text);
-    if (RAND_bytes(salt.data(), static_cast<int>(salt.size())) != 1) return false;
+    if (!randomSource(salt)) return false;
     if (!pbkdf2Sha256(folded.view(), salt, kIterations, hash)) return false;
     std::memcpy(user.passwordSalt, salt.data(), salt.size());
     std::memcpy(user.passwordHash, hash.data(), hash.size());

@@ -23,6 +23,11 @@ bool pbkdf2Sha256(std::string_view text, std::span<const uint8_t> salt, int iter
 // first, no leading zeros) read backwards.
 std::string legacyText(uint32_t value);
 
+// Where salts come from: the crypto library's secure source unless a test installs another
+// (nullptr puts it back).
+using RandomSource = bool (*)(std::span<uint8_t> out);
+void setRandomSource(RandomSource source);
+
 // Stores text in the salted form (fresh random salt, digest, form 1, legacy value 0). False,
 // with the record untouched, when no secure random bytes or digest could be had.
 bool encode(TUser& user, std::string_view text);

@@ -15,6 +15,9 @@ struct Slot {
     int16_t changed;
     int16_t file;  // FileState number; 0 matches no file
     int8_t pins;   // > 0 while an operation works on several blocks at once
+    // The slot holds its block as a view of the file's mapping: img carries only the own
+    // offset, and the rest is copied in when the slot is used for more than reading.
+    int8_t view;
     IndexBlock img;
 };
 
@@ -33,6 +36,15 @@ void forgetBlocks(int16_t id);
 int takeSlot(int16_t id);
 // The slot holding the block at offset of file id, read and checked on a miss.
 int fetchBlock(int16_t id, FileState& f, int32_t offset);
+// Without sharing, the block at offset read in place in the file's mapping: a miss takes a
+// slot as fetchBlock does (so blocks leave the cache in the same order) without copying the
+// block into it. nullptr when fetchBlock must serve (the block cached as a copy, no mapping).
+IndexBlock* viewBlock(int16_t id, FileState& f, int32_t offset);
+// As fetchBlock, but -1 instead of the fatal error when the block cannot be read or does not
+// carry that offset (a free one, for instance), and its entries not yet checked: the caller
+// checks what it uses, then keepIfWellFormed before anything else may use the slot.
+int readUnchecked(int16_t id, FileState& f, int32_t offset);
+void keepIfWellFormed(int slot);
 
 // Keeps a slot from being taken while an operation works on several blocks at once.
 class Pin {

@@ -37,12 +37,13 @@ void cutKey(IndexEntry& e) {
 }
 
 template <class Body>
-int16_t runOperation(IndexDescriptor& d, Body&& body) {
+int16_t runOperation(IndexDescriptor& d, Access access, Body&& body) {
     FileState* f = fileOf(d);
     if (!f) return -1;
-    Bracket bracket(d.file, *f);
+    Bracket bracket(d.file, *f, access);
     if (bracket.refused()) return -1;
     Op op(d, *f);
+    if (access == Access::Read) op.readOnly();
     const int16_t result = body(op);
     d.generation = f->generation;
     bracket.finish();
@@ -139,6 +140,7 @@ int16_t indexCreate(const std::string& path, IndexDescriptor& d, int16_t duplica
     ++f.generation;
     d.generation = f.generation;
     f.length = 0;  // truncated
+    f.checked.clear();
     writeAt(f, &f.header, kHeaderSize, 0);
     if (!f.map) mapFile(f);
     return 1;
@@ -188,6 +190,7 @@ void indexAbandon(IndexDescriptor& d) {
     if (--f->refs > 0) {
         // The header in memory may be half-changed: take the file's again.
         f->length = fileLength(f->fd);
+        f->checked.clear();
         ++f->generation;
         if (!preadExact(f->fd, &f->header, kHeaderSize, 0) || !headerWellFormed(f->header)) {
             std::memset(&f->header, 0, sizeof f->header);
@@ -202,7 +205,7 @@ void indexAbandon(IndexDescriptor& d) {
 }
 
 int16_t indexFirst(IndexEntry& e, IndexDescriptor& d) {
-    return runOperation(d, [&](Op& op) -> int16_t {
+    return runOperation(d, Access::Read, [&](Op& op) -> int16_t {
         d.currentLevel = 0;
         d.stack[0] = {0, -1};
         const int r = op.stepNext(&e);
@@ -212,7 +215,7 @@ int16_t indexFirst(IndexEntry& e, IndexDescriptor& d) {
 }
 
 int16_t indexLast(IndexEntry& e, IndexDescriptor& d) {
-    return runOperation(d, [&](Op& op) -> int16_t {
+    return runOperation(d, Access::Read, [&](Op& op) -> int16_t {
         d.currentLevel = 0;
         d.stack[0] = {0, op.root().used};
         const int r = op.stepPrev(&e);
@@ -222,7 +225,11 @@ int16_t indexLast(IndexEntry& e, IndexDescriptor& d) {
 }
 
 int16_t indexNext(IndexEntry& e, IndexDescriptor& d) {
-    return runOperation(d, [&](Op& op) -> int16_t {
+    return runOperation(d, Access::Read, [&](Op& op) -> int16_t {
+        if (sharedMode && op.stepInLeaf(true, e)) {
+            op.setPlace(kPlaceEntry, &e);
+            return 1;
+        }
         (void)revalidate(op);
         const int r = op.stepNext(&e);
         op.setPlace(r == 1 ? kPlaceEntry : kPlaceEnd, r == 1 ? &e : nullptr);
@@ -231,7 +238,11 @@ int16_t indexNext(IndexEntry& e, IndexDescriptor& d) {
 }
 
 int16_t indexPrev(IndexEntry& e, IndexDescriptor& d) {
-    return runOperation(d, [&](Op& op) -> int16_t {
+    return runOperation(d, Access::Read, [&](Op& op) -> int16_t {
+        if (sharedMode && op.stepInLeaf(false, e)) {
+            op.setPlace(kPlaceEntry, &e);
+            return 1;
+        }
         // From the gap of a vanished entry the entry before the gap comes next, not the one
         // before that: step to the entry after the gap (or the end) and back from there.
         if (revalidate(op)) op.stepNext(nullptr);
@@ -243,7 +254,7 @@ int16_t indexPrev(IndexEntry& e, IndexDescriptor& d) {
 
 int16_t indexFind(IndexEntry& e, IndexDescriptor& d) {
     cutKey(e);
-    return runOperation(d, [&](Op& op) -> int16_t {
+    return runOperation(d, Access::Read, [&](Op& op) -> int16_t {
         if (!op.searchTree(e.key, true)) {
             op.setPlace(kPlaceGap, &e);
             return 0;
@@ -256,7 +267,7 @@ int16_t indexFind(IndexEntry& e, IndexDescriptor& d) {
 
 int16_t indexLocate(IndexEntry& e, IndexDescriptor& d) {
     cutKey(e);
-    return runOperation(d, [&](Op& op) -> int16_t {
+    return runOperation(d, Access::Read, [&](Op& op) -> int16_t {
         if (op.searchTree(e.key, true)) {
             op.currentEntry(e);
             op.setPlace(kPlaceEntry, &e);
@@ -275,7 +286,7 @@ int16_t indexLocate(IndexEntry& e, IndexDescriptor& d) {
 
 int16_t indexFindExact(IndexEntry& e, IndexDescriptor& d) {
     cutKey(e);
-    return runOperation(d, [&](Op& op) -> int16_t {
+    return runOperation(d, Access::Read, [&](Op& op) -> int16_t {
         if (!op.findExact(e)) {
             op.setPlace(kPlaceGap, &e);
             return 0;
@@ -289,7 +300,7 @@ int16_t indexFindExact(IndexEntry& e, IndexDescriptor& d) {
 int16_t indexAdd(IndexEntry& e, IndexDescriptor& d) {
     cutKey(e);
     e.child = kNone;
-    return runOperation(d, [&](Op& op) -> int16_t {
+    return runOperation(d, Access::Write, [&](Op& op) -> int16_t {
         if (op.searchTree(e.key, false) && !d.duplicatesAllowed) {
             op.setPlace(kPlaceGap, &e);
             return 0;
@@ -307,7 +318,7 @@ int16_t indexAdd(IndexEntry& e, IndexDescriptor& d) {
 
 int16_t indexDelete(IndexEntry& e, IndexDescriptor& d) {
     cutKey(e);
-    return runOperation(d, [&](Op& op) -> int16_t {
+    return runOperation(d, Access::Write, [&](Op& op) -> int16_t {
         if (!op.findExact(e)) {
             op.searchTree(e.key, false);
             op.setPlace(kPlaceGap, &e);

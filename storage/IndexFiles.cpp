@@ -1,10 +1,13 @@
 #include "storage/IndexFiles.h"
 
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -25,13 +28,35 @@ struct FileTable {
 
 FileTable fileTable;
 
-bool defaultTryLock(int fd, off_t start, off_t length) {
-    return regionlock::tryLock(fd, start, length);
+bool defaultTryLock(int fd, off_t start, off_t length, bool shared) {
+    return regionlock::tryLock(fd, start, length,
+                               shared ? regionlock::Kind::Shared : regionlock::Kind::Exclusive);
 }
 bool defaultUnlock(int fd, off_t start, off_t length) {
     return regionlock::unlock(fd, start, length);
 }
-constexpr IndexLockCalls kDefaultLockCalls{defaultTryLock, defaultUnlock};
+inline void cpuRelax() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+}
+
+// Another workstation holds an index for some microseconds: the first polls spin a few
+// microseconds each, the next give the processor away, later ones sleep about a tenth of a
+// millisecond.
+void defaultPause(int poll) {
+    if (poll < 16) {
+        for (int i = 0; i < 100; ++i) cpuRelax();
+        return;
+    }
+    if (poll < 24) {
+        sched_yield();
+        return;
+    }
+    const timespec pause{0, 50000};
+    ::nanosleep(&pause, nullptr);
+}
+constexpr IndexLockCalls kDefaultLockCalls{defaultTryLock, defaultUnlock, defaultPause};
 IndexLockCalls lockCalls = kDefaultLockCalls;
 
 }  // namespace
@@ -44,6 +69,31 @@ FileState* fileOf(int16_t id) {
 FileState* fileOf(const IndexDescriptor& d) {
     FileState* f = fileOf(d.file);
     return f && f->serial == d.fileSerial ? f : nullptr;
+}
+
+namespace {
+size_t blockNumber(int32_t offset) {
+    return static_cast<size_t>(offset - kHeaderSize) / kBlockSize;
+}
+}  // namespace
+
+bool knownSound(const FileState& f, int32_t offset) {
+    if (sharedMode || offset < kHeaderSize) return false;
+    const size_t n = blockNumber(offset);
+    return n / 64 < f.checked.size() && (f.checked[n / 64] >> (n % 64) & 1) != 0;
+}
+
+void markSound(FileState& f, int32_t offset) {
+    if (sharedMode || offset < kHeaderSize) return;
+    const size_t n = blockNumber(offset);
+    if (n / 64 >= f.checked.size()) f.checked.resize(n / 64 + 1 + f.checked.size() / 2);
+    f.checked[n / 64] |= uint64_t{1} << (n % 64);
+}
+
+void forgetSound(FileState& f, int32_t offset) {
+    if (offset < kHeaderSize) return;
+    const size_t n = blockNumber(offset);
+    if (n / 64 < f.checked.size()) f.checked[n / 64] &= ~(uint64_t{1} << (n % 64));
 }
 
 void readExact(int fd, void* buffer, size_t size, int64_t offset) {
@@ -88,6 +138,10 @@ void mapFile(FileState& f) {
     f.mapSize = size;
 }
 
+void* mappedAt(const FileState& f, size_t size, int64_t offset) {
+    return mapped(f, size, offset) ? f.map + offset : nullptr;
+}
+
 void readAt(const FileState& f, void* buffer, size_t size, int64_t offset) {
     if (mapped(f, size, offset))
         std::memcpy(buffer, f.map + offset, size);
@@ -112,6 +166,31 @@ int64_t fileLength(int fd) {
     struct stat st {};
     if (::fstat(fd, &st) != 0) indexError(1, 0);
     return st.st_size;
+}
+
+bool tryReadAt(const FileState& f, void* buffer, size_t size, int64_t offset) {
+    if (mapped(f, size, offset)) {
+        std::memcpy(buffer, f.map + offset, size);
+        return true;
+    }
+    return preadExact(f.fd, buffer, size, static_cast<off_t>(offset));
+}
+
+int64_t lengthNow(FileState& f) {
+    if (f.lengthStale) {
+        f.length = fileLength(f.fd);
+        f.lengthStale = false;
+    }
+    return f.length;
+}
+
+void refreshHeader(FileState& f) {
+    if (!f.headerStale) return;
+    // Straight into place: a header that fails its check ends the program anyway.
+    readExact(f.fd, &f.header, kHeaderSize, 0);
+    if (!headerWellFormed(f.header)) indexError(1, 0);
+    f.headerChanged = false;
+    f.headerStale = false;
 }
 
 int16_t registerFile(int fd, const struct stat& st) {
@@ -153,9 +232,23 @@ void releaseLock(FileState& f) {
 
 namespace {
 
-bool indexLockRegion(int fd, off_t start, off_t length) {
+// Index operations hold their lock for microseconds, but a workstation may lose the processor
+// while it holds one; so an attempt that finds the file locked polls it for about a fifth of a
+// second before it counts as failed and costs the long delay.
+constexpr int kPollsPerAttempt = 2000;
+
+bool attemptLock(int fd, off_t start, off_t length, bool shared) {
+    if (lockCalls.tryLock(fd, start, length, shared)) return true;
+    for (int poll = 0; poll < kPollsPerAttempt; ++poll) {
+        lockCalls.pause(poll);
+        if (lockCalls.tryLock(fd, start, length, shared)) return true;
+    }
+    return false;
+}
+
+bool indexLockRegion(int fd, off_t start, off_t length, bool shared) {
     for (int attempt = 0; attempt < kLockAttempts; ++attempt) {
-        if (lockCalls.tryLock(fd, start, length)) return true;
+        if (attemptLock(fd, start, length, shared)) return true;
         delayMilliseconds(kLockDelayMs);
     }
     return false;
@@ -163,18 +256,16 @@ bool indexLockRegion(int fd, off_t start, off_t length) {
 
 }  // namespace
 
-bool indexLockFile(FileState& f) {
-    const off_t length = static_cast<off_t>(fileLength(f.fd));
-    if (!indexLockRegion(f.fd, 0, length)) return false;
+// Every workstation's range starts at byte 0, so any two of them meet there: the length
+// last seen serves without asking the file for it first. The header and the length are read
+// again once the lock is held, when first needed.
+bool indexLockFile(FileState& f, Access access) {
+    const off_t length = std::max<off_t>(static_cast<off_t>(f.length), kHeaderSize);
+    if (!indexLockRegion(f.fd, 0, length, access == Access::Read)) return false;
     f.locked = true;
     f.lockedLength = length;
-    // The file may have grown while we waited.
-    f.length = fileLength(f.fd);
-    IndexHeader fresh;
-    readExact(f.fd, &fresh, kHeaderSize, 0);
-    if (!headerWellFormed(fresh)) indexError(1, 0);
-    f.header = fresh;
-    f.headerChanged = false;
+    f.headerStale = true;
+    f.lengthStale = true;
     return true;
 }
 
@@ -186,9 +277,9 @@ void indexUnlockFile(int16_t id, FileState& f) {
     forgetBlocks(id);
 }
 
-Bracket::Bracket(int16_t id, FileState& f) : id_(id), f_(f) {
+Bracket::Bracket(int16_t id, FileState& f, Access access) : id_(id), f_(f) {
     if (sharedMode && !f_.locked) {
-        if (!indexLockFile(f_)) {
+        if (!indexLockFile(f_, access)) {
             refused_ = true;
             return;
         }
@@ -215,7 +306,7 @@ int16_t indexHold(IndexDescriptor& d) {
     indexengine::FileState* f = indexengine::fileOf(d);
     if (!f) return -1;
     if (!sharedMode || f->locked) return 0;
-    return indexengine::indexLockFile(*f) ? 1 : -1;
+    return indexengine::indexLockFile(*f, indexengine::Access::Write) ? 1 : -1;
 }
 
 void indexRelease(IndexDescriptor& d) {
@@ -224,5 +315,7 @@ void indexRelease(IndexDescriptor& d) {
 }
 
 void setIndexLockCalls(const IndexLockCalls* calls) {
-    indexengine::lockCalls = calls ? *calls : indexengine::kDefaultLockCalls;
+    using indexengine::kDefaultLockCalls;
+    indexengine::lockCalls = calls ? *calls : kDefaultLockCalls;
+    if (!indexengine::lockCalls.pause) indexengine::lockCalls.pause = kDefaultLockCalls.pause;
 }

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "storage/IndexFormat.h"
 
@@ -25,11 +26,18 @@ struct FileState {
     uint32_t generation = 0;  // counts changes to the tree made through any descriptor
     bool locked = false;
     off_t lockedLength = 0;
+    // In shared mode, other workstations may have changed the header and grown the file since
+    // the last operation: both are asked of the file again when first needed under the lock.
+    bool headerStale = false;
+    bool lengthStale = false;
     // Without sharing, blocks are copied through a mapping of the file instead of one system
     // call each; with sharing every access goes through the file, which network file systems
     // keep coherent under the locks.
     unsigned char* map = nullptr;
     size_t mapSize = 0;
+    // Without sharing this process is the file's only writer, and it writes only sound
+    // blocks: a block checked once needs no check when it is read again. One bit per block.
+    std::vector<uint64_t> checked;
 };
 
 FileState* fileOf(int16_t id);
@@ -37,14 +45,28 @@ FileState* fileOf(int16_t id);
 // been closed since (its number may belong to another file by now).
 FileState* fileOf(const IndexDescriptor& d);
 
+// The blocks already checked (see FileState::checked); nothing counts as checked in shared mode.
+bool knownSound(const FileState& f, int32_t offset);
+void markSound(FileState& f, int32_t offset);
+void forgetSound(FileState& f, int32_t offset);
+
 // Raw I/O; a failure is fatal.
 void readExact(int fd, void* buffer, size_t size, int64_t offset);
 void unmapFile(FileState& f);
 void mapFile(FileState& f);
+// The bytes at offset in the mapping when it covers the whole range (never in shared mode);
+// nullptr otherwise.
+void* mappedAt(const FileState& f, size_t size, int64_t offset);
 // Through the mapping where it covers the range, else the positioned calls.
 void readAt(const FileState& f, void* buffer, size_t size, int64_t offset);
 void writeAt(FileState& f, const void* buffer, size_t size, int64_t offset);
 int64_t fileLength(int fd);
+// Like readAt, but answers false instead of ending the program when the range cannot be read.
+bool tryReadAt(const FileState& f, void* buffer, size_t size, int64_t offset);
+// The file's length, asked of the file once per locked operation.
+int64_t lengthNow(FileState& f);
+// Reads the header again when the lock was taken since it was last read.
+void refreshHeader(FileState& f);
 
 int16_t registerFile(int fd, const struct stat& st);
 // The number of the open file with st's device and inode; 0 when none.
@@ -52,16 +74,20 @@ int16_t findOpenFile(const struct stat& st);
 void releaseFile(int16_t id);
 // Gives up the byte-range lock of the shared-mode bracket.
 void releaseLock(FileState& f);
-// Locks the whole file and re-reads its header (false when the lock was not had); the unlock
-// writes what changed first.
-bool indexLockFile(FileState& f);
+// Operations that only read take a shared lock, so that workstations reading one index do not
+// wait for each other; one that changes the tree takes it exclusively.
+enum class Access { Read, Write };
+
+// Locks the whole file (false when the lock was not had); the header is read again when first
+// needed. The unlock writes what changed first.
+bool indexLockFile(FileState& f, Access access);
 void indexUnlockFile(int16_t id, FileState& f);
 
 // Runs one public operation: lock in shared mode, work, flush and unlock. When an error
 // handler escapes mid-way, the lock is released and nothing half-done is written.
 class Bracket {
   public:
-    Bracket(int16_t id, FileState& f);
+    Bracket(int16_t id, FileState& f, Access access);
     ~Bracket();
     Bracket(const Bracket&) = delete;
     Bracket& operator=(const Bracket&) = delete;

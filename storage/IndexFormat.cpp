@@ -40,23 +40,6 @@ bool isEntryStart(const IndexBlock& b, int x) {
     return o == x;
 }
 
-namespace {
-
-// The first NUL in [p, end), or end; eight bytes at a time.
-inline const unsigned char* findNul(const unsigned char* p, const unsigned char* end) {
-    while (end - p >= 8) {
-        uint64_t w;
-        std::memcpy(&w, p, 8);
-        const uint64_t zero = (w - 0x0101010101010101ULL) & ~w & 0x8080808080808080ULL;
-        if (zero != 0) return p + (std::countr_zero(zero) >> 3);
-        p += 8;
-    }
-    while (p < end && *p != 0) ++p;
-    return p;
-}
-
-}  // namespace
-
 void makeEmptyHeader(IndexHeader& h) {
     std::memset(&h, 0, sizeof h);
     h.root.ownOffset = 0;
@@ -74,23 +57,53 @@ bool plausibleChild(int32_t offset) {
     return offset >= kHeaderSize;
 }
 
-bool wellFormed(const IndexBlock& b) {
+namespace {
+
+// The offset after the entry at o, checked: its key's NUL inside the used bytes after at most
+// 79 characters, its child -1 in a leaf and a block offset elsewhere. -1 when it fails.
+int checkedEntryEnd(const IndexBlock& b, int o, bool leaf) {
     const int used = b.used;
-    if (used < 0 || used > kEntryArea) return false;
+    if (used - o < kEntryOverhead) return -1;
+    const int end = std::min(used, o + 8 + kMaxKeyLength + 1);
+    const int k = static_cast<int>(findNul(b.entries + o + 8, b.entries + end) - b.entries);
+    if (k >= end) return -1;
+    const int32_t child = childAt(b, o);
+    if (leaf ? child != kNone : !plausibleChild(child)) return -1;
+    return k + 1;
+}
+
+bool headerPlausible(const IndexBlock& b) {
+    return b.used >= 0 && b.used <= kEntryArea &&
+           (b.leftChild == kNone || plausibleChild(b.leftChild));
+}
+
+}  // namespace
+
+bool wellFormed(const IndexBlock& b) {
+    if (!headerPlausible(b)) return false;
     const bool leaf = b.leftChild == kNone;
-    if (!leaf && !plausibleChild(b.leftChild)) return false;
-    int o = 0;
-    while (o < used) {
-        if (used - o < kEntryOverhead) return false;
-        // The key's NUL must lie inside the used bytes, after at most 79 characters.
-        const int end = std::min(used, o + 8 + kMaxKeyLength + 1);
-        const int k = static_cast<int>(findNul(b.entries + o + 8, b.entries + end) - b.entries);
-        if (k >= end) return false;
-        const int32_t child = childAt(b, o);
-        if (leaf ? child != kNone : !plausibleChild(child)) return false;
-        o = k + 1;
+    for (int o = 0; o < b.used;) {
+        o = checkedEntryEnd(b, o, leaf);
+        if (o < 0) return false;
     }
     return true;
+}
+
+bool neighboursOf(const IndexBlock& b, int pos, int& before, int& after) {
+    if (!headerPlausible(b) || pos < 0 || pos >= b.used) return false;
+    const bool leaf = b.leftChild == kNone;
+    before = -1;
+    int o = 0;
+    while (o < pos) {
+        before = o;
+        o = checkedEntryEnd(b, o, leaf);
+        if (o < 0) return false;
+    }
+    if (o != pos) return false;
+    after = checkedEntryEnd(b, pos, leaf);
+    if (after < 0) return false;
+    // The entry after must be whole as well, unless pos was the last.
+    return after == b.used || checkedEntryEnd(b, after, leaf) >= 0;
 }
 
 bool headerWellFormed(const IndexHeader& h) {

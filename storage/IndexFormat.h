@@ -27,6 +27,7 @@
 //        4     4  int32 record offset in the record file (record number * record size)
 //        8   n+1  key of at most 79 characters and its NUL
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -66,6 +67,20 @@ inline int32_t load32(const unsigned char* p) {
     return v;
 }
 
+// The first NUL in [p, end), or end; eight bytes at a time, since keys are short and a call
+// to strlen for each entry passed costs more than the scan.
+inline const unsigned char* findNul(const unsigned char* p, const unsigned char* end) {
+    while (end - p >= 8) {
+        uint64_t w;
+        std::memcpy(&w, p, 8);
+        const uint64_t zero = (w - 0x0101010101010101ULL) & ~w & 0x8080808080808080ULL;
+        if (zero != 0) return p + (std::countr_zero(zero) >> 3);
+        p += 8;
+    }
+    while (p < end && *p != 0) ++p;
+    return p;
+}
+
 inline const char* keyAt(const IndexBlock& b, int o) {
     return reinterpret_cast<const char*>(b.entries + o + 8);
 }
@@ -76,7 +91,8 @@ inline int32_t recordAt(const IndexBlock& b, int o) {
     return load32(b.entries + o + 4);
 }
 inline int entrySize(const IndexBlock& b, int o) {
-    return kEntryOverhead + static_cast<int>(std::strlen(keyAt(b, o)));
+    const unsigned char* key = b.entries + o + 8;
+    return kEntryOverhead + static_cast<int>(findNul(key, b.entries + kEntryArea) - key);
 }
 inline int entrySize(const IndexEntry& e) {
     return kEntryOverhead + static_cast<int>(std::strlen(e.key));
@@ -99,6 +115,10 @@ bool validChild(int64_t offset, int64_t length);
 // the report names the offset that could not be read.
 bool plausibleChild(int32_t offset);
 bool wellFormed(const IndexBlock& b);
+// Checks a block only from its start through the entry after pos, as wellFormed would: true
+// when those entries are sound and pos starts one of them, with the offsets of the entries
+// before (-1: none) and after (`used`: none) it.
+bool neighboursOf(const IndexBlock& b, int pos, int& before, int& after);
 bool headerWellFormed(const IndexHeader& h);
 
 }  // namespace indexengine

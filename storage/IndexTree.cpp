@@ -17,8 +17,7 @@ Op::Search Op::searchBlock(const IndexBlock& b, const char* key) {
         const int cmp = static_cast<int>(k[i]) - static_cast<int>(e[i]);
         if (cmp <= 0) return {cmp, before, cmp == 0 ? o : before};
         before = o;
-        o += kEntryOverhead + i +
-             static_cast<int>(std::strlen(reinterpret_cast<const char*>(e + i)));
+        o += kEntryOverhead + static_cast<int>(findNul(e + i, b.entries + kEntryArea) - e);
     }
     return {1, before, before};
 }
@@ -235,8 +234,10 @@ int32_t Op::allocBlock() {
         f_.headerChanged = true;
         return head;
     }
-    if (f_.length + kBlockSize > INT32_MAX) indexError(2, static_cast<long>(f_.length));
-    return static_cast<int32_t>(f_.length);
+    // A new block goes at the end of the file, wherever other workstations left it.
+    const int64_t end = lengthNow(f_);
+    if (end + kBlockSize > INT32_MAX) indexError(2, static_cast<long>(end));
+    return static_cast<int32_t>(end);
 }
 
 void Op::writeNewBlock(const IndexBlock& b, int32_t offset) {
@@ -248,6 +249,7 @@ void Op::freeBlock(int32_t offset, int slot) {
     s.img.leftChild = kFreeMark;
     s.img.ownOffset = f_.header.freeHead;
     writeAt(f_, &s.img, kBlockSize, offset);
+    forgetSound(f_, offset);
     f_.header.freeHead = offset;
     f_.headerChanged = true;
     clearSlot(s);
@@ -453,6 +455,39 @@ bool Op::restorePlace() {
             break;
     }
     return false;
+}
+
+// A step from the entry last returned to its neighbour in the same leaf, reading that leaf alone:
+// possible when the leaf still holds the entry where the walk left it and the neighbour is in
+// the leaf too. A block that is not on the free list belongs to the tree, so its neighbouring
+// entries are neighbours in key order, whatever else other workstations changed meanwhile.
+// False when the step needs the rest of the path.
+bool Op::stepInLeaf(bool forward, IndexEntry& out) {
+    const int level = d_.currentLevel;
+    if (d_.place != kPlaceEntry || level <= 0 || level >= kMaxLevels) return false;
+    const int s = readUnchecked(id(), f_, d_.stack[level].block);
+    if (s < 0) return false;
+    const IndexBlock& b = cache.slots[s].img;
+    const int pos = d_.stack[level].position;
+    int before = -1, after = -1;
+    // Only the entries up to the neighbour are checked: the step reads no others.
+    if (b.leftChild != kNone || !neighboursOf(b, pos, before, after) ||
+        std::strcmp(keyAt(b, pos), d_.placeEntry.key) != 0 ||
+        recordAt(b, pos) != d_.placeEntry.recordOffset) {
+        keepIfWellFormed(s);
+        return false;
+    }
+    const int to = forward ? after : before;
+    if (to < 0 || to >= b.used) {
+        keepIfWellFormed(s);
+        return false;
+    }
+    d_.stack[level].position = static_cast<int16_t>(to);
+    copyOut(b, to, out);
+    // The rest of the block is left unchecked: forget it before anything else may use it
+    // (a block this operation changed was checked as it was made).
+    if (!cache.slots[s].changed) clearSlot(cache.slots[s]);
+    return true;
 }
 
 void Op::setPlace(Place place, const IndexEntry* e) {

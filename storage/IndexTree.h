@@ -14,8 +14,10 @@ enum Place : int8_t { kPlaceStart = 0, kPlaceEnd, kPlaceGap, kPlaceEntry };
 
 struct Ref {
     IndexBlock* b;
-    int slot;  // -1: the root, held in the header
+    int slot;  // kRootRef: the root, held in the header; kViewRef: read in place in the mapping
 };
+constexpr int kRootRef = -1;
+constexpr int kViewRef = -2;
 
 // One operation on one descriptor: the tree walks, insertion with splits, and deletion with
 // merges and balancing. The caller holds the shared-mode bracket.
@@ -27,26 +29,37 @@ class Op {
     FileState& f() { return f_; }
     int16_t id() const { return d_.file; }
     bool dups() const { return d_.duplicatesAllowed != 0; }
-    IndexBlock& root() { return f_.header.root; }
+    IndexBlock& root() {
+        refreshHeader(f_);
+        return f_.header.root;
+    }
 
     Ref enterLevel(int level) {
         if (level == 0) {
+            refreshHeader(f_);
             d_.stack[0].block = 0;
             return {&f_.header.root, -1};
         }
-        const int s = fetchBlock(id(), f_, d_.stack[level].block);
-        return {&cache.slots[s].img, s};
+        return fetch(d_.stack[level].block);
     }
     Ref fetch(int32_t offset) {
+        if (readOnly_) {
+            if (IndexBlock* b = viewBlock(id(), f_, offset)) return {b, kViewRef};
+        }
         const int s = fetchBlock(id(), f_, offset);
         return {&cache.slots[s].img, s};
     }
     void markChanged(Ref r) {
-        if (r.slot < 0)
+        if (r.slot == kRootRef)
             f_.headerChanged = true;
-        else
+        else if (r.slot >= 0)
             cache.slots[r.slot].changed = 1;
+        else
+            indexError(2, d_.stack[d_.currentLevel].block);  // a block read in place
     }
+    // An operation that changes nothing reads blocks that are not cached in place in the
+    // mapping of the file (without sharing), instead of copying each into the cache.
+    void readOnly() { readOnly_ = true; }
 
     // Moves to level + 1 at the given child, position -1.
     int descend(int level, int32_t child) {
@@ -81,12 +94,14 @@ class Op {
     bool pathTo(int level, int32_t offset, const char* key, int32_t target);
     bool pathStillHolds();
     bool restorePlace();
+    bool stepInLeaf(bool forward, IndexEntry& out);
     void setPlace(Place place, const IndexEntry* e);
 
   private:
     IndexDescriptor& d_;
     FileState& f_;
     int depth_ = 0;  // deepest level reached in this operation
+    bool readOnly_ = false;
 };
 
 }  // namespace indexengine

@@ -10,18 +10,29 @@ expected_exit=0
 contains=()
 absent=()
 files=()
+setups=()
 while IFS= read -r line; do
     case $line in
         "# program-dir-files:"*)
             for f in ${line#*:}; do
                 cp -r "$fixtures/$f" "$dir/" || { echo "missing fixture $f"; exit 1; }
             done ;;
+        "# setup-play:"*) setups+=("$(dirname "$script")/$(echo "${line#*:}" | tr -d ' ')") ;;
         "# expect-exit:"*) expected_exit=$(echo "${line#*:}" | tr -d ' ') ;;
         "# transcript-contains:"*) contains+=("$(echo "${line#*:}" | sed 's/^ //')") ;;
         "# transcript-lacks:"*) absent+=("$(echo "${line#*:}" | sed 's/^ //')") ;;
         "# file-contains:"*) files+=("$(echo "${line#*:}" | sed 's/^ //')") ;;
     esac
 done < "$script"
+
+# The files the script starts from, written by the program's own dialogs.
+for setup in "${setups[@]}"; do
+    if ! output=$(cd "$dir" && "$korvane" --program-dir "$dir" --play "$setup" 2>&1); then
+        printf '%s\n' "$output"
+        echo "e2e: the setup script $setup failed"
+        exit 1
+    fi
+done
 
 transcript=$(cd "$dir" && "$korvane" --program-dir "$dir" --play "$script" 2>&1)
 status=$?

@@ -24,7 +24,7 @@
 #include "storage/TSerialStruct.h"
 #include "storage/TStockCode.h"
 #include "storage/TextField.h"
-#include "tests/storage/RecordFileTestSupport.h"
+#include "tests/support/ScriptedRecordFileUi.h"
 #include "tests/support/TempDir.h"
 
 namespace invtest {

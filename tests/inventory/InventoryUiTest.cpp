@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <initializer_list>
 #include <string>
@@ -32,7 +33,7 @@ class InventoryUiTest : public ScriptedProgramTest {
     // Copies files of the play scripts' inventory fixtures into the program directory.
     void useFixtures(std::initializer_list<const char*> names) {
         const std::filesystem::path fixtures =
-            std::filesystem::path(__FILE__).parent_path().parent_path() / "e2e/fixtures/inventory";
+            std::filesystem::path(std::getenv("KV_SOURCE_DIR")) / "tests/e2e/fixtures/inventory";
         for (const char* name : names) std::filesystem::copy_file(fixtures / name, dir / name);
     }
     // The program from its start: the command chosen from the menu, then Alt+X.
@@ -129,7 +130,7 @@ TEST_F(InventoryUiTest, APostingWhoseRecordIsLockedAsksRetryOrCancel) {
     ::close(other);
 }
 
-bool refuseLock(int, off_t, off_t) {
+bool refuseLock(int, off_t, off_t, bool) {
     return false;
 }
 bool plainUnlock(int fd, off_t start, off_t length) {
@@ -154,7 +155,7 @@ TEST_F(InventoryUiTest, APostingWhoseIndexIsLockedAsksRetryOrCancel) {
     const int h = f.openDataFile(FileServices::kReadWrite);
     f.openIndex();
     sharedMode = true;
-    const IndexLockCalls refusing{refuseLock, plainUnlock};
+    const IndexLockCalls refusing{refuseLock, plainUnlock, nullptr};
     setIndexLockCalls(&refusing);
     int32_t offset = 0;
     EXPECT_EQ(-1, f.lookUpCode("TV", offset));

@@ -88,7 +88,7 @@ int fromChild = -1;
 bool stockNumberLocked = false;
 bool interfered = false;
 
-bool interferingTryLock(int fd, off_t start, off_t length) {
+bool interferingTryLock(int fd, off_t start, off_t length, bool shared) {
     const std::string file = fileOf(fd);
     if (endsWith(file, "/STOCKNUM.IDX")) stockNumberLocked = true;
     if (!interfered && stockNumberLocked && endsWith(file, "/SERIAL.IDX")) {
@@ -97,7 +97,8 @@ bool interferingTryLock(int fd, off_t start, off_t length) {
         EXPECT_EQ(1, ::write(toChild, &byte, 1));
         EXPECT_EQ(1, ::read(fromChild, &byte, 1));
     }
-    return regionlock::tryLock(fd, start, length);
+    return regionlock::tryLock(fd, start, length,
+                               shared ? regionlock::Kind::Shared : regionlock::Kind::Exclusive);
 }
 
 bool plainUnlock(int fd, off_t start, off_t length) {
@@ -126,7 +127,7 @@ TEST_F(SerialRaceTest, ANumberTakenMeanwhileIsReplacedByTheNextFreeOne) {
     }
     toChild = go[1];
     fromChild = done[0];
-    const IndexLockCalls calls{interferingTryLock, plainUnlock};
+    const IndexLockCalls calls{interferingTryLock, plainUnlock, nullptr};
     setIndexLockCalls(&calls);
     auto received = line({unit("TV", "MINE")});
     SerialFunc f(nullptr);

@@ -29,6 +29,15 @@ class DialogTest : public LayerTest {
         dlg.bindCheck(105, f.flag);
         dlg.bindRadio({106, 107}, f.choice);
     }
+    // What a multi-line edit of at most limit characters stores after the script line.
+    std::string typedInto(const std::string& line, std::size_t limit) {
+        start({line, "click 1"});
+        std::string notes = "old";
+        zFormDialog dlg(nullptr, 200);
+        dlg.bindMultiLine(104, notes, limit);
+        EXPECT_EQ(dlg.exec(), IdOk);
+        return notes;
+    }
 };
 
 TEST_F(DialogTest, BindingShowsTheFieldsAndStoresThemOnOk) {
@@ -365,12 +374,29 @@ TEST_F(DialogTest, MultiLineEditsTakeLineBreaksUpToTheirLimit) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
-        start({c.typed, "click 1"});
-        std::string notes = "old";
-        zFormDialog dlg(nullptr, 200);
-        dlg.bindMultiLine(104, notes, 10);
-        EXPECT_EQ(dlg.exec(), IdOk);
-        EXPECT_EQ(notes, c.stored);
+        EXPECT_EQ(typedInto(c.typed, 10), c.stored);
+    }
+}
+
+TEST_F(DialogTest, SetTypesItsTextAsWritten) {
+    struct Case {
+        std::string line;
+        const char* stored;
+    };
+    const Case cases[] = {
+        {"set 104   two blanks before", "  two blanks before"},
+        {"set 104 blanks after  ", "blanks after  "},
+        {"  set 104 indented", "indented"},
+        {"set 104 \"  quoted  \"", "  quoted  "},
+        {"set 104 \"say \\\"hi\\\"\"", "say \"hi\""},
+        {"set 104 a \"b\"", "a \"b\""},  // quotes inside a text stay
+        {"set 104", ""},
+        {"set 104 ", ""},
+        {"set 104 line\r", "line"},  // a script written with CR LF line ends
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(typedInto(c.line, 40), c.stored);
     }
 }
 

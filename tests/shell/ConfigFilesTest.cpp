@@ -2,10 +2,15 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
 
 #include "storage/FileServices.h"
 #include "storage/RegionLock.h"
@@ -46,6 +51,40 @@ TEST_F(ConfigFilesTest, DataPathFileNamesTheDataDirectory) {
         EXPECT_EQ(configfiles::readDataPath(), 1);
         EXPECT_EQ(std::string(pathRecord->dataDirectory), c.expected);
     }
+}
+
+// Only an absolute path names a data directory: the others leave the program's directory.
+TEST_F(ConfigFilesTest, EmptyOrRelativeDataPathFileNamesNoDirectory) {
+    for (const char* bytes : {"", "shop", "./shop", " /srv/shop"}) {
+        SCOPED_TRACE(bytes);
+        usePaths(program.path(), program.path());
+        program.write("DATA.DAT", bytes);
+        EXPECT_EQ(configfiles::readDataPath(), -1);
+        EXPECT_EQ(std::string(pathRecord->dataDirectory), program.path());
+    }
+}
+
+// A write that fails part-way leaves the DATA.DAT of the last start, and no temporary file.
+TEST_F(ConfigFilesTest, AFailedDataPathWriteKeepsTheOldFile) {
+    program.write("DATA.DAT", "/srv/old");
+    std::strcpy(pathRecord->dataDirectory, "/srv/a/much/longer/new/place");
+    ::signal(SIGXFSZ, SIG_IGN);
+    rlimit saved{};
+    ::getrlimit(RLIMIT_FSIZE, &saved);
+    rlimit limit = saved;
+    limit.rlim_cur = 4;
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    const int16_t written = configfiles::writeDataPathFile();
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    ::signal(SIGXFSZ, SIG_DFL);
+    EXPECT_EQ(written, -1);
+    EXPECT_EQ(program.read("DATA.DAT"), "/srv/old");
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(program.path()))
+        names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"DATA.DAT"});
+    ASSERT_EQ(configfiles::writeDataPathFile(), 1);
+    EXPECT_EQ(program.read("DATA.DAT"), "/srv/a/much/longer/new/place");
 }
 
 TEST_F(ConfigFilesTest, MissingDataPathFileKeepsTheDirectoryAndStillProbes) {
@@ -191,7 +230,9 @@ TEST_F(ConfigFilesTest, PathsAreCheckedAndTrimmed) {
         {"relative/dir", configfiles::PathState::Invalid, "relative/dir"},
         {"/srv/my shop", configfiles::PathState::Invalid, "/srv/my shop"},
         {"/" + std::string(79, 'a'), configfiles::PathState::Invalid, "/" + std::string(79, 'a')},
+        {existing + "/KVINFO.DAT", configfiles::PathState::Invalid, existing + "/KVINFO.DAT"},
     };
+    data.write("KVINFO.DAT", "");  // a file, not a directory
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
         std::string path = c.typed;

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <memory>
 
 #include "services/RecordFileUiImpl.h"
 #include "shell/InitialPassword.h"
@@ -557,6 +558,152 @@ TEST_F(EmpFuncTest, PackDropsDeletedUsersAndMovesTheKeys) {
     EXPECT_EQ(keyOf("CAROL"), 396);
     EXPECT_STREQ(recordAt(198).userId, "BOB");
     EXPECT_EQ(check("CAROL", "QWVN7X"), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// The words of a user record by their byte offsets: the manager word at 69, the permission
+// words from 71 to 145.
+std::vector<int> wordsSet(const std::string& record) {
+    std::vector<int> set;
+    for (int offset = 69; offset <= 145; offset += 2) {
+        int16_t word = 0;
+        std::memcpy(&word, record.data() + offset, 2);
+        if (word != 0) set.push_back(offset);
+    }
+    return set;
+}
+
+// Every box of the User Information dialog and of the permission dialogs it opens: the button
+// (0 for the dialog's own manager box), the dialog, the box and the word's offset.
+struct Box {
+    int button;
+    int templateId;
+    int box;
+    int offset;
+};
+const Box kBoxes[] = {
+    {0, 1061, 103, 69},  // "&Manager"
+    {104, 1097, 129, 71},  {104, 1097, 130, 73},  {104, 1097, 212, 75},  {104, 1097, 133, 77},
+    {104, 1097, 128, 79},  {104, 1097, 131, 81},  {104, 1097, 213, 83},  {104, 1097, 132, 85},
+    {105, 1098, 101, 87},  {105, 1098, 102, 89},  {105, 1098, 109, 91},  {106, 1099, 121, 93},
+    {106, 1099, 123, 95},  {108, 1100, 120, 99},  {108, 1100, 117, 101}, {109, 1101, 173, 103},
+    {109, 1101, 182, 105}, {109, 1101, 181, 107}, {112, 1103, 191, 113}, {112, 1103, 192, 115},
+    {112, 1103, 193, 117}, {113, 1104, 101, 119}, {113, 1104, 102, 121}, {113, 1104, 103, 123},
+    {113, 1104, 104, 125}, {113, 1104, 105, 127}, {113, 1104, 106, 129}, {113, 1104, 107, 131},
+    {113, 1104, 109, 133}, {114, 1105, 194, 141}, {114, 1105, 103, 137}, {114, 1105, 101, 139},
+    {114, 1105, 102, 143}, {110, 1106, 183, 145},
+};
+
+Script checkAlone(const Box& b, bool on, const char* close) {
+    const std::string check = "check " + std::to_string(b.box) + (on ? " on" : " off");
+    if (b.button == 0) return {check};
+    return {"click " + std::to_string(b.button), "expect dialog " + std::to_string(b.templateId),
+            check, close};
+}
+
+TEST_F(EmpFuncTest, EachBoxAloneStoresExactlyItsWord) {
+    int32_t offset = 198;
+    for (const Box& b : kBoxes) {
+        SCOPED_TRACE(b.box);
+        SCOPED_TRACE(b.templateId);
+        const std::string id = "U" + std::to_string(offset / 198);
+        addUser(id, "Someone", checkAlone(b, true, "click 1"));
+        const std::string record = dir.read("ID.DAT").substr(offset, 198);
+        EXPECT_EQ(wordsSet(record), std::vector<int>{b.offset});
+        offset += 198;
+    }
+}
+
+// Cancel in a permission dialog stores none of its boxes, neither a box checked nor one cleared.
+TEST_F(EmpFuncTest, CancelledPermissionDialogStoresNothing) {
+    int32_t offset = 198;
+    for (std::size_t i = 1; i < std::size(kBoxes); ++i) {
+        const Box& b = kBoxes[i];
+        SCOPED_TRACE(b.box);
+        SCOPED_TRACE(b.templateId);
+        // Granted, then cleared in the dialog again but cancelled; and a neighbour box checked
+        // and cancelled.
+        const Box& other =
+            kBoxes[i + 1 < std::size(kBoxes) && kBoxes[i + 1].button == b.button ? i + 1 : i - 1];
+        Script rights = checkAlone(b, true, "click 1") + checkAlone(b, false, "click 2");
+        if (other.button == b.button) rights = rights + checkAlone(other, true, "click 2");
+        addUser("C" + std::to_string(offset / 198), "Someone", rights);
+        EXPECT_EQ(wordsSet(dir.read("ID.DAT").substr(offset, 198)), std::vector<int>{b.offset});
+        offset += 198;
+    }
+}
+
+TEST_F(EmpFuncTest, ABlankIdIsRefusedAndTheDialogKeepsItsEntries) {
+    for (const char* blank : {"set 101", "set 101 \"   \""}) {
+        SCOPED_TRACE(blank);
+        run(Script{"expect dialog 1061", blank, "set 102 Nobody", "click 1",
+                   "expect message A User ID must be entered.", "answer OK", "expect dialog 1061",
+                   "expect text 102 Nobody", "click 2"},
+            [](EmpFunc& emp) { emp.newUser(); });
+        EXPECT_TRUE(!dir.exists("ID.DAT") || fileSize() == 198u);
+        EXPECT_EQ(keyOf(""), -1);
+    }
+    addUser("CLERK", "Pat");
+    run(idEntry("ID to Edit:", "CLERK") + Script{"expect dialog 1061", "set 101 \" \"", "click 1",
+                                                 "expect message A User ID must be entered.",
+                                                 "answer OK", "expect dialog 1061",
+                                                 "set 101 CASHIER", "click 1"},
+        [](EmpFunc& emp) { emp.editUser(); });
+    EXPECT_EQ(keyOf("CASHIER"), 198);
+    EXPECT_STREQ(recordAt(198).userId, "CASHIER");
+}
+
+// The new ID was taken by another workstation after the dialog's check: nothing changes, the
+// record keeps its ID and key, the other user keeps theirs.
+TEST_F(EmpFuncTest, ARenameToAnIdTakenMeanwhileChangesNothing) {
+    addUser("CLERK", "Pat");
+    EmpFunc here(nullptr);
+    here.record() = recordAt(198);
+    setFieldText(here.record().userId, "CASHIER");
+    setFieldText(here.record().userName, "Pat Renamed");
+    addUser("CASHIER", "There");
+    const std::string before = dir.read("ID.DAT");
+    EXPECT_EQ(here.saveEditedUser(198, "CLERK"), 0);
+    EXPECT_EQ(dir.read("ID.DAT"), before);
+    EXPECT_EQ(keyOf("CLERK"), 198);
+    EXPECT_EQ(keyOf("CASHIER"), 396);
+    // Free again: the rename goes through, the old key last.
+    run(idEntry("ID to Delete:", "CASHIER") +
+            Script{"expect message Confirm deletion of Employee: CASHIER", "answer OK"},
+        [](EmpFunc& emp) { emp.deleteUser(); });
+    EXPECT_EQ(here.saveEditedUser(198, "CLERK"), 1);
+    EXPECT_EQ(keyOf("CLERK"), -1);
+    EXPECT_EQ(keyOf("CASHIER"), 198);
+    EXPECT_STREQ(recordAt(198).userName, "Pat Renamed");
+}
+
+bool noRandomBytes(std::span<uint8_t>) {
+    return false;
+}
+
+// The random source gives nothing while the guard lives.
+struct NoRandomSource {
+    NoRandomSource() { password::setRandomSource(noRandomBytes); }
+    ~NoRandomSource() { password::setRandomSource(nullptr); }
+};
+
+TEST_F(EmpFuncTest, NoRandomBytesSaysSoAndWritesNothing) {
+    addUser("CLERK");
+    const std::string before = dir.read("ID.DAT");
+    auto noRandom = std::make_unique<NoRandomSource>();
+    run(userDialog("CASHIER", "Someone") +
+            Script{"expect message Unable to create the password.", "answer OK"},
+        [](EmpFunc& emp) { emp.newUser(); });
+    run(idEntry("ID to Reset:", "CLERK") +
+            Script{"expect message Unable to create the password.", "answer OK"},
+        [](EmpFunc& emp) { emp.resetPassword(); });
+    noRandom.reset();
+    EXPECT_TRUE(transcriptHas("open message \"Unable to create the password.\"")) << transcript();
+    EXPECT_EQ(dir.read("ID.DAT"), before);
+    EXPECT_EQ(keyOf("CASHIER"), -1);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <set>
 
 #include "platform/ResourceUses.h"
 #include "shell/KvInfoFunc.h"
@@ -244,6 +245,97 @@ TEST_F(ShellUiTest, AGrayItemIsNeverRunEvenWhenHighlighted) {
     app().dispatch(menuEvent(window, InputEvent::Type::MenuSelect, 0));
     EXPECT_EQ(finish(), ScriptDisplay::BadScript);
     EXPECT_FALSE(transcriptHas("open dialog 1060")) << transcript();
+}
+
+}  // namespace
+
+namespace {
+
+// Each permission word by its byte offset in the user record, with the menu commands that it
+// alone enables.
+struct WordGrant {
+    int offset;
+    std::set<int> commands;
+};
+const WordGrant kGrants[] = {
+    {71, {129}},
+    {73, {130}},
+    {75, {212}},
+    {77, {133}},
+    {79, {128}},
+    {81, {131}},
+    {83, {213}},
+    {85, {132}},
+    {87, {101}},
+    {89, {97, 111, 102, 134, 107, 106, 110}},
+    {91, {109}},
+    {93, {122, 121, 144, 214}},
+    {95, {124, 123}},
+    {97, {}},
+    {99, {120}},
+    {101, {117, 118}},
+    {103, {173}},
+    {105, {182, 196}},
+    {107, {181}},
+    {109, {}},  // 188 and 189 stand in no menu
+    {111, {}},  // 190 likewise
+    {113, {191}},
+    {115, {192}},
+    {117, {193}},
+    {119, {172, 218}},
+    {121, {166, 167, 168, 169, 170, 171}},
+    {123, {126, 138, 139, 140, 141, 142}},
+    {125, {154, 174, 175, 176}},
+    {127, {136, 177, 178, 179}},
+    {129, {163, 164}},
+    {131, {137, 145, 146, 147, 148, 149, 206, 227}},
+    {133, {197, 198, 199, 207, 208, 209, 210, 211}},
+    {135, {}},
+    {137, {103, 104, 105, 203, 217}},
+    {139, {225, 220, 221, 222, 223}},
+    {141, {194}},
+    {143, {150, 151, 152, 153, 219}},
+    {145, {183, 186, 184, 187, 185}},
+};
+// Enabled for every user: no permission word controls them.
+const std::set<int> kUncontrolled = {50,  99,  112, 113, 114, 115, 116, 127, 155,
+                                     156, 157, 158, 159, 160, 161, 162, 205, 233,
+                                     180, 226, 229, 230, 231, 232, 234, 236, 237};
+
+void collectEnabled(const std::vector<MenuItemState>& items, std::set<int>& enabled,
+                    std::set<int>& all) {
+    for (const MenuItemState& item : items) {
+        if (item.id != 0) {
+            all.insert(item.id);
+            if (item.enabled) enabled.insert(item.id);
+        }
+        collectEnabled(item.items, enabled, all);
+    }
+}
+
+TEST_F(ShellUiTest, EachWordAloneEnablesExactlyItsCommands) {
+    start({});
+    mainWindow window("Korvane 4.00");
+    for (const WordGrant& g : kGrants) {
+        SCOPED_TRACE(g.offset);
+        std::memset(currentUser, 0, sizeof *currentUser);
+        const int16_t one = 1;
+        std::memcpy(reinterpret_cast<char*>(currentUser) + g.offset, &one, 2);
+        enableMenuByRights(window);
+        std::set<int> enabled, all;
+        collectEnabled(window.menu().items(), enabled, all);
+        std::set<int> expected = kUncontrolled;
+        expected.insert(g.commands.begin(), g.commands.end());
+        EXPECT_EQ(enabled, expected);
+        for (int id : expected) EXPECT_EQ(all.count(id), 1u) << id << " is in the menu";
+    }
+    // A manager has every command, whatever the words hold.
+    std::memset(currentUser, 0, sizeof *currentUser);
+    currentUser->manager = 1;
+    enableMenuByRights(window);
+    std::set<int> enabled, all;
+    collectEnabled(window.menu().items(), enabled, all);
+    EXPECT_EQ(enabled, all);
 }
 
 }  // namespace

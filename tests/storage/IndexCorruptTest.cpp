@@ -5,8 +5,10 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "storage/FileServices.h"
 #include "storage/IndexEngine.h"
 #include "tests/storage/index_fixtures/IndexTestSupport.h"
 
@@ -148,6 +150,49 @@ TEST(IndexCorrupt, MalformedBlocksTakeTheReadErrorPath) {
     IndexEntry e{};
     EXPECT_EQ(-2, indexFirst(e, d));
     indexClose(d);
+}
+
+// In shared mode a walk steps inside its leaf after checking only the entries it passes; a leaf
+// damaged between two steps must still end on the read error, in either direction.
+TEST(IndexCorrupt, SharedWalkMeetingADamagedLeafEndsOnTheReadError) {
+    TempDir dir;
+    const std::string path = dir.file("WALK.IDX");
+    const auto good = twoLevelFile(path);
+    const bool previousMode = sharedMode;
+    sharedMode = true;
+    const std::vector<std::pair<const char*, int16_t>> cuts = {
+        {"used ends inside the next entry", 24 + 5},
+        {"used beyond the entry area", 2000},
+    };
+    for (const auto& [name, used] : cuts) {
+        for (const bool forward : {true, false}) {
+            SCOPED_TRACE(testing::Message() << name << (forward ? ", Next" : ", Prev"));
+            writeFile(path, good);
+            ThrowOnIndexError guard;
+            IndexDescriptor d{};
+            indexOpen(path, d, 0);
+            IndexEntry e{};
+            // On the left leaf's first entry (Prev) or on its second (Next).
+            ASSERT_EQ(1, indexFirst(e, d));
+            if (!forward) {
+                ASSERT_EQ(1, indexNext(e, d));
+            }
+            auto damaged = good;
+            put16(damaged, 2054 + 4, used);
+            writeFile(path, damaged);
+            bool failed = false;
+            try {
+                forward ? indexNext(e, d) : indexPrev(e, d);
+            } catch (const IndexFailure& failure) {
+                failed = true;
+                EXPECT_EQ(1, failure.code);
+                EXPECT_EQ(2054, failure.position);
+            }
+            EXPECT_TRUE(failed);
+            indexAbandon(d);
+        }
+    }
+    sharedMode = previousMode;
 }
 
 TEST(IndexCorruptDeathTest, TruncatedFileEndsTheProgramWithReadError) {

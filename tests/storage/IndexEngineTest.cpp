@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "storage/FileServices.h"
 #include "storage/IndexEngine.h"
 #include "tests/storage/index_fixtures/IndexTestSupport.h"
 
@@ -225,57 +226,65 @@ TEST_F(IndexEngine, RandomOperationsMatchAModel) {
         int operations;
         int keySpace;
     };
-    for (const Case c : {Case{0, 12, 6000, 2500}, Case{1, 6, 5000, 300}, Case{0, 79, 4000, 1500},
-                         Case{1, 40, 4000, 200}}) {
-        SCOPED_TRACE(testing::Message() << "dups=" << c.dups << " keylen=" << c.maxKeyLength);
-        std::mt19937 rng(c.maxKeyLength * 31 + c.dups);
-        create(c.dups);
-        std::vector<Key> model;  // in index order
-        auto keyOf = [&](int n) {
-            std::string k = std::to_string(n * 2654435761u % 1000003u);
-            const size_t len = std::min<size_t>(static_cast<size_t>(c.maxKeyLength),
-                                                1 + n % c.maxKeyLength + k.size());
-            while (k.size() < len) k += static_cast<char>('A' + (n + k.size()) % 26);
-            return k.substr(0, len);
-        };
-        int32_t nextRecord = 1;
-        for (int op = 0; op < c.operations; ++op) {
-            const std::string k =
-                keyOf(static_cast<int>(rng() % static_cast<unsigned>(c.keySpace)));
-            auto first = std::find_if(model.begin(), model.end(), [&](const Key& m) {
-                return std::strcmp(m.key.c_str(), k.c_str()) >= 0;
-            });
-            const bool present = first != model.end() && first->key == k;
-            if (rng() % 3 != 0) {
-                const int32_t record = nextRecord++;
-                const int16_t r = add(k, record);
-                if (present && !c.dups) {
-                    ASSERT_EQ(0, r);
+    struct RestoreMode {
+        bool previous = sharedMode;
+        ~RestoreMode() { sharedMode = previous; }
+    } restore;
+    // Shared mode takes other roads: locks, the header read each time, walks inside a leaf.
+    for (const bool shared : {false, true})
+        for (const Case c : {Case{0, 12, 6000, 2500}, Case{1, 6, 5000, 300},
+                             Case{0, 79, 4000, 1500}, Case{1, 40, 4000, 200}}) {
+            SCOPED_TRACE(testing::Message() << "dups=" << c.dups << " keylen=" << c.maxKeyLength
+                                            << (shared ? " shared" : ""));
+            sharedMode = shared;
+            std::mt19937 rng(c.maxKeyLength * 31 + c.dups);
+            create(c.dups);
+            std::vector<Key> model;  // in index order
+            auto keyOf = [&](int n) {
+                std::string k = std::to_string(n * 2654435761u % 1000003u);
+                const size_t len = std::min<size_t>(static_cast<size_t>(c.maxKeyLength),
+                                                    1 + n % c.maxKeyLength + k.size());
+                while (k.size() < len) k += static_cast<char>('A' + (n + k.size()) % 26);
+                return k.substr(0, len);
+            };
+            int32_t nextRecord = 1;
+            for (int op = 0; op < c.operations; ++op) {
+                const std::string k =
+                    keyOf(static_cast<int>(rng() % static_cast<unsigned>(c.keySpace)));
+                auto first = std::find_if(model.begin(), model.end(), [&](const Key& m) {
+                    return std::strcmp(m.key.c_str(), k.c_str()) >= 0;
+                });
+                const bool present = first != model.end() && first->key == k;
+                if (rng() % 3 != 0) {
+                    const int32_t record = nextRecord++;
+                    const int16_t r = add(k, record);
+                    if (present && !c.dups) {
+                        ASSERT_EQ(0, r);
+                    } else {
+                        ASSERT_EQ(1, r);
+                        model.insert(first, {k, record});
+                    }
                 } else {
-                    ASSERT_EQ(1, r);
-                    model.insert(first, {k, record});
+                    const int32_t record = present ? first->record : 0;
+                    ASSERT_EQ(present ? 1 : 0, remove(k, record));
+                    if (present) model.erase(first);
                 }
-            } else {
-                const int32_t record = present ? first->record : 0;
-                ASSERT_EQ(present ? 1 : 0, remove(k, record));
-                if (present) model.erase(first);
             }
+            EXPECT_EQ(model, walkForward(d));
+            std::vector<Key> backward = walkBackward(d);
+            std::reverse(backward.begin(), backward.end());
+            EXPECT_EQ(model, backward);
+            ASSERT_EQ(1, indexClose(d));
+            EXPECT_EQ(model, checkTree(path).keys);
+            ASSERT_EQ(1, indexOpen(path, d, c.dups));
+            EXPECT_EQ(model, walkForward(d));
+            // Emptying it returns every block to the free list.
+            for (const Key& k : model) ASSERT_EQ(1, remove(k.key, k.record));
+            ASSERT_EQ(1, indexClose(d));
+            const auto report = checkTree(path);
+            EXPECT_TRUE(report.keys.empty());
+            EXPECT_EQ(1, report.depth);
         }
-        EXPECT_EQ(model, walkForward(d));
-        std::vector<Key> backward = walkBackward(d);
-        std::reverse(backward.begin(), backward.end());
-        EXPECT_EQ(model, backward);
-        ASSERT_EQ(1, indexClose(d));
-        EXPECT_EQ(model, checkTree(path).keys);
-        ASSERT_EQ(1, indexOpen(path, d, c.dups));
-        EXPECT_EQ(model, walkForward(d));
-        // Emptying it returns every block to the free list.
-        for (const Key& k : model) ASSERT_EQ(1, remove(k.key, k.record));
-        ASSERT_EQ(1, indexClose(d));
-        const auto report = checkTree(path);
-        EXPECT_TRUE(report.keys.empty());
-        EXPECT_EQ(1, report.depth);
-    }
 }
 
 // Emptying a tree of keys of every length from its high end, then from its low end: short

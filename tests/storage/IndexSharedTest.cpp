@@ -6,10 +6,15 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <iterator>
+#include <random>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "storage/Env.h"
@@ -66,47 +71,93 @@ class SharedIndex : public ::testing::Test {
     }
 };
 
+// The real locks, polled without sleeping.
+namespace unpaused {
+bool tryLock(int fd, off_t start, off_t length, bool shared) {
+    return regionlock::tryLock(fd, start, length,
+                               shared ? regionlock::Kind::Shared : regionlock::Kind::Exclusive);
+}
+bool unlock(int fd, off_t start, off_t length) {
+    return regionlock::unlock(fd, start, length);
+}
+void pause(int) {}
+}  // namespace unpaused
+
+// Another workstation (a child process) holding a lock on [0, length) of the file until the
+// object ends.
+class LockHolder {
+  public:
+    LockHolder(const std::string& path, off_t length, regionlock::Kind kind) {
+        if (::pipe(ready_) != 0 || ::pipe(release_) != 0) return;
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            const int fd = ::open(path.c_str(), O_RDWR);
+            char c = fd >= 0 && regionlock::tryLock(fd, 0, length, kind) ? 'y' : 'n';
+            (void)!::write(ready_[1], &c, 1);
+            (void)!::read(release_[0], &c, 1);
+            ::_exit(0);
+        }
+        char c = 0;
+        held_ = ::read(ready_[0], &c, 1) == 1 && c == 'y';
+    }
+    ~LockHolder() {
+        (void)!::write(release_[1], "x", 1);
+        int status = 0;
+        if (pid_ > 0) ::waitpid(pid_, &status, 0);
+        for (int fd : {ready_[0], ready_[1], release_[0], release_[1]})
+            if (fd >= 0) ::close(fd);
+    }
+    LockHolder(const LockHolder&) = delete;
+    LockHolder& operator=(const LockHolder&) = delete;
+    bool held() const { return held_; }
+
+  private:
+    int ready_[2] = {-1, -1};
+    int release_[2] = {-1, -1};
+    pid_t pid_ = -1;
+    bool held_ = false;
+};
+
+// A workstation in the middle of a change holds the file: every operation gives up after 20
+// attempts 500 ms apart. One in the middle of a read shares it with those that read; only a
+// change waits for it.
 TEST_F(SharedIndex, GivesUpAfterTwentyAttemptsWhileAnotherWorkstationHoldsTheFile) {
-    IndexDescriptor d{};
-    ASSERT_EQ(1, indexCreate(path, d, 0));
-    ASSERT_EQ(1, addKey(d, "HELD", 1030));
-
-    int ready[2], release[2];
-    ASSERT_EQ(0, ::pipe(ready));
-    ASSERT_EQ(0, ::pipe(release));
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        const int fd = ::open(path.c_str(), O_RDWR);
-        const bool locked = fd >= 0 && regionlock::tryLock(fd, 0, 1);
-        char c = locked ? 'y' : 'n';
-        (void)!::write(ready[1], &c, 1);
-        (void)!::read(release[0], &c, 1);
-        ::_exit(0);
-    }
-    char c = 0;
-    ASSERT_EQ(1, ::read(ready[0], &c, 1));
-    ASSERT_EQ('y', c);
-
-    CountingEnv env;
-    {
-        ScopedEnv scoped(env);
+    struct Case {
+        const char* name;
+        regionlock::Kind held;
+        int16_t find;    // what indexFind answers meanwhile
+        int findDelays;  // the delays it took
+    };
+    const Case cases[] = {
+        {"changing", regionlock::Kind::Exclusive, -1, 20},
+        {"reading", regionlock::Kind::Shared, 1, 0},
+    };
+    const IndexLockCalls calls{unpaused::tryLock, unpaused::unlock, unpaused::pause};
+    setIndexLockCalls(&calls);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        IndexDescriptor d{};
+        ASSERT_EQ(1, indexCreate(path, d, 0));
+        ASSERT_EQ(1, addKey(d, "HELD", 1030));
+        {
+            LockHolder other(path, 1030, c.held);
+            ASSERT_TRUE(other.held());
+            CountingEnv env;
+            ScopedEnv scoped(env);
+            IndexEntry e = entry("HELD", 0);
+            EXPECT_EQ(c.find, indexFind(e, d));
+            EXPECT_EQ(c.find == 1 ? 1030 : 0, e.recordOffset);
+            EXPECT_EQ(c.findDelays, env.delays);
+            EXPECT_EQ(-1, addKey(d, "OTHER", 1));
+            EXPECT_EQ(c.findDelays + 20, env.delays);
+            EXPECT_EQ(env.delays * 500, env.waited);
+        }
         IndexEntry e = entry("HELD", 0);
-        EXPECT_EQ(-1, indexFind(e, d));
-        EXPECT_EQ(0, e.recordOffset);
-        EXPECT_EQ(-1, addKey(d, "OTHER", 1));
+        EXPECT_EQ(1, indexFind(e, d));
+        EXPECT_EQ(1030, e.recordOffset);
+        EXPECT_EQ(0, deleteKey(d, "OTHER", 1));
+        indexClose(d);
     }
-    EXPECT_EQ(2 * 20, env.delays);
-    EXPECT_EQ(2 * 20 * 500, env.waited);
-
-    (void)!::write(release[1], "x", 1);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    IndexEntry e = entry("HELD", 0);
-    EXPECT_EQ(1, indexFind(e, d));
-    EXPECT_EQ(1030, e.recordOffset);
-    EXPECT_EQ(0, deleteKey(d, "OTHER", 1));
-    indexClose(d);
-    for (int fd : {ready[0], ready[1], release[0], release[1]}) ::close(fd);
 }
 
 TEST_F(SharedIndex, SeesWhatAnotherWorkstationWrote) {
@@ -167,6 +218,30 @@ TEST_F(SharedIndex, WalkContinuesAfterAnotherWorkstationFreedItsBlocks) {
     EXPECT_EQ(600u + 60u, checkTree(path).keys.size());
 }
 
+// New blocks go at the end of the file as it is now, not as this workstation last saw it: here
+// its own keys lie in blocks it knew already, while another workstation appended blocks since.
+TEST_F(SharedIndex, NewBlocksGoAfterWhatAnotherWorkstationAppended) {
+    auto keyOf = [](char prefix, int i) { return std::string(1, prefix) + key15(i).substr(1); };
+    IndexDescriptor d{};
+    ASSERT_EQ(1, indexCreate(path, d, 0));
+    for (int i = 0; i < 300; ++i) ASSERT_EQ(1, addKey(d, keyOf('A', i), i));
+    ASSERT_EQ(0, inChild([&] {
+                  IndexDescriptor other{};
+                  indexOpen(path, other, 0);
+                  for (int i = 0; i < 300; ++i)
+                      if (addKey(other, keyOf('Z', i), 1000 + i) != 1) return 1;
+                  indexClose(other);
+                  return 0;
+              }));
+    // Between its first keys, far from the blocks the other workstation made.
+    for (int i = 0; i < 200; ++i) ASSERT_EQ(1, addKey(d, keyOf('A', i) + "M", 2000 + i));
+    indexClose(d);
+    sharedMode = false;
+    const auto keys = checkTree(path).keys;
+    ASSERT_EQ(800u, keys.size());
+    EXPECT_EQ((Key{keyOf('Z', 299), 1299}), keys.back());
+}
+
 // Walking backwards while another workstation deletes the entry last returned: the walk goes on
 // with the entry just before it.
 TEST_F(SharedIndex, BackwardWalkGoesOnAfterAnotherWorkstationDeletedItsEntry) {
@@ -193,7 +268,7 @@ namespace counted {
 int locks = 0;
 int unlocks = 0;
 bool failNextUnlock = false;
-bool tryLock(int, off_t, off_t) {
+bool tryLock(int, off_t, off_t, bool) {
     ++locks;
     return true;
 }
@@ -206,7 +281,7 @@ bool unlock(int, off_t, off_t) {
 TEST_F(SharedIndex, FailedUnlockDoesNotLeaveLaterOperationsUnlocked) {
     IndexDescriptor d{};
     ASSERT_EQ(1, indexCreate(path, d, 0));
-    const IndexLockCalls calls{counted::tryLock, counted::unlock};
+    const IndexLockCalls calls{counted::tryLock, counted::unlock, nullptr};
     setIndexLockCalls(&calls);
     counted::failNextUnlock = true;
     ASSERT_EQ(1, addKey(d, "FIRST", 1));
@@ -414,6 +489,180 @@ TEST_F(SharedIndex, CreatingAMissingIndexWritesTheSameBytesAsACreation) {
     IndexEntry e = entry("KEPT");
     EXPECT_EQ(1, indexFind(e, made));
     indexClose(made);
+}
+
+}  // namespace
+
+namespace {
+
+// Two workstations keep records and their keys (a record is written before its key is added
+// and marked deleted after its key is gone), while two others walk the whole index again and
+// again, one forwards and one backwards. Every walk must return the keys nobody touches, each
+// once and in order, however the writers split, merge and reuse the blocks under it; at the
+// end the index must hold exactly the live records.
+struct WalkRecord {
+    char key[24];
+    int32_t live;
+    int32_t pad;
+};
+static_assert(sizeof(WalkRecord) == 32);
+
+std::string stableKey(int i) {
+    char key[24];
+    std::snprintf(key, sizeof key, "K%05d", i);
+    return key;
+}
+
+constexpr int kStableKeys = 3000;
+constexpr int kWriterRounds = 120;
+constexpr int kWalks = 6;
+
+// Bursts of adds next to the stable keys, then deletes of most of them: blocks split, merge,
+// go to the free list and come back, right where the walkers are.
+int writer(const std::string& path, const std::string& dataPath, int w) {
+    const int fd = ::open(dataPath.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0) return 10;
+    IndexDescriptor d{};
+    indexOpen(path, d, 0);
+    std::mt19937 rng(static_cast<unsigned>(w) + 7);
+    std::vector<int32_t> live;
+    int32_t records = 1;
+    for (int round = 0; round < kWriterRounds; ++round) {
+        const int at = static_cast<int>(rng() % kStableKeys);
+        for (int i = 0; i < 40; ++i) {
+            WalkRecord r{};
+            std::snprintf(r.key, sizeof r.key, "K%05d-%d-%05d", (at + i) % kStableKeys, w, records);
+            r.live = 1;
+            const int32_t offset = records++ * static_cast<int32_t>(sizeof r);
+            if (::pwrite(fd, &r, sizeof r, offset) != sizeof r) return 11;
+            IndexEntry e = entry(r.key, offset);
+            if (indexAdd(e, d) != 1) return 12;
+            live.push_back(offset);
+        }
+        while (live.size() > 30) {
+            const size_t i = rng() % live.size();
+            WalkRecord r{};
+            if (::pread(fd, &r, sizeof r, live[i]) != sizeof r) return 13;
+            IndexEntry e = entry(r.key, live[i]);
+            if (indexDelete(e, d) != 1) return 14;
+            r.live = 0;
+            if (::pwrite(fd, &r, sizeof r, live[i]) != sizeof r) return 15;
+            live[i] = live.back();
+            live.pop_back();
+        }
+    }
+    indexClose(d);
+    ::close(fd);
+    return 0;
+}
+
+int walker(const std::string& path, bool forward) {
+    IndexDescriptor d{};
+    indexOpen(path, d, 0);
+    for (int walk = 0; walk < kWalks; ++walk) {
+        IndexEntry e{};
+        std::string previous;
+        int stable = 0;
+        for (int16_t r = forward ? indexFirst(e, d) : indexLast(e, d); r != -2;
+             r = forward ? indexNext(e, d) : indexPrev(e, d)) {
+            if (r != 1) return 20;
+            const std::string key = e.key;
+            if (!previous.empty() && (forward ? key <= previous : key >= previous)) return 21;
+            if (key.size() == 6) {
+                const int i = forward ? stable : kStableKeys - 1 - stable;
+                if (key != stableKey(i) || e.recordOffset != 1030 + i) return 22;
+                ++stable;
+            }
+            previous = key;
+        }
+        if (stable != kStableKeys) return 23;
+    }
+    indexClose(d);
+    return 0;
+}
+
+TEST_F(SharedIndex, TwoWritersAndTwoWalkersLeaveTheIndexMatchingTheRecords) {
+    IndexDescriptor d{};
+    ASSERT_EQ(1, indexCreate(path, d, 0));
+    for (int i = 0; i < kStableKeys; ++i) ASSERT_EQ(1, addKey(d, stableKey(i), 1030 + i));
+    indexClose(d);
+
+    const std::string data[2] = {dir.file("W0.DAT"), dir.file("W1.DAT")};
+    std::vector<pid_t> workstations;
+    for (int w = 0; w < 4; ++w) {
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            setIndexErrorHandler(exitOnIndexError);
+            ::_exit(w < 2 ? writer(path, data[w], w) : walker(path, w == 2));
+        }
+        workstations.push_back(pid);
+    }
+    for (int w = 0; w < 4; ++w) {
+        int status = 0;
+        ::waitpid(workstations[w], &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            << "workstation " << w << " status " << status;
+    }
+
+    // The index against the records: the stable keys, and each live record once under its key.
+    std::set<std::pair<std::string, int32_t>> expected;
+    for (int i = 0; i < kStableKeys; ++i) expected.insert({stableKey(i), 1030 + i});
+    for (int w = 0; w < 2; ++w) {
+        const std::vector<unsigned char> bytes = readFile(data[w]);
+        for (size_t at = sizeof(WalkRecord); at + sizeof(WalkRecord) <= bytes.size();
+             at += sizeof(WalkRecord)) {
+            WalkRecord r;
+            std::memcpy(&r, bytes.data() + at, sizeof r);
+            if (r.live) expected.insert({r.key, static_cast<int32_t>(at)});
+        }
+    }
+    sharedMode = false;
+    std::set<std::pair<std::string, int32_t>> indexed;
+    for (const Key& k : checkTree(path).keys) {
+        // Writer keys carry their writer's number; both files' offsets start alike.
+        EXPECT_TRUE(indexed.insert({k.key, k.record}).second) << k.key << " twice";
+    }
+    EXPECT_EQ(expected, indexed);
+    EXPECT_EQ(kStableKeys + 2 * 30, static_cast<int>(indexed.size()));
+}
+
+}  // namespace
+
+namespace {
+
+// Shared mode reads the header and the file's length only when it needs them, and walks read
+// only their leaf: the file it leaves is the very file that the same work leaves without
+// sharing.
+TEST(IndexSharedBytes, SharedModeWritesTheSameBytesAsSingleWorkstationMode) {
+    TempDir dir;
+    const bool previousMode = sharedMode;
+    std::vector<unsigned char> files[2];
+    for (const bool shared : {false, true}) {
+        sharedMode = shared;
+        const std::string path = dir.file(shared ? "SHARED.IDX" : "SINGLE.IDX");
+        IndexDescriptor d{};
+        ASSERT_EQ(1, indexCreate(path, d, 1));
+        std::mt19937 rng(5);
+        std::vector<std::pair<std::string, int32_t>> live;
+        for (int op = 0; op < 4000; ++op) {
+            if (live.empty() || rng() % 3 != 0) {
+                const std::string key = key15(static_cast<int>(rng() % 1500));
+                ASSERT_EQ(1, addKey(d, key, op));
+                live.emplace_back(key, op);
+            } else {
+                const size_t i = rng() % live.size();
+                ASSERT_EQ(1, deleteKey(d, live[i].first, live[i].second));
+                live[i] = live.back();
+                live.pop_back();
+            }
+            if (op % 500 == 0) walkForward(d);
+        }
+        ASSERT_EQ(1, indexClose(d));
+        files[shared] = readFile(path);
+    }
+    sharedMode = previousMode;
+    EXPECT_GT(files[0].size(), 10u * 1024);
+    EXPECT_TRUE(files[0] == files[1]) << "sizes " << files[0].size() << " and " << files[1].size();
 }
 
 }  // namespace

@@ -13,7 +13,7 @@ namespace {
 std::unique_ptr<SortedSerialItems> unitsFor(const char* code, int count) {
     auto units = std::make_unique<SortedSerialItems>(50, 50);
     for (int i = 0; i < count; ++i) {
-        char serial[8];
+        char serial[16];
         std::snprintf(serial, sizeof serial, "S%d", i);
         units->insert(new TSerialStruct(code, serial));
     }

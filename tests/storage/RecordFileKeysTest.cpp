@@ -161,10 +161,13 @@ TEST_F(RecordKeysTest, LockTimeOutIsNotNotFound) {
     add({item("A1")});
     static bool refuse = false;
     const IndexLockCalls calls{
-        [](int fd, off_t start, off_t length) {
-            return !refuse && regionlock::tryLock(fd, start, length);
+        [](int fd, off_t start, off_t length, bool shared) {
+            return !refuse && regionlock::tryLock(
+                                  fd, start, length,
+                                  shared ? regionlock::Kind::Shared : regionlock::Kind::Exclusive);
         },
-        [](int fd, off_t start, off_t length) { return regionlock::unlock(fd, start, length); }};
+        [](int fd, off_t start, off_t length) { return regionlock::unlock(fd, start, length); },
+        nullptr};
     setIndexLockCalls(&calls);
     refuse = true;
     {
@@ -300,11 +303,13 @@ TEST_F(RecordKeysTest, VerifyLooksAndAddsUnderOneLock) {
                     item("C3", "G2", 0, 0, 1)});
     static int locks = 0;
     const IndexLockCalls counting{
-        [](int fd, off_t start, off_t length) {
+        [](int fd, off_t start, off_t length, bool shared) {
             ++locks;
-            return regionlock::tryLock(fd, start, length);
+            return regionlock::tryLock(
+                fd, start, length, shared ? regionlock::Kind::Shared : regionlock::Kind::Exclusive);
         },
-        [](int fd, off_t start, off_t length) { return regionlock::unlock(fd, start, length); }};
+        [](int fd, off_t start, off_t length) { return regionlock::unlock(fd, start, length); },
+        nullptr};
     setIndexLockCalls(&counting);
     locks = 0;
     EXPECT_EQ(1, file.verify("Verifying", std::span(kIndexes).subspan(1)));

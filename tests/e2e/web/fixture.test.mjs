@@ -24,7 +24,6 @@ after(async () => {
   await program?.stop();
 });
 
-const statusLine = () => page.locator('.window.main .pane canvas');
 const focusedControl = () => page.evaluate(() => document.activeElement?.dataset.control ?? null);
 
 async function expectStatus(text) {

@@ -8,7 +8,8 @@ import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
-export const screenshotDir = path.join(here, '..', 'screenshots');
+// Screenshots go into the build folder (CTest sets KV_SCREENSHOT_DIR), never the source tree.
+export const screenshotDir = process.env.KV_SCREENSHOT_DIR ?? path.join(here, 'test-results', 'screenshots');
 
 // The machine has no network: everything that would reach out stays off.
 const CHROMIUM_ARGS = [
