@@ -16,6 +16,7 @@
 #include "services/zAbstractPrinterDisplay.h"
 #include "storage/Env.h"
 #include "storage/TLineItem.h"
+#include "tests/inventory/GoldenSupport.h"
 #include "tests/inventory/InventoryTestSupport.h"
 #include "tests/services/ReportTestSupport.h"
 #include "tests/support/ScriptedProgram.h"
@@ -23,25 +24,6 @@
 using namespace invtest;
 
 namespace {
-
-// 3 June 2026, noon local time.
-class FixedDay : public Env {
-  public:
-    std::time_t now() override {
-        std::tm day{};
-        day.tm_year = 126;
-        day.tm_mon = 5;
-        day.tm_mday = 3;
-        day.tm_hour = 12;
-        day.tm_isdst = -1;
-        return std::mktime(&day);
-    }
-    void delayMilliseconds(int) override {}
-};
-
-std::string golden(const char* name) {
-    return (std::filesystem::path(__FILE__).parent_path() / "golden" / name).string();
-}
 
 struct Line {
     const char* code;
@@ -134,10 +116,6 @@ class POEntryTest : public ScriptedProgramTest {
             command(po);
         }
         return finish();
-    }
-    void expectGolden(const char* name, const std::string& text) {
-        if (std::getenv("KV_UPDATE_GOLDEN") != nullptr) std::ofstream(golden(name)) << text;
-        EXPECT_EQ(readReportFile(golden(name)), text);
     }
     // The steps that send the printed order to a file of the data directory.
     static std::vector<std::string> toFile(const char* name) {
