@@ -18,18 +18,13 @@
 #include "storage/TLineItem.h"
 #include "tests/inventory/GoldenSupport.h"
 #include "tests/inventory/InventoryTestSupport.h"
+#include "tests/inventory/POTestSupport.h"
 #include "tests/services/ReportTestSupport.h"
 #include "tests/support/ScriptedProgram.h"
 
 using namespace invtest;
 
 namespace {
-
-struct Line {
-    const char* code;
-    float ordered;
-    float received = 0;
-};
 
 class POEntryTest : public ScriptedProgramTest {
   protected:
@@ -73,33 +68,8 @@ class POEntryTest : public ScriptedProgramTest {
         file.append(VendorFunc::kIndexes);
         file.close();
     }
-    // Saves a PO of the lines; the received quantities are then written into the items.
-    void seedPO(const std::vector<Line>& lines, const char* vendor = "ACME") {
-        {
-            POFunc po(nullptr);
-            setFieldText(po.header().vendorCode, vendor);
-            for (const Line& l : lines) {
-                auto* line = new TLineItem;
-                setFieldText(line->code, l.code);
-                line->ordered = l.ordered;
-                line->cost = 2;
-                po.lines().insert(line);
-            }
-            ASSERT_EQ(1, po.savePO());
-        }
-        std::vector<TPOItem> all = items();
-        FILE* f = std::fopen(dir.file("POITEMS.DAT").c_str(), "r+b");
-        for (std::size_t n = 1; n < all.size(); ++n) {
-            for (const Line& l : lines) {
-                if (fieldText(all[n].stockCode) != l.code || l.received == 0) continue;
-                if (all[n].poNumber != headers().back().poNumber) continue;
-                all[n].quantityReceived = l.received;
-                std::fseek(f, long(n * 111), SEEK_SET);
-                std::fwrite(&all[n], sizeof(TPOItem), 1, f);
-            }
-        }
-        std::fclose(f);
-    }
+    // Saves a PO of the lines (at cost 2) with what was received of them.
+    void seedPO(const std::vector<POLine>& lines) { ASSERT_EQ(1, saveNewPO(lines, "ACME", 2)); }
     std::vector<TPOHeader> headers() const {
         return readRecords<TPOHeader>(dir.file("POINFO.DAT"));
     }
