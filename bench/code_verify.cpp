@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/StockFile.h"
 #include "inventory/CodeFunc.h"
 #include "storage/TDataPaths.h"
 #include "storage/TStockCode.h"
@@ -27,22 +28,14 @@ long millisecondsSince(Clock::time_point start) {
 }
 
 void writeCodes(const std::string& path, int count) {
-    FILE* f = std::fopen(path.c_str(), "wb");
-    TStockCode record{};
-    const float version = 4.0f;
-    std::memcpy(record.reserved, &version, sizeof version);
-    std::fwrite(&record, sizeof record, 1, f);
-    record = TStockCode{};
-    for (int n = 1; n <= count; ++n) {
+    writeStockFile(path, count, [](int n, TStockCode& record) {
         char code[16];
         // Codes in a shuffled order, so that the index is not built from sorted input.
         std::snprintf(code, sizeof code, "K%07d", int((int64_t(n) * 7919) % 1000003));
         setFieldText(record.code, code);
         setFieldText(record.description, "Stock item");
         record.onHand = float(n % 17);
-        std::fwrite(&record, sizeof record, 1, f);
-    }
-    std::fclose(f);
+    });
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/StockFile.h"
 #include "inventory/POFunc.h"
 #include "storage/FileServices.h"
 #include "storage/TDataPaths.h"
@@ -33,21 +34,6 @@ std::string codeOf(int n) {
     char code[16];
     std::snprintf(code, sizeof code, "K%07d", int((int64_t(n) * 7919) % 1000003));
     return code;
-}
-
-void writeCodes(const std::string& path, int count) {
-    FILE* f = std::fopen(path.c_str(), "wb");
-    TStockCode record{};
-    const float version = 4.0f;
-    std::memcpy(record.reserved, &version, sizeof version);
-    std::fwrite(&record, sizeof record, 1, f);
-    record = TStockCode{};
-    for (int n = 1; n <= count; ++n) {
-        setFieldText(record.code, codeOf(n));
-        setFieldText(record.description, "Stock item");
-        std::fwrite(&record, sizeof record, 1, f);
-    }
-    std::fclose(f);
 }
 
 void addLines(POFunc& po, int count, int step) {
@@ -84,7 +70,10 @@ int main(int argc, char** argv) {
     const std::filesystem::path dir = pattern;
     setFieldText(pathRecord->dataDirectory, dir.string());
     sharedMode = true;
-    writeCodes((dir / "COUNT.DAT").string(), count);
+    writeStockFile((dir / "COUNT.DAT").string(), count, [](int n, TStockCode& record) {
+        setFieldText(record.code, codeOf(n));
+        setFieldText(record.description, "Stock item");
+    });
     CodeFunc(nullptr).verifyIndex();  // builds COUNT.IDX
 
     std::vector<double> saves, receipts;
