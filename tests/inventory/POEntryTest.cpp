@@ -330,3 +330,31 @@ TEST_F(POEntryTest, TheNumberEntryTakesOnlyLivePOs) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(POEntryTest, TheIndexPickListsOfferLivePOsAndSayWhenThereAreNone) {
+    seedCodes(1);
+    seedVendor();
+    start({"expect message There are no matches for the criteria entered.", "answer OK"});
+    EXPECT_EQ(-1, POFunc(nullptr).pickPO("5?", 0));
+    EXPECT_EQ(ScriptDisplay::Passed, finish()) << transcript();
+
+    seedPO({{"A", 1}});
+    seedPO({{"A", 1, 1}});
+    seedPO({{"A", 1}});
+    // The second one completed, the third voided.
+    KeyIndex(POFunc::kHeaderIndexes[1]).remove(numberKey(2), 636);
+    KeyIndex(POFunc::kHeaderIndexes[0]).remove(numberKey(3), 954);
+    KeyIndex(POFunc::kHeaderIndexes[1]).remove(numberKey(3), 954);
+    start({"expect dialog 1017", "expect text 101 1        ACME             Acme Supply",
+           "select 101 2        ACME", "expect text 101 2        ACME", "click 1"});
+    EXPECT_EQ(2, POFunc(nullptr).pickPO("?", 0));
+    EXPECT_EQ(ScriptDisplay::Passed, finish()) << transcript();
+    start({"expect dialog 1017", "dump", "click 1"});
+    EXPECT_EQ(1, POFunc(nullptr).pickPO("", 1));
+    EXPECT_EQ(ScriptDisplay::Passed, finish()) << transcript();
+    EXPECT_EQ(std::string::npos, transcript().find("\"2        ACME")) << transcript();
+}
+
+}  // namespace
