@@ -15,7 +15,7 @@ const CommandRow kCommands[] = {
     {CM_INVENTORY_CLONE, &TUser::modifyCodes, runFunc<CodeFunc, &CodeFunc::cloneCode>},
     {CM_INVENTORY_DELETE, &TUser::modifyCodes, runFunc<CodeFunc, &CodeFunc::deleteCode>},
     {CM_INVENTORY_EDIT, &TUser::modifyCodes, runFunc<CodeFunc, &CodeFunc::editCode>},
-    {CM_INVENTORY_EDIT_SERIAL, &TUser::modifyCodes, nullptr},
+    {CM_INVENTORY_EDIT_SERIAL, &TUser::modifyCodes, runFunc<SerialFunc, &SerialFunc::editSerial>},
     {CM_INVENTORY_LABELS, nullptr, nullptr},
     {CM_INVENTORY_MERGE, &TUser::modifyCodes, runFunc<CodeFunc, &CodeFunc::mergeCodes>},
     {CM_INVENTORY_NEW, &TUser::addCodes, runFunc<CodeFunc, &CodeFunc::newCodeCommand>},

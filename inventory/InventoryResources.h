@@ -214,11 +214,25 @@ inline constexpr ResourceUse kVendorResourceUses[] = {
 #define ID_SERIAL_EDIT 90
 #define ID_SERIAL_DELETE 92
 #define ID_SERIAL_OK 94
+#define DLG_SELECT_SERIAL 1040
+#define ID_SELECT_SERIAL_LIST 101
+#define DLG_SERIAL_ITEM 1041
+#define ID_SERIAL_ITEM_CODE 101
+#define ID_SERIAL_ITEM_SERIAL 102
+#define ID_SERIAL_ITEM_STOCK_NUMBER 103
+#define ID_SERIAL_ITEM_PO 104
+#define ID_SERIAL_ITEM_DATE 105
+#define ID_SERIAL_ITEM_COST 106
+#define ID_SERIAL_ITEM_INVOICE 107
+#define ID_SERIAL_ITEM_SO 108
+#define ID_SERIAL_ITEM_DELETED 109
 #define DLG_SELECT_SERIALS 1119
 #define ID_SELECT_SERIALS_LIST 101
 
 // Help topics of the dialogs.
 #define HELP_SERIAL_ENTRY 5030
+#define HELP_SELECT_SERIAL 5031
+#define HELP_SERIAL_ITEM 5032
 #define HELP_SERIAL_PROCESSING 5046
 #define HELP_SERIAL_MULTIPLE 5047
 #define HELP_SELECT_SERIALS 5128
@@ -265,6 +279,11 @@ inline constexpr ResourceUse kInventoryResourceUses[] = {
     {ResourceKind::Dialog, DLG_SERIAL_ENTRY, "SerialEntryDlg"},
     {ResourceKind::Dialog, DLG_SERIAL_PROCESSING, "SerialProcessingDlg"},
     {ResourceKind::Dialog, DLG_SELECT_SERIALS, "SelectMultipleSerialDlg"},
+    {ResourceKind::Dialog, DLG_SELECT_SERIAL, "SelectSerialDlg"},
+    {ResourceKind::Dialog, DLG_SERIAL_ITEM, "SerialDlg"},
+    {ResourceKind::HelpTopic, HELP_SELECT_SERIAL, "SelectSerialDlg"},
+    {ResourceKind::HelpTopic, HELP_SERIAL_ITEM, "SerialDlg"},
+    {ResourceKind::Control, ID_SERIAL_ITEM_DELETED, "SerialDlg", DLG_SERIAL_ITEM},
     {ResourceKind::HelpTopic, HELP_SERIAL_MULTIPLE, "SerialMultipleEntryDlg"},
     {ResourceKind::HelpTopic, HELP_SERIAL_ENTRY, "SerialEntryDlg"},
     {ResourceKind::HelpTopic, HELP_SERIAL_PROCESSING, "SerialProcessingDlg"},
