@@ -19,7 +19,6 @@
 #include "tests/inventory/GoldenSupport.h"
 #include "tests/inventory/InventoryTestSupport.h"
 #include "tests/inventory/POTestSupport.h"
-#include "tests/services/ReportTestSupport.h"
 #include "tests/support/ScriptedProgram.h"
 
 using namespace invtest;

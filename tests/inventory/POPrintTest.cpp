@@ -16,7 +16,6 @@
 #include "storage/TLineItem.h"
 #include "tests/inventory/GoldenSupport.h"
 #include "tests/inventory/InventoryTestSupport.h"
-#include "tests/services/ReportTestSupport.h"
 #include "tests/support/ScriptedProgram.h"
 
 using namespace invtest;

@@ -15,7 +15,6 @@
 #include "storage/Env.h"
 #include "tests/inventory/GoldenSupport.h"
 #include "tests/inventory/InventoryTestSupport.h"
-#include "tests/services/ReportTestSupport.h"
 
 using namespace invtest;
 
