@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "inventory/POFunc.h"
 #include "platform/MessageBox.h"
 #include "platform/zApp.h"
 #include "sales/SalesCommands.h"
@@ -95,6 +96,7 @@ int start(zApp& app, mainWindow* window) {
 int appMain(zApp& app) {
     recalcRequested = false;
     registerSalesUsageAnswers();
+    registerPurchaseOrderAnswers();
     char title[32];
     std::snprintf(title, sizeof title, "Korvane %.2f", static_cast<double>(programVersion));
     auto window = std::make_unique<mainWindow>(title);
