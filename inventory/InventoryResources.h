@@ -52,6 +52,16 @@
 #define CM_REPORTS_INVENTORY_STOCK_VALUE 200
 #define CM_OPTIONS_PURGE_HISTORY_RMA 224
 
+// Column headings of the inventory reports (string table).
+#define STR_HEADING_OVERSTOCK 6001
+#define STR_HEADING_REORDER 6002
+#define STR_HEADING_SELECTIVE_STOCK 6003
+#define STR_HEADING_DISCOUNT_LIST 6004
+#define STR_HEADING_PRICE_LIST 6005
+#define STR_HEADING_STOCK_BY_CODE 6008
+#define STR_HEADING_STOCK_VALUE 6009
+#define STR_HEADING_MARGIN_LIST 6014
+
 // Dialog templates of the stock codes and their controls.
 #define DLG_STOCK_CODE_ENTRY 1000
 #define ID_CODE_ENTRY_PROMPT 102

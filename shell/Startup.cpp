@@ -5,6 +5,7 @@
 
 #include "inventory/UsageReferences.h"
 #include "platform/zApp.h"
+#include "service/ServiceReferences.h"
 #include "services/RecordFileUiImpl.h"
 #include "shell/AppMain.h"
 #include "shell/StartupChecks.h"
@@ -49,6 +50,7 @@ int runProgram(Display& display, ResourceSet resources, const std::string& progr
     {
         RecordFileUiImpl recordUi;
         ScopedRecordFileUi installed(recordUi);
+        registerServiceAnswers();
         zApp app(display, std::move(resources));
         app.setProgramDirectory(programDir);
         status = appMain(app);

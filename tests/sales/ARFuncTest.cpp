@@ -23,9 +23,14 @@ namespace {
 using namespace arledger;
 constexpr int32_t kSize = 182;
 
-struct ShortWait : Env {
-    void delayMilliseconds(int) override { ::usleep(1000); }
-};
+ARDocument invoiceOf(int32_t customer, int32_t number, float balance) {
+    ARDocument invoice;
+    invoice.customerNumber = customer;
+    invoice.number = number;
+    invoice.date = "19960101";
+    invoice.balance = balance;
+    return invoice;
+}
 
 class ARFuncTest : public SalesTest {
   protected:
@@ -138,10 +143,7 @@ TEST_F(ARFuncTest, RepostMovesLaterBalancesOfTheCustomerOnly) {
 TEST_F(ARFuncTest, RepostOfAMissingTransactionWritesNothing) {
     post(42, kInvoice, 7, "19950301", 100.0f);
     const std::string before = dir.read("ACCOUNT.DAT");
-    ARDocument invoice;
-    invoice.customerNumber = 42;
-    invoice.number = 99;
-    EXPECT_EQ(ARFunc(nullptr).updateInvoice(invoice), -1);
+    EXPECT_EQ(ARFunc(nullptr).updateInvoice(invoiceOf(42, 99, 0.0f)), -1);
     EXPECT_EQ(dir.read("ACCOUNT.DAT"), before);
 }
 
@@ -276,23 +278,6 @@ TEST_F(ARFuncTest, PostingsThatWriteNothingSaySo) {
     }
     post(42, kInvoice, 1, "19950301", 10.0f);
     {
-        SCOPED_TRACE("append lock held by another workstation");
-        sharedMode = true;
-        ShortWait wait;
-        ScopedEnv env(wait);
-        const int other = ::open(dir.file("ACCOUNT.DAT").c_str(), O_RDWR);
-        ASSERT_TRUE(regionlock::tryLock(other, 2 * kSize, kSize));
-        const std::string before = dir.read("ACCOUNT.DAT");
-        ARDocument invoice;
-        invoice.customerNumber = 42;
-        invoice.number = 2;
-        invoice.balance = 5.0f;
-        EXPECT_EQ(ARFunc(nullptr).postInvoice(invoice), -1);
-        EXPECT_EQ(dir.read("ACCOUNT.DAT"), before);
-        ::close(other);
-        sharedMode = false;
-    }
-    {
         SCOPED_TRACE("last transaction unreadable");
         ::truncate(dir.file("ACCOUNT.DAT").c_str(), kSize);
         EXPECT_EQ(post(42, kInvoice, 3, "19950302", 5.0f), -1);
@@ -301,28 +286,23 @@ TEST_F(ARFuncTest, PostingsThatWriteNothingSaySo) {
     }
 }
 
-// Re-posts, the purge and the customer-number change rewrite balances in place; while another
-// workstation holds the end of the file (an append under way) they change nothing.
-TEST_F(ARFuncTest, RewritesOfBalancesWaitForAnAppendElsewhere) {
+// While another workstation holds the end of the file (an append under way) no posting is
+// appended, and re-posts, the purge and the customer-number change, which rewrite balances in
+// place, change nothing.
+TEST_F(ARFuncTest, NothingIsWrittenWhileAnotherWorkstationAppends) {
     post(42, kInvoice, 1, "19940301", 100.0f);
     post(42, kPayment, 0, "19940302", -10.0f);
     post(43, kInvoice, 2, "19940303", 5.0f);
     post(42, kInvoice, 3, "19940304", 7.0f);  // the payment is not 42's last: purgeable
-    sharedMode = true;
-    ShortWait wait;
-    ScopedEnv env(wait);
-    const int other = ::open(dir.file("ACCOUNT.DAT").c_str(), O_RDWR);
-    ASSERT_TRUE(regionlock::tryLock(other, 5 * kSize, kSize));
+    shareDataDirectory();
+    OtherWorkstation other(dir.file("ACCOUNT.DAT"), 5 * kSize, kSize);
+    ASSERT_TRUE(other.holds());
     const std::string before = dir.read("ACCOUNT.DAT");
-    ARDocument invoice;
-    invoice.customerNumber = 42;
-    invoice.number = 1;
-    invoice.balance = 60.0f;
-    EXPECT_EQ(ARFunc(nullptr).updateInvoice(invoice), -1);
+    EXPECT_EQ(ARFunc(nullptr).postInvoice(invoiceOf(42, 4, 5.0f)), -1);
+    EXPECT_EQ(ARFunc(nullptr).updateInvoice(invoiceOf(42, 1, 60.0f)), -1);
     EXPECT_EQ(ARFunc(nullptr).changeCustomerNumber(43, 42), -1);
     ARFunc(nullptr).purge("19950101");
     EXPECT_EQ(dir.read("ACCOUNT.DAT"), before);
-    ::close(other);
 }
 
 // One workstation re-posts an invoice while another appends payments for the same customer.
@@ -330,9 +310,7 @@ TEST_F(ARFuncTest, RepostsAndAppendsOfTwoWorkstationsKeepOneChain) {
     post(42, kInvoice, 1, "19950301", 100.0f);
     // Each re-post shifts these, which keeps it busy long enough for the other to meet it.
     for (int i = 0; i < 100; ++i) post(42, kOrder, 100 + i, "19950301", 0.0f);
-    sharedMode = true;
-    ShortWait wait;
-    ScopedEnv env(wait);
+    shareDataDirectory();
     // A lock not had within its attempts writes nothing; the child tells how often.
     int start[2];
     ASSERT_EQ(::pipe(start), 0);
@@ -348,11 +326,8 @@ TEST_F(ARFuncTest, RepostsAndAppendsOfTwoWorkstationsKeepOneChain) {
     int reposted = 0;
     ASSERT_EQ(::write(start[1], "g", 1), 1);
     for (int i = 0; i < 200; ++i) {
-        ARDocument invoice;
-        invoice.customerNumber = 42;
-        invoice.number = 1;
-        invoice.balance = i % 2 ? 100.0f : 60.0f;
-        if (ARFunc(nullptr).updateInvoice(invoice) == 1) ++reposted;
+        if (ARFunc(nullptr).updateInvoice(invoiceOf(42, 1, i % 2 ? 100.0f : 60.0f)) == 1)
+            ++reposted;
     }
     int status = 0;
     ::waitpid(child, &status, 0);

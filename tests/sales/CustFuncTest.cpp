@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -22,10 +23,6 @@
 namespace {
 
 constexpr int32_t kSize = 664;
-
-struct NoWait : Env {
-    void delayMilliseconds(int) override {}
-};
 
 class CustFuncTest : public SalesTest {
   protected:
@@ -372,24 +369,22 @@ TEST_F(CustFuncTest, EditOfACustomerDeletedMeanwhileWritesNothing) {
 // saves what was typed.
 TEST_F(CustFuncTest, EditSaveRetriesALockedRecordWithTheFormKept) {
     addCustomer("Jones", "Jo", "", "1 Oak St");
-    sharedMode = true;
-    NoWait noWait;
-    ScopedEnv env(noWait);
-    const int other = ::open(dir.file("CUST.DAT").c_str(), O_RDWR);
+    shareDataDirectory();
+    std::optional<OtherWorkstation> other;
     TestDisplay& steps = startEdit(1);
-    steps.then([other](const ScreenState&) {
-        EXPECT_TRUE(regionlock::tryLock(other, kSize, kSize));
+    steps.then([&other, this](const ScreenState&) {
+        other.emplace(dir.file("CUST.DAT"), kSize, kSize);
+        EXPECT_TRUE(other->holds());
         return setTextEvent(103, "7 New Rd");
     });
     steps.then([](const ScreenState&) { return clickEvent(1); });
     std::string message;
-    steps.then([&message, other](const ScreenState& screen) {
+    steps.then([&message, &other](const ScreenState& screen) {
         message = activeWindow(screen).text;
-        regionlock::unlock(other, kSize, kSize);
+        other->letGo();
         return clickEvent(IdRetry);
     });
     CustFunc(nullptr).editCustomer();
-    ::close(other);
     EXPECT_TRUE(steps.done());
     EXPECT_EQ(message, "Unable to obtain required file lock.");
     EXPECT_EQ(fieldText(stored(1).shipStreet1), "7 New Rd");
@@ -400,11 +395,9 @@ TEST_F(CustFuncTest, EditSaveRetriesALockedRecordWithTheFormKept) {
 // Retry once it let go adds the customer with the number after the last.
 TEST_F(CustFuncTest, NewCustomerWaitsForTheNumberIndex) {
     addCustomer("Adams");
-    sharedMode = true;
-    NoWait noWait;
-    ScopedEnv env(noWait);
-    const int other = ::open(dir.file("CUSTNUM.IDX").c_str(), O_RDWR);
-    ASSERT_TRUE(regionlock::tryLock(other, 0, 1 << 20));
+    shareDataDirectory();
+    OtherWorkstation other(dir.file("CUSTNUM.IDX"), 0, 1 << 20);
+    ASSERT_TRUE(other.holds());
     {
         CustFunc cust(nullptr);
         EXPECT_EQ(cust.nextNumber(), -1);
@@ -418,12 +411,11 @@ TEST_F(CustFuncTest, NewCustomerWaitsForTheNumberIndex) {
     TestDisplay& steps = startSteps();
     steps.then([](const ScreenState&) { return setTextEvent(101, "Baker"); });
     steps.then([](const ScreenState&) { return clickEvent(1); });
-    steps.then([other](const ScreenState&) {
-        regionlock::unlock(other, 0, 1 << 20);
+    steps.then([&other](const ScreenState&) {
+        other.letGo();
         return clickEvent(IdRetry);
     });
     EXPECT_EQ(CustFunc(nullptr).newCustomer(""), 1);
-    ::close(other);
     EXPECT_TRUE(steps.done());
     EXPECT_EQ(stored(2).number, 2);
     EXPECT_EQ(fieldText(stored(2).lastName), "Baker");
@@ -432,15 +424,12 @@ TEST_F(CustFuncTest, NewCustomerWaitsForTheNumberIndex) {
 
 TEST_F(CustFuncTest, NewCustomerWaitsForTheEndOfTheFile) {
     addCustomer("Adams");
-    sharedMode = true;
-    NoWait noWait;
-    ScopedEnv env(noWait);
-    const int other = ::open(dir.file("CUST.DAT").c_str(), O_RDWR);
-    ASSERT_TRUE(regionlock::tryLock(other, 2 * kSize, kSize));
+    shareDataDirectory();
+    OtherWorkstation other(dir.file("CUST.DAT"), 2 * kSize, kSize);
+    ASSERT_TRUE(other.holds());
     start({"expect dialog 1008", "set 101 Baker", "click 1",
            "expect message Unable to obtain required file lock.", "answer Cancel"});
     EXPECT_EQ(CustFunc(nullptr).newCustomer(""), -1);
-    ::close(other);
     EXPECT_EQ(finish(), ScriptDisplay::Passed) << transcript();
     EXPECT_EQ(dir.read("CUST.DAT").size(), 2u * kSize);
     EXPECT_EQ(keys("CUSTNUM.IDX"), std::vector<std::string>{"00000001@664"});

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -9,18 +12,56 @@
 
 #include "sales/ARFunc.h"
 #include "services/RecordFileUiImpl.h"
+#include "storage/Env.h"
+#include "storage/FileServices.h"
 #include "storage/IndexEngine.h"
 #include "storage/RecordFileUi.h"
+#include "storage/RegionLock.h"
 #include "storage/TextField.h"
 #include "tests/support/ScriptedProgram.h"
 #include "tests/support/StepDisplay.h"
+
+// Another workstation holding [start, start + length) of a data file until it lets go or goes.
+class OtherWorkstation {
+  public:
+    OtherWorkstation(const std::string& path, off_t start, off_t length)
+        : fd_(::open(path.c_str(), O_RDWR)), start_(start), length_(length) {
+        held_ = fd_ >= 0 && regionlock::tryLock(fd_, start, length);
+    }
+    ~OtherWorkstation() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    OtherWorkstation(const OtherWorkstation&) = delete;
+    OtherWorkstation& operator=(const OtherWorkstation&) = delete;
+
+    bool holds() const { return held_; }
+    void letGo() {
+        if (held_) regionlock::unlock(fd_, start_, length_);
+        held_ = false;
+    }
+
+  private:
+    int fd_;
+    off_t start_, length_;
+    bool held_ = false;
+};
 
 // The scripted-program fixture with the record-file questions asked through the real message
 // boxes, and a display of steps that may act on the files between two inputs.
 class SalesTest : public ScriptedProgramTest {
   protected:
     SalesTest() : scopedUi_(ui_) {}
-    ~SalesTest() override { stepApp_.reset(); }
+    ~SalesTest() override {
+        stepApp_.reset();
+        Env::install(nullptr);
+    }
+
+    // The data directory shared with other workstations: every lock is taken, and a lock
+    // attempt that fails waits a millisecond before the next instead of half a second.
+    void shareDataDirectory() {
+        sharedMode = true;
+        Env::install(&shortWait_);
+    }
 
     TestDisplay& startSteps() {
         stepApp_.reset();
@@ -66,6 +107,11 @@ class SalesTest : public ScriptedProgramTest {
     }
 
   private:
+    struct ShortWait : Env {
+        void delayMilliseconds(int) override { ::usleep(1000); }
+    };
+
+    ShortWait shortWait_;
     RecordFileUiImpl ui_;
     ScopedRecordFileUi scopedUi_;
     std::unique_ptr<TestDisplay> steps_;
