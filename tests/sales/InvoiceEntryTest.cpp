@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "inventory/CodeFunc.h"
+#include "inventory/SerialFunc.h"
 #include "platform/Control.h"
 #include "platform/zFormDialog.h"
 #include "sales/CustFunc.h"
@@ -22,6 +23,7 @@
 namespace {
 
 constexpr int32_t kHeaderSize = 645;
+constexpr int32_t kCodeSize = int32_t(sizeof(TStockCode));
 
 class InvoiceEntryTest : public SalesTest {
   protected:
@@ -324,6 +326,50 @@ TEST_F(InvoiceEntryTest, ShipToTextsAreStoredTrimmed) {
     const TInvoiceHeader h = invoice();
     EXPECT_EQ(fieldText(h.altName), "Dock 4");
     EXPECT_EQ(fieldText(h.altZip), "12345");
+}
+
+// A serialized code: the price in the serial item dialog, then the units of the sale; the
+// quantity is the number of units entered.
+TEST_F(InvoiceEntryTest, SerializedLineTakesItsQuantityFromItsUnits) {
+    addCustomer("Smith");
+    addCode("TV", "TELEVISION", 300, 250);
+    {
+        CodeFunc f(nullptr);
+        const int h = f.openDataFile(FileServices::kReadWrite);
+        ASSERT_EQ(f.readRecord(h, kCodeSize), 1);
+        f.record().serialized = 1;
+        f.writeRecord(h, kCodeSize);
+        f.closeDataFile();
+        SortedSerialItems units(10, 10);
+        units.insert(new TSerialStruct("TV", "S1"));
+        ASSERT_EQ(1, SerialFunc(nullptr).updateSerials(units, kReceiving, 0));
+    }
+    run({"set 101 #1",
+         "click 1",
+         "click 1",
+         "click 91",
+         "set 103 TV",
+         "click 1",
+         "expect dialog 1030",
+         "expect text 111 0.00",
+         "set 112 240",
+         "click 1",
+         "expect dialog 1023",
+         "click 91",
+         "expect dialog 1021",
+         "set 101 S1",
+         "click 1",
+         "expect dialog 1023",
+         "click 94",
+         "expect dialog 1028",
+         "expect text 102 TV               TELEVISION                 1.00   240.00     240.00",
+         "click 94",
+         "set 104 240",
+         "click 1",
+         "click 2"});
+    EXPECT_EQ(item(1).quantity, 1.0f);
+    EXPECT_EQ(item(1).unitPrice, 240.0f);
+    EXPECT_EQ(item(1).serialized, 1);
 }
 
 // ---- the line dialog's operations
