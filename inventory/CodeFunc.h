@@ -6,15 +6,23 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "inventory/SerialFunc.h"
 #include "storage/Collections.h"
 #include "storage/KeyIndex.h"
 #include "storage/RecordFile.h"
 #include "storage/TStockCode.h"
+#include "storage/TextField.h"
 
 class TLineItem;
 class ProgressUi;
+
+// COUNT.IDX: the code of each live record.
+inline const std::array<IndexSpec<TStockCode>, 1> kCodeIndex = {{
+    {"COUNT.IDX", KeyIndex::kUniqueKeys,
+     [](const TStockCode& r, int32_t) { return std::string(fieldText(r.code)); }},
+}};
 
 // Cost methods of the configuration.
 inline constexpr int kLastCost = 0;
@@ -29,6 +37,10 @@ void putVendorHistory(TStockCode& record, std::string_view vendor, float unitCos
 // is non-depleting on hand and on order.
 void applyReceipt(TStockCode& record, float quantity, float unitCost, float onOrderChange,
                   std::string_view vendor, int costMethod, int16_t pricePrecision);
+
+// An edit saved over the record as it is now on the disk: the fields the user changed
+// (shown -> entered), and on hand moved by the user's change.
+void mergeEditedCode(TStockCode& disk, const TStockCode& shown, const TStockCode& entered);
 
 // COUNT.DAT, one stock code per record, found by its code through COUNT.IDX (unique). The file
 // layer and the postings work on a handle and an index the caller opened; every other
@@ -86,6 +98,35 @@ class CodeFunc : public SerialFunc {
     // Copies the record buffer into a document line; the line's document fields stay.
     void fillLineItem(TLineItem& line) const;
 
+    // Selection. askCode: the entry dialog of the mode starting with code; OK puts the text
+    // typed, trimmed, into code (1); Cancel leaves it (-1). runCodeDialog: the stock code
+    // dialog on the record buffer, stored after OK (1); Cancel -1.
+    int16_t askCode(int mode, std::string& code);
+    int16_t runCodeDialog();
+    // The offset of an existing code (its text in code), -1 when the user cancelled.
+    int32_t promptCode(int mode, std::string& code);
+    // A code chosen (or created) into the line: 1; -1 cancelled or the file not read.
+    int16_t selectCode(TLineItem& line);
+    // 1 when a line was chosen (code then holds its code); 0 otherwise.
+    int16_t selectFromList(std::string& code);
+    // The list lines of the typed text, in code order: 1, or 0 when the file was not opened,
+    // nothing lies at or after the prefix (5004 shown) or the progress window was cancelled.
+    int16_t listCodes(const std::string& code, std::vector<std::string>& lines);
+    // 1 after OK (criteria stored), -1 after Cancel.
+    int16_t secondaryCriteria(const std::string& typed);
+
+    // The stock code commands. newCode: code empty asks for it; 1 when the record was written.
+    int16_t newCode(std::string code);
+    void editCode();
+    void cloneCode();
+    void deleteCode();
+    void renameCode();
+    void mergeCodes();
+    void queryCode();
+    void undeleteCode();
+    // New from the menu: the code asked.
+    void newCodeCommand() { newCode(std::string()); }
+
     // Maintenance: command 158 and the batch run.
     int16_t verifyIndex();
     int16_t pack();
@@ -94,6 +135,16 @@ class CodeFunc : public SerialFunc {
     int16_t setAllocatedQuantities(CDSummaryDCollection& items);
 
   private:
+    // The entry of a target code that must not exist yet (Clone, Rename): 1 with the code,
+    // -1 after Cancel.
+    int16_t askNewTarget(std::string& target);
+    // The source and target of Clone, Rename and Merge: 1, or -1 when the user cancelled.
+    int16_t askSourceAndTarget(std::string& source, int32_t& sourceOffset, std::string& target,
+                               bool targetExists);
+    void renameOrMerge(bool merge);
+    // Runs saveEdit (or cancelEdit) again while the lock is not had and the user asks Retry.
+    int16_t saveEditing(int32_t offset, const std::function<bool(TStockCode&)>& change);
+
     enum class OnLockFailure { ask, skip };
     // Finds, locks, reads the live record of code, lets change alter it (false: leave it) and
     // writes it back. 1, or -1 when nothing was written.

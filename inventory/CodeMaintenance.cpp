@@ -13,11 +13,6 @@
 
 namespace {
 
-const std::array<IndexSpec<TStockCode>, 1> kCodeIndex = {{
-    {"COUNT.IDX", KeyIndex::kUniqueKeys,
-     [](const TStockCode& r, int32_t) { return std::string(fieldText(r.code)); }},
-}};
-
 constexpr uint16_t kPurgeBatch = 2000;
 
 float projected(const TStockCode& record) {

@@ -14,6 +14,7 @@
 
 class Window;
 class ProgressUi;
+struct SerialRange;
 
 // Document types of updateSerials.
 inline constexpr int16_t kReceiving = 1;
@@ -96,6 +97,30 @@ class SerialFunc {
     // Command 153.
     void setStockNumberSequence();
 
+    // Serial entry of a document line (modes 1 receiving, 2 sale, 3 return): the dialog on the
+    // line's units, changed in place whether it ends with OK or Cancel; always 1. In mode 3
+    // originalInvoice names the invoice the units must be on.
+    int16_t serialProcessing(Window* owner, std::string_view code, SortedSerialItems& units,
+                             int mode);
+    // The units not marked removed.
+    static uint16_t countOpenSerials(const TSerialDCollection& units);
+    // The cost of every unit, the removed ones included; 0 for none.
+    static float serialCostTotal(const TSerialDCollection& units);
+    // 1 when units holds the unit's code and serial (with the message when asked), else 0.
+    int16_t isDuplicateSerial(const TSerialStruct& unit, const SortedSerialItems& units,
+                              bool showMessage);
+    // 1 when the pair is acceptable (ending filled in when empty; range described), else its
+    // message and -1.
+    int16_t validateSerialRange(Window* owner, const std::string& beginning, std::string& ending,
+                                SerialRange& range);
+    // A unit's line in the processing list.
+    static std::string formatUnitLine(const TSerialStruct& unit);
+
+    // The actions of the processing dialog; each answers the index to select (-1: none new).
+    int insertSerials(Window* owner, std::string_view code, SortedSerialItems& units, int mode);
+    int editLineUnit(Window* owner, SortedSerialItems& units, int index, int mode);
+    int toggleLineUnit(Window* owner, SortedSerialItems& units, int index, int mode);
+
     // Maintenance: command 160 and the batch run.
     int16_t verifyIndexes();
     int16_t packSerials();
@@ -124,6 +149,13 @@ class SerialFunc {
     Index soIndex_{"SERSO.IDX", KeyIndex::kEqualKeys};
 
   private:
+    int16_t askSerialRange(Window* owner, std::string& beginning, std::string& ending,
+                           SerialRange& range);
+    int16_t acceptStockUnit(Window* owner, int handle, std::string_view code,
+                            std::string_view serial, int mode, TSerialStruct& unit);
+    int insertLineUnit(SortedSerialItems& units, const TSerialStruct& unit);
+    int pickSerialsFromStock(std::string_view code, SortedSerialItems& units);
+
     static int16_t openIndex(Index& index);
     static int16_t closeIndex(Index& index);
     static int16_t addEntry(Index& index, const std::string& key, int32_t offset);

@@ -16,7 +16,31 @@ std::array<CodeScanFn, 3>& codeScans() {
     return scans;
 }
 
+std::array<CodeHolderAnswers, 4>& codeHolders() {
+    static std::array<CodeHolderAnswers, 4> holders;
+    return holders;
+}
+
 }  // namespace
+
+void registerCodeHolder(CodeHolder holder, CodeHolderAnswers answers) {
+    codeHolders()[std::size_t(holder)] = std::move(answers);
+}
+
+int16_t codeInUse(CodeHolder holder, Window* owner, std::string_view code) {
+    const auto& answer = codeHolders()[std::size_t(holder)].inUse;
+    return answer ? answer(owner, code) : kCodeNotChecked;
+}
+
+int16_t canRenameCode(CodeHolder holder, Window* owner, std::string_view code) {
+    const auto& answer = codeHolders()[std::size_t(holder)].canRename;
+    return answer ? answer(owner, code) : int16_t(-1);
+}
+
+int16_t renameCode(CodeHolder holder, Window* owner, std::string_view from, std::string_view to) {
+    const auto& answer = codeHolders()[std::size_t(holder)].rename;
+    return answer ? answer(owner, from, to) : int16_t(-1);
+}
 
 void registerScan(SerialScan scan, SerialScanFn answer) {
     serialScans()[std::size_t(scan)] = std::move(answer);
@@ -39,6 +63,7 @@ int16_t ask(CodeScan scan, Window* owner, CDSummaryDCollection& codes) {
 void clearScans() {
     serialScans() = {};
     codeScans() = {};
+    codeHolders() = {};
 }
 
 }  // namespace usage

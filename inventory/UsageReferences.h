@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string_view>
 
 class Window;
 class SortedSerialItems;
@@ -36,6 +37,39 @@ void registerScan(CodeScan scan, CodeScanFn answer);
 
 int16_t ask(SerialScan scan, Window* owner, SortedSerialItems& units);
 int16_t ask(CodeScan scan, Window* owner, CDSummaryDCollection& codes);
+
+// The documents that may hold a stock code on their lines; each registers what it knows of one
+// code at start-up.
+enum class CodeHolder {
+    orders,          // OrderFunc: stockCodeHasOrders, renameStockCode
+    invoices,        // InvoiceFunc: codeOnInvoices, renameItemCode
+    purchaseOrders,  // POFunc: stockCodeHasPOs, renameStockCode
+    serviceOrders,   // SOFunc: stockCodeHasSOs, renameStockCode
+};
+
+// Answers of the in-use question.
+inline constexpr int16_t kCodeInUse = 1;
+inline constexpr int16_t kCodeUnused = 0;
+inline constexpr int16_t kCodeNotChecked = -1;
+
+struct CodeHolderAnswers {
+    // kCodeInUse, kCodeUnused, or kCodeNotChecked (its file could not be read).
+    std::function<int16_t(Window* owner, std::string_view code)> inUse;
+    // 1 when the holder's file opens and no line of the code refuses a rename (an order line
+    // being shipped, a purchase-order line that blocks it); anything else: it cannot.
+    std::function<int16_t(Window* owner, std::string_view code)> canRename;
+    // Renames the code in every line that holds it: 1, or -1 when not all were changed.
+    std::function<int16_t(Window* owner, std::string_view from, std::string_view to)> rename;
+};
+
+// An empty answer withdraws the holder.
+void registerCodeHolder(CodeHolder holder, CodeHolderAnswers answers);
+
+// The holder's answers; an unregistered holder answers kCodeNotChecked, cannot rename and
+// renames nothing (-1).
+int16_t codeInUse(CodeHolder holder, Window* owner, std::string_view code);
+int16_t canRenameCode(CodeHolder holder, Window* owner, std::string_view code);
+int16_t renameCode(CodeHolder holder, Window* owner, std::string_view from, std::string_view to);
 
 // Withdraws every answer (tests, between runs).
 void clearScans();

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "inventory/POFunc.h"
 #include "platform/zApp.h"
 #include "services/RecordFileUiImpl.h"
 #include "shell/AppMain.h"
@@ -47,6 +48,7 @@ int runProgram(Display& display, ResourceSet resources, const std::string& progr
     {
         RecordFileUiImpl recordUi;
         ScopedRecordFileUi installed(recordUi);
+        registerPurchaseOrderAnswers();
         zApp app(display, std::move(resources));
         app.setProgramDirectory(programDir);
         status = appMain(app);

@@ -1,0 +1,281 @@
+// Serial units of a document line: ranges, and the processing dialog played on the script
+// display over fixture units.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "inventory/SerialEntry.h"
+#include "inventory/SerialFunc.h"
+#include "services/RecordFileUiImpl.h"
+#include "storage/FileServices.h"
+#include "tests/inventory/InventoryTestSupport.h"
+#include "tests/support/ScriptedProgram.h"
+
+using namespace invtest;
+
+namespace {
+
+TEST(SerialRangeTest, ChecksAndGeneratesRanges) {
+    struct Case {
+        const char* beginning;
+        const char* ending;
+        RangeCheck check;
+        std::vector<std::string> serials;  // all of them, or the first and the last
+        std::size_t count;
+    };
+    const Case cases[] = {
+        {"A0098", "A0102", RangeCheck::accepted, {"A0098", "A0099", "A0100", "A0101", "A0102"}, 5},
+        {"99", "105", RangeCheck::accepted, {"99", "100", "101", "102", "103", "104", "105"}, 7},
+        {"19", "105", RangeCheck::accepted, {"19", "105"}, 87},
+        {"AB12", "AB9", RangeCheck::lengths, {}, 0},
+        {"A1B", "A2C", RangeCheck::numeric, {}, 0},
+        {"X50", "X40", RangeCheck::reversed, {}, 0},
+        {"ab10", "AB12", RangeCheck::accepted, {"ab10", "ab11", "ab12"}, 3},
+        {"X1-5", "X2-5", RangeCheck::numeric, {}, 0},
+        {"12/", "", RangeCheck::numeric, {}, 0},
+        {"A12B", "", RangeCheck::numeric, {}, 0},
+        {"S7", "", RangeCheck::accepted, {"S7"}, 1},
+        {"12345678901",
+         "12345678903",
+         RangeCheck::accepted,
+         {"12345678901", "12345678902", "12345678903"},
+         3},
+        {"1", "40000", RangeCheck::tooMany, {}, 0},
+        {"1", "32767", RangeCheck::accepted, {"1", "32767"}, 32767},
+        {"ABC?", "", RangeCheck::pick, {}, 0},
+        {"", "5", RangeCheck::emptyBeginning, {}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.beginning) + " " + c.ending);
+        std::string ending = c.ending;
+        SerialRange range;
+        ASSERT_EQ(c.check, checkSerialRange(c.beginning, ending, range));
+        if (c.check != RangeCheck::accepted) continue;
+        const std::vector<std::string> serials = generateSerialRange(range);
+        ASSERT_EQ(c.count, serials.size());
+        if (c.serials.size() == serials.size()) {
+            EXPECT_EQ(c.serials, serials);
+        } else {
+            EXPECT_EQ(c.serials.front(), serials.front());
+            EXPECT_EQ(c.serials.back(), serials.back());
+        }
+    }
+}
+
+TEST(SerialRangeTest, CountsOpenUnitsAndTotalsEveryCost) {
+    SortedSerialItems units(4, 4);
+    EXPECT_EQ(0.0f, SerialFunc::serialCostTotal(units));
+    TSerialStruct a = unit("TV", "A1");
+    a.cost = 10;
+    TSerialStruct b = unit("TV", "A2");
+    b.cost = 5;
+    b.deleted = 1;
+    units.insert(new TSerialStruct(a));
+    units.insert(new TSerialStruct(b));
+    EXPECT_EQ(1, SerialFunc::countOpenSerials(units));
+    EXPECT_EQ(15.0f, SerialFunc::serialCostTotal(units));
+}
+
+class SerialEntryTest : public ScriptedProgramTest {
+  protected:
+    SerialEntryTest() : units(50, 50) {}
+
+    void seed(std::vector<TSerialStruct> records) {
+        SerialFunc f(nullptr);
+        const int h = f.openDataFile(FileServices::kReadWrite);
+        f.openIndexes();
+        for (TSerialStruct& u : records) {
+            const int32_t at = f.writeUnit(h, 0, u);
+            f.addKeys(std::string(fieldText(u.stockCode)), fieldText(u.serialNumber), u.stockNumber,
+                      at);
+        }
+        f.closeIndexes();
+        f.closeDataFile();
+    }
+    // Runs the dialog in the mode over units while the script plays.
+    void process(std::vector<std::string> script, int mode, int32_t originalInvoice = 0) {
+        start(std::move(script));
+        SerialFunc f(nullptr);
+        f.originalInvoice = originalInvoice;
+        EXPECT_EQ(1, f.serialProcessing(nullptr, "TV", units, mode));
+        EXPECT_EQ(finish(), ScriptDisplay::Passed) << transcript();
+    }
+    std::vector<std::string> serials() const {
+        std::vector<std::string> all;
+        for (uint16_t i = 0; i < units.count(); ++i) {
+            const TSerialStruct* u = *units.at(i);
+            all.push_back((u->deleted ? "*" : "") + std::string(fieldText(u->serialNumber)));
+        }
+        return all;
+    }
+
+    RecordFileUiImpl questions;
+    ScopedRecordFileUi installQuestions{questions};
+    SortedSerialItems units;
+};
+
+// Receiving: a search, a refused range shown again as typed, then the range; a duplicate is
+// dropped with its message, and Cancel keeps what was entered.
+TEST_F(SerialEntryTest, ReceivingEntersNewSerialNumbers) {
+    process({"expect dialog 1023",
+             "click 91",
+             "expect dialog 1021",
+             "set 101 A?",
+             "click 1",
+             "expect message Serial number searches are not available during receiving.",
+             "answer OK",
+             "expect dialog 1021",
+             "set 101 A0102",
+             "set 102 A0098",
+             "click 1",
+             "expect message The Serial Numbers entered are reversed.",
+             "answer OK",
+             "expect dialog 1021",
+             "expect text 101 A0102",
+             "expect text 102 A0098",
+             "set 101 A0098",
+             "set 102 A0102",
+             "click 1",
+             "expect dialog 1023",
+             "expect text 101 A0102",
+             "click 91",
+             "expect dialog 1021",
+             "set 101 A0100",
+             "set 102 ",
+             "click 1",
+             "expect message Serial number A0100 has already been entered.",
+             "answer OK",
+             "expect dialog 1023",
+             "click 2"},
+            1);
+    EXPECT_EQ((std::vector<std::string>{"A0098", "A0099", "A0100", "A0101", "A0102"}), serials());
+}
+
+TEST_F(SerialEntryTest, ARangeRefusalsShowTheirMessages) {
+    process({"expect dialog 1023",
+             "click 91",
+             "expect dialog 1021",
+             "set 101 AB12",
+             "set 102 AB9",
+             "click 1",
+             "expect message Beginning and Ending strings must be the same length.",
+             "answer OK",
+             "expect dialog 1021",
+             "set 101 A1B",
+             "set 102 A2C",
+             "click 1",
+             "expect message Differing portion of serial numbers must be numeric only.",
+             "answer OK",
+             "expect dialog 1021",
+             "set 101 1",
+             "set 102 40000",
+             "click 1",
+             "expect message A range may hold at most 32767 serial numbers.",
+             "answer OK",
+             "expect dialog 1021",
+             "set 101 ",
+             "click 1",
+             "expect dialog 1021",
+             "click 2",
+             "expect dialog 1023",
+             "click 94"},
+            1);
+    EXPECT_TRUE(serials().empty());
+}
+
+// A sale of ten serial numbers of which three are sold: three messages, seven units.
+TEST_F(SerialEntryTest, ASaleTakesOnlyUnitsInStock) {
+    std::vector<TSerialStruct> records;
+    for (int n = 1; n <= 10; ++n) {
+        const std::string serial = "S" + std::to_string(100 + n);
+        records.push_back(unit("TV", serial.c_str(), n, n % 3 == 0 ? 500 : 0));
+    }
+    seed(records);
+    std::vector<std::string> script = {"expect dialog 1023", "click 91",     "expect dialog 1021",
+                                       "set 101 S101",       "set 102 S110", "click 1"};
+    for (const char* sold : {"S103", "S106", "S109"}) {
+        script.push_back(std::string("expect message Serial number ") + sold +
+                         " is not in stock and will not be inserted into invoice.");
+        script.push_back("answer OK");
+    }
+    script.insert(script.end(), {"expect dialog 1023", "click 94"});
+    process(script, 2);
+    EXPECT_EQ((std::vector<std::string>{"S101", "S102", "S104", "S105", "S107", "S108", "S110"}),
+              serials());
+    EXPECT_EQ(2, (*units.at(1))->stockNumber);  // a copy of the record
+}
+
+// A return takes only units on the original invoice; Delete there only stars, and restores.
+TEST_F(SerialEntryTest, AReturnTakesUnitsOfTheOriginalInvoice) {
+    seed({unit("TV", "R1", 1, 77), unit("TV", "R2", 2, 78)});
+    process(
+        {"expect dialog 1023", "click 91", "expect dialog 1021", "set 101 R1", "set 102 R2",
+         "click 1",
+         "expect message Serial number R2 is not no the original invoice and will not be "
+         "inserted.",
+         "answer OK", "expect dialog 1023", "click 91", "expect dialog 1021", "set 101 R?",
+         "click 1", "expect dialog 1023", "click 92", "expect message Confirm deletion of Item: R1",
+         "answer OK", "expect dialog 1023", "expect text 101 *R1"},
+        3, 77);
+    EXPECT_EQ((std::vector<std::string>{"*R1"}), serials());
+    process({"expect dialog 1023", "key Delete 101", "expect text 101  R1", "click 94"}, 3, 77);
+    EXPECT_EQ((std::vector<std::string>{"R1"}), serials());
+}
+
+// "ABC?" lists the units of the code in stock and not on the line, whatever the text; the
+// list sorts a9 first, though the file holds it after P1.
+TEST_F(SerialEntryTest, APickFromStockLeavesOutUnitsOnTheLineOrLinked) {
+    TSerialStruct onRma = unit("TV", "P4", 4, 0, 0, 0, 9);
+    TSerialStruct dated = unit("TV", "p2", 2);
+    setFieldText(dated.dateReceived, "20261201");
+    seed({unit("TV", "P1", 1), dated, unit("TV", "P3", 3, 55), onRma, unit("TV", "P5", 5, 0, 8),
+          unit("TVX", "P6", 6), unit("TV", "P7", 7), unit("TV", "a9", 9)});
+    units.insert(new TSerialStruct(unit("TV", "P7", 7)));
+    process({"expect dialog 1023", "click 91", "expect dialog 1021", "set 101 ABC?", "click 1",
+             "expect dialog 1119", "dump", "select 101 p2", "select 101 P1", "click 1",
+             "expect dialog 1023", "click 94"},
+            2);
+    EXPECT_TRUE(transcriptHas("TV                p2                 2    12/01/2026"))
+        << transcript();
+    for (const char* left : {"P3", "P4", "P5", "P6"}) EXPECT_FALSE(transcriptHas(left)) << left;
+    EXPECT_EQ((std::vector<std::string>{"P1", "P7", "p2"}), serials());
+}
+
+// Delete removes a unit entered here; a loaded one is starred; the lines cut at 11.
+TEST_F(SerialEntryTest, DeleteRemovesANewUnitAndStarsALoadedOne) {
+    TSerialStruct loaded = unit("TV", "LOADED-SERIAL-99", 4);
+    loaded.loadedOffset = 98;
+    units.insert(new TSerialStruct(loaded));
+    units.insert(new TSerialStruct(unit("TV", "NEW1")));
+    process({"expect dialog 1023", "expect text 101  LOADED-SERI   4          TV", "key Delete 101",
+             "expect message Confirm deletion of Item: LOADED-SERIAL-99", "answer OK",
+             "expect text 101 *LOADED-SERI", "select 101 NEW1", "click 92",
+             "expect message Confirm deletion of Item: NEW1", "answer OK", "expect dialog 1023",
+             "click 94"},
+            2);
+    EXPECT_EQ((std::vector<std::string>{"*LOADED-SERIAL-99"}), serials());
+}
+
+TEST_F(SerialEntryTest, EditRefusesASerialTheLineHoldsAndResorts) {
+    units.insert(new TSerialStruct(unit("TV", "A1")));
+    units.insert(new TSerialStruct(unit("TV", "B1")));
+    process({"expect dialog 1023", "dblclick 101", "expect dialog 1022", "set 101 B1", "click 1",
+             "expect message Serial number B1 has already been entered.", "answer OK",
+             "expect dialog 1023", "click 90", "expect dialog 1022", "set 101 C1", "click 1",
+             "expect dialog 1023", "expect text 101 C1", "click 94"},
+            1);
+    EXPECT_EQ((std::vector<std::string>{"B1", "C1"}), serials());
+}
+
+TEST_F(SerialEntryTest, AnEmptyLineGraysEditAndDelete) {
+    start({"expect dialog 1023", "click 94"});
+    SerialFunc f(nullptr);
+    SerialProcessingDlg dlg(nullptr, f, "TV", units, 1);
+    EXPECT_FALSE(dlg.control(90).enabled());
+    EXPECT_FALSE(dlg.control(92).enabled());
+    dlg.exec();
+    EXPECT_EQ(finish(), ScriptDisplay::Passed) << transcript();
+}
+
+}  // namespace
