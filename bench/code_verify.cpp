@@ -3,49 +3,14 @@
 //
 //   code_verify [--records N] [--dir DIR]
 
-#include <stdlib.h>
-
-#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
-#include <vector>
 
+#include "bench/BenchCodes.h"
 #include "inventory/CodeFunc.h"
-#include "storage/TDataPaths.h"
-#include "storage/TStockCode.h"
-#include "storage/TextField.h"
-
-namespace {
-
-using Clock = std::chrono::steady_clock;
-
-long millisecondsSince(Clock::time_point start) {
-    return long(
-        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
-}
-
-void writeCodes(const std::string& path, int count) {
-    FILE* f = std::fopen(path.c_str(), "wb");
-    TStockCode record{};
-    const float version = 4.0f;
-    std::memcpy(record.reserved, &version, sizeof version);
-    std::fwrite(&record, sizeof record, 1, f);
-    record = TStockCode{};
-    for (int n = 1; n <= count; ++n) {
-        char code[16];
-        // Codes in a shuffled order, so that the index is not built from sorted input.
-        std::snprintf(code, sizeof code, "K%07d", int((int64_t(n) * 7919) % 1000003));
-        setFieldText(record.code, code);
-        setFieldText(record.description, "Stock item");
-        record.onHand = float(n % 17);
-        std::fwrite(&record, sizeof record, 1, f);
-    }
-    std::fclose(f);
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
     int count = 1000000;
@@ -54,26 +19,28 @@ int main(int argc, char** argv) {
         if (std::strcmp(argv[i], "--records") == 0) count = std::atoi(argv[i + 1]);
         if (std::strcmp(argv[i], "--dir") == 0) base = argv[i + 1];
     }
-    std::string pattern = base + "/kvcode-XXXXXX";
-    if (!mkdtemp(pattern.data())) {
-        std::fprintf(stderr, "code_verify: cannot make a directory in %s\n", base.c_str());
-        return 1;
-    }
-    const std::filesystem::path dir = pattern;
-    setFieldText(pathRecord->dataDirectory, dir.string());
-    writeCodes((dir / "COUNT.DAT").string(), count);
+    const std::filesystem::path dir = bench::scratchDataDirectory(base, "kvcode");
+    if (dir.empty()) return 1;
+    bench::writeCodeFile(dir / "COUNT.DAT", count, [](int n, TStockCode& record) {
+        char code[16];
+        // Codes in a shuffled order, so that the index is not built from sorted input.
+        std::snprintf(code, sizeof code, "K%07d", int((int64_t(n) * 7919) % 1000003));
+        setFieldText(record.code, code);
+        setFieldText(record.description, "Stock item");
+        record.onHand = float(n % 17);
+    });
 
     CodeFunc codes(nullptr);
     codes.verifyIndex();  // builds the index
 
-    Clock::time_point start = Clock::now();
+    bench::Clock::time_point start = bench::Clock::now();
     codes.verifyIndex();
-    const long check = millisecondsSince(start);
+    const long check = bench::millisecondsSince(start);
 
     std::filesystem::remove(dir / "COUNT.IDX");
-    start = Clock::now();
+    start = bench::Clock::now();
     codes.verifyIndex();
-    const long rebuild = millisecondsSince(start);
+    const long rebuild = bench::millisecondsSince(start);
 
     std::filesystem::remove_all(dir);
     std::printf("code-verify records=%d check_ms=%ld rebuild_ms=%ld\n", count, check, rebuild);

@@ -3,8 +3,6 @@
 //
 //   po_post [--codes N] [--runs R] [--dir DIR]
 
-#include <stdlib.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -13,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchCodes.h"
 #include "inventory/POFunc.h"
 #include "storage/FileServices.h"
 #include "storage/TDataPaths.h"
@@ -22,10 +21,11 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
 constexpr int kLines = 100;
 
-double millisecondsSince(Clock::time_point start) {
+// Milliseconds with their fraction: a save takes about one.
+double elapsedMs(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
@@ -33,21 +33,6 @@ std::string codeOf(int n) {
     char code[16];
     std::snprintf(code, sizeof code, "K%07d", int((int64_t(n) * 7919) % 1000003));
     return code;
-}
-
-void writeCodes(const std::string& path, int count) {
-    FILE* f = std::fopen(path.c_str(), "wb");
-    TStockCode record{};
-    const float version = 4.0f;
-    std::memcpy(record.reserved, &version, sizeof version);
-    std::fwrite(&record, sizeof record, 1, f);
-    record = TStockCode{};
-    for (int n = 1; n <= count; ++n) {
-        setFieldText(record.code, codeOf(n));
-        setFieldText(record.description, "Stock item");
-        std::fwrite(&record, sizeof record, 1, f);
-    }
-    std::fclose(f);
 }
 
 void addLines(POFunc& po, int count, int step) {
@@ -76,15 +61,13 @@ int main(int argc, char** argv) {
         if (std::strcmp(argv[i], "--runs") == 0) runs = std::max(1, std::atoi(argv[i + 1]));
         if (std::strcmp(argv[i], "--dir") == 0) base = argv[i + 1];
     }
-    std::string pattern = base + "/kvpo-XXXXXX";
-    if (!mkdtemp(pattern.data())) {
-        std::fprintf(stderr, "po_post: cannot make a directory in %s\n", base.c_str());
-        return 1;
-    }
-    const std::filesystem::path dir = pattern;
-    setFieldText(pathRecord->dataDirectory, dir.string());
+    const std::filesystem::path dir = bench::scratchDataDirectory(base, "kvpo");
+    if (dir.empty()) return 1;
     sharedMode = true;
-    writeCodes((dir / "COUNT.DAT").string(), count);
+    bench::writeCodeFile(dir / "COUNT.DAT", count, [](int n, TStockCode& record) {
+        setFieldText(record.code, codeOf(n));
+        setFieldText(record.description, "Stock item");
+    });
     CodeFunc(nullptr).verifyIndex();  // builds COUNT.IDX
 
     std::vector<double> saves, receipts;
@@ -97,7 +80,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "po_post: the save failed\n");
             return 1;
         }
-        saves.push_back(millisecondsSince(start));
+        saves.push_back(elapsedMs(start));
 
         const int32_t number = po.header().poNumber;
         POFunc receiving(nullptr);
@@ -115,7 +98,7 @@ int main(int argc, char** argv) {
         receiving.headerFile().open(FileServices::kReadWrite);
         receiving.headerFile().write(at);
         receiving.headerFile().close();
-        receipts.push_back(millisecondsSince(start));
+        receipts.push_back(elapsedMs(start));
         if (receiving.header().completed != 1) {
             std::fprintf(stderr, "po_post: the PO did not complete\n");
             return 1;

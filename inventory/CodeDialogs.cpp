@@ -40,6 +40,20 @@ FieldOptions fieldOptions(const char (&)[N]) {
 
 }  // namespace
 
+void bindLineListCommands(Window& dialog, int listId, int insertId, int editId, int deleteId,
+                          const std::function<void(int)>& command) {
+    for (int id : {insertId, editId, deleteId}) dialog.onClick(id, [command, id] { command(id); });
+    dialog.onDoubleClick(listId, [command, editId] { command(editId); });
+    dialog.onKey(listId, Key::Insert, KeyPhase::Up, [command, insertId] {
+        command(insertId);
+        return true;
+    });
+    dialog.onKey(listId, Key::Delete, KeyPhase::Up, [command, deleteId] {
+        command(deleteId);
+        return true;
+    });
+}
+
 // ---- StockCodeEntryDlg
 
 const char* StockCodeEntryDlg::prompt(int mode) {
@@ -224,18 +238,9 @@ CodeLabelDlg::CodeLabelDlg(Window* parent, const std::vector<std::string>& lines
         control(ID_LABEL_DELETE).disable();
     }
     setFocus(ID_LABEL_LIST);
-    for (int command : {ID_LABEL_INSERT, ID_LABEL_EDIT, ID_LABEL_DELETE})
-        onClick(command, [this, command] { onCommand(command); });
+    bindLineListCommands(*this, ID_LABEL_LIST, ID_LABEL_INSERT, ID_LABEL_EDIT, ID_LABEL_DELETE,
+                         [this](int command) { onCommand(command); });
     onClick(2, [this] { onCommand(2); });
-    onDoubleClick(ID_LABEL_LIST, [this] { onCommand(ID_LABEL_EDIT); });
-    onKey(ID_LABEL_LIST, Key::Insert, KeyPhase::Up, [this] {
-        onCommand(ID_LABEL_INSERT);
-        return true;
-    });
-    onKey(ID_LABEL_LIST, Key::Delete, KeyPhase::Up, [this] {
-        onCommand(ID_LABEL_DELETE);
-        return true;
-    });
 }
 
 void CodeLabelDlg::onCommand(int command) {

@@ -12,6 +12,11 @@
 class TLineItem;
 class LIDCollection;
 
+// The handlers of a line list with Insert, Edit and Delete buttons: each button, a double click
+// (Edit) and the release of the Insert and Delete keys in the list run command with its id.
+void bindLineListCommands(Window& dialog, int listId, int insertId, int editId, int deleteId,
+                          const std::function<void(int)>& command);
+
 // The dialogs of the stock codes. Each is built, run with exec() (or run()) and read by its
 // caller.
 

@@ -17,6 +17,9 @@
 
 class TLineItem;
 class ProgressUi;
+class Control;
+class CodeLabelDlg;
+class zLabelDisplay;
 
 // COUNT.IDX: the code of each live record.
 inline const std::array<IndexSpec<TStockCode>, 1> kCodeIndex = {{
@@ -127,6 +130,21 @@ class CodeFunc : public SerialFunc {
     // New from the menu: the code asked.
     void newCodeCommand() { newCode(std::string()); }
 
+    // Stock labels. Command 226 prints from an empty label list; receiving passes the lines
+    // just received (the quantity of each, `now`, is its number of labels).
+    void stockLabelsCommand();
+    void printStockLabels(LIDCollection& lines);
+    // The label list dialog's buttons: insert (91), edit (90) and delete (92).
+    void stockLabelListCommand(int command, Control& list, Control& edit, Control& remove,
+                               CodeLabelDlg& dialog, LIDCollection& lines);
+    // Each 1 when the list changed, -1 otherwise.
+    int16_t addLabelLine(Control& list, LIDCollection& lines);
+    int16_t editLabelQuantity(Control& list, LIDCollection& lines);
+    int16_t removeLabelLine(Control& list, LIDCollection& lines);
+    // The quantity of the selected line; on OK its list text shows it.
+    int16_t askLabelQuantity(TLineItem& line, Control& list);
+    void printLabelSheet(zLabelDisplay& device, LIDCollection& lines, const std::string& kind);
+
     // Maintenance: command 158 and the batch run.
     int16_t verifyIndex();
     int16_t pack();
@@ -137,6 +155,10 @@ class CodeFunc : public SerialFunc {
     // The item of code in a code-ordered collection, made and inserted when there is none;
     // nullptr when no item can be had.
     static TCodeSummaryItem* summaryItemFor(CDSummaryDCollection& items, std::string_view code);
+
+  protected:
+    // COUNT.IDX while openIndex holds it open, for the walks of the reports.
+    KeyIndex* codeIndex() { return codeIndex_ ? &*codeIndex_ : nullptr; }
 
   private:
     // The entry of a target code that must not exist yet (Clone, Rename): 1 with the code,

@@ -135,6 +135,16 @@ inline constexpr ResourceUse kVendorResourceUses[] = {
     {ResourceKind::Control, ID_SELECT_PO_LIST, "SelectOutstandingPODlg", DLG_SELECT_PO},
 };
 
+// Column headings of the inventory reports (string table).
+#define STR_HEADING_OVERSTOCK 6001
+#define STR_HEADING_REORDER 6002
+#define STR_HEADING_SELECTIVE_STOCK 6003
+#define STR_HEADING_DISCOUNT_LIST 6004
+#define STR_HEADING_PRICE_LIST 6005
+#define STR_HEADING_STOCK_BY_CODE 6008
+#define STR_HEADING_STOCK_VALUE 6009
+#define STR_HEADING_MARGIN_LIST 6014
+
 // Dialog templates of the stock codes and their controls.
 #define DLG_STOCK_CODE_ENTRY 1000
 #define ID_CODE_ENTRY_PROMPT 102
@@ -214,11 +224,25 @@ inline constexpr ResourceUse kVendorResourceUses[] = {
 #define ID_SERIAL_EDIT 90
 #define ID_SERIAL_DELETE 92
 #define ID_SERIAL_OK 94
+#define DLG_SELECT_SERIAL 1040
+#define ID_SELECT_SERIAL_LIST 101
+#define DLG_SERIAL_ITEM 1041
+#define ID_SERIAL_ITEM_CODE 101
+#define ID_SERIAL_ITEM_SERIAL 102
+#define ID_SERIAL_ITEM_STOCK_NUMBER 103
+#define ID_SERIAL_ITEM_PO 104
+#define ID_SERIAL_ITEM_DATE 105
+#define ID_SERIAL_ITEM_COST 106
+#define ID_SERIAL_ITEM_INVOICE 107
+#define ID_SERIAL_ITEM_SO 108
+#define ID_SERIAL_ITEM_DELETED 109
 #define DLG_SELECT_SERIALS 1119
 #define ID_SELECT_SERIALS_LIST 101
 
 // Help topics of the dialogs.
 #define HELP_SERIAL_ENTRY 5030
+#define HELP_SELECT_SERIAL 5031
+#define HELP_SERIAL_ITEM 5032
 #define HELP_SERIAL_PROCESSING 5046
 #define HELP_SERIAL_MULTIPLE 5047
 #define HELP_SELECT_SERIALS 5128
@@ -265,6 +289,11 @@ inline constexpr ResourceUse kInventoryResourceUses[] = {
     {ResourceKind::Dialog, DLG_SERIAL_ENTRY, "SerialEntryDlg"},
     {ResourceKind::Dialog, DLG_SERIAL_PROCESSING, "SerialProcessingDlg"},
     {ResourceKind::Dialog, DLG_SELECT_SERIALS, "SelectMultipleSerialDlg"},
+    {ResourceKind::Dialog, DLG_SELECT_SERIAL, "SelectSerialDlg"},
+    {ResourceKind::Dialog, DLG_SERIAL_ITEM, "SerialDlg"},
+    {ResourceKind::HelpTopic, HELP_SELECT_SERIAL, "SelectSerialDlg"},
+    {ResourceKind::HelpTopic, HELP_SERIAL_ITEM, "SerialDlg"},
+    {ResourceKind::Control, ID_SERIAL_ITEM_DELETED, "SerialDlg", DLG_SERIAL_ITEM},
     {ResourceKind::HelpTopic, HELP_SERIAL_MULTIPLE, "SerialMultipleEntryDlg"},
     {ResourceKind::HelpTopic, HELP_SERIAL_ENTRY, "SerialEntryDlg"},
     {ResourceKind::HelpTopic, HELP_SERIAL_PROCESSING, "SerialProcessingDlg"},

@@ -227,6 +227,28 @@ void POFunc::printChosen() {
     output->endDoc();
 }
 
+int32_t POFunc::readChosenPO(int32_t& number) {
+    const int32_t at = choosePO(3, number);
+    if (at <= 0 || headers_.open(FileServices::kRead) <= 0) return -1;
+    const int16_t read = headers_.read(at);
+    headers_.close();
+    return read == 1 ? at : -1;
+}
+
+int POFunc::openForPosting(int32_t at) {
+    const int countHandle = codeFunc_.openDataFile(FileServices::kReadWrite);
+    if (countHandle > 0 && items_.open(FileServices::kReadWrite) > 0 &&
+        headers_.open(FileServices::kReadWrite) > 0) {
+        codeFunc_.openIndex();
+        return countHandle;
+    }
+    if (countHandle > 0) codeFunc_.closeDataFile();
+    items_.close();
+    headers_.cancelEdit(at);
+    error(owner(), "The purchase order was not changed.");
+    return -1;
+}
+
 void POFunc::newPO() {
     clearHeader();
     lines_.freeAll();
@@ -257,16 +279,11 @@ void POFunc::editPO() {
         headers_.cancelEdit(at);
         return;
     }
-    const int countHandle = codeFunc_.openDataFile(FileServices::kReadWrite);
-    if (countHandle <= 0 || items_.open(FileServices::kReadWrite) <= 0) {
-        if (countHandle > 0) codeFunc_.closeDataFile();
-        headers_.cancelEdit(at);
-        error(owner(), "The purchase order was not changed.");
-        return;
-    }
-    codeFunc_.openIndex();
+    const int countHandle = openForPosting(at);
+    if (countHandle <= 0) return;
     saveItems();
     items_.close();
+    headers_.close();
     const TPOHeader edited = header();  // the save reads the header into the buffer again
     headers_.saveEdit(at, [&](TPOHeader& now) {
         now.completed = edited.completed;
@@ -286,25 +303,14 @@ void POFunc::editPO() {
 
 void POFunc::voidPO() {
     int32_t number = 0;
-    const int32_t at = choosePO(3, number);
-    if (at <= 0 || headers_.open(FileServices::kRead) <= 0) return;
-    const int16_t read = headers_.read(at);
-    headers_.close();
-    if (read != 1) return;
+    const int32_t at = readChosenPO(number);
+    if (at <= 0) return;
     if (header().beingEdited == 1 && !recordFileUi().continueEditInUse()) return;
     lines_.freeAll();
     if (loadItems(number) != 1 || canVoid() != 1) return;
     if (globalFunc->confirmVoid(owner(), "PO") != 1) return;
-    const int countHandle = codeFunc_.openDataFile(FileServices::kReadWrite);
-    if (countHandle <= 0 || items_.open(FileServices::kReadWrite) <= 0 ||
-        headers_.open(FileServices::kReadWrite) <= 0) {
-        if (countHandle > 0) codeFunc_.closeDataFile();
-        items_.close();
-        headers_.cancelEdit(at);
-        error(owner(), "The purchase order was not changed.");
-        return;
-    }
-    codeFunc_.openIndex();
+    const int countHandle = openForPosting(at);
+    if (countHandle <= 0) return;
     voidLines();
     saveItems();
     items_.close();
@@ -325,11 +331,8 @@ void POFunc::voidPO() {
 
 void POFunc::reprintPO() {
     int32_t number = 0;
-    const int32_t at = choosePO(3, number);
-    if (at <= 0 || headers_.open(FileServices::kRead) <= 0) return;
-    const int16_t read = headers_.read(at);
-    headers_.close();
-    if (read != 1) return;
+    const int32_t at = readChosenPO(number);
+    if (at <= 0) return;
     lines_.freeAll();
     loadItems(number);
     // A vendor without a key prints an empty vendor block.

@@ -125,6 +125,12 @@ class POFunc : public VendorFunc {
     float poTotal = 0;
 
   private:
+    // The chosen PO's header read into the buffer: its offset (number set), or -1.
+    int32_t readChosenPO(int32_t& number);
+    // Opens COUNT.DAT with its index, POITEMS.DAT and POINFO.DAT before an edit or a void
+    // writes: the COUNT.DAT handle; or -1 with nothing open, the PO's mark cleared and the
+    // user told that the PO was not changed.
+    int openForPosting(int32_t at);
     // Asks the output and prints the PO as "Purchase Order Printing".
     void printChosen();
     // The change of on order a line brings in mode 0.

@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cstdio>
 
+#include "inventory/CodeDialogs.h"
 #include "inventory/InventoryResources.h"
 #include "inventory/SerialFunc.h"
 #include "platform/MessageBox.h"
@@ -57,27 +58,13 @@ class SerialMultipleEntryDlg : public kzFormDialog {
     }
 };
 
-class SerialEntryDlg : public kzFormDialog {
-  public:
-    SerialEntryDlg(Window* parent, std::string& serial)
-        : kzFormDialog(parent, DLG_SERIAL_ENTRY, HELP_SERIAL_ENTRY) {
-        bindText(ID_SERIAL_TEXT, serial, textPictures[1], {.required = true});
-    }
-};
-
 // The candidates from stock under their lines, sorted with letter case ignored; each line
 // carries its candidate's index.
 class SelectMultipleSerialDlg : public kzFormDialog {
   public:
     SelectMultipleSerialDlg(Window* parent, const std::vector<std::string>& lines)
         : kzFormDialog(parent, DLG_SELECT_SERIALS, HELP_SELECT_SERIALS) {
-        std::vector<std::size_t> order(lines.size());
-        for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-        std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-            return strcasecmp(lines[a].c_str(), lines[b].c_str()) < 0;
-        });
-        Control& list = control(ID_SELECT_SERIALS_LIST);
-        for (std::size_t i : order) list.addLine(lines[i], long(i));
+        addLinesIgnoringCase(control(ID_SELECT_SERIALS_LIST), lines);
         setFocus(ID_SELECT_SERIALS_LIST);
     }
     // The candidates chosen, in list order.
@@ -90,6 +77,20 @@ class SelectMultipleSerialDlg : public kzFormDialog {
 };
 
 }  // namespace
+
+SerialEntryDlg::SerialEntryDlg(Window* parent, std::string& serial)
+    : kzFormDialog(parent, DLG_SERIAL_ENTRY, HELP_SERIAL_ENTRY) {
+    bindText(ID_SERIAL_TEXT, serial, textPictures[1], {.required = true});
+}
+
+void addLinesIgnoringCase(Control& list, const std::vector<std::string>& lines) {
+    std::vector<std::size_t> order(lines.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return strcasecmp(lines[a].c_str(), lines[b].c_str()) < 0;
+    });
+    for (std::size_t i : order) list.addLine(lines[i], long(i));
+}
 
 bool containsLetters(std::string_view text) {
     return std::any_of(text.begin(), text.end(),
@@ -380,18 +381,9 @@ SerialProcessingDlg::SerialProcessingDlg(Window* parent, SerialFunc& serials, st
       units_(units),
       mode_(mode) {
     refill(0);
-    for (int command : {ID_SERIAL_INSERT, ID_SERIAL_EDIT, ID_SERIAL_DELETE})
-        onClick(command, [this, command] { onCommand(command); });
+    bindLineListCommands(*this, ID_SERIAL_LIST, ID_SERIAL_INSERT, ID_SERIAL_EDIT, ID_SERIAL_DELETE,
+                         [this](int command) { onCommand(command); });
     onClick(ID_SERIAL_OK, [this] { done(IdOk); });
-    onDoubleClick(ID_SERIAL_LIST, [this] { onCommand(ID_SERIAL_EDIT); });
-    onKey(ID_SERIAL_LIST, Key::Insert, KeyPhase::Up, [this] {
-        onCommand(ID_SERIAL_INSERT);
-        return true;
-    });
-    onKey(ID_SERIAL_LIST, Key::Delete, KeyPhase::Up, [this] {
-        onCommand(ID_SERIAL_DELETE);
-        return true;
-    });
 }
 
 void SerialProcessingDlg::refill(int index) {

@@ -34,11 +34,19 @@ enum class RangeCheck {
 inline constexpr int64_t kMaxSerialRange = 32767;
 
 bool containsLetters(std::string_view text);
+// Adds the lines sorted with letter case ignored, each carrying its index in lines.
+void addLinesIgnoringCase(Control& list, const std::vector<std::string>& lines);
 // Checks beginning and ending (an empty ending becomes the beginning) and, when accepted,
 // describes the range.
 RangeCheck checkSerialRange(std::string_view beginning, std::string& ending, SerialRange& range);
 // The serial numbers of an accepted range, in order.
 std::vector<std::string> generateSerialRange(const SerialRange& range);
+
+// Serial Number Entry: one serial number, 11 characters, not empty.
+class SerialEntryDlg : public kzFormDialog {
+  public:
+    SerialEntryDlg(Window* parent, std::string& serial);
+};
 
 // The units of one document line (dialog 1023): the list mirrors the collection, a star marks
 // a unit taken off the line.

@@ -34,6 +34,11 @@ struct UnitPosting {
 };
 UnitPosting decideUnitPosting(const TSerialStruct& unit, const TSerialStruct& record, int16_t type);
 
+// An Edit Serial saved over the record as it is now: the fields the user changed (shown ->
+// entered), and the Deleted box.
+void applySerialEdit(TSerialStruct& record, const TSerialStruct& shown,
+                     const TSerialStruct& entered);
+
 // SERIAL.DAT, one serialized unit per record, with its six indexes (keys in SerialKeys.h).
 // The file and key layer works on a handle and on indexes its caller opened; every other
 // operation opens what it uses and closes it before it returns. Made for one command or
@@ -113,6 +118,20 @@ class SerialFunc {
     // message and -1.
     int16_t validateSerialRange(Window* owner, const std::string& beginning, std::string& ending,
                                 SerialRange& range);
+    // Command 134.
+    void editSerial();
+    // The search text, trimmed: 1; -1 after Cancel.
+    int16_t askSerialToEdit(std::string& text);
+    // The search list ("?" at the end: a prefix); 1 with the chosen unit's offset, else 0.
+    int16_t pickSerialToEdit(const std::string& text, int32_t& offset);
+    // The unit dialog until its code is serialized and its stock number free; 1, -1 Cancel.
+    int16_t runSerialDialog(TSerialStruct& unit, int32_t offset);
+    // isSerialized of the code; 0 shows 5017.
+    int16_t checkSerializedCode(std::string_view code);
+    // The index entries moved from the unit as it was to the unit as saved.
+    int16_t saveEditedSerial(const TSerialStruct& before, const TSerialStruct& after,
+                             int32_t offset);
+
     // A unit's line in the processing list.
     static std::string formatUnitLine(const TSerialStruct& unit);
 
@@ -154,6 +173,7 @@ class SerialFunc {
     int16_t acceptStockUnit(Window* owner, int handle, std::string_view code,
                             std::string_view serial, int mode, TSerialStruct& unit);
     int insertLineUnit(SortedSerialItems& units, const TSerialStruct& unit);
+    bool stockNumberTaken(int32_t number, int32_t offset);
     int pickSerialsFromStock(std::string_view code, SortedSerialItems& units);
 
     static int16_t openIndex(Index& index);

@@ -1,9 +1,29 @@
 #include "sales/SalesCommands.h"
 
+#include "inventory/UsageReferences.h"
+#include "sales/ARFunc.h"
+#include "sales/InvoiceFunc.h"
 #include "sales/SalesResources.h"
 #include "storage/TUser.h"
 
 namespace {
+
+// The customer commands run on the invoice object's customer part.
+void newCustomer(Window& owner, int16_t) {
+    InvoiceFunc(&owner).customers().newCustomer("");
+}
+
+void editCustomer(Window& owner, int16_t) {
+    InvoiceFunc(&owner).customers().editCustomer();
+}
+
+void verifyAccountIndexes(Window& owner, int16_t) {
+    ARFunc(&owner).verifyIndexes();
+}
+
+void purgeAccountHistory(Window& owner, int16_t) {
+    ARFunc(&owner).purgeHistory();
+}
 
 // clang-format off
 const CommandRow kCommands[] = {
@@ -15,10 +35,10 @@ const CommandRow kCommands[] = {
     {CM_SALES_EDIT_ORDER, &TUser::editOrders, nullptr},
     {CM_SALES_SHIP_ORDER, &TUser::shipOrders, nullptr},
     {CM_SALES_VOID_ORDER, &TUser::voidOrders, nullptr},
-    {CM_CUST_EDIT, nullptr, nullptr},
+    {CM_CUST_EDIT, nullptr, editCustomer},
     {CM_CUST_DELETE, nullptr, nullptr},
     {CM_CUST_MERGE, nullptr, nullptr},
-    {CM_CUST_NEW, nullptr, nullptr},
+    {CM_CUST_NEW, nullptr, newCustomer},
     {CM_CUST_UNDELETE, nullptr, nullptr},
     {CM_AR_STATMENT_PROCESSING, &TUser::processStatements, nullptr},
     {CM_AR_PAYMENTS, &TUser::paymentsAdjustments, nullptr},
@@ -50,13 +70,13 @@ const CommandRow kCommands[] = {
     {CM_REPORTS_SALES_SALES_ANALYSIS, &TUser::salesReports, nullptr},
     {CM_OPTIONS_NUMBER_SEQUENCE_INVOICE, &TUser::numberSequences, nullptr},
     {CM_OPTIONS_NUMBER_SEQUENCE_ORDER, &TUser::numberSequences, nullptr},
-    {CM_OPTIONS_PURGE_HISTORY_ACCOUNTS, &TUser::purgeHistory, nullptr},
+    {CM_OPTIONS_PURGE_HISTORY_ACCOUNTS, &TUser::purgeHistory, purgeAccountHistory},
     {CM_OPTIONS_PURGE_HISTORY_INVOICES, &TUser::purgeHistory, nullptr},
     {CM_OPTIONS_PURGE_HISTORY_CUSTOMER_ORDERS, &TUser::purgeHistory, nullptr},
     {CM_OPTIONS_VERIFY_INDEXES_INVOICE, nullptr, nullptr},
     {CM_OPTIONS_VERIFY_INDEXES_ORDER, nullptr, nullptr},
     {CM_OPTIONS_VERIFY_INDEXES_CUSTOMERS, nullptr, nullptr},
-    {CM_OPTIONS_VERIFY_INDEXES_AR, nullptr, nullptr},
+    {CM_OPTIONS_VERIFY_INDEXES_AR, nullptr, verifyAccountIndexes},
     {CM_REPRINT_INVOICE_COPY, nullptr, nullptr},
 };
 // clang-format on
@@ -65,4 +85,15 @@ const CommandRow kCommands[] = {
 
 std::span<const CommandRow> salesCommands() {
     return kCommands;
+}
+
+void registerSalesUsageAnswers() {
+    usage::registerScan(usage::CodeScan::invoiceLines,
+                        [](Window* owner, CDSummaryDCollection& codes) {
+                            return InvoiceFunc(owner).scanCodes(codes);
+                        });
+    usage::registerScan(usage::SerialScan::invoicedUnits,
+                        [](Window* owner, SortedSerialItems& units) {
+                            return InvoiceFunc(owner).removeInvoicedEntries(units);
+                        });
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/ResourceUses.h"
+
 // Named ids of invoices, customer orders, customers, receivables and their reports.
 // The code, the resource scripts (which read only the #define lines) and the resource checks
 // all use these names.
@@ -56,3 +58,83 @@
 #define CM_OPTIONS_VERIFY_INDEXES_CUSTOMERS 159
 #define CM_OPTIONS_VERIFY_INDEXES_AR 162
 #define CM_REPRINT_INVOICE_COPY 204
+
+// Dialog templates of the customers and their controls.
+#define DLG_CUSTOMER 1008
+#define ID_CUST_LAST_NAME 101
+#define ID_CUST_FIRST_NAME 102
+#define ID_CUST_SHIP_STREET1 103
+#define ID_CUST_SHIP_STREET2 104
+#define ID_CUST_SHIP_CITY 105
+#define ID_CUST_SHIP_STATE 106
+#define ID_CUST_SHIP_ZIP 107
+#define ID_CUST_MAIL_STREET1 108
+#define ID_CUST_MAIL_STREET2 109
+#define ID_CUST_MAIL_CITY 110
+#define ID_CUST_MAIL_STATE 111
+#define ID_CUST_MAIL_ZIP 112
+#define ID_CUST_CONTACT 113
+#define ID_CUST_PHONE 114
+#define ID_CUST_EXTENSION 115
+#define ID_CUST_FAX 116
+#define ID_CUST_TERMS 117
+#define ID_CUST_RESALE 118
+#define ID_CUST_SALESPERSON 119
+#define ID_CUST_PRICING 120
+#define ID_CUST_BAD_CHECK 121
+#define ID_CUST_NO_DELETE 122
+#define ID_CUST_TAX_EXEMPT 123
+#define ID_CUST_MAILING_IS_SHIPPING 124
+#define ID_CUST_NUMBER 125
+#define ID_CUST_DISCOUNT 126
+#define ID_CUST_NOTES 95
+#define DLG_SELECT_CUSTOMER 1009
+#define ID_SELECT_CUST_LIST 101
+#define ID_SELECT_CUST_NEW 93
+#define DLG_CUSTOMER_ENTRY 1010
+#define ID_CUST_ENTRY_TEXT 101
+#define ID_CUST_ENTRY_PROMPT 102
+#define DLG_SELECT_DELETED_CUSTOMER 1056
+#define ID_DELETED_CUST_LIST 101
+#define DLG_PURCHASE_HISTORY 1059
+#define DLG_SUMMARY_PURCHASE_HISTORY 1107
+#define ID_PURCHASE_LIST 101
+
+// Help topics, one per dialog.
+#define HELP_CUSTOMER_ENTRY 5014
+#define HELP_SELECT_CUSTOMER 5015
+#define HELP_CUSTOMER 5049
+#define HELP_SELECT_DELETED_CUSTOMER 5051
+#define HELP_PURCHASE_HISTORY 5119
+
+// The resources the customer dialogs rely on.
+inline constexpr ResourceUse kSalesResourceUses[] = {
+    {ResourceKind::Dialog, DLG_CUSTOMER, "CustDlg"},
+    {ResourceKind::Dialog, DLG_SELECT_CUSTOMER, "SelectCustDlg"},
+    {ResourceKind::Dialog, DLG_CUSTOMER_ENTRY, "CustNameEntryDlg"},
+    {ResourceKind::Dialog, DLG_SELECT_DELETED_CUSTOMER, "SelectDeletedCustDlg"},
+    {ResourceKind::Dialog, DLG_PURCHASE_HISTORY, "PurchaseHistoryDlg"},
+    {ResourceKind::Dialog, DLG_SUMMARY_PURCHASE_HISTORY, "PurchaseHistoryDlg"},
+    {ResourceKind::Control, ID_CUST_NOTES, "CustDlg", DLG_CUSTOMER},
+    {ResourceKind::Control, ID_CUST_PRICING, "CustDlg", DLG_CUSTOMER},
+    {ResourceKind::Control, ID_CUST_BAD_CHECK, "CustDlg", DLG_CUSTOMER},
+    {ResourceKind::Control, ID_CUST_NO_DELETE, "CustDlg", DLG_CUSTOMER},
+    {ResourceKind::Control, ID_CUST_TAX_EXEMPT, "CustDlg", DLG_CUSTOMER},
+    {ResourceKind::Control, ID_CUST_MAILING_IS_SHIPPING, "CustDlg", DLG_CUSTOMER},
+    {ResourceKind::Control, ID_CUST_NUMBER, "CustDlg", DLG_CUSTOMER},
+    {ResourceKind::Control, ID_CUST_DISCOUNT, "CustDlg", DLG_CUSTOMER},
+    {ResourceKind::Control, ID_CUST_SALESPERSON, "CustDlg", DLG_CUSTOMER},
+    {ResourceKind::Control, ID_SELECT_CUST_LIST, "SelectCustDlg", DLG_SELECT_CUSTOMER},
+    {ResourceKind::Control, ID_SELECT_CUST_NEW, "SelectCustDlg", DLG_SELECT_CUSTOMER},
+    {ResourceKind::Control, ID_CUST_ENTRY_TEXT, "CustNameEntryDlg", DLG_CUSTOMER_ENTRY},
+    {ResourceKind::Control, ID_CUST_ENTRY_PROMPT, "CustNameEntryDlg", DLG_CUSTOMER_ENTRY},
+    {ResourceKind::Control, ID_DELETED_CUST_LIST, "SelectDeletedCustDlg",
+     DLG_SELECT_DELETED_CUSTOMER},
+    {ResourceKind::Control, ID_PURCHASE_LIST, "PurchaseHistoryDlg", DLG_PURCHASE_HISTORY},
+    {ResourceKind::Control, ID_PURCHASE_LIST, "PurchaseHistoryDlg", DLG_SUMMARY_PURCHASE_HISTORY},
+    {ResourceKind::HelpTopic, HELP_CUSTOMER, "CustDlg"},
+    {ResourceKind::HelpTopic, HELP_CUSTOMER_ENTRY, "CustNameEntryDlg"},
+    {ResourceKind::HelpTopic, HELP_SELECT_CUSTOMER, "SelectCustDlg"},
+    {ResourceKind::HelpTopic, HELP_SELECT_DELETED_CUSTOMER, "SelectDeletedCustDlg"},
+    {ResourceKind::HelpTopic, HELP_PURCHASE_HISTORY, "PurchaseHistoryDlg"},
+};

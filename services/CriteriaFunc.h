@@ -41,6 +41,17 @@ class CriteriaFunc {
         setFieldText(bound, text);
     }
 
+    // Takes the stock code, category and sub-category bounds a criteria dialog collected.
+    template <class Dialog>
+    void setStockRanges(const Dialog& dialog) {
+        setBound(codeBegin, dialog.codeBegin);
+        setBound(codeEnd, dialog.codeEnd);
+        setBound(categoryBegin, dialog.categoryBegin);
+        setBound(categoryEnd, dialog.categoryEnd);
+        setBound(subCategoryBegin, dialog.subCategoryBegin);
+        setBound(subCategoryEnd, dialog.subCategoryEnd);
+    }
+
     Window* owner = nullptr;
     char customerBegin[31];
     char customerEnd[31];

@@ -10,6 +10,12 @@ void zLabelDisplay::setLabelGeometry(float width, float height, int16_t across, 
                       : int16_t{12};
 }
 
+void zLabelDisplay::keepRowsOnPage(float labelHeight) {
+    const int label = static_cast<int>(pixelsPerInchY() * labelHeight);
+    while (rowsPerPage > 1 && (rowsPerPage - 1) * (cellHeight + 4) + label > verticalResolution())
+        --rowsPerPage;
+}
+
 void zLabelDisplay::setLabelFont(int16_t width, int16_t height, const char* face) {
     pushFont(
         {face ? face : "", static_cast<double>(width), static_cast<double>(height), 400, false});

@@ -14,6 +14,9 @@ class zLabelDisplay : public zAbstractPrinterDisplay {
 
     // Label size in inches; fit non-zero: as many rows as fit on 11 inches, else 12.
     void setLabelGeometry(float width, float height, int16_t across, int16_t fit);
+    // Fewer rows a page when the last rows' labels (height in inches) would not print whole
+    // within the page's printable height; a sheet keeps at least one row.
+    void keepRowsOnPage(float labelHeight);
     // Sizes in 1/720 inch; "3 of 9 Barcode" and "Codabar" draw bar codes.
     void setLabelFont(int16_t width, int16_t height, const char* face);
     void nextLabel();

@@ -4,8 +4,10 @@
 #include <cstring>
 #include <memory>
 
+#include "inventory/POFunc.h"
 #include "platform/MessageBox.h"
 #include "platform/zApp.h"
+#include "sales/SalesCommands.h"
 #include "services/AboutDlg.h"
 #include "shell/ConfigFiles.h"
 #include "shell/EmpFunc.h"
@@ -79,6 +81,8 @@ int start(zApp& app, mainWindow* window) {
 
 int appMain(zApp& app) {
     recalcRequested = false;
+    registerSalesUsageAnswers();
+    registerPurchaseOrderAnswers();
     char title[32];
     std::snprintf(title, sizeof title, "Korvane %.2f", static_cast<double>(programVersion));
     auto window = std::make_unique<mainWindow>(title);

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "inventory/POFunc.h"
+#include "inventory/UsageReferences.h"
 #include "platform/zApp.h"
 #include "services/RecordFileUiImpl.h"
 #include "shell/AppMain.h"
@@ -41,6 +41,7 @@ void resetProgramState() {
     currentHelpContext = 0;
     setRecordFileUi(nullptr);
     Env::install(nullptr);
+    usage::clearScans();
 }
 
 int runProgram(Display& display, ResourceSet resources, const std::string& programDir) {
@@ -48,7 +49,6 @@ int runProgram(Display& display, ResourceSet resources, const std::string& progr
     {
         RecordFileUiImpl recordUi;
         ScopedRecordFileUi installed(recordUi);
-        registerPurchaseOrderAnswers();
         zApp app(display, std::move(resources));
         app.setProgramDirectory(programDir);
         status = appMain(app);

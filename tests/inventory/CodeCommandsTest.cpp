@@ -15,6 +15,7 @@
 #include "storage/FileServices.h"
 #include "storage/TConfig.h"
 #include "storage/TLineItem.h"
+#include "tests/inventory/CodeFixture.h"
 #include "tests/inventory/InventoryTestSupport.h"
 #include "tests/support/ScriptedProgram.h"
 
@@ -30,34 +31,6 @@ class CodeCommandsTest : public ScriptedProgramTest {
     RecordFileUiImpl questions;
     ScopedRecordFileUi installQuestions{questions};
 
-    // Appends the records, keying the live ones; the offsets.
-    std::vector<int32_t> seedCodes(const std::vector<TStockCode>& records) {
-        std::vector<int32_t> offsets;
-        CodeFunc f(nullptr);
-        const int h = f.openDataFile(FileServices::kReadWrite);
-        f.openIndex();
-        for (const TStockCode& r : records) {
-            f.record() = r;
-            const int32_t at = f.writeRecord(h, 0);
-            offsets.push_back(at);
-            if (!r.deleted) f.addKey(fieldText(r.code), at);
-        }
-        f.closeIndex();
-        f.closeDataFile();
-        return offsets;
-    }
-    void seedUnits(std::vector<TSerialStruct> units) {
-        SerialFunc f(nullptr);
-        const int h = f.openDataFile(FileServices::kReadWrite);
-        f.openIndexes();
-        for (TSerialStruct& u : units) {
-            const int32_t at = f.writeUnit(h, 0, u);
-            f.addKeys(std::string(fieldText(u.stockCode)), fieldText(u.serialNumber), u.stockNumber,
-                      at);
-        }
-        f.closeIndexes();
-        f.closeDataFile();
-    }
     std::vector<TStockCode> codes() const { return readRecords<TStockCode>(dir.file("COUNT.DAT")); }
     std::vector<TSerialStruct> units() const {
         return readRecords<TSerialStruct>(dir.file("SERIAL.DAT"));
@@ -137,7 +110,7 @@ TEST_F(CodeCommandsTest, NewWritesTheRecordWithItsDefaultsAndKey) {
 
 TEST_F(CodeCommandsTest, NewShowsGstCheckedWhenConfiguredAndRefusesAnExistingCode) {
     configRecord->gstApplies = 1;
-    seedCodes({stockCode("TV")});
+    writeStockCodes({stockCode("TV")});
     played({"expect dialog 1000", "set 103 TV", "click 1",
             "expect message The code entered already exists.", "answer OK", "expect dialog 1000",
             "set 103 RADIO", "click 1", "expect dialog 1005", "click 1"},
@@ -148,7 +121,7 @@ TEST_F(CodeCommandsTest, NewShowsGstCheckedWhenConfiguredAndRefusesAnExistingCod
 
 // The code was keyed elsewhere while the dialog was open: nothing is written.
 TEST_F(CodeCommandsTest, NewLosingTheKeyRaceWritesNothing) {
-    seedCodes({stockCode("TV", 3)});
+    writeStockCodes({stockCode("TV", 3)});
     const std::string before = dir.read("COUNT.DAT");
     played({"expect dialog 1005", "click 1", "expect message The code entered already exists.",
             "answer OK"},
@@ -199,7 +172,7 @@ const std::vector<TStockCode> kListed = {
 
 TEST_F(CodeCommandsTest, QueryListsThePrefixAndShowsTheChosenCode) {
     configRecord->pricePrecision = 3;
-    seedCodes(kListed);
+    writeStockCodes(kListed);
     played({"expect dialog 1000", "expect text 102 Code to Edit:", "set 103 AB?", "click 1",
             "expect dialog 1007",
             "expect text 101 AB1             Amplifier                     X100          249.50",
@@ -212,7 +185,7 @@ TEST_F(CodeCommandsTest, QueryListsThePrefixAndShowsTheChosenCode) {
 
 // "??" asks the criteria first; bol matches BOLTON but not ABOLT; they stay for the object.
 TEST_F(CodeCommandsTest, TwoQuestionMarksNarrowTheListByTheCriteria) {
-    seedCodes(kListed);
+    writeStockCodes(kListed);
     CodeFunc f(nullptr);
     std::string code;
     played({"expect dialog 1000", "set 103 ??", "click 1", "expect dialog 1070",
@@ -225,7 +198,7 @@ TEST_F(CodeCommandsTest, TwoQuestionMarksNarrowTheListByTheCriteria) {
 }
 
 TEST_F(CodeCommandsTest, AMissingCodeIsAskedAgainAndAPrefixBeyondTheLastEndsThePrompt) {
-    seedCodes(kListed);
+    writeStockCodes(kListed);
     std::string code;
     played({"expect dialog 1000", "set 103 ZZ", "click 1",
             "expect message The item entered does not exist.", "answer OK", "expect dialog 1000",
@@ -236,7 +209,7 @@ TEST_F(CodeCommandsTest, AMissingCodeIsAskedAgainAndAPrefixBeyondTheLastEndsTheP
 
 // A listed record does not seed the new code, and the line is filled from the new record.
 TEST_F(CodeCommandsTest, SelectCodeCreatesAMissingCodeAndFillsTheLine) {
-    seedCodes({described("AB", "Amplifier", "X1", 5)});
+    writeStockCodes({described("AB", "Amplifier", "X1", 5)});
     TLineItem line;
     // "AA?" reads AB on its way and lists nothing; OK there passes an empty code on.
     played({"expect dialog 1000", "expect text 102 Code to Select:", "set 103 AA?", "click 1",
@@ -252,7 +225,7 @@ TEST_F(CodeCommandsTest, SelectCodeCreatesAMissingCodeAndFillsTheLine) {
 }
 
 TEST_F(CodeCommandsTest, EditStoresTheFieldsAndClearsTheMark) {
-    seedCodes({described("TV", "Old", "M", 5)});
+    writeStockCodes({described("TV", "Old", "M", 5)});
     played({"expect dialog 1000", "set 103 TV", "click 1", "expect dialog 1005",
             "set 122 New description", "set 137 15", "click 1"},
            [] { CodeFunc(nullptr).editCode(); });
@@ -265,7 +238,7 @@ TEST_F(CodeCommandsTest, EditStoresTheFieldsAndClearsTheMark) {
 TEST_F(CodeCommandsTest, EditOfAMarkedRecordAnsweredNoChangesNothing) {
     TStockCode marked = stockCode("TV", 1);
     marked.beingEdited = 1;
-    seedCodes({marked});
+    writeStockCodes({marked});
     const std::string before = dir.read("COUNT.DAT");
     played(
         {"expect dialog 1000", "set 103 TV", "click 1",
@@ -277,7 +250,7 @@ TEST_F(CodeCommandsTest, EditOfAMarkedRecordAnsweredNoChangesNothing) {
 TEST_F(CodeCommandsTest, EditCancelledAfterNotesKeepsTheOldNotes) {
     TStockCode r = stockCode("TV", 1);
     setFieldText(r.notes, "old notes");
-    seedCodes({r});
+    writeStockCodes({r});
     played({"expect dialog 1000", "set 103 TV", "click 1", "expect dialog 1005", "click 95",
             "expect dialog 1082", "expect text 101 Stock Code Notes:", "set 102 new notes",
             "click 1", "expect dialog 1005", "set 122 changed", "click 2"},
@@ -315,7 +288,7 @@ TEST_F(CodeCommandsTest, CloneCopiesTheSourceWithTheNewDefaults) {
     source.allocated = 2;
     source.onRMA = 1;
     setFieldText(source.unit, "BOX");
-    seedCodes({source});
+    writeStockCodes({source});
     played({"expect dialog 1000", "expect text 102 Source Code:", "set 103 TV", "click 1",
             "expect dialog 1000", "expect text 102 Target Code:", "set 103 TV", "click 1",
             "expect message The code entered already exists.", "answer OK", "expect dialog 1000",
@@ -334,7 +307,7 @@ TEST_F(CodeCommandsTest, CloneCopiesTheSourceWithTheNewDefaults) {
 }
 
 TEST_F(CodeCommandsTest, ATargetEqualToTheSourceGoesBackToTheSource) {
-    seedCodes({stockCode("A"), stockCode("B")});
+    writeStockCodes({stockCode("A"), stockCode("B")});
     played({"expect dialog 1000", "set 103 A", "click 1", "expect dialog 1000", "set 103 A",
             "click 1", "expect message The target cannot match the source.", "answer OK",
             "expect dialog 1000", "expect text 102 Source Code:", "click 2"},
@@ -348,7 +321,7 @@ TEST_F(CodeCommandsTest, DeleteAsksEveryHolderAndDeletesOnlyAnUnusedCode) {
         FakeHolders holders;
         holders.inUse = answer;
         if (answer == usage::kCodeNotChecked) usage::clearScans();
-        seedCodes({stockCode("TV", 1)});
+        writeStockCodes({stockCode("TV", 1)});
         const std::string before = dir.read("COUNT.DAT");
         played({"expect dialog 1000", "expect text 102 Code to Delete:", "set 103 TV", "click 1",
                 "expect message Confirm deletion of Stock Code: TV", "answer OK",
@@ -362,8 +335,8 @@ TEST_F(CodeCommandsTest, DeleteAsksEveryHolderAndDeletesOnlyAnUnusedCode) {
         std::remove(dir.file("COUNT.IDX").c_str());
     }
     FakeHolders holders;
-    seedCodes({stockCode("TV", 1)});
-    seedUnits({unit("TV", "S1", 1), unit("RADIO", "S2", 2)});
+    writeStockCodes({stockCode("TV", 1)});
+    writeUnits({unit("TV", "S1", 1), unit("RADIO", "S2", 2)});
     played({"expect dialog 1000", "set 103 TV", "click 1",
             "expect message Confirm deletion of Stock Code: TV", "answer OK"},
            [] { CodeFunc(nullptr).deleteCode(); });
@@ -375,8 +348,8 @@ TEST_F(CodeCommandsTest, DeleteAsksEveryHolderAndDeletesOnlyAnUnusedCode) {
 
 TEST_F(CodeCommandsTest, RenameMovesEveryReferenceAndTheKey) {
     FakeHolders holders;
-    seedCodes({stockCode("A", 4)});
-    seedUnits({unit("A", "S1", 1)});
+    writeStockCodes({stockCode("A", 4)});
+    writeUnits({unit("A", "S1", 1)});
     played({"expect dialog 1000", "set 103 A", "click 1", "expect dialog 1000", "set 103 B",
             "click 1", "expect message Confirm rename/merge of Stock Code A to B.", "answer OK"},
            [] { CodeFunc(nullptr).renameCode(); });
@@ -393,8 +366,8 @@ TEST_F(CodeCommandsTest, RenameAndMergeChangeNothingWhenAHolderCannotFollow) {
         holders.canRename = -1;
         if (!registered) usage::clearScans();
         for (const char* command : {"rename", "merge"}) {
-            seedCodes({stockCode("A", 4), stockCode("B", 1)});
-            seedUnits({unit("A", "S1", 1)});
+            writeStockCodes({stockCode("A", 4), stockCode("B", 1)});
+            writeUnits({unit("A", "S1", 1)});
             const std::string count = dir.read("COUNT.DAT");
             const std::string serial = dir.read("SERIAL.DAT");
             const bool merge = std::string(command) == "merge";
@@ -419,9 +392,31 @@ TEST_F(CodeCommandsTest, RenameAndMergeChangeNothingWhenAHolderCannotFollow) {
     }
 }
 
+// B was added elsewhere after the target was asked: 5002, and nothing moves.
+TEST_F(CodeCommandsTest, RenameToATargetAddedMeanwhileChangesNothing) {
+    FakeHolders holders;
+    usage::registerCodeHolder(usage::CodeHolder::serviceOrders,
+                              {{},
+                               [](Window*, std::string_view) {
+                                   writeStockCodes({stockCode("B")});
+                                   return int16_t(1);
+                               },
+                               {}});
+    writeStockCodes({stockCode("A", 4)});
+    writeUnits({unit("A", "S1", 1)});
+    played({"expect dialog 1000", "set 103 A", "click 1", "expect dialog 1000", "set 103 B",
+            "click 1", "expect message Confirm rename/merge of Stock Code A to B.", "answer OK",
+            "expect message The code entered already exists.", "answer OK"},
+           [] { CodeFunc(nullptr).renameCode(); });
+    EXPECT_EQ("A", fieldText(codes()[1].code));
+    EXPECT_EQ((Entries{{"A", 577}, {"B", 1154}}), codeKeys());
+    EXPECT_EQ("A", fieldText(units()[1].stockCode));
+    EXPECT_TRUE(holders.renames.empty());
+}
+
 TEST_F(CodeCommandsTest, MergeDeletesTheSourceAndLeavesTheTargetQuantities) {
     FakeHolders holders;
-    seedCodes({stockCode("A", 4), stockCode("B", 1)});
+    writeStockCodes({stockCode("A", 4), stockCode("B", 1)});
     played({"expect dialog 1000", "set 103 A", "click 1", "expect dialog 1000", "set 103 B",
             "click 1", "expect message Confirm rename/merge of Stock Code A to B.", "answer OK"},
            [] { CodeFunc(nullptr).mergeCodes(); });
@@ -440,7 +435,7 @@ TEST_F(CodeCommandsTest, UndeleteBringsBackTheChosenRecord) {
     second.deleted = 1;
     TStockCode taken = stockCode("RADIO");
     taken.deleted = 1;
-    seedCodes({first, second, taken, stockCode("RADIO")});
+    writeStockCodes({first, second, taken, stockCode("RADIO")});
     played({"expect dialog 1052",
             "expect text 101 0        TV               first                           M1",
             "select 101 second", "click 1"},

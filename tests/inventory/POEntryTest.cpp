@@ -16,38 +16,14 @@
 #include "services/zAbstractPrinterDisplay.h"
 #include "storage/Env.h"
 #include "storage/TLineItem.h"
+#include "tests/inventory/GoldenSupport.h"
 #include "tests/inventory/InventoryTestSupport.h"
-#include "tests/services/ReportTestSupport.h"
+#include "tests/inventory/POTestSupport.h"
 #include "tests/support/ScriptedProgram.h"
 
 using namespace invtest;
 
 namespace {
-
-// 3 June 2026, noon local time.
-class FixedDay : public Env {
-  public:
-    std::time_t now() override {
-        std::tm day{};
-        day.tm_year = 126;
-        day.tm_mon = 5;
-        day.tm_mday = 3;
-        day.tm_hour = 12;
-        day.tm_isdst = -1;
-        return std::mktime(&day);
-    }
-    void delayMilliseconds(int) override {}
-};
-
-std::string golden(const char* name) {
-    return (std::filesystem::path(__FILE__).parent_path() / "golden" / name).string();
-}
-
-struct Line {
-    const char* code;
-    float ordered;
-    float received = 0;
-};
 
 class POEntryTest : public ScriptedProgramTest {
   protected:
@@ -91,33 +67,8 @@ class POEntryTest : public ScriptedProgramTest {
         file.append(VendorFunc::kIndexes);
         file.close();
     }
-    // Saves a PO of the lines; the received quantities are then written into the items.
-    void seedPO(const std::vector<Line>& lines, const char* vendor = "ACME") {
-        {
-            POFunc po(nullptr);
-            setFieldText(po.header().vendorCode, vendor);
-            for (const Line& l : lines) {
-                auto* line = new TLineItem;
-                setFieldText(line->code, l.code);
-                line->ordered = l.ordered;
-                line->cost = 2;
-                po.lines().insert(line);
-            }
-            ASSERT_EQ(1, po.savePO());
-        }
-        std::vector<TPOItem> all = items();
-        FILE* f = std::fopen(dir.file("POITEMS.DAT").c_str(), "r+b");
-        for (std::size_t n = 1; n < all.size(); ++n) {
-            for (const Line& l : lines) {
-                if (fieldText(all[n].stockCode) != l.code || l.received == 0) continue;
-                if (all[n].poNumber != headers().back().poNumber) continue;
-                all[n].quantityReceived = l.received;
-                std::fseek(f, long(n * 111), SEEK_SET);
-                std::fwrite(&all[n], sizeof(TPOItem), 1, f);
-            }
-        }
-        std::fclose(f);
-    }
+    // Saves a PO of the lines (at cost 2) with what was received of them.
+    void seedPO(const std::vector<POLine>& lines) { ASSERT_EQ(1, saveNewPO(lines, "ACME", 2)); }
     std::vector<TPOHeader> headers() const {
         return readRecords<TPOHeader>(dir.file("POINFO.DAT"));
     }
@@ -134,10 +85,6 @@ class POEntryTest : public ScriptedProgramTest {
             command(po);
         }
         return finish();
-    }
-    void expectGolden(const char* name, const std::string& text) {
-        if (std::getenv("KV_UPDATE_GOLDEN") != nullptr) std::ofstream(golden(name)) << text;
-        EXPECT_EQ(readReportFile(golden(name)), text);
     }
     // The steps that send the printed order to a file of the data directory.
     static std::vector<std::string> toFile(const char* name) {
@@ -379,6 +326,34 @@ TEST_F(POEntryTest, TheNumberEntryTakesOnlyLivePOs) {
                   [](POFunc& po) { po.editPO(); }))
         << transcript();
     EXPECT_FALSE(std::filesystem::exists(dir.file("POINFO.DAT")) && headers().size() > 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(POEntryTest, TheIndexPickListsOfferLivePOsAndSayWhenThereAreNone) {
+    seedCodes(1);
+    seedVendor();
+    start({"expect message There are no matches for the criteria entered.", "answer OK"});
+    EXPECT_EQ(-1, POFunc(nullptr).pickPO("5?", 0));
+    EXPECT_EQ(ScriptDisplay::Passed, finish()) << transcript();
+
+    seedPO({{"A", 1}});
+    seedPO({{"A", 1, 1}});
+    seedPO({{"A", 1}});
+    // The second one completed, the third voided.
+    KeyIndex(POFunc::kHeaderIndexes[1]).remove(numberKey(2), 636);
+    KeyIndex(POFunc::kHeaderIndexes[0]).remove(numberKey(3), 954);
+    KeyIndex(POFunc::kHeaderIndexes[1]).remove(numberKey(3), 954);
+    start({"expect dialog 1017", "expect text 101 1        ACME             Acme Supply",
+           "select 101 2        ACME", "expect text 101 2        ACME", "click 1"});
+    EXPECT_EQ(2, POFunc(nullptr).pickPO("?", 0));
+    EXPECT_EQ(ScriptDisplay::Passed, finish()) << transcript();
+    start({"expect dialog 1017", "dump", "click 1"});
+    EXPECT_EQ(1, POFunc(nullptr).pickPO("", 1));
+    EXPECT_EQ(ScriptDisplay::Passed, finish()) << transcript();
+    EXPECT_EQ(std::string::npos, transcript().find("\"2        ACME")) << transcript();
 }
 
 }  // namespace

@@ -10,34 +10,21 @@
 #include "inventory/POFunc.h"
 #include "storage/TLineItem.h"
 #include "tests/inventory/CodeFixture.h"
+#include "tests/inventory/POTestSupport.h"
 
 using namespace invtest;
 
 namespace {
 
-struct Line {
-    const char* code;
-    float ordered;
-    float received = 0;
-};
+using Line = POLine;
 
 class POFuncTest : public CodeFixture {
   protected:
     // Saves a new PO of the vendor with the lines; savePO's result.
     int16_t newPO(const std::vector<Line>& lines, const char* vendor = "ACME") {
-        POFunc po(nullptr);
-        setFieldText(po.header().vendorCode, vendor);
-        for (const Line& l : lines) addLine(po, l);
-        return po.savePO();
+        return saveNewPO(lines, vendor, 2.5f);
     }
-    static void addLine(POFunc& po, const Line& l) {
-        auto* line = new TLineItem;
-        setFieldText(line->code, l.code);
-        line->ordered = l.ordered;
-        line->before = l.received;
-        line->cost = 2.5f;
-        po.lines().insert(line);
-    }
+    static void addLine(POFunc& po, const Line& l) { addPOLine(po, l, 2.5f); }
     // Loads the PO, lets change alter its lines, saves and posts them as an edit does.
     int16_t editPO(int32_t number, const std::function<void(POFunc&)>& change) {
         POFunc po(nullptr);

@@ -10,6 +10,7 @@
 #include "services/RecordFileUiImpl.h"
 #include "storage/FileServices.h"
 #include "tests/inventory/InventoryTestSupport.h"
+#include "tests/inventory/SerialFixture.h"
 #include "tests/support/ScriptedProgram.h"
 
 using namespace invtest;
@@ -81,18 +82,6 @@ class SerialEntryTest : public ScriptedProgramTest {
   protected:
     SerialEntryTest() : units(50, 50) {}
 
-    void seed(std::vector<TSerialStruct> records) {
-        SerialFunc f(nullptr);
-        const int h = f.openDataFile(FileServices::kReadWrite);
-        f.openIndexes();
-        for (TSerialStruct& u : records) {
-            const int32_t at = f.writeUnit(h, 0, u);
-            f.addKeys(std::string(fieldText(u.stockCode)), fieldText(u.serialNumber), u.stockNumber,
-                      at);
-        }
-        f.closeIndexes();
-        f.closeDataFile();
-    }
     // Runs the dialog in the mode over units while the script plays.
     void process(std::vector<std::string> script, int mode, int32_t originalInvoice = 0) {
         start(std::move(script));
@@ -191,7 +180,7 @@ TEST_F(SerialEntryTest, ASaleTakesOnlyUnitsInStock) {
         const std::string serial = "S" + std::to_string(100 + n);
         records.push_back(unit("TV", serial.c_str(), n, n % 3 == 0 ? 500 : 0));
     }
-    seed(records);
+    writeUnits(records);
     std::vector<std::string> script = {"expect dialog 1023", "click 91",     "expect dialog 1021",
                                        "set 101 S101",       "set 102 S110", "click 1"};
     for (const char* sold : {"S103", "S106", "S109"}) {
@@ -208,7 +197,7 @@ TEST_F(SerialEntryTest, ASaleTakesOnlyUnitsInStock) {
 
 // A return takes only units on the original invoice; Delete there only stars, and restores.
 TEST_F(SerialEntryTest, AReturnTakesUnitsOfTheOriginalInvoice) {
-    seed({unit("TV", "R1", 1, 77), unit("TV", "R2", 2, 78)});
+    writeUnits({unit("TV", "R1", 1, 77), unit("TV", "R2", 2, 78)});
     process(
         {"expect dialog 1023", "click 91", "expect dialog 1021", "set 101 R1", "set 102 R2",
          "click 1",
@@ -229,8 +218,9 @@ TEST_F(SerialEntryTest, APickFromStockLeavesOutUnitsOnTheLineOrLinked) {
     TSerialStruct onRma = unit("TV", "P4", 4, 0, 0, 0, 9);
     TSerialStruct dated = unit("TV", "p2", 2);
     setFieldText(dated.dateReceived, "20261201");
-    seed({unit("TV", "P1", 1), dated, unit("TV", "P3", 3, 55), onRma, unit("TV", "P5", 5, 0, 8),
-          unit("TVX", "P6", 6), unit("TV", "P7", 7), unit("TV", "a9", 9)});
+    writeUnits({unit("TV", "P1", 1), dated, unit("TV", "P3", 3, 55), onRma,
+                unit("TV", "P5", 5, 0, 8), unit("TVX", "P6", 6), unit("TV", "P7", 7),
+                unit("TV", "a9", 9)});
     units.insert(new TSerialStruct(unit("TV", "P7", 7)));
     process({"expect dialog 1023", "click 91", "expect dialog 1021", "set 101 ABC?", "click 1",
              "expect dialog 1119", "dump", "select 101 p2", "select 101 P1", "click 1",
@@ -255,6 +245,19 @@ TEST_F(SerialEntryTest, DeleteRemovesANewUnitAndStarsALoadedOne) {
              "click 94"},
             2);
     EXPECT_EQ((std::vector<std::string>{"*LOADED-SERIAL-99"}), serials());
+}
+
+// A unit taken off the line still holds its serial number there.
+TEST_F(SerialEntryTest, AStarredUnitIsADuplicateToo) {
+    TSerialStruct removed = unit("TV", "A1");
+    removed.deleted = 1;
+    removed.loadedOffset = 98;
+    units.insert(new TSerialStruct(removed));
+    process({"expect dialog 1023", "key Insert 101", "expect dialog 1021", "set 101 A1", "click 1",
+             "expect message Serial number A1 has already been entered.", "answer OK",
+             "expect dialog 1023", "click 94"},
+            1);
+    EXPECT_EQ((std::vector<std::string>{"*A1"}), serials());
 }
 
 TEST_F(SerialEntryTest, EditRefusesASerialTheLineHoldsAndResorts) {

@@ -10,6 +10,32 @@
 
 namespace invtest {
 
+// Appends the units to the data directory's serial file with every entry a live unit of their
+// numbers has; the offsets.
+inline std::vector<int32_t> writeUnits(std::vector<TSerialStruct> units) {
+    std::vector<int32_t> offsets;
+    SerialFunc f(nullptr);
+    const int h = f.openDataFile(FileServices::kReadWrite);
+    f.openIndexes();
+    f.openRMAIndex();
+    f.openSOIndex();
+    for (TSerialStruct& u : units) {
+        const int32_t at = f.writeUnit(h, 0, u);
+        offsets.push_back(at);
+        if (u.deleted) continue;
+        const std::string code(fieldText(u.stockCode));
+        f.addKeys(code, fieldText(u.serialNumber), u.stockNumber, at);
+        if (u.invoiceNumber) f.addInvoiceKey(code, u.invoiceNumber, at);
+        if (u.soNumber) f.addSOKey(code, u.soNumber, u.soJob, at);
+        if (u.rmaNumber) f.addRMAKey(code, u.rmaNumber, at);
+    }
+    f.closeSOIndex();
+    f.closeRMAIndex();
+    f.closeIndexes();
+    f.closeDataFile();
+    return offsets;
+}
+
 // A serial unit file in a data directory of its own, with helpers that write units and read
 // back what the files hold.
 class SerialFixture : public ::testing::Test {
@@ -17,29 +43,7 @@ class SerialFixture : public ::testing::Test {
     SerialFixture() : scopedUi_(ui) {}
 
     // Appends the units with every entry a live unit of their numbers has; the offsets.
-    std::vector<int32_t> seed(std::vector<TSerialStruct> units) {
-        std::vector<int32_t> offsets;
-        SerialFunc f(nullptr);
-        const int h = f.openDataFile(FileServices::kReadWrite);
-        f.openIndexes();
-        f.openRMAIndex();
-        f.openSOIndex();
-        for (TSerialStruct& u : units) {
-            const int32_t at = f.writeUnit(h, 0, u);
-            offsets.push_back(at);
-            if (u.deleted) continue;
-            const std::string code(fieldText(u.stockCode));
-            f.addKeys(code, fieldText(u.serialNumber), u.stockNumber, at);
-            if (u.invoiceNumber) f.addInvoiceKey(code, u.invoiceNumber, at);
-            if (u.soNumber) f.addSOKey(code, u.soNumber, u.soJob, at);
-            if (u.rmaNumber) f.addRMAKey(code, u.rmaNumber, at);
-        }
-        f.closeSOIndex();
-        f.closeRMAIndex();
-        f.closeIndexes();
-        f.closeDataFile();
-        return offsets;
-    }
+    std::vector<int32_t> seed(std::vector<TSerialStruct> units) { return writeUnits(units); }
 
     // Adds a STOCKNUM.IDX placeholder, as the stock-number sequence does.
     void placeholder(int32_t number) {

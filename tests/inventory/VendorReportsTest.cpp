@@ -13,30 +13,12 @@
 #include "inventory/VendorReports.h"
 #include "services/zAbstractPrinterDisplay.h"
 #include "storage/Env.h"
+#include "tests/inventory/GoldenSupport.h"
 #include "tests/inventory/InventoryTestSupport.h"
-#include "tests/services/ReportTestSupport.h"
 
 using namespace invtest;
 
 namespace {
-
-// 3 June 2026, noon local time.
-class FixedDay : public Env {
-  public:
-    std::time_t now() override {
-        std::tm day{};
-        day.tm_year = 126;
-        day.tm_mon = 5;
-        day.tm_mday = 3;
-        day.tm_hour = 12;
-        day.tm_isdst = -1;
-        return std::mktime(&day);
-    }
-};
-
-std::string golden(const char* name) {
-    return (std::filesystem::path(__FILE__).parent_path() / "golden" / name).string();
-}
 
 class VendorReportsTest : public ::testing::Test {
   protected:
@@ -84,10 +66,6 @@ class VendorReportsTest : public ::testing::Test {
             device->endDoc();
         }
         return readReportFile(path);
-    }
-    void expectGolden(const char* name, const std::string& text) {
-        if (std::getenv("KV_UPDATE_GOLDEN") != nullptr) std::ofstream(golden(name)) << text;
-        EXPECT_EQ(readReportFile(golden(name)), text);
     }
 
     DataDir dir;

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "PrintTestSupport.h"
 #include "platform/PageDevice.h"
+#include "tests/support/ToolOutput.h"
 
 namespace {
 std::string renderAndScan(PageDevice& device, const TempDir& dir) {

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "PrintTestSupport.h"
 #include "platform/Fonts.h"
 #include "platform/PrintDialog.h"
 #include "platform/zPrinterDisplay.h"
+#include "tests/support/ToolOutput.h"
 
 namespace {
 // The value of one "Name:   value" line of pdfinfo's output.

@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "PrintTestSupport.h"
 #include "platform/FileDialog.h"
 #include "platform/PrintDialog.h"
 #include "platform/ScriptDisplay.h"
 #include "platform/zApp.h"
 #include "resources/Resources.h"
 #include "tests/support/ScriptedProgram.h"
+#include "tests/support/ToolOutput.h"
 
 namespace {
 // The layer with the program's own templates on the headless display.

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "PrintTestSupport.h"
 #include "platform/FileBrowser.h"
+#include "tests/support/ToolOutput.h"
 
 namespace {
 using Strings = std::vector<std::string>;

@@ -1,0 +1,138 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string_view>
+
+#include "inventory/CodeFunc.h"
+#include "sales/CustFunc.h"
+#include "services/RuntimeFormat.h"
+#include "storage/Collections.h"
+#include "storage/KeyIndex.h"
+#include "storage/RecordFile.h"
+#include "storage/TInvoice.h"
+
+class TLineItem;
+class Window;
+class zAbstractPrinterDisplay;
+
+// INVOICE.DAT with INVOICE.IDX (number, unique) and INVDATE.IDX (date, equal keys); INVITEMS.DAT
+// with INVITEMS.IDX (the invoice number, one entry per live item).
+extern const RecordFileSpec<TInvoiceHeader> kInvoiceFile;
+extern const IndexSpec<TInvoiceHeader> kInvoiceIndexes[2];
+extern const RecordFileSpec<TInvoiceItem> kInvoiceItemFile;
+extern const IndexSpec<TInvoiceItem> kInvoiceItemIndex;
+
+// Document types of printInvoice.
+inline constexpr int16_t kPrintInvoice = 1;
+inline constexpr int16_t kPrintShipper = 3;
+
+// Modes of saveNewInvoice and postInventory.
+inline constexpr int16_t kInvoiceMode = 1;  // invoices, returns, edits, voids
+inline constexpr int16_t kShippedMode = 2;  // customer orders and shipped orders
+
+// What went wrong after an invoice's header was written; the invoice stays saved.
+struct InvoiceSaveFaults {
+    bool items = false;
+    bool stock = false;
+    bool account = false;
+};
+
+// The invoices: the files, numbering, the save of a new invoice with its postings, the loading
+// of a stored invoice and the totals of a line collection. Made for one command and deleted
+// after it; nothing stays open between its operations.
+class InvoiceFunc : public CodeFunc {
+  public:
+    explicit InvoiceFunc(Window* owner);
+    ~InvoiceFunc();
+
+    CustFunc& customers() { return customers_; }
+    TInvoiceHeader& header() { return headerFile_.record(); }
+    TInvoiceItem& item() { return itemFile_.record(); }
+    SortedLineItems& lines() { return *lines_; }
+
+    RuntimeFormat layout;
+    int16_t returnMode = 0;  // non-zero while a return is entered
+    float subtotal = 0, tax = 0, taxableAmount = 0, total = 0, gstBase = 0, gst = 0, weight = 0;
+
+    // File layer. The opens: the handle, or -1 after Cancel of "Unable to open required file.";
+    // a missing file is created with its header record first.
+    void clearHeader();
+    void clearItem();
+    int openHeaderFile(int16_t mode);
+    int openItemFile(int16_t mode);
+    void closeHeaderFile();
+    void closeItemFile();
+    int16_t createFiles();
+    int16_t readHeader(int handle, int32_t offset);
+    int16_t readItem(int handle, int32_t offset);
+    // Offset 0 appends. The offset written, or -1.
+    int32_t writeHeader(int handle, int32_t offset);
+    int32_t writeItem(int handle, int32_t offset);
+    // Offset 0: the slot of the next header at the end of the file. Empty when not had.
+    RecordLock lockHeader(int handle, int32_t offset);
+
+    int16_t openIndexes();
+    int16_t closeIndexes();
+    int16_t addHeaderKeys(int32_t number, std::string_view date, int32_t offset);
+    int16_t removeHeaderKeys(int32_t number, std::string_view date, int32_t offset);
+    int16_t addItemKey(int32_t number, int32_t offset);
+    int16_t removeItemKey(int32_t number, int32_t offset);
+
+    // The greater of the last INVOICE.IDX number and the number of the last record of
+    // INVOICE.DAT (0 when neither is positive); -1 when the index lock was not had. The
+    // indexes must be open.
+    int32_t lastNumber();
+    // lastNumber + 1, and 2 for the first invoice; -1 when the index lock was not had.
+    int32_t nextNumber();
+
+    // 1 saved (a failure after the header was written is shown, not returned), -1 nothing
+    // written.
+    int16_t saveNewInvoice(int16_t mode);
+    // One "Error" box per fault of the invoice.
+    void reportFaults(int32_t number, const InvoiceSaveFaults& faults);
+
+    void fillItem(const TLineItem& line);
+    void loadItem(TLineItem& line);
+    // 1 when every line was written with its key, 0 when some could not be (the others were).
+    int16_t writeItems(int handle, int16_t shippedOrder);
+    // Loads the invoice's live items as new lines: 1, or -1 when COUNT.DAT cannot be opened.
+    int16_t readItems(int handle, int32_t number);
+    int16_t loadSerials(int32_t number);
+    int16_t updateSerialCosts();
+    // 1 every line posted, 0 some line's stock or units not posted, -1 COUNT.DAT not opened.
+    int16_t postInventory(int16_t mode);
+    void computeTotals(uint8_t taxExempt, float taxRate, uint8_t noGst, float gstRate,
+                       uint8_t taxOnGst, int16_t quantityBasis, LIDCollection* lineSet = nullptr);
+    int16_t hasAlternateAddress() const;
+
+    // Usage scans: take out of the list every code an invoice line on file holds (1, or -1
+    // when INVITEMS.DAT cannot be opened), every unit whose invoice is on file (1).
+    int16_t scanCodes(CDSummaryDCollection& codes);
+    int16_t removeInvoicedEntries(TSerialDCollection& units);
+
+    // Printing on the display the caller started: INVOICE.DEF or SHIPPER.DEF when the data
+    // directory has it, else the built-in layout. The totals are those of the last
+    // computeTotals. Always 1: a failed job is the display's to report.
+    int16_t printInvoice(zAbstractPrinterDisplay* display, int16_t type);
+    // The row where the lines begin.
+    int16_t printHeader(zAbstractPrinterDisplay* display, int16_t page, int16_t type);
+    void setHeaderVariables();
+    void setFooterVariables();
+    static int16_t askPrintShipper(Window* owner);
+
+  private:
+    void setItemVariables(const TLineItem& line, int16_t type);
+    void printBuiltInHeader(zAbstractPrinterDisplay& display, int16_t page, int16_t type,
+                            const char* date);
+    void printBuiltInFooter(zAbstractPrinterDisplay& display, int16_t row, int16_t type);
+
+    bool layoutFound_ = false;
+    int16_t linesPrinted_ = 0;
+    CustFunc customers_;
+    RecordFile<TInvoiceHeader> headerFile_;
+    RecordFile<TInvoiceItem> itemFile_;
+    std::optional<KeyIndex> numberIndex_, dateIndex_, itemIndex_;
+    std::unique_ptr<SortedLineItems> lines_;
+};

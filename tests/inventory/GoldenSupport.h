@@ -1,0 +1,55 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "storage/Env.h"
+
+namespace invtest {
+
+// 3 June 2026, noon local time; no waits.
+class FixedDay : public Env {
+  public:
+    std::time_t now() override {
+        std::tm day{};
+        day.tm_year = 126;
+        day.tm_mon = 5;
+        day.tm_mday = 3;
+        day.tm_hour = 12;
+        day.tm_isdst = -1;
+        return std::mktime(&day);
+    }
+    void delayMilliseconds(int) override {}
+};
+
+inline std::string readReportFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// A report file for the report device's file mode.
+inline int createReportFile(const std::string& path) {
+    return ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0644);
+}
+
+// Compares text with tests/inventory/golden/NAME; with KV_UPDATE_GOLDEN=1 in the environment
+// it writes the file first (after a meant change).
+inline void expectGolden(const char* name, const std::string& text) {
+    const std::string path =
+        (std::filesystem::path(__FILE__).parent_path() / "golden" / name).string();
+    if (std::getenv("KV_UPDATE_GOLDEN") != nullptr) std::ofstream(path) << text;
+    EXPECT_EQ(readReportFile(path), text);
+}
+
+}  // namespace invtest

@@ -1,0 +1,119 @@
+#pragma once
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "sales/ARFunc.h"
+#include "services/RecordFileUiImpl.h"
+#include "storage/Env.h"
+#include "storage/FileServices.h"
+#include "storage/IndexEngine.h"
+#include "storage/RecordFileUi.h"
+#include "storage/RegionLock.h"
+#include "storage/TextField.h"
+#include "tests/support/ScriptedProgram.h"
+#include "tests/support/StepDisplay.h"
+
+// Another workstation holding [start, start + length) of a data file until it lets go or goes.
+class OtherWorkstation {
+  public:
+    OtherWorkstation(const std::string& path, off_t start, off_t length)
+        : fd_(::open(path.c_str(), O_RDWR)), start_(start), length_(length) {
+        held_ = fd_ >= 0 && regionlock::tryLock(fd_, start, length);
+    }
+    ~OtherWorkstation() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    OtherWorkstation(const OtherWorkstation&) = delete;
+    OtherWorkstation& operator=(const OtherWorkstation&) = delete;
+
+    bool holds() const { return held_; }
+    void letGo() {
+        if (held_) regionlock::unlock(fd_, start_, length_);
+        held_ = false;
+    }
+
+  private:
+    int fd_;
+    off_t start_, length_;
+    bool held_ = false;
+};
+
+// The scripted-program fixture with the record-file questions asked through the real message
+// boxes, and a display of steps that may act on the files between two inputs.
+class SalesTest : public ScriptedProgramTest {
+  protected:
+    SalesTest() : scopedUi_(ui_) {}
+    ~SalesTest() override {
+        stepApp_.reset();
+        Env::install(nullptr);
+    }
+
+    // The data directory shared with other workstations: every lock is taken, and a lock
+    // attempt that fails waits a millisecond before the next instead of half a second.
+    void shareDataDirectory() {
+        sharedMode = true;
+        Env::install(&shortWait_);
+    }
+
+    TestDisplay& startSteps() {
+        stepApp_.reset();
+        steps_ = std::make_unique<TestDisplay>();
+        stepApp_ = std::make_unique<zApp>(*steps_, programResources());
+        return *steps_;
+    }
+
+    // Record n of a record file as it is on disk (zeros past its end).
+    template <class T>
+    T storedRecord(const char* file, int32_t recordNumber) const {
+        T record{};
+        const std::string bytes = dir.read(file);
+        if (bytes.size() >= (std::size_t(recordNumber) + 1) * sizeof(T))
+            std::memcpy(&record, bytes.data() + std::size_t(recordNumber) * sizeof(T), sizeof(T));
+        return record;
+    }
+
+    // Posts one transaction to the ledger: its offset, or -1.
+    static int32_t post(int32_t customer, uint8_t type, int32_t number, const char* date,
+                        float amount) {
+        ARFunc ar(nullptr);
+        TARTransaction& t = ar.record();
+        t.customerNumber = customer;
+        t.type = type;
+        t.number = number;
+        setFieldText(t.date, date);
+        t.amount = amount;
+        return ar.post();
+    }
+
+    // The entries of an index file, as "key@offset".
+    std::vector<std::string> keys(const char* file) const {
+        std::vector<std::string> entries;
+        if (!dir.exists(file)) return entries;
+        IndexDescriptor index{};
+        indexOpen(dir.file(file), index, 1);
+        IndexEntry e{};
+        for (int16_t at = indexFirst(e, index); at == 1; at = indexNext(e, index))
+            entries.push_back(std::string(e.key) + "@" + std::to_string(e.recordOffset));
+        indexClose(index);
+        return entries;
+    }
+
+  private:
+    struct ShortWait : Env {
+        void delayMilliseconds(int) override { ::usleep(1000); }
+    };
+
+    ShortWait shortWait_;
+    RecordFileUiImpl ui_;
+    ScopedRecordFileUi scopedUi_;
+    std::unique_ptr<TestDisplay> steps_;
+    std::unique_ptr<zApp> stepApp_;
+};

@@ -1,0 +1,18 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/ResourceUses.h"
+#include "sales/SalesResources.h"
+#include "tests/support/ScriptedProgram.h"
+
+namespace {
+
+TEST(SalesResources, EveryTemplateControlAndTopicTheCustomerDialogsUseExists) {
+    const ResourceSet resources = programResources();
+    EXPECT_EQ(findMissingResources(resources, kSalesResourceUses), std::vector<std::string>{});
+    EXPECT_EQ(findRepeatedControlIds(resources), std::vector<std::string>{});
+}
+
+}  // namespace
