@@ -46,8 +46,9 @@ inline int createReportFile(const std::string& path) {
 // Compares text with tests/inventory/golden/NAME; with KV_UPDATE_GOLDEN=1 in the environment
 // it writes the file first (after a meant change).
 inline void expectGolden(const char* name, const std::string& text) {
+    const char* source = std::getenv("KV_SOURCE_DIR");
     const std::string path =
-        (std::filesystem::path(__FILE__).parent_path() / "golden" / name).string();
+        (std::filesystem::path(source ? source : ".") / "tests/inventory/golden" / name).string();
     if (std::getenv("KV_UPDATE_GOLDEN") != nullptr) std::ofstream(path) << text;
     EXPECT_EQ(readReportFile(path), text);
 }
