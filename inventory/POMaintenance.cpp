@@ -11,6 +11,7 @@
 #include "storage/FileServices.h"
 #include "storage/Pools.h"
 #include "storage/RecordFileUi.h"
+#include "storage/SummaryItems.h"
 #include "storage/TLineItem.h"
 #include "storage/TextField.h"
 

@@ -19,96 +19,13 @@
 #include "storage/Env.h"
 #include "storage/TLineItem.h"
 #include "tests/inventory/CodeFixture.h"
+#include "tests/inventory/GoldenSupport.h"
+#include "tests/inventory/POTestSupport.h"
 #include "tests/support/ScriptedProgram.h"
 
 using namespace invtest;
 
 namespace {
-
-struct Line {
-    const char* code;
-    float ordered;
-    float received = 0;
-};
-
-std::string dataFile(const char* name) {
-    return std::string(fieldText(pathRecord->dataDirectory)) + "/" + name;
-}
-
-template <class T>
-void writeRecordAt(const char* file, std::size_t n, const T& record) {
-    FILE* f = std::fopen(dataFile(file).c_str(), "r+b");
-    ASSERT_NE(nullptr, f);
-    std::fseek(f, long(n * sizeof(T)), SEEK_SET);
-    std::fwrite(&record, sizeof(T), 1, f);
-    std::fclose(f);
-}
-
-std::vector<TPOHeader> headers() {
-    return readRecords<TPOHeader>(dataFile("POINFO.DAT"));
-}
-std::vector<TPOItem> items() {
-    return readRecords<TPOItem>(dataFile("POITEMS.DAT"));
-}
-// Equal keys in offset order.
-Entries keys(const char* index) {
-    Entries entries = indexEntries(dataFile(index), std::string(index) == "POITEM.IDX" ? 1 : 0);
-    std::sort(entries.begin(), entries.end());
-    return entries;
-}
-
-// Saves a PO of the lines (received quantities then written into its items): its number.
-int32_t savePO(const std::vector<Line>& lines) {
-    POFunc po(nullptr);
-    setFieldText(po.header().vendorCode, "ACME");
-    for (const Line& l : lines) {
-        auto* line = new TLineItem;
-        setFieldText(line->code, l.code);
-        line->ordered = l.ordered;
-        line->cost = 2;
-        po.lines().insert(line);
-    }
-    if (po.savePO() != 1) return -1;
-    const int32_t number = po.header().poNumber;
-    const std::vector<TPOItem> all = items();
-    for (std::size_t n = 1; n < all.size(); ++n) {
-        for (const Line& l : lines) {
-            if (all[n].poNumber != number || fieldText(all[n].stockCode) != l.code) continue;
-            TPOItem changed = all[n];
-            changed.quantityReceived = l.received;
-            writeRecordAt("POITEMS.DAT", n, changed);
-        }
-    }
-    return number;
-}
-
-// Changes the header of the PO in place, and each of its items.
-void patchPO(int32_t number, const std::function<void(TPOHeader&)>& header,
-             const std::function<void(TPOItem&)>& item = {}) {
-    const std::vector<TPOHeader> all = headers();
-    for (std::size_t n = 1; n < all.size(); ++n) {
-        if (all[n].poNumber != number) continue;
-        TPOHeader changed = all[n];
-        header(changed);
-        writeRecordAt("POINFO.DAT", n, changed);
-    }
-    if (!item) return;
-    const std::vector<TPOItem> lines = items();
-    for (std::size_t n = 1; n < lines.size(); ++n) {
-        if (lines[n].poNumber != number) continue;
-        TPOItem changed = lines[n];
-        item(changed);
-        writeRecordAt("POITEMS.DAT", n, changed);
-    }
-}
-
-void completePO(int32_t number, const char* created = nullptr) {
-    patchPO(number, [&](TPOHeader& h) {
-        h.completed = 1;
-        if (created) setFieldText(h.dateCreated, created);
-    });
-    KeyIndex(POFunc::kHeaderIndexes[1]).remove(numberKey(number), POFunc(nullptr).findPO(number));
-}
 
 // As a purge leaves it: purged, its items removed, no keys.
 void purgeByHand(int32_t number) {
@@ -374,21 +291,6 @@ TEST_F(POValidationTest, ALockedStockRecordIsLeftAlone) {
     EXPECT_EQ(99.0f, codeAt(at[0]).onOrder);
     EXPECT_EQ(-2.0f, codeAt(at[2]).onOrder);
 }
-
-// 3 June 2026, noon local time.
-class FixedDay : public Env {
-  public:
-    std::time_t now() override {
-        std::tm day{};
-        day.tm_year = 126;
-        day.tm_mon = 5;
-        day.tm_mday = 3;
-        day.tm_hour = 12;
-        day.tm_isdst = -1;
-        return std::mktime(&day);
-    }
-    void delayMilliseconds(int) override {}
-};
 
 // The commands played on the script display.
 class POMaintenanceCommandTest : public ScriptedProgramTest {
