@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "services/SetOutputDlg.h"
 #include "services/zAbstractPrinterDisplay.h"
 #include "storage/FileServices.h"
+#include "storage/Pools.h"
 #include "storage/RecordFileUi.h"
 #include "storage/SummaryItems.h"
 #include "storage/TConfig.h"
@@ -172,20 +174,21 @@ bool POReports::itemInRanges(int countHandle) {
            criteria.inSubCategoryRange(code.subCategory) == 1;
 }
 
-void POReports::addToSummary(CDSummaryDCollection& summary) {
-    const uint16_t before = summary.count();
-    TCodeSummaryItem* sum = CodeFunc::summaryItemFor(summary, fieldText(item().stockCode));
-    if (sum == nullptr) return;
-    if (summary.count() != before) {
-        const TStockCode& code = codeFunc().record();
-        setFieldText(sum->manufacturer, fieldText(code.manufacturer));
-        setFieldText(sum->description, fieldText(code.description));
-        setFieldText(sum->model, fieldText(code.model));
-        setFieldText(sum->category, fieldText(code.category));
-        setFieldText(sum->subCategory, fieldText(code.subCategory));
+void POReports::addToSummary(SummaryByCode& sums) {
+    const std::string code(fieldText(item().stockCode));
+    auto [at, added] = sums.try_emplace(code);
+    TCodeSummaryItem& sum = at->second;
+    if (added) {
+        const TStockCode& record = codeFunc().record();
+        setFieldText(sum.code, code);
+        setFieldText(sum.manufacturer, fieldText(record.manufacturer));
+        setFieldText(sum.description, fieldText(record.description));
+        setFieldText(sum.model, fieldText(record.model));
+        setFieldText(sum.category, fieldText(record.category));
+        setFieldText(sum.subCategory, fieldText(record.subCategory));
     }
-    sum->quantity += item().quantityOrdered;
-    sum->secondQuantity += item().quantityReceived;
+    sum.quantity += item().quantityOrdered;
+    sum.secondQuantity += item().quantityReceived;
 }
 
 namespace {
@@ -216,6 +219,8 @@ int16_t POReports::printHistory(zAbstractPrinterDisplay& output, CDSummaryDColle
     codeFunc().openIndex();
     const bool byCode = command == kDetailed && criteria.sortOrder != ID_SORT_PO_NUMBER;
     std::vector<DetailLine> kept;
+    // Summed by code first, then handed to the list in its order: one insert per code.
+    SummaryByCode sums;
     {
         const auto progress = recordFileUi().openProgress("Processing Report");
         output.setCompressedFont();
@@ -242,7 +247,7 @@ int16_t POReports::printHistory(zAbstractPrinterDisplay& output, CDSummaryDColle
                 if (itemFile().readEntry(kItemIndexes[0], line) != 1) continue;
                 if (!itemInRanges(countHandle)) continue;
                 if (command == kSummary) {
-                    addToSummary(summary);
+                    addToSummary(sums);
                     continue;
                 }
                 const TStockCode& code = codeFunc().record();
@@ -269,7 +274,14 @@ int16_t POReports::printHistory(zAbstractPrinterDisplay& output, CDSummaryDColle
     codeFunc().closeDataFile();
     itemFile().close();
     headerFile().close();
-    if (command == kSummary) printSummary(output, summary);
+    if (command != kSummary) return 1;
+    for (const auto& [code, sum] : sums) {
+        TCodeSummaryItem* copy = allocCodeSummaryItem();
+        if (copy == nullptr) break;
+        *copy = sum;
+        summary.atInsert(copy, summary.count());
+    }
+    printSummary(output, summary);
     return 1;
 }
 

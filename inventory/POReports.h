@@ -1,10 +1,13 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <string>
 
 #include "inventory/POFunc.h"
 #include "services/CriteriaFunc.h"
 #include "storage/Collections.h"
+#include "storage/SummaryItems.h"
 
 class zAbstractPrinterDisplay;
 
@@ -37,5 +40,6 @@ class POReports : public POFunc {
     // The stock record of the current item into the code buffer (cleared when the code has
     // no entry): whether the item passes the code, category and sub-category ranges.
     bool itemInRanges(int countHandle);
-    void addToSummary(CDSummaryDCollection& summary);
+    using SummaryByCode = std::map<std::string, TCodeSummaryItem>;
+    void addToSummary(SummaryByCode& sums);
 };
