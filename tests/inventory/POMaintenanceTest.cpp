@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "inventory/POFunc.h"
+#include "inventory/POReports.h"
+#include "platform/FileBrowser.h"
 #include "services/RecordFileUiImpl.h"
 #include "storage/Env.h"
 #include "storage/TLineItem.h"
@@ -296,6 +298,7 @@ TEST_F(POValidationTest, ALockedStockRecordIsLeftAlone) {
 class POMaintenanceCommandTest : public ScriptedProgramTest {
   protected:
     POMaintenanceCommandTest() : scopedEnv_(day_), scopedUi_(ui_) {
+        FileBrowser::rememberDirectory(dir.path());
         CodeFunc f(nullptr);
         const int h = f.openDataFile(FileServices::kReadWrite);
         f.openIndex();
@@ -304,11 +307,12 @@ class POMaintenanceCommandTest : public ScriptedProgramTest {
         f.closeIndex();
         f.closeDataFile();
     }
+    ~POMaintenanceCommandTest() override { FileBrowser::rememberDirectory(""); }
     template <class Command>
     int run(std::vector<std::string> script, Command command) {
         start(std::move(script));
         {
-            POFunc po(nullptr);
+            POReports po(nullptr);
             command(po);
         }
         return finish();
@@ -404,6 +408,43 @@ TEST_F(POMaintenanceCommandTest, PurgeCancelledAtTheDateChangesNothing) {
               run({"expect dialog 1048", "click 2"}, [](POFunc& po) { po.purgeHistory(); }))
         << transcript();
     EXPECT_EQ(before, fileBytes(dataFile("POINFO.DAT")));
+}
+
+// The history through its criteria dialog: the bounds entered head the report, which goes to
+// the file chosen.
+TEST_F(POMaintenanceCommandTest, DetailedHistoryFromTheCriteriaDialogToAFile) {
+    ASSERT_EQ(1, savePO({{"A", 4, 1}}, "ACME"));
+    ASSERT_EQ(2, savePO({{"A", 2}}, "ZED"));
+    const std::vector<std::string> script = {"expect dialog 1054",
+                                             "expect text 103 01/01/2026",
+                                             "expect text 104 06/03/2026",
+                                             "set 115 A",
+                                             "set 116 M",
+                                             "radio 154",
+                                             "click 1",
+                                             "expect dialog 1026",
+                                             "radio 103",
+                                             "click 1",
+                                             "expect dialog 9211",
+                                             "set 101 HIST.TXT",
+                                             "click 1"};
+    ASSERT_EQ(ScriptDisplay::Passed, run(script, [](POReports& r) { r.detailedReport(); }))
+        << transcript();
+    const std::string text = readReportFile(dir.file("HIST.TXT"));
+    EXPECT_NE(std::string::npos, text.find("Vendors from A to M\r\nPage: 1")) << text;
+    EXPECT_NE(std::string::npos, text.find("A               1        ACME ")) << text;
+    EXPECT_EQ(std::string::npos, text.find("ZED")) << text;
+}
+
+TEST_F(POMaintenanceCommandTest, ReportsWithTheOutputCancelledWriteNothing) {
+    ASSERT_EQ(1, savePO({{"A", 4}}));
+    ASSERT_EQ(ScriptDisplay::Passed,
+              run({"expect dialog 1026", "click 2"}, [](POReports& r) { r.backorderReport(); }))
+        << transcript();
+    ASSERT_EQ(ScriptDisplay::Passed,
+              run({"expect dialog 1054", "click 2"}, [](POReports& r) { r.summaryReport(); }))
+        << transcript();
+    EXPECT_FALSE(transcriptHas("open progress"));
 }
 
 }  // namespace
