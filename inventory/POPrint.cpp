@@ -3,6 +3,7 @@
 #include <string>
 
 #include "inventory/POFunc.h"
+#include "inventory/ReportText.h"
 #include "services/zAbstractPrinterDisplay.h"
 #include "storage/FileServices.h"
 #include "storage/TConfig.h"
@@ -59,16 +60,9 @@ std::string text(const char (&field)[N]) {
     return std::string(fieldText(field));
 }
 
-template <class... Args>
-std::string format(const char* pattern, Args... args) {
-    char line[256];
-    std::snprintf(line, sizeof line, pattern, args...);
-    return line;
-}
-
 std::string cityLine(const char* pattern, const std::string& city, const std::string& state,
                      const std::string& zip) {
-    return format(pattern, city.c_str(), state.c_str(), zip.c_str());
+    return reportText(pattern, city.c_str(), state.c_str(), zip.c_str());
 }
 
 std::string displayDate(const char* key) {
@@ -126,29 +120,29 @@ int16_t POFunc::printPOPageHeader(zAbstractPrinterDisplay& output, int16_t page,
     output.printLine(0, text(configRecord->companyName).c_str(), 4);
     output.printLine(0, today().c_str(), 2);
     output.printLine(1, "Purchase Order", 4);
-    output.printLine(1, format("P.O. #: %10ld", long(h.poNumber)).c_str(), 2);
-    output.printAt(0, 2, format("Vendor Code: %s", text(v.code).c_str()).c_str());
-    output.printLine(2, format("Creation Date: %s", created.c_str()).c_str(), 2);
-    output.printAt(0, 3, format("Vendor Name: %s", text(v.name).c_str()).c_str());
+    output.printLine(1, reportText("P.O. #: %10ld", long(h.poNumber)).c_str(), 2);
+    output.printAt(0, 2, reportText("Vendor Code: %s", text(v.code).c_str()).c_str());
+    output.printLine(2, reportText("Creation Date: %s", created.c_str()).c_str(), 2);
+    output.printAt(0, 3, reportText("Vendor Name: %s", text(v.name).c_str()).c_str());
     output.printAt(0, 4,
-                   format("Phone: %-12s   Ext: %-5s   Contact: %s", text(v.phone).c_str(),
-                          text(v.extension).c_str(), text(v.contact).c_str())
+                   reportText("Phone: %-12s   Ext: %-5s   Contact: %s", text(v.phone).c_str(),
+                              text(v.extension).c_str(), text(v.contact).c_str())
                        .c_str());
-    output.printAt(0, 5, format("Mailing Address: %67c Shipping Address:", ' ').c_str());
+    output.printAt(0, 5, reportText("Mailing Address: %67c Shipping Address:", ' ').c_str());
     output.printAt(
         0, 6,
-        format("   %-25s %58s %s", text(v.mailStreet1).c_str(), "", text(v.shipStreet1).c_str())
+        reportText("   %-25s %58s %s", text(v.mailStreet1).c_str(), "", text(v.shipStreet1).c_str())
             .c_str());
     output.printAt(
         0, 7,
-        format("   %-25s %58s %s", text(v.mailStreet2).c_str(), "", text(v.shipStreet2).c_str())
+        reportText("   %-25s %58s %s", text(v.mailStreet2).c_str(), "", text(v.shipStreet2).c_str())
             .c_str());
     output.printAt(
         3, 8, cityLine("%s, %s %s", text(v.mailCity), text(v.mailState), text(v.mailZip)).c_str());
     output.printAt(
         89, 8, cityLine("%s, %s %s", text(v.shipCity), text(v.shipState), text(v.shipZip)).c_str());
-    output.printAt(0, 10, format("Page: %d", page).c_str());
-    output.printAt(105, 10, format("Reference: %s", text(h.reference).c_str()).c_str());
+    output.printAt(0, 10, reportText("Page: %d", page).c_str());
+    output.printAt(105, 10, reportText("Reference: %s", text(h.reference).c_str()).c_str());
     const std::string rule(kWidth, '-');
     output.printAt(0, 11, rule.c_str());
     output.printAt(0, 12,
@@ -184,10 +178,11 @@ int16_t POFunc::printPO(zAbstractPrinterDisplay& output) {
         if (layout_.layoutState != 1) {
             layout_.itemLines = {
                 "\"" +
-                format("%-15s   %-22.22s %-22.22s %-10.10s                  %9.2f     %9.2f %16.2f",
-                       text(line.code).c_str(), text(line.description).c_str(),
-                       text(line.manufacturer).c_str(), text(line.model).c_str(),
-                       double(line.ordered), double(line.cost), double(extended)) +
+                reportText(
+                    "%-15s   %-22.22s %-22.22s %-10.10s                  %9.2f     %9.2f %16.2f",
+                    text(line.code).c_str(), text(line.description).c_str(),
+                    text(line.manufacturer).c_str(), text(line.model).c_str(), double(line.ordered),
+                    double(line.cost), double(extended)) +
                 "\""};
         }
         row = int16_t(row + layout_.printItemLines(row));
@@ -201,8 +196,8 @@ int16_t POFunc::printPO(zAbstractPrinterDisplay& output) {
         layout_.printFooterLines(row);
     } else {
         output.printAt(0, int16_t(row + 1),
-                       format("Line Items: %d %59c Total Items: %14.2f  P.O. Total: %17.2f",
-                              int(lines_.count()), ' ', double(quantity), double(total))
+                       reportText("Line Items: %d %59c Total Items: %14.2f  P.O. Total: %17.2f",
+                                  int(lines_.count()), ' ', double(quantity), double(total))
                            .c_str());
         // The notes begin on the row after the totals, on a new page when they do not fit.
         const std::string notes = text(header().notes);

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "inventory/ReportText.h"
 #include "services/SetOutputDlg.h"
 #include "services/zAbstractPrinterDisplay.h"
 #include "storage/FileServices.h"
@@ -19,31 +20,25 @@ constexpr int16_t kBand = 8;
 constexpr int16_t kLastRow = 70;
 constexpr int16_t kRightColumn = 65;
 
-template <class... Args>
-std::string format(const char* pattern, Args... args) {
-    char text[160];
-    std::snprintf(text, sizeof text, pattern, args...);
-    return text;
-}
-
 // The seven rows of one vendor's block.
 void printBlock(zAbstractPrinterDisplay& output, int16_t column, int16_t row, const TVendor& v,
                 int16_t command) {
     const std::string code(fieldText(v.code)), name(fieldText(v.name));
     const std::string title = command == VendorReports::kByName
-                                  ? format("%s (%s)", name.c_str(), code.c_str())
-                                  : format("%s (%s)", code.c_str(), name.c_str());
+                                  ? reportText("%s (%s)", name.c_str(), code.c_str())
+                                  : reportText("%s (%s)", code.c_str(), name.c_str());
     const std::string rows[7] = {
         title,
         std::string(fieldText(v.shipStreet1)),
         std::string(fieldText(v.shipStreet2)),
-        format("  %s, %s %s", std::string(fieldText(v.shipCity)).c_str(),
-               std::string(fieldText(v.shipState)).c_str(),
-               std::string(fieldText(v.shipZip)).c_str()),
-        format("  Sales: %s  %s", std::string(fieldText(v.phone)).c_str(),
-               std::string(fieldText(v.extension)).c_str()),
-        format("  Customer Service: %s", std::string(fieldText(v.customerServicePhone)).c_str()),
-        format("  Tech Support: %s", std::string(fieldText(v.techSupportPhone)).c_str()),
+        reportText("  %s, %s %s", std::string(fieldText(v.shipCity)).c_str(),
+                   std::string(fieldText(v.shipState)).c_str(),
+                   std::string(fieldText(v.shipZip)).c_str()),
+        reportText("  Sales: %s  %s", std::string(fieldText(v.phone)).c_str(),
+                   std::string(fieldText(v.extension)).c_str()),
+        reportText("  Customer Service: %s",
+                   std::string(fieldText(v.customerServicePhone)).c_str()),
+        reportText("  Tech Support: %s", std::string(fieldText(v.techSupportPhone)).c_str()),
     };
     for (int16_t n = 0; n < 7; ++n) output.printAt(column, int16_t(row + n), rows[n].c_str());
 }
@@ -89,7 +84,7 @@ int16_t VendorReports::printHeader(zAbstractPrinterDisplay& output, int16_t page
     char today[16];
     FileServices::todayText(today);
     output.printLine(1, today, 2);
-    output.printAt(0, 2, format("Page: %d", page).c_str());
+    output.printAt(0, 2, reportText("Page: %d", page).c_str());
     output.printAt(0, 3, std::string(132, '-').c_str());
     return kFirstRow;
 }

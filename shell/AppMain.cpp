@@ -2,7 +2,10 @@
 
 #include <cstdio>
 #include <cstring>
+#include <iostream>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "inventory/POFunc.h"
 #include "platform/MessageBox.h"
@@ -11,6 +14,7 @@
 #include "services/AboutDlg.h"
 #include "shell/ConfigFiles.h"
 #include "shell/EmpFunc.h"
+#include "shell/InitialPassword.h"
 #include "shell/KvInfoFunc.h"
 #include "shell/MainWindow.h"
 #include "shell/ShellResources.h"
@@ -58,7 +62,17 @@ int start(zApp& app, mainWindow* window) {
     }
     recalcRequested = data.recalcRequest;
 
+    // Settings that cannot be used are told before anyone relies on them.
+    const std::vector<std::string> settings = settingsProblems();
+    std::string told;
+    for (const std::string& problem : settings) {
+        std::cerr << problem << "\n";
+        told += (told.empty() ? "" : "\n") + problem;
+    }
+
     showAbout(*window);
+    if (!told.empty())
+        MessageBox::show(window, told, "Settings", MsgIcon::Exclamation, MsgButtons::Ok);
 
     if (configRecord->securityEnabled != 0) {
         auto emp = std::make_unique<EmpFunc>(window);

@@ -2,17 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 
 #include "storage/Env.h"
+#include "tests/support/ReportFiles.h"
 
 namespace invtest {
 
@@ -30,18 +27,6 @@ class FixedDay : public Env {
     }
     void delayMilliseconds(int) override {}
 };
-
-inline std::string readReportFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-// A report file for the report device's file mode.
-inline int createReportFile(const std::string& path) {
-    return ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0644);
-}
 
 // Compares text with tests/inventory/golden/NAME; with KV_UPDATE_GOLDEN=1 in the environment
 // it writes the file first (after a meant change).

@@ -357,3 +357,28 @@ TEST_F(POEntryTest, TheIndexPickListsOfferLivePOsAndSayWhenThereAreNone) {
 }
 
 }  // namespace
+
+namespace {
+
+// Reprint of a PO whose vendor has no key: the vendor block is empty, the lines are there.
+TEST_F(POEntryTest, ReprintOfAPOWithoutItsVendorPrintsAnEmptyVendorBlock) {
+    seedCodes(1);
+    seedVendor("OTHER");
+    {
+        POFunc po(nullptr);
+        setFieldText(po.header().vendorCode, "GHOST");
+        addPOLine(po, {"A", 3}, 2);
+        ASSERT_EQ(1, po.savePO());
+    }
+    const auto script = join({{"expect dialog 1016", "set 102 1", "click 1"}, toFile("RE.TXT")});
+    ASSERT_EQ(ScriptDisplay::Passed, run(script, [](POFunc& po) { po.reprintPO(); }))
+        << transcript();
+    const std::string text = readReportFile(dir.file("RE.TXT"));
+    EXPECT_EQ(std::string::npos, text.find("GHOST")) << text;
+    EXPECT_EQ(std::string::npos, text.find("OTHER")) << text;
+    EXPECT_NE(std::string::npos, text.find("Vendor Name:\r\n")) << text;
+    EXPECT_NE(std::string::npos, text.find("P.O. #:          1")) << text;
+    EXPECT_NE(std::string::npos, text.find("Line Items: 1")) << text;
+}
+
+}  // namespace
