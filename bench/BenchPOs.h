@@ -3,8 +3,10 @@
 // Purchase orders written straight into POINFO.DAT and POITEMS.DAT for the benchmarks.
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <string>
 #include <vector>
 
 #include "storage/TPurchaseOrder.h"
@@ -53,6 +55,21 @@ inline void writePOs(const std::filesystem::path& dir, int count) {
     }
     writeFile(dir / "POINFO.DAT", headers);
     writeFile(dir / "POITEMS.DAT", items);
+}
+
+// The options of the PO benchmarks: --pos N (the POs, 100,000) and --dir DIR (where the
+// scratch directory goes).
+struct POOptions {
+    int count = 100000;
+    std::string base = std::filesystem::temp_directory_path().string();
+};
+inline POOptions parsePOOptions(int argc, char** argv) {
+    POOptions o;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        if (std::strcmp(argv[i], "--pos") == 0) o.count = std::atoi(argv[i + 1]);
+        if (std::strcmp(argv[i], "--dir") == 0) o.base = argv[i + 1];
+    }
+    return o;
 }
 
 }  // namespace bench

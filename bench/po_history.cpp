@@ -46,13 +46,9 @@ long timeReport(const std::filesystem::path& dir, int16_t command) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    int count = 100000;
-    std::string base = std::filesystem::temp_directory_path().string();
-    for (int i = 1; i + 1 < argc; i += 2) {
-        if (std::strcmp(argv[i], "--pos") == 0) count = std::atoi(argv[i + 1]);
-        if (std::strcmp(argv[i], "--dir") == 0) base = argv[i + 1];
-    }
-    const std::filesystem::path dir = bench::scratchDataDirectory(base, "po_history");
+    const bench::POOptions options = bench::parsePOOptions(argc, argv);
+    const int count = options.count;
+    const std::filesystem::path dir = bench::scratchDataDirectory(options.base, "po_history");
     if (dir.empty()) return 1;
     setFieldText(configRecord->companyName, "Benchmark");
     configRecord->pricePrecision = 2;
