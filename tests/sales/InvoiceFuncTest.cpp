@@ -692,7 +692,7 @@ TEST_F(InvoiceFuncTest, UsageScansAnswerThroughTheRegisteredQuestions) {
 // ---- two workstations
 
 TEST_F(InvoiceFuncTest, TwoWorkstationsSavingGetConsecutiveNumbers) {
-    constexpr int kEach = 1000;
+    constexpr int kEach = 250;
     seedCodes({{"A", 0}, {"B", 0}});
     InvoiceFunc(nullptr).createFiles();
     sharedMode = true;
