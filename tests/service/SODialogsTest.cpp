@@ -420,3 +420,24 @@ TEST_F(SODialogsTest, ThePaymentBalanceFollowsTheTenders) {
 }
 
 }  // namespace
+
+namespace {
+
+// The units marked removed in serial entry are not on the job.
+TEST_F(SODialogsTest, ASerializedPartCountsItsOpenUnits) {
+    auto j = job({});
+    auto line = part("SER", 5, 1);
+    for (const char* serial : {"A1", "A2", "A3"})
+        line->serials->insert(new TSerialStruct("SER", serial));
+    (*line->serials->at(1))->deleted = 1;
+    TLineItem& held = *line;
+    j->parts()->insert(line.release());
+    play({"expect dialog 1085", "click 90", "expect dialog 1030", "set 112 9", "click 1",
+          "expect dialog 1023", "click 94", "expect dialog 1085", "select 102 2.00", "click 94"},
+         [&] { so.runPartsDialog(*j); });
+    EXPECT_FLOAT_EQ(held.now, 2);
+    EXPECT_FLOAT_EQ(held.price, 9);
+    EXPECT_FLOAT_EQ(j->partsPrice, 18);
+}
+
+}  // namespace
