@@ -236,37 +236,24 @@ SODepositDlg::SODepositDlg(Window* parent) : kzFormDialog(parent, DLG_SO_DEPOSIT
 
 // ---- SOPaidDlg
 
-SOPaidDlg::SOPaidDlg(Window* parent, int resourceId, const TSOHeader& header)
-    : kzFormDialog(parent, resourceId, HELP_SO_PAID),
-      cash(header.cashTendered),
-      check(header.checkTendered),
-      card(header.cardTendered),
-      account(header.onAccount),
-      terms(fieldText(header.terms)),
-      total_(header.subtotal + header.tax + header.gst + header.shipping),
-      prepaid_(header.prepaid) {
-    setCaption("Payment Information");
-    setStatic(ID_PAID_SUBTOTAL, money(header.subtotal));
-    setStatic(ID_PAID_TAXES, money(header.tax + header.gst));
-    setStatic(ID_PAID_SHIPPING, money(header.shipping));
-    setStatic(ID_PAID_TOTAL, money(total_));
-    setStatic(ID_PAID_PREPAID, money(prepaid_));
-    bindNumber(ID_PAID_CASH, cash, price2Picture);
-    bindNumber(ID_PAID_CHECK, check, price2Picture);
-    bindNumber(ID_PAID_CHARGE, card, price2Picture);
-    bindNumber(ID_PAID_ACCOUNT, account, price2Picture);
-    bindText(ID_PAID_TERMS, terms, textPicture(16));
-    for (int id : {ID_PAID_CASH, ID_PAID_CHECK, ID_PAID_CHARGE, ID_PAID_ACCOUNT})
-        onEditChange(id, [this] { updateBalance(); });
-    updateBalance();
-    setFocus(ID_PAID_CASH);
-    globalFunc->showDialog(this, 1);
+namespace {
+
+InvoicePaidDlg::Amounts serviceAmounts(const TSOHeader& h) {
+    return {.subtotal = h.subtotal,
+            .taxes = h.tax + h.gst,
+            .shipping = h.shipping,
+            .prepaid = h.prepaid,
+            .cash = h.cashTendered,
+            .check = h.checkTendered,
+            .charge = h.cardTendered,
+            .account = h.onAccount,
+            .terms = std::string(fieldText(h.terms))};
 }
 
-void SOPaidDlg::updateBalance() {
-    cash = typed(*this, ID_PAID_CASH);
-    check = typed(*this, ID_PAID_CHECK);
-    card = typed(*this, ID_PAID_CHARGE);
-    account = typed(*this, ID_PAID_ACCOUNT);
-    setStatic(ID_PAID_BALANCE, money(total_ - (cash + check + card + account) - prepaid_));
+}  // namespace
+
+SOPaidDlg::SOPaidDlg(Window* parent, int resourceId, const TSOHeader& header)
+    : InvoicePaidDlg(parent, resourceId, HELP_SO_PAID, serviceAmounts(header)) {
+    setCaption("Payment Information");
+    globalFunc->showDialog(this, 1);
 }

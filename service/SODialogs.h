@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "sales/InvoiceDialogs.h"
 #include "service/SORecords.h"
 #include "services/kzFormDialog.h"
 #include "storage/SOJobStructure.h"
@@ -75,15 +76,9 @@ class SODepositDlg : public kzFormDialog {
     float cash = 0, check = 0, card = 0;
 };
 
-// The payment of a completed SO on the invoice payment template.
-class SOPaidDlg : public kzFormDialog {
+// The payment of a completed SO on the invoice payment template; after OK amounts() holds the
+// tenders and terms entered.
+class SOPaidDlg : public InvoicePaidDlg {
   public:
     SOPaidDlg(Window* parent, int resourceId, const TSOHeader& header);
-    // Stores the values typed and shows the balance still unpaid.
-    void updateBalance();
-    float cash = 0, check = 0, card = 0, account = 0;
-    std::string terms;
-
-  private:
-    float total_ = 0, prepaid_ = 0;
 };

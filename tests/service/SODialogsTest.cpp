@@ -410,9 +410,9 @@ TEST_F(SODialogsTest, ThePaymentBalanceFollowsTheTenders) {
          [&] {
              SOPaidDlg dialog(nullptr, DLG_INVOICE_PAID, h);
              EXPECT_EQ(dialog.result(), IdOk);
-             cash = dialog.cash;
-             account = dialog.account;
-             terms = dialog.terms;
+             cash = dialog.amounts().cash;
+             account = dialog.amounts().account;
+             terms = dialog.amounts().terms;
          });
     EXPECT_FLOAT_EQ(cash, 50);
     EXPECT_FLOAT_EQ(account, 42);
