@@ -189,7 +189,9 @@ int16_t InvoiceFunc::recalculate() {
             h.gst = gst;
             h.balance = h.tax + h.gst + h.shipping + h.subtotal - h.cash - h.check - h.charge -
                         h.depositApplied;
-            FileServices::roundMoney(h.balance);
+            float balance = h.balance;
+            FileServices::roundMoney(balance);
+            h.balance = balance;
             updateSerialCosts();
             writeItems(at.items, 0);
             if (writeHeader(at.headers, at.offset) != at.offset) return true;
