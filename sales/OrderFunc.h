@@ -2,12 +2,14 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 #include "sales/InvoiceFunc.h"
 #include "storage/KeyIndex.h"
 #include "storage/RecordFile.h"
 #include "storage/TOrder.h"
 
+class Control;
 class Window;
 
 // ORDER.DAT with ORDER.IDX (every order neither voided nor purged) and ORDEROUT.IDX (the open
@@ -80,7 +82,38 @@ class OrderFunc : public InvoiceFunc {
     // Cancel. 1 saved, -1 nothing written.
     int16_t saveNewOrder();
 
+    // Commands 128, 131 and 213.
+    void newOrder();
+    void editOrder();
+    void voidOrder();
+    // Every line: nothing ordered, removed.
+    void voidLines();
+
+    // The number typed (or chosen after "?"), -1 on Cancel. ORDER.IDX must be open.
+    int32_t askOrderNumber(int16_t mode);
+    // The orders of a date range in a list: the number chosen, or -1.
+    int32_t selectOrder();
+
+    // The order dialogs' steps. enterOrderInfo: 1 after OK, -1 after Cancel.
+    int16_t enterOrderInfo();
+    void computeOrderTotals();
+    static void formatLine(const TLineItem& line, std::string& text);
+    void insertListLine(Control& list, int index, const TLineItem& line);
+    // Insert (91), Delete (92) or Edit (90) on the list's selection, then the buttons' states
+    // and the totals; the focus goes back to the list.
+    void lineButton(int16_t id, Control& list, Control& editButton, Control& deleteButton,
+                    Window& dialog);
+    int16_t insertLine(Control& list);
+    int16_t editSelectedLine(int index, Control& list);
+    int16_t deleteLine(int index, Control& list);
+    // The item dialog on the line; the list's selected entry takes its new text. 1 or -1.
+    int16_t editLine(Window* owner, TLineItem& line, Control& list);
+
   private:
+    // The header's offset of an order asked for in the mode, -1 after Cancel.
+    int32_t findAskedOrder(int16_t mode);
+    int16_t confirmVoidOf(const TOrderHeader& h);
+
     RecordFile<TOrderHeader> headerFile_;
     RecordFile<TOrderItem> itemFile_;
     std::optional<KeyIndex> orderIndex_, outstandingIndex_, itemIndex_;

@@ -3,6 +3,7 @@
 #include "inventory/UsageReferences.h"
 #include "sales/ARFunc.h"
 #include "sales/InvoiceFunc.h"
+#include "sales/OrderFunc.h"
 #include "sales/SalesResources.h"
 #include "storage/TUser.h"
 
@@ -21,6 +22,18 @@ void editCustomer(Window& owner, int16_t) {
     InvoiceFunc(&owner).customers().editCustomer();
 }
 
+void newOrder(Window& owner, int16_t) {
+    OrderFunc(&owner).newOrder();
+}
+
+void editOrder(Window& owner, int16_t) {
+    OrderFunc(&owner).editOrder();
+}
+
+void voidOrder(Window& owner, int16_t) {
+    OrderFunc(&owner).voidOrder();
+}
+
 void verifyAccountIndexes(Window& owner, int16_t) {
     ARFunc(&owner).verifyIndexes();
 }
@@ -35,10 +48,10 @@ const CommandRow kCommands[] = {
     {CM_SALES_RETURNS, &TUser::processReturns, nullptr},
     {CM_SALES_EDIT_INVOICE, &TUser::editInvoices, nullptr},
     {CM_SALES_VOID_INVOICE, &TUser::voidInvoices, nullptr},
-    {CM_SALES_ORDER, &TUser::createOrders, nullptr},
-    {CM_SALES_EDIT_ORDER, &TUser::editOrders, nullptr},
+    {CM_SALES_ORDER, &TUser::createOrders, newOrder},
+    {CM_SALES_EDIT_ORDER, &TUser::editOrders, editOrder},
     {CM_SALES_SHIP_ORDER, &TUser::shipOrders, nullptr},
-    {CM_SALES_VOID_ORDER, &TUser::voidOrders, nullptr},
+    {CM_SALES_VOID_ORDER, &TUser::voidOrders, voidOrder},
     {CM_CUST_EDIT, nullptr, editCustomer},
     {CM_CUST_DELETE, nullptr, nullptr},
     {CM_CUST_MERGE, nullptr, nullptr},
