@@ -2,6 +2,7 @@
 // editing of the order dialog.
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -67,17 +68,22 @@ int32_t OrderFunc::askOrderNumber(int16_t mode) {
 int32_t OrderFunc::selectOrder() {
     CriteriaFunc criteria(owner());
     if (criteria.askDateRange(1) != 1) return -1;
-    std::string begin, end;
-    {
-        char key[9];
-        FileServices::dateToKeyCopy(key, criteria.dateBegin);
-        begin = key;
-        FileServices::dateToKeyCopy(key, criteria.dateEnd);
-        end = key;
-    }
+    // The range comes back as YYYYMMDD keys.
+    const std::string begin(criteria.dateBegin, strnlen(criteria.dateBegin, 8));
+    const std::string end(criteria.dateEnd, strnlen(criteria.dateEnd, 8));
+    std::vector<std::string> texts;
+    if (listOrders(begin, end, texts) != 1) return -1;
+    SelectInvoiceDlg dialog(owner(), DLG_SELECT_INVOICE, texts);
+    if (dialog.result() != IdOk || dialog.chosen.empty()) return -1;
+    return int32_t(std::strtol(dialog.chosen.c_str(), nullptr, 10));
+}
+
+int16_t OrderFunc::listOrders(const std::string& begin, const std::string& end,
+                              std::vector<std::string>& texts) {
     const int handle = openHeaderFile(FileServices::kRead);
     if (handle <= 0) return -1;
-    std::vector<std::string> texts;
+    const bool indexWasOpen = orderIndex_.has_value();
+    if (!indexWasOpen) orderIndex_.emplace(kOrderIndex);
     KeyEntry at;
     for (int16_t found = orderIndex_->first(at); found == KeyIndex::kFound;
          found = orderIndex_->next(at)) {
@@ -98,10 +104,9 @@ int32_t OrderFunc::selectOrder() {
                       name.c_str(), shown);
         texts.push_back(line);
     }
+    if (!indexWasOpen) orderIndex_.reset();
     closeHeaderFile();
-    SelectInvoiceDlg dialog(owner(), DLG_SELECT_INVOICE, texts);
-    if (dialog.result() != IdOk || dialog.chosen.empty()) return -1;
-    return int32_t(std::strtol(dialog.chosen.c_str(), nullptr, 10));
+    return 1;
 }
 
 int32_t OrderFunc::findAskedOrder(int16_t mode) {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "sales/InvoiceFunc.h"
 #include "storage/KeyIndex.h"
@@ -93,6 +94,10 @@ class OrderFunc : public InvoiceFunc {
     int32_t askOrderNumber(int16_t mode);
     // The orders of a date range in a list: the number chosen, or -1.
     int32_t selectOrder();
+    // The list lines of the orders dated from begin to end (YYYYMMDD), walked by number up to
+    // the first one dated after the range. 1, or -1 when ORDER.DAT cannot be opened.
+    int16_t listOrders(const std::string& begin, const std::string& end,
+                       std::vector<std::string>& texts);
 
     // The order dialogs' steps. enterOrderInfo: 1 after OK, -1 after Cancel.
     int16_t enterOrderInfo();

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "sales/ARLedger.h"
+#include "sales/CustFunc.h"
 #include "sales/OrderFunc.h"
 #include "storage/Env.h"
 #include "storage/FileServices.h"
@@ -85,11 +86,11 @@ class OrderFuncTest : public SalesTest {
             f.lines().insert(line);
         }
     }
-    // A new order of customer 7 with the lines, saved: its number.
+    // A new order of customer 1 with the lines, saved: its number.
     int32_t saveOrder(std::initializer_list<Line> lines) {
         OrderFunc f(nullptr);
         f.clearHeader();
-        f.header().customerNumber = 7;
+        f.header().customerNumber = 1;
         f.header().cash = 3;
         f.header().check = 4;
         f.header().charge = 5;
@@ -113,6 +114,47 @@ class OrderFuncTest : public SalesTest {
         f.addItemKey(number, f.writeItem(h, 0));
         f.closeIndexes();
         f.closeItemFile();
+    }
+
+    int32_t addCustomer(const char* last, int16_t level = 0, float discount = 0) {
+        CustFunc cust(nullptr);
+        TCustomer& c = cust.record();
+        setFieldFull(c.lastName, last);
+        setFieldFull(c.firstName, "Pat");
+        setFieldFull(c.salesperson, "ANN");
+        c.pricingLevel = level;
+        c.discountPercent = discount;
+        EXPECT_GT(cust.file().open(FileServices::kReadWrite), 0);
+        c.number = cust.nextNumber();
+        EXPECT_GT(cust.file().append(kCustomerIndexes), 0);
+        cust.file().close();
+        return c.number;
+    }
+    // Sets the stored item's quantity shipped, as a shipment would have.
+    void ship(int32_t itemRecord, float shipped) {
+        std::string bytes = dir.read("OE_ITEMS.DAT");
+        std::memcpy(bytes.data() + itemRecord * kItem + offsetof(TOrderItem, shipped), &shipped,
+                    sizeof shipped);
+        dir.write("OE_ITEMS.DAT", bytes);
+    }
+    void setHeaderByte(int32_t record, std::size_t offset, uint8_t value) {
+        std::string bytes = dir.read("ORDER.DAT");
+        bytes[std::size_t(record * kHeader) + offset] = char(value);
+        dir.write("ORDER.DAT", bytes);
+    }
+    void setDate(int32_t record, const char* date) {
+        std::string bytes = dir.read("ORDER.DAT");
+        std::memcpy(bytes.data() + record * kHeader + offsetof(TOrderHeader, date), date, 8);
+        dir.write("ORDER.DAT", bytes);
+    }
+    TOrderHeader order(int32_t n = 1) const { return storedRecord<TOrderHeader>("ORDER.DAT", n); }
+    TOrderItem orderItem(int32_t n) const { return storedRecord<TOrderItem>("OE_ITEMS.DAT", n); }
+    template <class Command>
+    void run(std::vector<std::string> script, Command command) {
+        start(std::move(script));
+        OrderFunc f(nullptr);
+        (f.*command)();
+        EXPECT_EQ(finish(), ScriptDisplay::Passed) << transcript();
     }
 
     void removeFile(const char* name) const { std::filesystem::remove(dir.file(name)); }
@@ -288,7 +330,7 @@ TEST_F(OrderFuncTest, NewOrderWritesHeaderKeysItemsCommitmentsAndTransaction) {
     const auto h = storedRecord<TOrderHeader>("ORDER.DAT", 1);
     EXPECT_EQ(h.number, 1);
     EXPECT_EQ(fieldText(h.date), "19950301");
-    EXPECT_EQ(h.customerNumber, 7);
+    EXPECT_EQ(h.customerNumber, 1);
     EXPECT_EQ(h.completed, 0);
     EXPECT_EQ(h.beingEdited, 0);
     EXPECT_EQ(dir.read("ORDER.DAT").size(), 3u * kHeader);
@@ -307,7 +349,7 @@ TEST_F(OrderFuncTest, NewOrderWritesHeaderKeysItemsCommitmentsAndTransaction) {
     const auto t = storedRecord<TARTransaction>("ACCOUNT.DAT", 1);
     EXPECT_EQ(t.type, arledger::kOrder);
     EXPECT_EQ(t.number, 1);
-    EXPECT_EQ(t.customerNumber, 7);
+    EXPECT_EQ(t.customerNumber, 1);
     EXPECT_EQ(t.amount, 0);
     EXPECT_EQ(t.cash, 3);
     EXPECT_EQ(t.check, 4);
@@ -425,6 +467,262 @@ TEST_F(OrderFuncTest, AlternateAddressNeedsAllButTheSecondStreet) {
     EXPECT_EQ(f.hasAlternateAddress(), 0);
     setFieldText(f.header().altZip, "97301");
     EXPECT_EQ(f.hasAlternateAddress(), 1);
+}
+
+// ---- the commands
+
+TEST_F(OrderFuncTest, NewOrderThroughItsDialogs) {
+    addCustomer("Smith", 2, 10);
+    seedCodes({"AB", "CD"});
+    {
+        // Discount 2 price 20.00 less 10 percent.
+        CodeFunc f(nullptr);
+        std::string bytes = dir.read("COUNT.DAT");
+        const float price = 20;
+        for (int32_t n : {1, 2})
+            std::memcpy(bytes.data() + n * sizeof(TStockCode) + offsetof(TStockCode, discount2),
+                        &price, sizeof price);
+        dir.write("COUNT.DAT", bytes);
+    }
+    run({"expect dialog 1010",
+         "set 101 #1",
+         "click 1",
+         "expect dialog 1032",
+         "expect text 101 ANN",
+         "check 109 on",
+         "click 1",
+         "expect dialog 1034",
+         "expect text 120 Discount 2",
+         "click 91",
+         "expect dialog 1000",
+         "set 103 AB",
+         "click 1",
+         "expect dialog 1029",
+         "set 111 3",
+         "click 1",
+         "expect text 102 AB",
+         "expect text 103 Total: 54.00",
+         "click 91",
+         "expect dialog 1000",
+         "set 103 AB",
+         "click 1",
+         "expect message The code entered already exists.",
+         "answer OK",
+         "click 91",
+         "expect dialog 1000",
+         "set 103 CD",
+         "click 1",
+         "expect dialog 1029",
+         "set 111 1",
+         "click 1",
+         "click 92",
+         "expect message Confirm deletion of Item: CD",
+         "answer OK",
+         "expect text 102 AB",
+         "set 105 5",
+         "expect text 103 Total: 59.00",
+         "expect text 104 Weight: 0.00",
+         "click 94",
+         "expect dialog 1043",
+         "expect text 103 59.00",
+         "set 104 20",
+         "set 107 39",
+         "expect text 108 0.00",
+         "click 1"},
+        &OrderFunc::newOrder);
+
+    const TOrderHeader h = order();
+    EXPECT_EQ(h.number, 1);
+    EXPECT_EQ(h.customerNumber, 1);
+    EXPECT_EQ(fieldText(h.date), "19950301");
+    EXPECT_EQ(fieldText(h.salesperson), "ANN");
+    EXPECT_EQ(h.shipPartial, 1);
+    EXPECT_EQ(h.completed, 0);
+    EXPECT_EQ(h.shipping, 5);
+    EXPECT_EQ(h.subtotal, 54);
+    EXPECT_EQ(h.cash, 20);
+    EXPECT_EQ(h.account, 39);
+    EXPECT_EQ(h.balance, 39);  // the account amount stays in
+    EXPECT_EQ(keys("ORDER.IDX"), std::vector<std::string>{"00000001@635"});
+    EXPECT_EQ(keys("ORDEROUT.IDX"), std::vector<std::string>{"00000001@635"});
+    EXPECT_EQ(keys("OE_ITEMS.IDX"), std::vector<std::string>{"00000001@109"});
+    ASSERT_EQ(dir.read("OE_ITEMS.DAT").size(), 2u * kItem);
+    const TOrderItem i = orderItem(1);
+    EXPECT_EQ(fieldText(i.stockCode), "AB");
+    EXPECT_EQ(i.ordered, 3);
+    EXPECT_EQ(i.unitPrice, 18);
+    EXPECT_EQ(allocated(1), 4 + 3);
+    EXPECT_EQ(allocated(2), 4);
+    const auto t = storedRecord<TARTransaction>("ACCOUNT.DAT", 1);
+    EXPECT_EQ(t.type, arledger::kOrder);
+    EXPECT_EQ(t.amount, 0);
+    EXPECT_EQ(t.cash, 20);
+}
+
+TEST_F(OrderFuncTest, CancelWithLinesAsksAndWritesNothing) {
+    addCustomer("Smith");
+    seedCodes({"AB"});
+    run({"expect dialog 1010",
+         "set 101 #1",
+         "click 1",
+         "expect dialog 1032",
+         "click 1",
+         "expect dialog 1034",
+         "click 91",
+         "expect dialog 1000",
+         "set 103 AB",
+         "click 1",
+         "expect dialog 1029",
+         "set 111 2",
+         "click 1",
+         "click 2",
+         "expect message Cancel this function?",
+         "answer No",
+         "expect dialog 1034",
+         "click 2",
+         "expect message Cancel this function?",
+         "answer Yes"},
+        &OrderFunc::newOrder);
+    EXPECT_FALSE(dir.exists("ORDER.DAT") && dir.read("ORDER.DAT").size() > std::size_t(kHeader));
+    EXPECT_EQ(allocated(1), 4);
+}
+
+TEST_F(OrderFuncTest, EditCancelledInTheInformationStepLeavesTheHeader) {
+    addCustomer("Smith");
+    seedCodes({"A"});
+    saveOrder({{"A", 3}});
+    const std::string before = dir.read("ORDER.DAT");
+    run({"expect dialog 1036", "expect text 101 Order to Select:", "set 102 7", "click 1",
+         "expect dialog 1036", "set 102 1", "click 1", "expect dialog 1032", "set 101 BOB",
+         "click 2"},
+        &OrderFunc::editOrder);
+    EXPECT_EQ(dir.read("ORDER.DAT"), before);
+    EXPECT_EQ(order().beingEdited, 0);
+}
+
+TEST_F(OrderFuncTest, EditOfAnOrderInUseEndsOnNo) {
+    addCustomer("Smith");
+    seedCodes({"A"});
+    saveOrder({{"A", 3}});
+    setHeaderByte(1, offsetof(TOrderHeader, beingEdited), 1);
+    const std::string before = dir.read("ORDER.DAT");
+    run({"expect dialog 1036", "set 102 1", "click 1", "expect message currently being edited",
+         "answer No"},
+        &OrderFunc::editOrder);
+    EXPECT_EQ(dir.read("ORDER.DAT"), before);
+}
+
+// A shipped line cannot go below its shipment; a stored line removed and restored stays; a
+// stored line removed releases what it held and loses its key.
+TEST_F(OrderFuncTest, EditOfStoredLines) {
+    addCustomer("Smith");
+    seedCodes({"A", "B"});
+    saveOrder({{"A", 3}, {"B", 2}});
+    ship(1, 1);
+    run({"expect dialog 1036",
+         "set 102 1",
+         "click 1",
+         "expect dialog 1032",
+         "set 101 BOB",
+         "click 1",
+         "expect dialog 1034",
+         "expect text 102 A",
+         "click 90",
+         "expect dialog 1029",
+         "set 111 0",
+         "click 1",
+         "expect message The quantity entered cannot be less than the quantity already shipped.",
+         "answer OK",
+         "click 92",
+         "expect message Confirm deletion of Item: A",
+         "answer OK",
+         "expect text 102 *A",
+         "click 92",
+         "expect text 102  A",
+         "select 102  B ",
+         "click 92",
+         "expect message Confirm deletion of Item: B",
+         "answer OK",
+         "set 105 2",
+         "click 94"},
+        &OrderFunc::editOrder);
+    const TOrderHeader h = order();
+    EXPECT_EQ(fieldText(h.salesperson), "BOB");
+    EXPECT_EQ(h.beingEdited, 0);
+    EXPECT_EQ(h.shipping, 2);
+    EXPECT_EQ(h.subtotal, 7.5f);
+    EXPECT_EQ(h.balance, 7.5f + 2 - 12);
+    EXPECT_EQ(orderItem(1).ordered, 3);
+    EXPECT_EQ(orderItem(1).removed, 0);
+    EXPECT_EQ(orderItem(2).removed, 1);
+    EXPECT_EQ(orderItem(2).ordered, 2);
+    EXPECT_EQ(keys("OE_ITEMS.IDX"), std::vector<std::string>{"00000001@109"});
+    EXPECT_EQ(allocated(1), 4 + 3);
+    EXPECT_EQ(allocated(2), 4);
+    EXPECT_EQ(keys("ORDEROUT.IDX"), std::vector<std::string>{"00000001@635"});
+}
+
+TEST_F(OrderFuncTest, VoidOfAPartlyShippedOrder) {
+    addCustomer("Smith");
+    seedCodes({"A", "B"});
+    {
+        OrderFunc f(nullptr);
+        f.header().customerNumber = 1;
+        f.header().shipping = 6;
+        f.header().cash = 10;
+        f.header().subtotal = 12.5f;
+        addLines(f, {{"A", 3}, {"B", 2}});
+        ASSERT_EQ(f.saveNewOrder(), 1);
+    }
+    ship(1, 1);
+    run({"expect dialog 1036", "expect text 101 Order to VOID:", "set 102 1", "click 1",
+         "expect message Invoice/Order: 1\nDate: 03/01/1995\nName: Smith", "answer OK",
+         "expect message Confirm void of this Order", "answer OK"},
+        &OrderFunc::voidOrder);
+    const TOrderHeader h = order();
+    EXPECT_EQ(h.completed, 1);
+    EXPECT_EQ(h.cash, 0);
+    EXPECT_EQ(h.subtotal, 0);
+    EXPECT_EQ(h.balance, 0);
+    EXPECT_EQ(h.shipping, 6);
+    EXPECT_EQ(orderItem(1).removed, 1);
+    EXPECT_EQ(orderItem(1).ordered, 0);
+    EXPECT_EQ(orderItem(1).shipped, 1);
+    EXPECT_TRUE(keys("ORDER.IDX").empty());
+    EXPECT_TRUE(keys("ORDEROUT.IDX").empty());
+    EXPECT_TRUE(keys("OE_ITEMS.IDX").empty());
+    EXPECT_EQ(allocated(1), 4 + 3 - 2);
+    EXPECT_EQ(allocated(2), 4);
+    EXPECT_EQ(storedRecord<TARTransaction>("ACCOUNT.DAT", 1).cash, 0);
+    // The next order takes the voided one's number + 1.
+    EXPECT_EQ(saveOrder({{"A", 1}}), 2);
+}
+
+TEST_F(OrderFuncTest, OrderListStopsAtTheFirstOrderAfterTheRange) {
+    addCustomer("Smith");
+    seedCodes({"A"});
+    for (int n = 0; n < 3; ++n) saveOrder({{"A", 1}});
+    setDate(1, "19950115");
+    setDate(2, "19950210");
+    setDate(3, "19950120");
+    std::vector<std::string> texts;
+    EXPECT_EQ(OrderFunc(nullptr).listOrders("19950101", "19950131", texts), 1);
+    EXPECT_EQ(texts, std::vector<std::string>{
+                         "1           Smith, Pat                                  01/15/1995"});
+
+    start({"expect dialog 1036", "set 102 ?", "click 1", "expect dialog 1045", "set 103 01/01/1995",
+           "set 104 01/31/1995", "click 1", "expect dialog 1109",
+           "expect text 101 1           Smith, Pat", "click 1", "expect dialog 1032", "click 2"});
+    OrderFunc(nullptr).editOrder();
+    EXPECT_EQ(finish(), ScriptDisplay::Passed) << transcript();
+}
+
+TEST_F(OrderFuncTest, OrderListCancelledGivesNoNumber) {
+    start({"expect dialog 1036", "set 102 ?", "click 1", "expect dialog 1045", "click 2"});
+    OrderFunc f(nullptr);
+    f.openIndexes();
+    EXPECT_EQ(f.askOrderNumber(3), -1);
+    EXPECT_EQ(finish(), ScriptDisplay::Passed) << transcript();
 }
 
 }  // namespace
