@@ -662,6 +662,29 @@ TEST_F(OrderFuncTest, EditOfStoredLines) {
     EXPECT_EQ(keys("ORDEROUT.IDX"), std::vector<std::string>{"00000001@635"});
 }
 
+// An edit after the last shipment completes the order; raising a line reopens it.
+TEST_F(OrderFuncTest, EditKeepsTheOpenOrdersIndexInStep) {
+    addCustomer("Smith");
+    seedCodes({"A"});
+    saveOrder({{"A", 3}});
+    ship(1, 3);
+    const std::vector<std::string> open = {"expect dialog 1036", "set 102 1", "click 1",
+                                           "expect dialog 1032", "click 1",   "expect dialog 1034"};
+    std::vector<std::string> script = open;
+    script.push_back("click 94");
+    run(script, &OrderFunc::editOrder);
+    EXPECT_EQ(order().completed, 1);
+    EXPECT_TRUE(keys("ORDEROUT.IDX").empty());
+
+    script = open;
+    for (const char* step : {"click 90", "expect dialog 1029", "set 111 4", "click 1", "click 94"})
+        script.push_back(step);
+    run(script, &OrderFunc::editOrder);
+    EXPECT_EQ(order().completed, 0);
+    EXPECT_EQ(keys("ORDEROUT.IDX"), std::vector<std::string>{"00000001@635"});
+    EXPECT_EQ(allocated(1), 4 + 3 + 1);
+}
+
 TEST_F(OrderFuncTest, VoidOfAPartlyShippedOrder) {
     addCustomer("Smith");
     seedCodes({"A", "B"});
