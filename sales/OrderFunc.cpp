@@ -9,6 +9,8 @@
 #include "sales/ARFunc.h"
 #include "services/GlobalFunc.h"
 #include "storage/FileServices.h"
+#include "storage/RecordFileUi.h"
+#include "storage/SummaryItems.h"
 #include "storage/TLineItem.h"
 #include "storage/TextField.h"
 
@@ -306,6 +308,35 @@ int16_t OrderFunc::hasAlternateAddress() const {
                    !fieldText(h.altZip).empty()
                ? 1
                : 0;
+}
+
+// ---- usage scans
+
+// The list is sorted by code; each indexed item takes out at most its own code. The scan runs to
+// its end: the purge that asks decides on what is left.
+int16_t OrderFunc::scanStockCodes(CDSummaryDCollection& codes) {
+    const int handle = openItemFile(FileServices::kRead);
+    if (handle <= 0) return -1;
+    openIndexes();
+    KeyEntry at;
+    if (itemIndex_->first(at) == KeyIndex::kFound) {
+        const std::unique_ptr<ProgressUi> progress =
+            recordFileUi().openProgressWithoutCancel("Scanning Orders");
+        do {
+            if (codes.count() == 0) break;
+            if (itemFile_.readEntry(kOrderItemIndex, at) != 1) continue;
+            const std::string_view code = fieldText(item().stockCode);
+            for (uint16_t n = 0; n < codes.count(); ++n) {
+                const std::string_view listed = fieldText((**codes.at(n)).code);
+                if (listed < code) continue;
+                if (listed == code) codes.atFree(n);
+                break;
+            }
+        } while (itemIndex_->next(at) == KeyIndex::kFound);
+    }
+    closeIndexes();
+    closeItemFile();
+    return 1;
 }
 
 // ---- the save of a new order

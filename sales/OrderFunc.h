@@ -83,6 +83,10 @@ class OrderFunc : public InvoiceFunc {
     // Cancel. 1 saved, -1 nothing written.
     int16_t saveNewOrder();
 
+    // Takes out of the list every code an indexed order item holds: 1, or -1 (the list
+    // unchanged) when OE_ITEMS.DAT cannot be opened.
+    int16_t scanStockCodes(CDSummaryDCollection& codes);
+
     // Commands 128, 131 and 213.
     void newOrder();
     void editOrder();

@@ -109,6 +109,10 @@ void registerSalesUsageAnswers() {
                         [](Window* owner, CDSummaryDCollection& codes) {
                             return InvoiceFunc(owner).scanCodes(codes);
                         });
+    usage::registerScan(usage::CodeScan::orderLines,
+                        [](Window* owner, CDSummaryDCollection& codes) {
+                            return OrderFunc(owner).scanStockCodes(codes);
+                        });
     usage::registerScan(usage::SerialScan::invoicedUnits,
                         [](Window* owner, SortedSerialItems& units) {
                             return InvoiceFunc(owner).removeInvoicedEntries(units);

@@ -11,12 +11,15 @@
 #include <string>
 #include <vector>
 
+#include "inventory/UsageReferences.h"
 #include "sales/ARLedger.h"
 #include "sales/CustFunc.h"
 #include "sales/OrderFunc.h"
+#include "sales/SalesCommands.h"
 #include "storage/Env.h"
 #include "storage/FileServices.h"
 #include "storage/IndexEngine.h"
+#include "storage/Pools.h"
 #include "storage/TARTransaction.h"
 #include "storage/TLineItem.h"
 #include "storage/TextField.h"
@@ -467,6 +470,23 @@ TEST_F(OrderFuncTest, AlternateAddressNeedsAllButTheSecondStreet) {
     EXPECT_EQ(f.hasAlternateAddress(), 0);
     setFieldText(f.header().altZip, "97301");
     EXPECT_EQ(f.hasAlternateAddress(), 1);
+}
+
+// A removed line has no key and holds nothing.
+TEST_F(OrderFuncTest, StockCodeScanAnswersThroughTheRegisteredQuestion) {
+    seedCodes({"A", "C", "D"});
+    saveOrder({{"A", 1}, {"C", 1}, {"D", 1, 0, 0, 1}});
+    registerSalesUsageAnswers();
+    SummaryCodeCollection codes(10, 10, kOrderByCode, 0);
+    for (const char* code : {"A", "B", "C", "D"}) {
+        TCodeSummaryItem* item = allocCodeSummaryItem();
+        setFieldText(item->code, code);
+        codes.insert(item);
+    }
+    EXPECT_EQ(1, usage::ask(usage::CodeScan::orderLines, nullptr, codes));
+    std::vector<std::string> left;
+    for (uint16_t i = 0; i < codes.count(); ++i) left.emplace_back(fieldText((**codes.at(i)).code));
+    EXPECT_EQ(left, (std::vector<std::string>{"B", "D"}));
 }
 
 // ---- the commands
