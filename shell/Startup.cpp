@@ -5,8 +5,10 @@
 
 #include "inventory/UsageReferences.h"
 #include "platform/zApp.h"
+#include "service/ServiceReferences.h"
 #include "services/RecordFileUiImpl.h"
 #include "shell/AppMain.h"
+#include "shell/FatalReport.h"
 #include "shell/StartupChecks.h"
 #include "storage/Env.h"
 #include "storage/FileServices.h"
@@ -49,6 +51,8 @@ int runProgram(Display& display, ResourceSet resources, const std::string& progr
     {
         RecordFileUiImpl recordUi;
         ScopedRecordFileUi installed(recordUi);
+        registerServiceAnswers();
+        ScopedFatalReport fatal(display);
         zApp app(display, std::move(resources));
         app.setProgramDirectory(programDir);
         status = appMain(app);
