@@ -13,6 +13,7 @@
 #include "sales/ARFunc.h"
 #include "sales/ARLedger.h"
 #include "sales/InvoiceDialogs.h"
+#include "sales/LineList.h"
 #include "sales/OrderDialogs.h"
 #include "sales/OrderFunc.h"
 #include "sales/SalesResources.h"
@@ -27,20 +28,6 @@
 namespace {
 
 constexpr int kCodeColumns = 16;
-
-// The list has no insertion in place: its lines are put back with the change.
-void putListLine(Control& list, int index, const std::string& text, bool insert) {
-    std::vector<std::string> lines = list.lines();
-    if (index < 0 || index > int(lines.size())) return;
-    if (insert)
-        lines.insert(lines.begin() + index, text);
-    else if (index < int(lines.size()))
-        lines[std::size_t(index)] = text;
-    else
-        return;
-    list.clear();
-    for (const std::string& line : lines) list.addLine(line);
-}
 
 void redrawListLine(Control& list, int index, const TLineItem& line) {
     std::string text;

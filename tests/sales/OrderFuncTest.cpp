@@ -30,20 +30,6 @@ namespace {
 constexpr int32_t kHeader = 635;
 constexpr int32_t kItem = 109;
 
-// 1995-03-01 noon, local time; lock waits do not sleep.
-struct OrderDay : Env {
-    void delayMilliseconds(int) override {}
-    std::time_t now() override {
-        std::tm day{};
-        day.tm_year = 95;
-        day.tm_mon = 2;
-        day.tm_mday = 1;
-        day.tm_hour = 12;
-        day.tm_isdst = -1;
-        return std::mktime(&day);
-    }
-};
-
 struct Line {
     const char* code;
     float ordered;
@@ -162,7 +148,7 @@ class OrderFuncTest : public SalesTest {
 
     void removeFile(const char* name) const { std::filesystem::remove(dir.file(name)); }
 
-    OrderDay day_;
+    FixedDay day_;
     ScopedEnv env_;
 };
 
