@@ -7,9 +7,11 @@
 #include <vector>
 
 #include "inventory/CodeFunc.h"
+#include "inventory/SerialFunc.h"
 #include "platform/Control.h"
 #include "platform/zFormDialog.h"
 #include "sales/CustFunc.h"
+#include "sales/InvoiceDialogs.h"
 #include "sales/InvoiceFunc.h"
 #include "sales/SalesResources.h"
 #include "storage/FileServices.h"
@@ -21,6 +23,7 @@
 namespace {
 
 constexpr int32_t kHeaderSize = 645;
+constexpr int32_t kCodeSize = int32_t(sizeof(TStockCode));
 
 class InvoiceEntryTest : public SalesTest {
   protected:
@@ -325,6 +328,50 @@ TEST_F(InvoiceEntryTest, ShipToTextsAreStoredTrimmed) {
     EXPECT_EQ(fieldText(h.altZip), "12345");
 }
 
+// A serialized code: the price in the serial item dialog, then the units of the sale; the
+// quantity is the number of units entered.
+TEST_F(InvoiceEntryTest, SerializedLineTakesItsQuantityFromItsUnits) {
+    addCustomer("Smith");
+    addCode("TV", "TELEVISION", 300, 250);
+    {
+        CodeFunc f(nullptr);
+        const int h = f.openDataFile(FileServices::kReadWrite);
+        ASSERT_EQ(f.readRecord(h, kCodeSize), 1);
+        f.record().serialized = 1;
+        f.writeRecord(h, kCodeSize);
+        f.closeDataFile();
+        SortedSerialItems units(10, 10);
+        units.insert(new TSerialStruct("TV", "S1"));
+        ASSERT_EQ(1, SerialFunc(nullptr).updateSerials(units, kReceiving, 0));
+    }
+    run({"set 101 #1",
+         "click 1",
+         "click 1",
+         "click 91",
+         "set 103 TV",
+         "click 1",
+         "expect dialog 1030",
+         "expect text 111 0.00",
+         "set 112 240",
+         "click 1",
+         "expect dialog 1023",
+         "click 91",
+         "expect dialog 1021",
+         "set 101 S1",
+         "click 1",
+         "expect dialog 1023",
+         "click 94",
+         "expect dialog 1028",
+         "expect text 102 TV               TELEVISION                 1.00   240.00     240.00",
+         "click 94",
+         "set 104 240",
+         "click 1",
+         "click 2"});
+    EXPECT_EQ(item(1).quantity, 1.0f);
+    EXPECT_EQ(item(1).unitPrice, 240.0f);
+    EXPECT_EQ(item(1).serialized, 1);
+}
+
 // ---- the line dialog's operations
 
 class InvoiceLineTest : public InvoiceEntryTest {
@@ -399,6 +446,60 @@ TEST_F(InvoiceLineTest, DeleteStarsAStoredLineAndASecondDeleteRestoresIt) {
     EXPECT_EQ(finish(), ScriptDisplay::Passed) << transcript();
     EXPECT_EQ(line.removed, 0);
     EXPECT_EQ(list.line(0)[0], ' ');
+}
+
+// ---- the dialogs the later invoice commands run
+
+class InvoiceDialogsTest : public SalesTest {};
+
+TEST_F(InvoiceDialogsTest, NumberPromptByMode) {
+    const std::pair<int16_t, const char*> cases[] = {
+        {1, "Invoice to Edit:"}, {2, "Invoice to VOID:"}, {3, "Invoice to Select:"}};
+    for (const auto& [mode, prompt] : cases) {
+        start({"expect dialog 1044", std::string("expect text 101 ") + prompt, "expect text 102 ?",
+               "set 102 42", "click 1"});
+        InvoiceEntryDlg dialog(nullptr, DLG_INVOICE_ENTRY, "?", mode);
+        EXPECT_EQ(finish(), ScriptDisplay::Passed) << transcript();
+        EXPECT_EQ(dialog.text, "42");
+    }
+}
+
+TEST_F(InvoiceDialogsTest, SelectionListSortsAsText) {
+    start({"expect dialog 1109", "expect text 101 10", "dblclick 101"});
+    SelectInvoiceDlg dialog(nullptr, DLG_SELECT_INVOICE, {"9  SMITH", "10 JONES"});
+    EXPECT_EQ(finish(), ScriptDisplay::Passed) << transcript();
+    EXPECT_EQ(dialog.chosen, "10 JONES");
+}
+
+TEST_F(InvoiceDialogsTest, OrderItemOpensWithTheOrderedQuantity) {
+    TLineItem line;
+    line.ordered = 4;
+    line.now = 1;
+    line.price = 2.5f;
+    start({"expect dialog 1029", "expect text 111 4.00", "set 111 6", "click 1"});
+    InvoiceNSerialDlg dialog(nullptr, DLG_INVOICE_ITEM, line, 2);
+    EXPECT_EQ(finish(), ScriptDisplay::Passed) << transcript();
+    EXPECT_EQ(dialog.caption(), "Order Item Information");
+    EXPECT_EQ(dialog.quantity, 6.0f);
+    EXPECT_EQ(dialog.price, 2.5f);
+    start({"click 1"});
+    InvoiceSerialDlg part(nullptr, DLG_INVOICE_SERIAL_ITEM, line, 6);
+    EXPECT_EQ(part.caption(), "Service Order Item Information");
+}
+
+TEST_F(InvoiceDialogsTest, AccountIsPartOfThePaymentDialogsBalance) {
+    TInvoiceHeader h{};
+    h.subtotal = 100;
+    h.tax = 8;
+    h.shipping = 5;
+    start({"expect dialog 1031", "expect text 103 113.00", "set 104 50", "set 107 63",
+           "expect text 108 0.00", "set 109 Net 30", "click 1"});
+    InvoicePaidDlg dialog(nullptr, DLG_INVOICE_PAID, h);
+    EXPECT_EQ(finish(), ScriptDisplay::Passed) << transcript();
+    dialog.storeFields(h);
+    EXPECT_EQ(h.cash, 50.0f);
+    EXPECT_EQ(h.account, 63.0f);
+    EXPECT_EQ(fieldText(h.terms), "Net 30");
 }
 
 }  // namespace
