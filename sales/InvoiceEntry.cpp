@@ -10,6 +10,7 @@
 #include "platform/MessageBox.h"
 #include "sales/InvoiceDialogs.h"
 #include "sales/InvoiceFunc.h"
+#include "sales/LineList.h"
 #include "sales/SalesResources.h"
 #include "services/GlobalFunc.h"
 #include "services/zAbstractPrinterDisplay.h"

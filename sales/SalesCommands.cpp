@@ -5,6 +5,7 @@
 #include "inventory/UsageReferences.h"
 #include "sales/ARFunc.h"
 #include "sales/InvoiceFunc.h"
+#include "sales/OrderFunc.h"
 #include "sales/SalesResources.h"
 #include "storage/FileServices.h"
 #include "storage/TUser.h"
@@ -22,6 +23,18 @@ void newCustomer(Window& owner, int16_t) {
 
 void editCustomer(Window& owner, int16_t) {
     InvoiceFunc(&owner).customers().editCustomer();
+}
+
+void newOrder(Window& owner, int16_t) {
+    OrderFunc(&owner).newOrder();
+}
+
+void editOrder(Window& owner, int16_t) {
+    OrderFunc(&owner).editOrder();
+}
+
+void voidOrder(Window& owner, int16_t) {
+    OrderFunc(&owner).voidOrder();
 }
 
 void verifyAccountIndexes(Window& owner, int16_t) {
@@ -50,10 +63,10 @@ const CommandRow kCommands[] = {
     {CM_SALES_RETURNS, &TUser::processReturns, nullptr},
     {CM_SALES_EDIT_INVOICE, &TUser::editInvoices, nullptr},
     {CM_SALES_VOID_INVOICE, &TUser::voidInvoices, nullptr},
-    {CM_SALES_ORDER, &TUser::createOrders, nullptr},
-    {CM_SALES_EDIT_ORDER, &TUser::editOrders, nullptr},
+    {CM_SALES_ORDER, &TUser::createOrders, newOrder},
+    {CM_SALES_EDIT_ORDER, &TUser::editOrders, editOrder},
     {CM_SALES_SHIP_ORDER, &TUser::shipOrders, nullptr},
-    {CM_SALES_VOID_ORDER, &TUser::voidOrders, nullptr},
+    {CM_SALES_VOID_ORDER, &TUser::voidOrders, voidOrder},
     {CM_CUST_EDIT, nullptr, editCustomer},
     {CM_CUST_DELETE, nullptr, nullptr},
     {CM_CUST_MERGE, nullptr, nullptr},
@@ -110,6 +123,10 @@ void registerSalesUsageAnswers() {
     usage::registerScan(usage::CodeScan::invoiceLines,
                         [](Window* owner, CDSummaryDCollection& codes) {
                             return InvoiceFunc(owner).scanCodes(codes);
+                        });
+    usage::registerScan(usage::CodeScan::orderLines,
+                        [](Window* owner, CDSummaryDCollection& codes) {
+                            return OrderFunc(owner).scanStockCodes(codes);
                         });
     usage::registerScan(usage::SerialScan::invoicedUnits,
                         [](Window* owner, SortedSerialItems& units) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <utility>
@@ -21,6 +22,24 @@
 #include "storage/TextField.h"
 #include "tests/support/ScriptedProgram.h"
 #include "tests/support/StepDisplay.h"
+
+// 1995-03-01 noon, local time; lock waits sleep a fifth of their time when asked (two
+// workstations at once on a loaded machine), else not at all.
+struct FixedDay : Env {
+    bool waits = false;
+    void delayMilliseconds(int milliseconds) override {
+        if (waits) ::usleep(useconds_t(milliseconds) * 200);
+    }
+    std::time_t now() override {
+        std::tm day{};
+        day.tm_year = 95;
+        day.tm_mon = 2;
+        day.tm_mday = 1;
+        day.tm_hour = 12;
+        day.tm_isdst = -1;
+        return std::mktime(&day);
+    }
+};
 
 // Another workstation holding [start, start + length) of a data file until it lets go or goes.
 class OtherWorkstation {
