@@ -18,8 +18,9 @@
 #include "storage/KeyIndex.h"
 #include "storage/SummaryItems.h"
 #include "storage/TextField.h"
-#include "tests/inventory/InventoryTestSupport.h"
 #include "tests/sales/SalesFixture.h"
+#include "tests/support/ProgressFaults.h"
+#include "tests/support/ScriptedRecordFileUi.h"
 
 namespace {
 
@@ -486,7 +487,7 @@ TEST_F(CustPackTest, PackStoppedPartWayLosesNoCustomer) {
             std::filesystem::remove_all(dir.path());
             std::filesystem::create_directory(dir.path());
             deletedFirst();
-            ui.onProgressStep = invtest::stopAtStep(step, failWrite, dir.file("CUST.DAT"));
+            ui.onProgressStep = recordtest::stopAtStep(step, failWrite, dir.file("CUST.DAT"));
             CustFunc(nullptr).pack();
             ui.onProgressStep = nullptr;
             EXPECT_EQ(liveNumbers(), (std::set<int32_t>{2, 3}));
