@@ -33,19 +33,6 @@ class CustMaintenanceTest : public SalesTest {
     CustMaintenanceTest() { custusage::clear(); }
     ~CustMaintenanceTest() override { custusage::clear(); }
 
-    int32_t addCustomer(const std::string& last, const std::string& first = "",
-                        const std::string& phone = "") {
-        CustFunc cust(nullptr);
-        TCustomer& c = cust.record();
-        setFieldFull(c.lastName, last);
-        setFieldFull(c.firstName, first);
-        setFieldFull(c.phone, phone);
-        EXPECT_GT(cust.file().open(FileServices::kReadWrite), 0);
-        c.number = cust.nextNumber();
-        EXPECT_GT(cust.file().append(kCustomerIndexes), 0);
-        cust.file().close();
-        return c.number;
-    }
     TCustomer stored(int32_t recordNumber) const {
         return storedRecord<TCustomer>("CUST.DAT", recordNumber);
     }
