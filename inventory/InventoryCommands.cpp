@@ -3,8 +3,11 @@
 #include "inventory/CodeFunc.h"
 #include "inventory/CodeReports.h"
 #include "inventory/InventoryResources.h"
+#include "inventory/POFunc.h"
 #include "inventory/SerialFunc.h"
 #include "inventory/SerialReports.h"
+#include "inventory/VendorFunc.h"
+#include "inventory/VendorReports.h"
 #include "storage/TUser.h"
 
 namespace {
@@ -31,14 +34,14 @@ const CommandRow kCommands[] = {
     {CM_INVENTORY_RENAME, &TUser::modifyCodes, runFunc<CodeFunc, &CodeFunc::renameCode>},
     {CM_INVENTORY_UNDELETE, &TUser::modifyCodes, runFunc<CodeFunc, &CodeFunc::undeleteCode>},
     {CM_PO_DIRECT_RECEIVING, &TUser::receivePOs, nullptr},
-    {CM_PO_EDIT, &TUser::createEditPOs, nullptr},
-    {CM_PO_NEW, &TUser::createEditPOs, nullptr},
+    {CM_PO_EDIT, &TUser::createEditPOs, runFunc<POFunc, &POFunc::editPO>},
+    {CM_PO_NEW, &TUser::createEditPOs, runFunc<POFunc, &POFunc::newPO>},
     {CM_PO_ONLINE_CREATION, &TUser::createEditPOs, nullptr},
     {CM_PO_RECEIVING, &TUser::receivePOs, nullptr},
-    {CM_PO_VOID, &TUser::createEditPOs, nullptr},
-    {CM_VENDOR_EDIT, &TUser::editVendors, nullptr},
-    {CM_VENDOR_DELETE, &TUser::editVendors, nullptr},
-    {CM_VENDOR_NEW, &TUser::createVendors, nullptr},
+    {CM_PO_VOID, &TUser::createEditPOs, runFunc<POFunc, &POFunc::voidPO>},
+    {CM_VENDOR_EDIT, &TUser::editVendors, runFunc<VendorFunc, &VendorFunc::editVendor>},
+    {CM_VENDOR_DELETE, &TUser::editVendors, runFunc<VendorFunc, &VendorFunc::deleteVendor>},
+    {CM_VENDOR_NEW, &TUser::createVendors, runFunc<VendorFunc, &VendorFunc::newVendorCommand>},
     {CM_REPORTS_INVENTORY_STOCK_BY_CODE, &TUser::inventoryReports, stockReport},
     {CM_REPORTS_INVENTORY_DISCOUNT_LIST, &TUser::inventoryReports, selectiveReport},
     {CM_REPORTS_INVENTORY_MARGIN_LIST, nullptr, selectiveReport},
@@ -46,21 +49,21 @@ const CommandRow kCommands[] = {
     {CM_REPORTS_INVENTORY_REORDER, &TUser::inventoryReports, stockReport},
     {CM_REPORTS_INVENTORY_PRICE_LIST, &TUser::inventoryReports, selectiveReport},
     {CM_REPORTS_INVENTORY_SERIALIZED, &TUser::inventoryReports, runFunc<SerialReports, &SerialReports::serializedReport>},
-    {CM_REPORTS_POS_REPRINT_PO, &TUser::poReports, nullptr},
+    {CM_REPORTS_POS_REPRINT_PO, &TUser::poReports, runFunc<POFunc, &POFunc::reprintPO>},
     {CM_REPORTS_POS_BACKORDER, &TUser::poReports, nullptr},
     {CM_REPORTS_POS_SUMMARY_HISTORY, &TUser::poReports, nullptr},
     {CM_REPORTS_POS_DETAILED_HISTORY, &TUser::poReports, nullptr},
-    {CM_REPORTS_VENDOR_VENDORS_BY_CODE, &TUser::vendorReports, nullptr},
-    {CM_REPORTS_VENDOR_VENDORS_BY_NAME, &TUser::vendorReports, nullptr},
+    {CM_REPORTS_VENDOR_VENDORS_BY_CODE, &TUser::vendorReports, runFunc<VendorReports, &VendorReports::printByCode>},
+    {CM_REPORTS_VENDOR_VENDORS_BY_NAME, &TUser::vendorReports, runFunc<VendorReports, &VendorReports::printByName>},
     {CM_OPTIONS_NUMBER_SEQUENCE_PO, &TUser::numberSequences, nullptr},
     {CM_OPTIONS_NUMBER_SEQUENCE_STOCK_NUMBER, &TUser::numberSequences, runFunc<SerialFunc, &SerialFunc::setStockNumberSequence>},
     {CM_OPTIONS_PURGE_HISTORY_POS, &TUser::purgeHistory, nullptr},
     {CM_OPTIONS_VERIFY_INDEXES_PO, nullptr, nullptr},
     {CM_OPTIONS_VERIFY_INDEXES_STOCK_CODES, nullptr, runFunc<CodeFunc, &CodeFunc::verifyIndex>},
     {CM_OPTIONS_VERIFY_INDEXES_SERIALIZED, nullptr, runFunc<SerialFunc, &SerialFunc::verifyIndexes>},
-    {CM_OPTIONS_VERIFY_INDEXES_VENDORS, nullptr, nullptr},
-    {CM_VENDOR_MERGE, &TUser::editVendors, nullptr},
-    {CM_PO_EDIT_BY_NUMBER, nullptr, nullptr},
+    {CM_OPTIONS_VERIFY_INDEXES_VENDORS, nullptr, runFunc<VendorReports, &VendorReports::verifyIndexes>},
+    {CM_VENDOR_MERGE, &TUser::editVendors, runFunc<VendorFunc, &VendorFunc::mergeVendors>},
+    {CM_PO_EDIT_BY_NUMBER, nullptr, runFunc<POFunc, &POFunc::editPO>},
     {CM_REPORTS_INVENTORY_SELECTIVE, &TUser::inventoryReports, selectiveReport},
     {CM_REPORTS_INVENTORY_STOCK_VALUE, &TUser::inventoryReports, stockReport},
     {CM_OPTIONS_PURGE_HISTORY_RMA, &TUser::purgeHistory, nullptr},

@@ -52,6 +52,89 @@
 #define CM_REPORTS_INVENTORY_STOCK_VALUE 200
 #define CM_OPTIONS_PURGE_HISTORY_RMA 224
 
+// Vendor dialogs.
+#define DLG_VENDOR_ENTRY 1011
+#define DLG_VENDOR 1012
+#define DLG_SELECT_VENDOR 1013
+#define ID_VENDOR_ENTRY_TEXT 101
+#define ID_VENDOR_ENTRY_PROMPT 102
+#define ID_SELECT_VENDOR_LIST 101
+#define ID_VENDOR_CODE 101
+#define ID_VENDOR_NAME 102
+#define ID_VENDOR_SHIP_STREET1 103
+#define ID_VENDOR_SHIP_STREET2 104
+#define ID_VENDOR_SHIP_CITY 105
+#define ID_VENDOR_SHIP_STATE 106
+#define ID_VENDOR_SHIP_ZIP 107
+#define ID_VENDOR_MAIL_STREET1 108
+#define ID_VENDOR_MAIL_STREET2 109
+#define ID_VENDOR_MAIL_CITY 110
+#define ID_VENDOR_MAIL_STATE 111
+#define ID_VENDOR_MAIL_ZIP 112
+#define ID_VENDOR_CONTACT 113
+#define ID_VENDOR_PHONE 114
+#define ID_VENDOR_EXTENSION 115
+#define ID_VENDOR_FAX 116
+#define ID_VENDOR_SERVICE_PHONE 117
+#define ID_VENDOR_TECH_PHONE 118
+#define ID_VENDOR_TERMS 119
+#define ID_VENDOR_CUSTOMER_NUMBER 120
+#define ID_VENDOR_MAIL_SAME 124
+#define ID_VENDOR_NOTES 95
+#define HELP_VENDOR_ENTRY 5038
+#define HELP_VENDOR 5053
+#define HELP_SELECT_VENDOR 5052
+
+// Purchase-order entry dialogs.
+#define DLG_PO_CREATE 1014
+#define DLG_PO_ITEM 1015
+#define DLG_PO_ENTRY 1016
+#define DLG_SELECT_PO 1017
+#define ID_PO_VENDOR 101
+#define ID_PO_LIST 102
+#define ID_PO_TOTAL 103
+#define ID_PO_EDIT_LINE 90
+#define ID_PO_INSERT_LINE 91
+#define ID_PO_DELETE_LINE 92
+#define ID_PO_OK 94
+#define ID_PO_NOTES 95
+#define ID_PO_ITEM_CODE 101
+#define ID_PO_ITEM_MANUFACTURER 102
+#define ID_PO_ITEM_MODEL 103
+#define ID_PO_ITEM_ON_HAND 104
+#define ID_PO_ITEM_QUANTITY 105
+#define ID_PO_ITEM_COST 106
+#define ID_PO_ENTRY_PROMPT 101
+#define ID_PO_ENTRY_TEXT 102
+#define ID_SELECT_PO_LIST 101
+#define HELP_PO_CREATE 5040
+#define HELP_PO_ITEM 5041
+#define HELP_PO_ENTRY 5105
+#define HELP_SELECT_PO 5108
+
+// The vendor and purchase-order resources inventory relies on.
+inline constexpr ResourceUse kVendorResourceUses[] = {
+    {ResourceKind::Dialog, DLG_VENDOR_ENTRY, "VendorEntryDlg"},
+    {ResourceKind::Dialog, DLG_VENDOR, "VendorDlg"},
+    {ResourceKind::Dialog, DLG_SELECT_VENDOR, "SelectVendorDlg"},
+    {ResourceKind::HelpTopic, HELP_VENDOR_ENTRY, "VendorEntryDlg"},
+    {ResourceKind::HelpTopic, HELP_VENDOR, "VendorDlg"},
+    {ResourceKind::HelpTopic, HELP_SELECT_VENDOR, "SelectVendorDlg"},
+    {ResourceKind::Dialog, DLG_PO_CREATE, "POCreateDlg"},
+    {ResourceKind::Dialog, DLG_PO_ITEM, "POCreateItemDlg"},
+    {ResourceKind::Dialog, DLG_PO_ENTRY, "POEntryDlg"},
+    {ResourceKind::Dialog, DLG_SELECT_PO, "SelectOutstandingPODlg"},
+    {ResourceKind::HelpTopic, HELP_PO_CREATE, "POCreateDlg"},
+    {ResourceKind::HelpTopic, HELP_PO_ITEM, "POCreateItemDlg"},
+    {ResourceKind::HelpTopic, HELP_PO_ENTRY, "POEntryDlg"},
+    {ResourceKind::HelpTopic, HELP_SELECT_PO, "SelectOutstandingPODlg"},
+    {ResourceKind::Control, ID_PO_LIST, "POCreateDlg", DLG_PO_CREATE},
+    {ResourceKind::Control, ID_PO_TOTAL, "POCreateDlg", DLG_PO_CREATE},
+    {ResourceKind::Control, ID_PO_ITEM_COST, "POCreateItemDlg", DLG_PO_ITEM},
+    {ResourceKind::Control, ID_PO_ENTRY_TEXT, "POEntryDlg", DLG_PO_ENTRY},
+    {ResourceKind::Control, ID_SELECT_PO_LIST, "SelectOutstandingPODlg", DLG_SELECT_PO},
+};
+
 // Column headings of the inventory reports (string table).
 #define STR_HEADING_OVERSTOCK 6001
 #define STR_HEADING_REORDER 6002

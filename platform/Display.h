@@ -51,6 +51,9 @@ class Display {
         (void)text;
     }
     virtual void waitCursorChanged(bool on) { (void)on; }
+    // The program is about to end on an error it cannot recover from; text says what and
+    // where. The display shows it as best it can before returning.
+    virtual void programFailed(std::string_view text) { (void)text; }
 
   private:
     const Source* source_ = nullptr;

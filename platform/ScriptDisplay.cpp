@@ -1,6 +1,8 @@
 #include "platform/ScriptDisplay.h"
 
+#include <sys/stat.h>
 #include <algorithm>
+
 #include <cctype>
 #include <charconv>
 #include <fstream>
@@ -36,6 +38,20 @@ std::string lower(std::string_view s) {
     return out;
 }
 
+// A control character as \xNN, so that a transcript shows it instead of acting on it.
+std::string visible(char c) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b >= 0x20 && b != 0x7F) return std::string(1, c);
+    static const char* hex = "0123456789abcdef";
+    return std::string("\\x") + hex[b >> 4] + hex[b & 15];
+}
+
+std::string visible(std::string_view s) {
+    std::string out;
+    for (const char c : s) out += c == '\n' ? std::string("\\n") : visible(c);
+    return out;
+}
+
 std::string quoted(std::string_view s) {
     std::string out = "\"";
     for (const char c : s) {
@@ -48,7 +64,7 @@ std::string quoted(std::string_view s) {
         } else if (c == '"') {
             out += "\\\"";
         } else {
-            out += c;
+            out += visible(c);
         }
     }
     return out + "\"";
@@ -125,6 +141,12 @@ ScriptDisplay::ScriptDisplay(std::vector<std::string> lines, std::ostream& trans
 
 std::optional<std::vector<std::string>> ScriptDisplay::readScript(const std::string& path,
                                                                   std::string* error) {
+    // A directory would read as an empty script and pass.
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        if (error) *error = "the script " + path + " is not a file that can be read";
+        return std::nullopt;
+    }
     std::ifstream in(path);
     if (!in) {
         if (error) *error = "cannot read the script " + path;
@@ -201,8 +223,8 @@ void ScriptDisplay::inputRefused(const InputEvent& event, std::string_view reaso
 
 void ScriptDisplay::fail(Result result, const std::string& message) {
     if (stopped_) return;
-    out_ << (result == BadScript ? "ERROR" : "FAIL") << " line " << current_ << ": " << message
-         << "\n";
+    out_ << (result == BadScript ? "ERROR" : "FAIL") << " line " << current_ << ": "
+         << visible(message) << "\n";
     result_ = result;
     stopped_ = true;
     queued_.clear();
@@ -384,33 +406,39 @@ std::optional<InputEvent> ScriptDisplay::parseAction(std::string_view line) {
                        "the message box has no button '" + std::string(trim(a.rest)) + "'");
              return std::nullopt;
          }},
-        {"set", Shape::Control,
+        {"set",
+         Shape::Control,
          [](ScriptDisplay&, Action& a) -> MaybeEvent {
              a.event.type = T::SetText;
              a.event.text = typedText(a.afterId);
              return a.event;
-         }},
-        {"check", Shape::Control,
+         },
+         {ControlKind::Edit, ControlKind::ComboBox},
+         "an edit"},
+        {"check",
+         Shape::Control,
          [](ScriptDisplay& self, Action& a) -> MaybeEvent {
              const std::string on = lower(a.rest);
-             if (a.control->kind != ControlKind::CheckBox || (on != "on" && on != "off")) {
-                 self.fail(BadScript, "check needs a check box and on or off");
+             if (on != "on" && on != "off") {
+                 self.fail(BadScript, "check needs on or off");
                  return std::nullopt;
              }
              a.event.type = T::Check;
              a.event.on = on == "on";
              return a.event;
-         }},
-        {"radio", Shape::Control,
-         [](ScriptDisplay& self, Action& a) -> MaybeEvent {
-             if (a.control->kind != ControlKind::RadioButton) {
-                 self.fail(BadScript, a.label + " is not a radio button");
-                 return std::nullopt;
-             }
+         },
+         {ControlKind::CheckBox},
+         "a check box"},
+        {"radio",
+         Shape::Control,
+         [](ScriptDisplay&, Action& a) -> MaybeEvent {
              a.event.type = T::Click;
              return a.event;
-         }},
-        {"select", Shape::Control,
+         },
+         {ControlKind::RadioButton},
+         "a radio button"},
+        {"select",
+         Shape::Control,
          [](ScriptDisplay& self, Action& a) -> MaybeEvent {
              const ControlState& c = *a.control;
              const auto it =
@@ -428,8 +456,11 @@ std::optional<InputEvent> ScriptDisplay::parseAction(std::string_view line) {
                  selection.push_back(index);
              std::sort(selection.begin(), selection.end());
              return a.event;
-         }},
-        {"dblclick", Shape::Control,
+         },
+         {ControlKind::ListBox, ControlKind::ComboBox},
+         "a list"},
+        {"dblclick",
+         Shape::Control,
          [](ScriptDisplay& self, Action& a) -> MaybeEvent {
              if (a.control->selection.empty()) {
                  self.fail(BadScript, a.label + " has no selected line to double-click");
@@ -438,12 +469,17 @@ std::optional<InputEvent> ScriptDisplay::parseAction(std::string_view line) {
              a.event.type = T::DoubleClick;
              a.event.selection = std::vector<int>{a.control->selection.front()};
              return a.event;
-         }},
-        {"click", Shape::Control,
+         },
+         {ControlKind::ListBox, ControlKind::ComboBox},
+         "a list"},
+        {"click",
+         Shape::Control,
          [](ScriptDisplay&, Action& a) -> MaybeEvent {
              a.event.type = T::Click;
              return a.event;
-         }},
+         },
+         {ControlKind::PushButton, ControlKind::CheckBox, ControlKind::RadioButton},
+         "a button, check box or radio button"},
     };
 
     std::string_view rest = line;
@@ -473,6 +509,11 @@ std::optional<InputEvent> ScriptDisplay::parseAction(std::string_view line) {
     a.label = std::string(controlKindName(c.kind)) + " " + std::to_string(c.id);
     if (!c.enabled || !c.visible) {
         fail(BadScript, a.label + " is " + (c.enabled ? "hidden" : "disabled"));
+        return std::nullopt;
+    }
+    if (std::find(entry->kinds.begin(), entry->kinds.end(), c.kind) == entry->kinds.end()) {
+        fail(BadScript,
+             verb + " wants " + std::string(entry->kindsName) + ", but " + a.label + " is not one");
         return std::nullopt;
     }
     return entry->run(*this, a);

@@ -47,6 +47,10 @@ class ScriptDisplay : public Display {
         std::string_view name;
         Shape shape;
         std::optional<InputEvent> (*run)(ScriptDisplay& self, Action& action);
+        // For Shape::Control: the kinds of control the verb acts on, and their name in the
+        // message when the control is of another kind.
+        std::vector<ControlKind> kinds = {};
+        std::string_view kindsName = {};
     };
     std::optional<InputEvent> parseAction(std::string_view line);
     bool runExpectation(std::string_view verb, std::string_view rest);

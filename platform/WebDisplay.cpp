@@ -1,6 +1,7 @@
 #include "platform/WebDisplay.h"
 
 #include <sys/random.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <cctype>
@@ -47,13 +48,25 @@ std::optional<std::string> readTokenFile(const std::string& path, std::string* e
         return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_' || c == '.' ||
                c == '~';
     });
-    if (line.size() < 16 || !plainChars) {
+    // A token of one letter repeated is guessed at once: it needs some variety.
+    std::string distinct = line;
+    std::sort(distinct.begin(), distinct.end());
+    distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
+    if (line.size() < 16 || !plainChars || distinct.size() < 8) {
         if (error)
             *error = "the token file " + path +
-                     " must hold a token of at least 16 letters, digits, '-', '_', '.' or '~'";
+                     " must hold a token of at least 16 letters, digits, '-', '_', '.' or '~'"
+                     ", at least 8 of them different";
         return std::nullopt;
     }
     return line;
+}
+
+void raiseDescriptorLimit() {
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == limit.rlim_max) return;
+    limit.rlim_cur = limit.rlim_max;
+    ::setrlimit(RLIMIT_NOFILE, &limit);
 }
 
 WebDisplay::WebDisplay(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {
@@ -101,6 +114,7 @@ std::optional<InputEvent> WebDisplay::nextEvent(bool wait) {
         if (!impl_->queue.empty()) {
             Impl::Queued q = std::move(impl_->queue.front());
             impl_->queue.pop_front();
+            impl_->eventTaken();
             if (q.generation == impl_->generation) impl_->ack = q.event.seq;
             impl_->dirty = true;
             return q.event.event;
@@ -154,6 +168,12 @@ void WebDisplay::inputRefused(const InputEvent& event, std::string_view reason) 
         .str(reason)
         .raw("}");
     impl_->send(w.take());
+}
+
+void WebDisplay::programFailed(std::string_view text) {
+    JsonWriter w;
+    w.raw("{").key("t").str("failed").key("text").str(text).raw("}");
+    impl_->farewell(w.take(), std::chrono::seconds(5));
 }
 
 void WebDisplay::printJobFinished(const PrintJob& job) {

@@ -9,11 +9,13 @@
 // The browser display: serves the page and talks to it over one WebSocket, all on the
 // calling thread. nextEvent waits on the listening socket and the open connection together.
 //
-// Access: the page is opened once with ?token=TOKEN; the answer sets a session cookie
-// (HttpOnly, SameSite=Strict) and every later request, the WebSocket included, needs it.
-// The WebSocket also needs an Origin of this very server. One page at a time: a new
-// authorised connection replaces the old one, and every new connection gets the whole
-// screen again.
+// Access: the page is opened with ?token=TOKEN (good for the whole run); each such answer
+// sets a new session cookie (HttpOnly, SameSite=Strict, kept across browser restarts), which
+// ends the older session, and every later request, the WebSocket included, needs it. The
+// WebSocket also needs an Origin of this very server, and every request a Host naming it.
+// One page at a time: a new authorised connection replaces the old one, and every new
+// connection gets the whole screen again. Connections that have shown neither are few and
+// short-lived; wrong tokens are answered more slowly each time.
 struct WebOptions {
     std::string host = "127.0.0.1";
     unsigned short port = 8470;  // 0: any free port
@@ -39,6 +41,9 @@ class WebDisplay : public Display {
     void inputRefused(const InputEvent& event, std::string_view reason) override;
     void printJobFinished(const PrintJob& job) override;
     void waitCursorChanged(bool on) override;
+    // Shows text to the page in a last notice, waiting a few seconds for a page that is
+    // reconnecting; the page then stops calling.
+    void programFailed(std::string_view text) override;
 
     // Serves requests already waiting and sends what changed, without blocking.
     void poll();
@@ -52,6 +57,10 @@ class WebDisplay : public Display {
 // A secret of n random bytes as lower-case hex, from the kernel's random source; empty when
 // none could be read.
 std::string randomHex(std::size_t bytes);
+
+// Raises the process's soft limit of open descriptors to its hard limit, so that many
+// connections at once do not run the server out of them.
+void raiseDescriptorLimit();
 
 // Reads an access token from the first line of a file; nullopt (and a message) when the
 // file cannot be read or holds no token.

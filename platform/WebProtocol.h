@@ -15,6 +15,7 @@
 //   {"t":"print","id":N,"title":"...","pages":P}  a finished job, served at /print/N
 //   {"t":"replaced"}                      another page took over the connection
 //   {"t":"ended"}                         the program has ended
+//   {"t":"failed","text":"..."}           the program ends on an error (text: what and where)
 // From the page:
 //   {"t":"event","seq":N,"type":"KeyDown","window":H,"control":C,"key":"Alt+X",...}
 // Window and control ids, sequence numbers and positions are plain integers.

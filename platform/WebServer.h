@@ -1,9 +1,12 @@
 #pragma once
 
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
+#include <chrono>
 #include <deque>
+#include <list>
 #include <map>
 #include <memory>
 #include <string>
@@ -23,13 +26,33 @@ struct WebDisplay::Impl {
     class HttpSession;
     class Socket;
 
+    using Clock = std::chrono::steady_clock;
+
+    ~Impl();
+
     WebDisplay* owner = nullptr;
     boost::asio::io_context ioc{1};
     tcp::acceptor acceptor{ioc};
+    boost::asio::steady_timer acceptPause{ioc};
+    Clock::duration acceptBackOff{};
     std::string host;
     unsigned short port = 0;
+    std::vector<std::string> hostNames;  // what a request's Host may name, without the port
     std::string token;
-    std::string session;
+    std::string session;  // a new one at each trade of the token; the older one stops working
+    // Connections that have shown neither the token nor the cookie, oldest first.
+    std::list<HttpSession*> strangers;
+    std::size_t maxStrangers = 64;
+    struct Refusals {
+        int count = 0;
+        Clock::time_point last;
+    };
+    std::map<std::string, Refusals> refusedTokens;  // by the caller's address
+    struct LogLimit {
+        Clock::time_point windowStart;
+        int lines = 0;
+        long long dropped = 0;
+    } logLimit;
     struct Queued {
         int generation;
         BrowserEvent event;
@@ -48,11 +71,31 @@ struct WebDisplay::Impl {
     // Listens on host and port (0: any free one); false, and a message in error, when it cannot.
     bool listen(const std::string& hostName, unsigned short portNumber, std::string* error);
     void accept();
+    // A connection that has not shown the token or the cookie yet; the oldest goes when there
+    // are too many.
+    void welcome(HttpSession* s);
+    void forget(HttpSession* s);
+    bool evictOldestStranger();
+    // How long to wait before answering one more wrong token from this address.
+    Clock::duration tokenDelay(const std::string& address) const;
+    void tokenRefused(const std::string& address);
+    // Writes one line about refused input, a few a minute at most.
+    void logRefused(std::string_view line);
+    bool hostAllowed(std::string_view hostHeader, const tcp::endpoint& local) const;
     // True while a page is connected and not being replaced.
     bool pageOpen() const;
+    // The page stops sending while this many events wait for the program.
+    static constexpr std::size_t kMaxWaitingEvents = 256;
+    void eventTaken();
     // Stops listening, tells the page the program has ended and waits briefly for it to go.
     void shutDown();
-    Response respond(const Request& req);
+    // Gives the page (waiting a while for one to connect) a last message and closes it,
+    // waiting a second at most.
+    void farewell(std::string message, Clock::duration waitForPage);
+    // What a request showed of the token: none, the right one (traded for a new session) or
+    // a wrong one.
+    enum class Access { None, Token, WrongToken };
+    Response respond(const Request& req, Access* access);
     bool authorised(const Request& req) const;
     bool originAllowed(const Request& req) const;
     void upgrade(boost::beast::tcp_stream stream, Request req);

@@ -1,5 +1,6 @@
 #include "service/ServiceCommands.h"
 
+#include "service/SOFunc.h"
 #include "service/ServiceResources.h"
 #include "storage/TUser.h"
 
@@ -18,9 +19,9 @@ const CommandRow kCommands[] = {
     {CM_REPORTS_SERVICE_SUMMARY_MONTH_TO_DATE, &TUser::serviceReports, nullptr},
     {CM_REPORTS_SERVICE_DAILY_SALES, &TUser::serviceReports, nullptr},
     {CM_REPORTS_SERVICE_MTD_SALES, &TUser::serviceReports, nullptr},
-    {CM_OPTIONS_NUMBER_SEQUENCE_SERVICE_ORDER, &TUser::numberSequences, nullptr},
-    {CM_OPTIONS_PURGE_HISTORY_SERICE_ORDERS, &TUser::purgeHistory, nullptr},
-    {CM_OPTIONS_VERIFY_INDEXES_SERVICE_ORDERS, nullptr, nullptr},
+    {CM_OPTIONS_NUMBER_SEQUENCE_SERVICE_ORDER, &TUser::numberSequences, runFunc<SOFunc, &SOFunc::setSOSequence>},
+    {CM_OPTIONS_PURGE_HISTORY_SERICE_ORDERS, &TUser::purgeHistory, runFunc<SOFunc, &SOFunc::purgeHistory>},
+    {CM_OPTIONS_VERIFY_INDEXES_SERVICE_ORDERS, nullptr, runFunc<SOFunc, &SOFunc::verifyIndexes>},
 };
 // clang-format on
 

@@ -2,14 +2,19 @@
 
 #include <cstdio>
 #include <cstring>
+#include <iostream>
 #include <memory>
+#include <string>
+#include <vector>
 
+#include "inventory/POFunc.h"
 #include "platform/MessageBox.h"
 #include "platform/zApp.h"
 #include "sales/SalesCommands.h"
 #include "services/AboutDlg.h"
 #include "shell/ConfigFiles.h"
 #include "shell/EmpFunc.h"
+#include "shell/InitialPassword.h"
 #include "shell/KvInfoFunc.h"
 #include "shell/MainWindow.h"
 #include "shell/ShellResources.h"
@@ -57,7 +62,17 @@ int start(zApp& app, mainWindow* window) {
     }
     recalcRequested = data.recalcRequest;
 
+    // Settings that cannot be used are told before anyone relies on them.
+    const std::vector<std::string> settings = settingsProblems();
+    std::string told;
+    for (const std::string& problem : settings) {
+        std::cerr << problem << "\n";
+        told += (told.empty() ? "" : "\n") + problem;
+    }
+
     showAbout(*window);
+    if (!told.empty())
+        MessageBox::show(window, told, "Settings", MsgIcon::Exclamation, MsgButtons::Ok);
 
     if (configRecord->securityEnabled != 0) {
         auto emp = std::make_unique<EmpFunc>(window);
@@ -81,6 +96,7 @@ int start(zApp& app, mainWindow* window) {
 int appMain(zApp& app) {
     recalcRequested = false;
     registerSalesUsageAnswers();
+    registerPurchaseOrderAnswers();
     char title[32];
     std::snprintf(title, sizeof title, "Korvane %.2f", static_cast<double>(programVersion));
     auto window = std::make_unique<mainWindow>(title);

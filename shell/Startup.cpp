@@ -6,8 +6,10 @@
 #include "inventory/UsageReferences.h"
 #include "platform/zApp.h"
 #include "sales/CustomerUsage.h"
+#include "service/ServiceReferences.h"
 #include "services/RecordFileUiImpl.h"
 #include "shell/AppMain.h"
+#include "shell/FatalReport.h"
 #include "shell/StartupChecks.h"
 #include "storage/Env.h"
 #include "storage/FileServices.h"
@@ -51,6 +53,8 @@ int runProgram(Display& display, ResourceSet resources, const std::string& progr
     {
         RecordFileUiImpl recordUi;
         ScopedRecordFileUi installed(recordUi);
+        registerServiceAnswers();
+        ScopedFatalReport fatal(display);
         zApp app(display, std::move(resources));
         app.setProgramDirectory(programDir);
         status = appMain(app);

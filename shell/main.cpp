@@ -73,6 +73,7 @@ int runInBrowser(const Options& options, const std::string& programDir, Resource
         }
         web.token = *token;
     }
+    raiseDescriptorLimit();
     auto display = WebDisplay::open(web, &error);
     if (!display) {
         std::cerr << "korvane: " << error << "\n";

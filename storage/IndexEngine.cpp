@@ -21,11 +21,16 @@ using namespace indexengine;
 
 namespace {
 
+// The file the public operation under way works on.
+std::string operationPath;
+
+// Names the file of the operations that follow, until the next one names another.
+void workOn(const std::string& path) {
+    operationPath = path;
+}
+
 void defaultErrorHandler(int16_t code, long position) {
-    static const char* const texts[] = {"ERROR - CANNOT OPEN/CLOSE FILE",
-                                        "ERROR WHILE READING FILE", "ERROR WHILE WRITING FILE"};
-    const char* text = code >= 0 && code <= 2 ? texts[code] : texts[1];
-    std::printf("\n  %s - Record Number %ld\n", text, position);
+    std::fputs(indexErrorReport(code, position).c_str(), stdout);
     std::fflush(stdout);
     std::exit(1);
 }
@@ -40,6 +45,7 @@ template <class Body>
 int16_t runOperation(IndexDescriptor& d, Access access, Body&& body) {
     FileState* f = fileOf(d);
     if (!f) return -1;
+    workOn(f->path);
     Bracket bracket(d.file, *f, access);
     if (bracket.refused()) return -1;
     Op op(d, *f);
@@ -76,6 +82,16 @@ void setIndexKey(IndexEntry& entry, std::string_view key) {
     entry.key[n] = '\0';
 }
 
+std::string indexErrorReport(int16_t code, long position) {
+    static const char* const texts[] = {"ERROR - CANNOT OPEN/CLOSE FILE",
+                                        "ERROR WHILE READING FILE", "ERROR WHILE WRITING FILE"};
+    std::string report = "\n  ";
+    report += code >= 0 && code <= 2 ? texts[code] : texts[1];
+    report += " - Record Number " + std::to_string(position) + "\n";
+    if (!operationPath.empty()) report += "  File: " + operationPath + "\n";
+    return report;
+}
+
 void indexError(int16_t code, long position) {
     errorHandler(code, position);
     // A handler that returns is treated like the default one.
@@ -91,6 +107,7 @@ IndexErrorHandler setIndexErrorHandler(IndexErrorHandler handler) {
 
 int16_t indexOpen(const std::string& path, IndexDescriptor& d, int16_t duplicatesAllowed) {
     prepareCache();
+    workOn(path);
     const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
     if (fd < 0) indexError(0, 0);
     struct stat st {};
@@ -105,7 +122,7 @@ int16_t indexOpen(const std::string& path, IndexDescriptor& d, int16_t duplicate
         startDescriptor(d, id, duplicatesAllowed);
         return 1;
     }
-    const int16_t id = registerFile(fd, st);
+    const int16_t id = registerFile(fd, st, path);
     startDescriptor(d, id, duplicatesAllowed);
     FileState& f = *fileOf(id);
     readExact(fd, &f.header, kHeaderSize, 0);
@@ -117,6 +134,7 @@ int16_t indexOpen(const std::string& path, IndexDescriptor& d, int16_t duplicate
 
 int16_t indexCreate(const std::string& path, IndexDescriptor& d, int16_t duplicatesAllowed) {
     prepareCache();
+    workOn(path);
     const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) indexError(0, 0);
     struct stat st {};
@@ -131,7 +149,7 @@ int16_t indexCreate(const std::string& path, IndexDescriptor& d, int16_t duplica
         forgetBlocks(id);
         ++fileOf(id)->refs;
     } else {
-        id = registerFile(fd, st);
+        id = registerFile(fd, st, path);
     }
     FileState& f = *fileOf(id);
     startDescriptor(d, id, duplicatesAllowed);
@@ -161,6 +179,7 @@ int16_t indexClose(IndexDescriptor& d) {
     const int16_t id = d.file;
     FileState* f = fileOf(d);
     if (!f) return 1;
+    workOn(f->path);
     flushFile(id, *f);
     d.file = 0;
     if (--f->refs > 0) return 1;
@@ -173,7 +192,10 @@ int16_t indexClose(IndexDescriptor& d) {
 }
 
 void indexFlush(IndexDescriptor& d) {
-    if (FileState* f = fileOf(d)) flushFile(d.file, *f);
+    if (FileState* f = fileOf(d)) {
+        workOn(f->path);
+        flushFile(d.file, *f);
+    }
 }
 
 void indexAbandon(IndexDescriptor& d) {

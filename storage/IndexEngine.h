@@ -94,6 +94,10 @@ void indexRelease(IndexDescriptor& d);
 // prints "\n  <text> - Record Number <position>\n" on standard output and exits with code 1.
 [[noreturn]] void indexError(int16_t code, long position);
 
+// What indexError prints: "\n  <text> - Record Number <position>\n", then "  File: <path>\n"
+// naming the index file of the operation under way.
+std::string indexErrorReport(int16_t code, long position);
+
 // Replaces what indexError does; nullptr restores the default. A handler must not return: a
 // harness that must go on after a fatal error throws from it and then calls indexAbandon on
 // the descriptor. Returns the previous handler.

@@ -193,9 +193,10 @@ void refreshHeader(FileState& f) {
     f.headerStale = false;
 }
 
-int16_t registerFile(int fd, const struct stat& st) {
+int16_t registerFile(int fd, const struct stat& st, const std::string& path) {
     auto state = std::make_unique<FileState>();
     state->fd = fd;
+    state->path = path;
     state->device = st.st_dev;
     state->inode = st.st_ino;
     state->refs = 1;

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "storage/IndexFormat.h"
@@ -16,6 +17,7 @@ namespace indexengine {
 // One open index file, shared by every descriptor of it.
 struct FileState {
     int fd = -1;
+    std::string path;  // as opened, for the fatal report
     dev_t device = 0;
     ino_t inode = 0;
     uint32_t serial = 0;  // tells a descriptor of this opening from a stale one
@@ -68,7 +70,7 @@ int64_t lengthNow(FileState& f);
 // Reads the header again when the lock was taken since it was last read.
 void refreshHeader(FileState& f);
 
-int16_t registerFile(int fd, const struct stat& st);
+int16_t registerFile(int fd, const struct stat& st, const std::string& path);
 // The number of the open file with st's device and inode; 0 when none.
 int16_t findOpenFile(const struct stat& st);
 void releaseFile(int16_t id);

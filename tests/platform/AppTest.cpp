@@ -187,11 +187,26 @@ TEST_F(AppTest, ScriptResultsNameTheLine) {
          "ERROR line 1: the active window dialog 300 \"Nested\" has no control 7"},
         {{"key Hyper+Q"}, ScriptDisplay::BadScript, "ERROR line 1: unknown key 'Hyper+Q'"},
         {{"answer Yes"}, ScriptDisplay::BadScript, "ERROR line 1: answer, but the active window"},
-        {{"check 1 on"}, ScriptDisplay::BadScript, "ERROR line 1: check needs a check box and on"},
-        {{"radio 1"}, ScriptDisplay::BadScript, "ERROR line 1: button 1 is not a radio button"},
+        // An action on a control of another kind is a fault of the script, whatever the action.
+        {{"check 1 on"},
+         ScriptDisplay::BadScript,
+         "ERROR line 1: check wants a check box, but button 1 is not one"},
+        {{"radio 1"},
+         ScriptDisplay::BadScript,
+         "ERROR line 1: radio wants a radio button, but button 1 is not one"},
         {{"select 1 x"},
-         ScriptDisplay::Failed,
-         "FAIL line 1: button 1 has no line containing \"x\""},
+         ScriptDisplay::BadScript,
+         "ERROR line 1: select wants a list, but button 1 is not one"},
+        {{"dblclick 1"},
+         ScriptDisplay::BadScript,
+         "ERROR line 1: dblclick wants a list, but button 1 is not one"},
+        {{"set 1 x"},
+         ScriptDisplay::BadScript,
+         "ERROR line 1: set wants an edit, but button 1 is not one"},
+        // Control characters of a line are shown, not sent to the terminal.
+        {{"wig\x1b[2Jgle\x07 1"},
+         ScriptDisplay::BadScript,
+         "ERROR line 1: unknown action 'wig\\x1b[2jgle\\x07'"},
         {{"menu x"}, ScriptDisplay::BadScript, "ERROR line 1: menu needs a command id"},
         {{"set one"}, ScriptDisplay::BadScript, "ERROR line 1: 'one' is not a control id"},
         {{"click 1", "click 1"},
@@ -208,6 +223,20 @@ TEST_F(AppTest, ScriptResultsNameTheLine) {
         EXPECT_EQ(display().finish(), c.result);
         EXPECT_TRUE(transcriptHas(c.line)) << transcript();
     }
+}
+
+TEST_F(AppTest, AScriptMustBeAFile) {
+    TempDir temp;
+    std::string error;
+    EXPECT_FALSE(ScriptDisplay::readScript(temp.path(), &error));
+    EXPECT_NE(error.find("is not a file"), std::string::npos) << error;
+    EXPECT_FALSE(ScriptDisplay::readScript("/dev/null", &error));
+    EXPECT_FALSE(ScriptDisplay::readScript(temp.path() + "/missing.play", &error));
+    const std::string file = temp.path() + "/one.play";
+    std::ofstream(file) << "click 1\n";
+    const auto lines = ScriptDisplay::readScript(file, &error);
+    ASSERT_TRUE(lines);
+    EXPECT_EQ(*lines, std::vector<std::string>{"click 1"});
 }
 
 TEST_F(AppTest, WaitCursorIsCounted) {

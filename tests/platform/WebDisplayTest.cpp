@@ -4,6 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <malloc.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <atomic>
 #include <boost/asio/connect.hpp>
 #include <boost/asio/ip/tcp.hpp>
@@ -11,10 +21,17 @@
 #include <boost/beast/http.hpp>
 #include <boost/beast/websocket.hpp>
 #include <future>
+#include <iostream>
+#include <sstream>
 #include <string>
 #include <thread>
 
 #include "platform/WebDisplay.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+// From the address sanitizer's runtime: live bytes, without those it holds back.
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#endif
 
 namespace beast = boost::beast;
 namespace http = beast::http;
@@ -30,6 +47,10 @@ TEST(WebToken, FileHoldsAPlainTokenOfSixteenCharactersOrMore) {
         {"short\n", false},
         {"0123456789abcdef&admin=1\n", false},
         {"0123456789abcdef ghij\n", false},
+        {"aaaaaaaaaaaaaaaa\n", false},
+        {"abababababababababababab\n", false},
+        {"abcdefgabcdefgabcdefg\n", false},
+        {"abcdefghabcdefgh\n", true},
     };
     int n = 0;
     for (const auto& [content, ok] : cases) {
@@ -93,13 +114,17 @@ class WebServer : public ::testing::Test {
     }
 
     Reply get(const std::string& target, const std::string& cookie = {},
-              const std::string& origin = {}) {
+              const std::string& origin = {}, const std::string& host = {}) {
         return serveWhile([&] {
             net::io_context ioc;
             beast::tcp_stream stream(ioc);
             stream.connect(tcp::endpoint(net::ip::make_address("127.0.0.1"), port_));
+            // A server that never answers fails the test instead of hanging it.
+            const timeval patience{20, 0};
+            setsockopt(stream.socket().native_handle(), SOL_SOCKET, SO_RCVTIMEO, &patience,
+                       sizeof patience);
             http::request<http::empty_body> req{http::verb::get, target, 11};
-            req.set(http::field::host, "127.0.0.1:" + std::to_string(port_));
+            req.set(http::field::host, host.empty() ? "127.0.0.1:" + std::to_string(port_) : host);
             if (!cookie.empty()) req.set(http::field::cookie, cookie);
             if (!origin.empty()) {
                 // A WebSocket opening handshake.
@@ -173,7 +198,62 @@ TEST_F(WebServer, TokenBuysAnHttpOnlyStrictCookieAndLeavesTheAddress) {
     EXPECT_EQ("/", r.location);
     EXPECT_NE(std::string::npos, r.cookie.find("HttpOnly"));
     EXPECT_NE(std::string::npos, r.cookie.find("SameSite=Strict"));
+    EXPECT_NE(std::string::npos, r.cookie.find("Max-Age="));
     EXPECT_EQ(std::string::npos, r.cookie.find("test-token"));
+}
+
+TEST_F(WebServer, EachTradeOfTheTokenGivesANewSessionThatEndsTheOlder) {
+    const std::string first = sessionCookie();
+    EXPECT_EQ(200u, get("/", first).status);
+    // The browser lost its cookie: the same address opens again, no restart needed.
+    const std::string second = sessionCookie();
+    EXPECT_NE(first, second);
+    EXPECT_EQ(200u, get("/", second).status);
+    EXPECT_EQ(403u, get("/", first).status);
+    EXPECT_EQ(403u, get("/ws", first, origin_).status);
+    EXPECT_EQ(101u, get("/ws", second, origin_).status);
+}
+
+TEST_F(WebServer, RedirectsStayOnThisServer) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"//evil.example/x?token=test-token-0123456789", "/"},
+        {"/\\evil.example/x?token=test-token-0123456789", "/"},
+        {"/app/?token=test-token-0123456789", "/app/"},
+        {"/?token=test-token-0123456789", "/"},
+    };
+    for (const auto& [target, location] : cases) {
+        SCOPED_TRACE(target);
+        const Reply r = get(target);
+        EXPECT_EQ(303u, r.status);
+        EXPECT_EQ(location, r.location);
+    }
+}
+
+TEST_F(WebServer, TheHostMustNameThisServer) {
+    const std::string port = std::to_string(port_);
+    const std::string cookie = sessionCookie();
+    for (const std::string& host : {"evil.example:" + port, "127.0.0.1:" + port + "1",
+                                    std::string("127.0.0.1"), "127.0.0.2:" + port}) {
+        SCOPED_TRACE(host);
+        EXPECT_EQ(421u, get("/", cookie, {}, host).status);
+        const Reply trade = get("/?token=test-token-0123456789", {}, {}, host);
+        EXPECT_EQ(421u, trade.status);
+        EXPECT_TRUE(trade.cookie.empty());
+    }
+    for (const std::string& host :
+         {"localhost:" + port, "LOCALHOST:" + port, "127.0.0.1:" + port}) {
+        SCOPED_TRACE(host);
+        EXPECT_EQ(200u, get("/", cookie, {}, host).status);
+    }
+}
+
+TEST_F(WebServer, WrongTokensAreAnsweredSlowerAndSlower) {
+    // 50, 100, 150, 200 and 250 ms at least: a lower bound, whatever the machine's load.
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(403u, get("/?token=wrong-token-0123456789").status);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(700));
+    // The right token is not held back.
+    EXPECT_EQ(303u, get("/?token=test-token-0123456789").status);
 }
 
 TEST_F(WebServer, RefusesWithoutTheTokenOrTheCookie) {
@@ -335,4 +415,194 @@ TEST_F(WebServer, APageThatReadsSlowlyGetsTheLatestScreenNotABacklog) {
     });
     EXPECT_LT(messages, kChanges);
     display_->attach(nullptr);
+}
+
+namespace {
+// Bytes the program holds on the heap now (not what the allocator keeps for later).
+std::size_t heapInUse() {
+#if defined(__SANITIZE_ADDRESS__)
+    return __sanitizer_get_current_allocated_bytes();
+#else
+    const struct mallinfo2 m = mallinfo2();
+    return m.uordblks + m.hblkhd;
+#endif
+}
+
+// A screen of about 13 KB that the test changes.
+class LargeScreen : public Display::Source {
+  public:
+    explicit LargeScreen(std::size_t size) : size_(size) {}
+    ScreenState describe() const override {
+        ScreenState s;
+        WindowState w;
+        w.caption = "screen " + std::to_string(n) + " " + std::string(size_, 'x');
+        s.windows.push_back(w);
+        return s;
+    }
+    int n = 0;
+
+  private:
+    std::size_t size_;
+};
+}  // namespace
+
+TEST_F(WebServer, APageThatSendsButNeverReadsKeepsMemoryFlat) {
+    LargeScreen source(13000);
+    display_->attach(&source);
+    const std::string cookie = sessionCookie();
+    PageClient page;
+    ASSERT_EQ(101u, serveWhile([&] { return page.open(port_, cookie, origin_); }));
+    constexpr int kEvents = 40000;
+    std::thread sender([&] {
+        for (int seq = 1; seq <= kEvents; ++seq)
+            page.send(R"({"t":"event","seq":)" + std::to_string(seq) +
+                      R"(,"type":"KeyDown","key":"F2"})");
+    });
+    const std::size_t before = heapInUse();
+    // Every other event changes the screen; between two screens the page is owed an ack.
+    for (int i = 0; i < kEvents; ++i) {
+        ASSERT_TRUE(display_->nextEvent(true));
+        if (i % 2 == 0) ++source.n;
+        display_->stateChanged();
+        display_->poll();
+    }
+    sender.join();
+    const std::size_t after = heapInUse();
+    EXPECT_LT(after > before ? after - before : 0, 64u * 1024 * 1024);
+    display_->attach(nullptr);
+    beast::error_code ec;
+    page.ws.next_layer().close(ec);
+}
+
+TEST_F(WebServer, APageThatFallsFarBehindIsDroppedAndMayComeBack) {
+    LargeScreen source(5 * 1024 * 1024);
+    display_->attach(&source);
+    const std::string cookie = sessionCookie();
+    PageClient page;
+    ASSERT_EQ(101u, serveWhile([&] { return page.open(port_, cookie, origin_); }));
+    // The first screen fills the socket; the second would wait behind it.
+    for (source.n = 1; source.n <= 3; ++source.n) {
+        display_->stateChanged();
+        display_->poll();
+    }
+    const int screens = serveWhile([&] {
+        int count = 0;
+        beast::error_code ec;
+        for (;;) {
+            page.buffer.consume(page.buffer.size());
+            page.ws.read(page.buffer, ec);
+            if (ec) return count;
+            ++count;
+        }
+    });
+    EXPECT_LE(screens, 1);
+    PageClient again;
+    ASSERT_EQ(101u, serveWhile([&] { return again.open(port_, cookie, origin_); }));
+    EXPECT_NE(std::string::npos, serveWhile([&] { return again.read(); }).find("screen 4 "));
+    display_->attach(nullptr);
+}
+
+TEST_F(WebServer, ThePageStaysReachableWhileStrangersHoldThousandsOfConnections) {
+    const std::string cookie = sessionCookie();
+    // The server runs at a small descriptor limit; the strangers are another process, so
+    // that their own sockets do not count against it.
+    rlimit saved{};
+    ASSERT_EQ(0, getrlimit(RLIMIT_NOFILE, &saved));
+    int ready[2];
+    int finish[2];
+    ASSERT_EQ(0, pipe(ready));
+    ASSERT_EQ(0, pipe(finish));
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        close(ready[0]);
+        close(finish[1]);  // so that the parent's end closing ends the wait below
+        rlimit raised = saved;
+        raised.rlim_cur = std::min<rlim_t>(saved.rlim_max, 8192);
+        setrlimit(RLIMIT_NOFILE, &raised);
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_port = htons(port_);
+        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        int opened = 0;
+        for (int i = 0; i < 3000; ++i) {
+            const int fd = socket(AF_INET, SOCK_STREAM, 0);
+            if (fd < 0) break;
+            if (connect(fd, reinterpret_cast<const sockaddr*>(&to), sizeof to) == 0) ++opened;
+        }
+        const char done = opened == 3000 ? 'y' : 'n';
+        (void)!write(ready[1], &done, 1);
+        char end = 0;
+        (void)!read(finish[0], &end, 1);
+        _exit(0);  // the kernel closes every socket
+    }
+    rlimit low = saved;
+    low.rlim_cur = std::min<rlim_t>(saved.rlim_cur, 256);
+    ASSERT_EQ(0, setrlimit(RLIMIT_NOFILE, &low));
+    close(ready[1]);
+    close(finish[0]);
+    char done = 0;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    pollfd wait{ready[0], POLLIN, 0};
+    while (std::chrono::steady_clock::now() < until && ::poll(&wait, 1, 0) == 0) display_->poll();
+    ASSERT_EQ(1, read(ready[0], &done, 1));
+    EXPECT_EQ('y', done);
+    const auto start = std::chrono::steady_clock::now();
+    const Reply page = get("/", cookie);
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(200u, page.status);
+    // Well under 100 ms on an idle machine; the bound leaves room for a loaded one.
+    EXPECT_LT(took, std::chrono::seconds(2));
+    (void)!write(finish[1], "x", 1);
+    close(finish[1]);
+    close(ready[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    setrlimit(RLIMIT_NOFILE, &saved);
+}
+
+TEST_F(WebServer, AFatalErrorReachesThePageBeforeTheProgramEnds) {
+    const std::string cookie = sessionCookie();
+    PageClient page;
+    ASSERT_EQ(101u, serveWhile([&] { return page.open(port_, cookie, origin_); }));
+    EXPECT_NE(std::string::npos, serveWhile([&] { return page.read(); }).find("\"t\":\"state\""));
+    auto heard = std::async(std::launch::async, [&] {
+        std::vector<std::string> messages;
+        beast::error_code ec;
+        for (;;) {
+            page.buffer.consume(page.buffer.size());
+            page.ws.read(page.buffer, ec);
+            if (ec) return std::make_pair(messages, ec);
+            messages.push_back(beast::buffers_to_string(page.buffer.data()));
+        }
+    });
+    display_->programFailed("ERROR WHILE READING FILE - Record Number 2054\nFile: /data/ID.IDX");
+    const auto [messages, ec] = heard.get();
+    ASSERT_FALSE(messages.empty());
+    EXPECT_EQ(
+        R"({"t":"failed","text":"ERROR WHILE READING FILE - Record Number 2054\nFile: /data/ID.IDX"})",
+        messages.back());
+    // The page was closed properly, not cut off.
+    EXPECT_EQ(websocket::error::closed, ec);
+}
+
+TEST_F(WebServer, APageCannotFillTheLogWithMalformedMessages) {
+    const std::string cookie = sessionCookie();
+    PageClient page;
+    ASSERT_EQ(101u, serveWhile([&] { return page.open(port_, cookie, origin_); }));
+    std::ostringstream log;
+    std::streambuf* saved = std::cerr.rdbuf(log.rdbuf());
+    std::thread sender([&] {
+        for (int i = 0; i < 200; ++i) page.send("garbage");
+        page.send(R"({"t":"event","seq":1,"type":"KeyDown","key":"F2"})");
+    });
+    const auto event = display_->nextEvent(true);
+    sender.join();
+    std::cerr.rdbuf(saved);
+    ASSERT_TRUE(event);
+    EXPECT_EQ(InputEvent::Type::KeyDown, event->type);
+    const std::string text = log.str();
+    const auto lines = std::count(text.begin(), text.end(), '\n');
+    EXPECT_GE(lines, 1);
+    EXPECT_LE(lines, 5) << text;
 }

@@ -210,7 +210,8 @@ TEST(IndexCorruptDeathTest, TruncatedFileEndsTheProgramWithReadError) {
             IndexEntry e{};
             indexFirst(e, d);
         },
-        ::testing::ExitedWithCode(1), "\n  ERROR WHILE READING FILE - Record Number 2054\n");
+        ::testing::ExitedWithCode(1),
+        "\n  ERROR WHILE READING FILE - Record Number 2054\n  File: [^\n]*/SHORT\\.IDX\n");
 }
 
 }  // namespace

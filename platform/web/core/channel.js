@@ -9,7 +9,10 @@ export const State = Object.freeze({
   DISCONNECTED: 'disconnected',
   REPLACED: 'replaced', // another page took over: no reconnecting
   ENDED: 'ended',       // the program has ended: nothing to call
+  FAILED: 'failed',     // the program ended on an error (in failure): nothing to call
 });
+
+const FINAL = new Set([State.REPLACED, State.ENDED, State.FAILED]);
 
 export class Channel {
   // makeSocket(): a WebSocket-like object. listener: { onState(state), onMessage(msg) }.
@@ -23,6 +26,7 @@ export class Channel {
     this.acked = 0;  // the last event the program has handled
     this.retryMs = 250;
     this.socket = null;
+    this.failure = '';  // what the program said when it ended on an error
   }
 
   // True while the program has not yet handled everything the page sent.
@@ -31,7 +35,7 @@ export class Channel {
   }
 
   connect() {
-    if (this.state === State.REPLACED || this.state === State.ENDED) return;
+    if (FINAL.has(this.state)) return;
     this.setState(State.CONNECTING);
     const s = this.makeSocket();
     this.socket = s;
@@ -45,8 +49,9 @@ export class Channel {
       const m = parseMessage(e.data);
       if (!m) return;
       if (typeof m.ack === 'number') this.acked = Math.max(this.acked, m.ack);
-      if (m.t === 'replaced' || m.t === 'ended') {
-        this.setState(m.t === 'replaced' ? State.REPLACED : State.ENDED);
+      if (m.t === 'failed') this.failure = typeof m.text === 'string' ? m.text : '';
+      if (m.t === 'replaced' || m.t === 'ended' || m.t === 'failed') {
+        this.setState(m.t);
         return;
       }
       this.listener.onMessage(m);
@@ -54,7 +59,7 @@ export class Channel {
     s.onclose = () => {
       if (s !== this.socket) return;
       this.socket = null;
-      if (this.state === State.REPLACED || this.state === State.ENDED) return;
+      if (FINAL.has(this.state)) return;
       this.setState(State.DISCONNECTED);
       // What was sent and not handled is lost with the connection; the program sends the
       // whole screen again on the next one.

@@ -128,3 +128,18 @@ test('captions: the underlined letter, a doubled ampersand, the shortcut after a
     assert.equal(shortcutOf(text), shortcut, text);
   }
 });
+
+test('a program that ends on an error leaves its text and is not called again', () => {
+  const { channel, sockets, states, timers, messages } = rig();
+  channel.connect();
+  sockets[0].open();
+  sockets[0].receive({ t: 'failed', text: 'ERROR WHILE READING FILE - Record Number 0\nFile: /d/ID.IDX' });
+  sockets[0].drop();
+  assert.equal(channel.state, State.FAILED);
+  assert.equal(channel.failure, 'ERROR WHILE READING FILE - Record Number 0\nFile: /d/ID.IDX');
+  assert.deepEqual(states, [State.CONNECTING, State.CONNECTED, State.FAILED]);
+  assert.equal(timers.length, 0, 'no new connection is planned');
+  assert.equal(messages.length, 0);
+  channel.connect();
+  assert.equal(sockets.length, 1);
+});

@@ -1,0 +1,136 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "inventory/CodeFunc.h"
+#include "inventory/VendorFunc.h"
+#include "services/RuntimeFormat.h"
+#include "storage/Collections.h"
+#include "storage/RecordFile.h"
+#include "storage/TPurchaseOrder.h"
+
+// POINFO.DAT (headers) with POINFO.IDX (every PO) and PO_OUT.IDX (outstanding POs), POITEMS.DAT
+// (lines) with POITEM.IDX (live lines, equal keys); keys are the PO number as "%8.8ld". The
+// commands hold a PO's lines as document lines in lines(), sorted by stock code.
+class zAbstractPrinterDisplay;
+
+class POFunc : public VendorFunc {
+  public:
+    static const RecordFileSpec<TPOHeader> kHeaderFile;
+    static const RecordFileSpec<TPOItem> kItemFile;
+    static const IndexSpec<TPOHeader> kHeaderIndexes[2];  // POINFO.IDX, PO_OUT.IDX
+    static const IndexSpec<TPOItem> kItemIndexes[1];      // POITEM.IDX
+
+    // Modes of postToStock.
+    enum PostMode { kEntry = 0, kReceiving = 1, kDirectReceiving = 2 };
+
+    explicit POFunc(Window* owner);
+
+    TPOHeader& header() { return headers_.record(); }
+    TPOItem& item() { return items_.record(); }
+    SortedLineItems& lines() { return lines_; }
+    CodeFunc& codeFunc() { return codeFunc_; }
+    RecordFile<TPOHeader>& headerFile() { return headers_; }
+    RecordFile<TPOItem>& itemFile() { return items_; }
+
+    void clearHeader() { headers_.clear(); }
+    void clearItem() { items_.clear(); }
+
+    // The header offset of the PO (> 0), or -1 when it has no live key: the next-number
+    // placeholder at offset 0 is no PO.
+    int32_t findPO(int32_t number);
+    // The number for a new PO: the last POINFO.IDX key + 1 (at least 1); -1 when the index
+    // cannot be locked.
+    int32_t nextPONumber();
+
+    // Appends the PO's live lines to lines() (the item file open or not). 1, also for a PO
+    // without lines; -1 when COUNT.DAT cannot be opened or POITEM.IDX cannot be read.
+    int16_t loadItems(int32_t number);
+    // Writes every line as an item of the header's PO (items_ open for writing), keys new lines
+    // and unkeys removed ones, and sets the header's completed in memory. 1, or -1 when an item
+    // or a key could not be written (the other lines are still written).
+    int16_t saveItems();
+    void lineToItem(const TLineItem& line);
+    void itemToLine(TLineItem& line) const;
+    // Posts every line to its stock code (COUNT.DAT opened here). 1, or -1 when COUNT.DAT
+    // cannot be opened.
+    int16_t postToStock(int mode);
+    // Gives each unit of each serialized line the PO number, the line's cost and today.
+    int16_t stampSerials();
+    // Appends the header as a new PO with its lines and posts them. 1, or -1 with nothing
+    // written.
+    int16_t savePO();
+
+    // Questions of the stock-code and vendor commands.
+    int16_t renameStockCode(std::string_view from, std::string_view to);
+    // 1 when POITEMS.DAT opens and no live item of the code refuses a rename, else 0.
+    int16_t stockCodeRenameAllowed(std::string_view code);
+    int16_t stockCodeHasPOs(std::string_view code);
+    int16_t scanStockCodes(CDSummaryDCollection& codes);
+    int16_t vendorHasPOs(std::string_view vendor);
+    int16_t scanVendors(CDSummaryDCollection& vendors);
+
+    // Commands 121, 122 (and 125), 214 and 154.
+    void newPO();
+    void editPO();
+    void voidPO();
+    void reprintPO();
+
+    // The PO number entry of the kind (1 edit, 2 void, 3 select): the number entered (0 when
+    // it is no number from 1 to 99,999,999), the one picked after "?", or -1 on Cancel.
+    int32_t askPONumber(int kind);
+    // Asks until a PO with a live key is given: its header offset with its number, or -1.
+    int32_t choosePO(int kind, int32_t& number);
+    int32_t pickPOByDate();
+    // which 0: POINFO.IDX from the prefix (the text before a trailing "?"); 1: all of
+    // PO_OUT.IDX. The number chosen, or -1.
+    int32_t pickPO(const std::string& prefix, int which);
+    // The line of a PO in the pick lists.
+    std::string pickLine(const TPOHeader& po);
+
+    // Lines of the entry dialog: each answers the list position to select, or -1 when nothing
+    // changed.
+    int addLine();
+    int editLine(int index);
+    int toggleRemoved(int index);
+    void computeTotal();
+    std::string formatEntryLine(const TLineItem& line) const;
+    std::string totalText() const;
+    // 1 when no line has a quantity received; else 5008 is shown and the result is 0.
+    int16_t canVoid();
+    void voidLines();
+
+    // The purchase order document (header, lines and the vendor buffer) on the output.
+    int16_t printPO(zAbstractPrinterDisplay& output);
+    int16_t printPOPageHeader(zAbstractPrinterDisplay& output, int16_t page, int kind);
+    void setPOVariables();
+    RuntimeFormat& layout() { return layout_; }
+
+    float poTotal = 0;
+
+  private:
+    // The chosen PO's header read into the buffer: its offset (number set), or -1.
+    int32_t readChosenPO(int32_t& number);
+    // Opens COUNT.DAT with its index, POITEMS.DAT and POINFO.DAT before an edit or a void
+    // writes: the COUNT.DAT handle; or -1 with nothing open, the PO's mark cleared and the
+    // user told that the PO was not changed.
+    int openForPosting(int32_t at);
+    // Asks the output and prints the PO as "Purchase Order Printing".
+    void printChosen();
+    // The change of on order a line brings in mode 0.
+    static float onOrderChange(const TLineItem& line);
+    int16_t postLines(int countHandle, int mode);
+    // Writes item() as a new item under the end-of-file lock and keys it: its offset, or -1.
+    int32_t appendItem();
+
+    RecordFile<TPOHeader> headers_{kHeaderFile};
+    RecordFile<TPOItem> items_{kItemFile};
+    CodeFunc codeFunc_;
+    SortedLineItems lines_{50, 50, kOrderByCode};
+    RuntimeFormat layout_;
+};
+
+// Registers the purchase orders' answers to the stock-code commands' questions.
+void registerPurchaseOrderAnswers();

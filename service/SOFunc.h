@@ -1,0 +1,147 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string_view>
+
+#include "inventory/CodeFunc.h"
+#include "sales/CustFunc.h"
+#include "service/SORecords.h"
+#include "services/RuntimeFormat.h"
+#include "storage/Collections.h"
+#include "storage/KeyIndex.h"
+#include "storage/RecordFile.h"
+#include "storage/SOJobStructure.h"
+
+class TLineItem;
+class Window;
+
+// What saving one part line does to its stock code: an open SO keeps its parts allocated, a
+// completed one has taken them from stock once.
+struct PartPosting {
+    float allocatedChange = 0;
+    float onHandChange = 0;
+};
+// wasComplete: the SO's status as loaded; isComplete: its status now. quantityNow counts 0 for
+// a removed line; quantityLoaded is the quantity the file held.
+PartPosting decidePartPosting(bool wasComplete, bool isComplete, bool removed, float quantityNow,
+                              float quantityLoaded);
+
+// Service orders: SOINFO.DAT (headers), SOJOB.DAT (jobs) and SOITEMS.DAT (part lines) with
+// SOINFO.IDX, SOJOB.IDX, SO_OUT.IDX and SOITEM.IDX. Made for one command, batch step or
+// question of another subsystem; it opens nothing until asked. The file layer works on
+// handles the caller opened; the loads and saves need the three files and openIndexes.
+class SOFunc : public CodeFunc {
+  public:
+    explicit SOFunc(Window* owner);
+    ~SOFunc();
+
+    CustFunc& customer() { return customer_; }
+    TSOHeader& header() { return infoFile_.record(); }
+    TSOItem& item() { return itemFile_.record(); }
+    JobCollection& jobs() { return *jobs_; }
+    // The status byte of the header last read (0 after clearHeader): saves post the parts by
+    // the change from it to the status now.
+    uint8_t statusAsLoaded = 0;
+
+    // File layer. The opens: the handle, or -1 after Cancel of "Unable to open required
+    // file."; a missing file first makes all three.
+    int openInfoFile(int16_t mode);
+    int openJobFile(int16_t mode);
+    int openItemFile(int16_t mode);
+    void closeInfoFile();
+    void closeJobFile();
+    void closeItemFile();
+    int16_t createFiles();
+    // Reads: 1, or -1 when no whole record is there (the header and item buffers are then
+    // cleared; a job is left as it was).
+    int16_t readInfo(int handle, int32_t offset);
+    int16_t readJob(int handle, int32_t offset, SOJobStructure& job);
+    int16_t readItem(int handle, int32_t offset);
+    // Writes at the offset, 0 appending: the offset written, or -1.
+    int32_t writeInfo(int handle, int32_t offset);
+    int32_t writeJob(int handle, int32_t offset, const SOJobStructure& job);
+    int32_t writeItem(int handle, int32_t offset);
+    int32_t writeItemFrom(int handle, int32_t offset, const TSOItem& record);
+    void clearHeader();
+    void clearItem();
+    // Locks one record, offset 0 the place of the next append (the guard's offset). A lock not
+    // had asks "Unable to obtain required file lock."; empty after Cancel.
+    RecordLock lockHeader(int handle, int32_t offset);
+    RecordLock lockJob(int handle, int32_t offset);
+    RecordLock lockItem(int handle, int32_t offset);
+
+    // Key layer: 1, or -1 when the index engine added or found nothing.
+    int16_t openIndexes();
+    int16_t closeIndexes();
+    int16_t openOutstandingIndex();
+    int16_t closeOutstandingIndex();
+    int16_t addInfoKey(int32_t so, int32_t offset);
+    int16_t deleteInfoKey(int32_t so, int32_t offset);
+    int16_t addOutstandingKey(int32_t so, int32_t offset);
+    int16_t deleteOutstandingKey(int32_t so);
+    int16_t addJobKey(int32_t so, int32_t offset);
+    int16_t deleteJobKey(int32_t so, int32_t offset);
+    int16_t addItemKey(int32_t so, int16_t job, int32_t offset);
+    int16_t deleteItemKey(int32_t so, int16_t job, int32_t offset);
+    // The header offset, or -1 when the number has no header on file (a sequence placeholder
+    // points at the header record and counts as none).
+    int32_t findSO(int32_t so);
+    // Last SOINFO.IDX key + 1, at least 1; -1 when the index lock was not had.
+    int32_t nextSONumber();
+
+    // Command 219.
+    void setSOSequence();
+    // Drops from the batch the units whose SO is on file. 1.
+    int16_t scanSerials(SortedSerialItems& units);
+
+    // Jobs and parts (the files opened by the caller, indexes too).
+    int16_t loadJobs(int jobHandle, int32_t so, int itemHandle);
+    int16_t loadItems(int itemHandle, SOJobStructure& job);
+    int16_t loadItemSerials(SOJobStructure& job);
+    // 1, or -1 when a lock was given up or the stock postings could not be made.
+    int16_t saveJobs(int jobHandle, int itemHandle);
+    int16_t saveItems(int itemHandle, SOJobStructure& job);
+    int16_t postStock(SOJobStructure& job, uint8_t completing);
+    int16_t linkSerials(SOJobStructure& job);
+    void itemToRecord(const TLineItem& line);
+    void recordToItem(TLineItem& line) const;
+
+    // Cross-references for the other subsystems. The scans drop from the list what a service
+    // order holds: 1, or -1 when a file could not be opened. The questions answer 1 (in use)
+    // unless a scan that ran found nothing.
+    int16_t stockCodeHasSOs(std::string_view code);
+    int16_t scanStockCodes(CDSummaryDCollection& codes);
+    int16_t renameStockCode(std::string_view oldCode, std::string_view newCode);
+    int16_t changeCustomer(int32_t oldNumber, int32_t newNumber);
+    int16_t scanCustomers(CSummaryDCollection& customers);
+    int16_t customerHasSOs(int32_t number);
+    // Adds the parts of the open SOs to their codes' quantities.
+    int16_t validateAllocations(CDSummaryDCollection& codes);
+
+    // Maintenance: commands 205 and 223 and the batch.
+    int16_t verifyIndexes();
+    int16_t packSOs();
+    void purgeHistory();
+
+  private:
+    int openFile(RecordFileBase& file, int16_t mode);
+    RecordLock lockFor(RecordFileBase& file, int handle, int32_t offset);
+    RecordLock placeRecord(RecordFileBase& file, int handle, int32_t& offset);
+    static int16_t addEntry(std::optional<KeyIndex>& index, const std::string& key, int32_t offset);
+    static int16_t removeEntry(std::optional<KeyIndex>& index, const std::string& key,
+                               int32_t offset);
+
+    CustFunc customer_;
+    RuntimeFormat layout_;
+    Window* owner_;
+    std::optional<KeyIndex> infoIndex_;
+    std::optional<KeyIndex> jobIndex_;
+    std::optional<KeyIndex> outstandingIndex_;
+    std::optional<KeyIndex> itemIndex_;
+    RecordFile<TSOHeader> infoFile_;
+    RecordFile<TSOItem> itemFile_;
+    RecordFile<SOJobStructure> jobFile_;
+    std::unique_ptr<JobCollection> jobs_;
+};

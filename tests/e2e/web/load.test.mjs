@@ -1,0 +1,126 @@
+// The browser display as a user on a busy machine meets it: a screen update comes back at
+// once, and a program that ends on a damaged file says so in the page.
+import { test, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { spawn } from 'node:child_process';
+import { cpSync, mkdtempSync, readdirSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { startProgram, programBinary, launchBrowser, screenshotPath, windowByCaption } from './harness.mjs';
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const cleanups = [];
+after(async () => {
+  for (const clean of cleanups.reverse()) await clean();
+});
+
+// Notes, in the page, when each event went out and when the program's answer to it came.
+function recordRoundTrips() {
+  globalThis.roundTrips = { sent: new Map(), took: [], sizes: [] };
+  const Real = globalThis.WebSocket;
+  globalThis.WebSocket = class extends Real {
+    constructor(...args) {
+      super(...args);
+      this.addEventListener('message', (e) => {
+        const now = performance.now();
+        const m = JSON.parse(e.data);
+        if (typeof m.ack !== 'number') return;
+        // A key's release changes nothing visible: its answer is a bare ack, not counted.
+        if (m.t === 'state') globalThis.roundTrips.sizes.push(e.data.length);
+        for (const [seq, at] of globalThis.roundTrips.sent) {
+          if (seq > m.ack) continue;
+          if (m.t === 'state') globalThis.roundTrips.took.push(now - at);
+          globalThis.roundTrips.sent.delete(seq);
+        }
+      });
+    }
+    send(text) {
+      const m = JSON.parse(text);
+      if (m.t === 'event') globalThis.roundTrips.sent.set(m.seq, performance.now());
+      super.send(text);
+    }
+  };
+}
+
+test('a screen update larger than one frame comes back within a few milliseconds', async () => {
+  const program = await startProgram(programBinary());
+  cleanups.push(() => program.stop());
+  const browser = await launchBrowser();
+  cleanups.push(() => browser.close());
+  const page = await browser.context.newPage();
+  page.setDefaultTimeout(10000);
+  await page.addInitScript(recordRoundTrips);
+  await page.goto(program.url);
+  await windowByCaption(page, 'About').getByRole('button', { name: 'OK' }).click();
+  await page.locator('.menutop', { hasText: 'Options' }).click();
+  await page.locator('.menupopup .menuitem', { hasText: 'Customization' }).hover();
+  await page.locator('.menupopup .menuitem', { hasText: 'Company Information' }).click();
+  const dlg = windowByCaption(page, 'Company Information');
+  await dlg.locator('[data-control="101"]').click();
+  await page.waitForFunction(() => document.activeElement?.dataset.control === '101');
+  await page.waitForFunction(() => globalThis.roundTrips.sent.size === 0);
+  await page.evaluate(() => { globalThis.roundTrips.took = []; globalThis.roundTrips.sizes = []; });
+  // One key at a time, each answered before the next, as a typist on a slow day.
+  const word = 'abcdefghijkl';
+  const keys = [...word, ...Array(word.length).fill('Backspace')];
+  for (let i = 0; i < keys.length; ++i) {
+    await page.keyboard.press(keys[i]);
+    const length = i < word.length ? i + 1 : keys.length - i - 1;
+    await page.waitForFunction((n) => document.activeElement?.value.length === n, length);
+    await page.waitForFunction(() => globalThis.roundTrips.sent.size === 0);
+  }
+  const { took, sizes } = await page.evaluate(() => globalThis.roundTrips);
+  assert.ok(took.length >= keys.length, `every key was answered (${took.length})`);
+  assert.ok(Math.min(...sizes) > 8192, `each answer is a whole screen of more than 8 KB (${Math.min(...sizes)})`);
+  took.sort((a, b) => a - b);
+  const median = took[Math.floor(took.length / 2)];
+  console.log(`state round trip: median ${median.toFixed(2)} ms, max ${took[took.length - 1].toFixed(2)} ms`);
+  // Held back by the delayed acknowledgement this is 40 ms and more; an idle machine answers
+  // in a few, a busy one in some more.
+  assert.ok(median < 25, `median round trip ${median.toFixed(2)} ms`);
+});
+
+test('a damaged index ends the program with a notice in the page that names the file', async () => {
+  const dir = mkdtempSync(path.join(tmpdir(), 'korvane-fatal-'));
+  cleanups.push(() => rmSync(dir, { recursive: true, force: true }));
+  const fixture = path.join(here, '..', 'fixtures', 'damaged-index');
+  for (const f of readdirSync(fixture)) cpSync(path.join(fixture, f), path.join(dir, f));
+  const proc = spawn(programBinary(), ['--program-dir', dir, '--listen', '127.0.0.1:0'], {
+    cwd: dir, stdio: ['ignore', 'pipe', 'inherit'],
+  });
+  let out = '';
+  proc.stdout.on('data', (d) => { out += d; });
+  const exited = new Promise((resolve) => proc.once('exit', (code) => resolve(code)));
+  cleanups.push(async () => { if (proc.exitCode === null) proc.kill('SIGTERM'); await exited; });
+  const deadline = Date.now() + 10000;
+  while (!/Korvane is at (\S+)/.test(out) && Date.now() < deadline) await new Promise((r) => setTimeout(r, 20));
+  const url = /Korvane is at (\S+)/.exec(out)?.[1];
+  assert.ok(url, 'the program printed its address');
+
+  const browser = await launchBrowser();
+  cleanups.push(() => browser.close());
+  const page = await browser.context.newPage();
+  page.setDefaultTimeout(10000);
+  await page.goto(url);
+  const about = windowByCaption(page, 'About');
+  await about.getByRole('button', { name: 'OK' }).click();
+  const login = windowByCaption(page, 'Login');
+  await login.waitFor();
+  await login.locator('[data-control="101"]').fill('boss');
+  await login.getByRole('button', { name: 'OK' }).click();
+
+  const notice = page.getByRole('alertdialog');
+  await notice.waitFor();
+  const text = await notice.textContent();
+  assert.match(text, /ERROR WHILE READING FILE - Record Number 0/);
+  assert.match(text, /File: .*ID\.IDX/);
+  await notice.screenshot({ path: screenshotPath('fatal-notice.png') });
+  assert.equal(await exited, 1);
+  assert.match(out, /\n {2}ERROR WHILE READING FILE - Record Number 0\n {2}File: .*ID\.IDX\n/);
+  // The page does not call a program that has ended.
+  await page.waitForTimeout(1500);
+  const line = await page.locator('#connection').textContent();
+  assert.doesNotMatch(line, /Trying again/);
+  assert.equal(await page.evaluate(() => document.body.dataset.connection), 'failed');
+});

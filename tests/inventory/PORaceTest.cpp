@@ -1,0 +1,116 @@
+// Two workstations (processes) adding vendors and purchase orders in one data directory.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "inventory/POFunc.h"
+#include "storage/Env.h"
+#include "storage/TLineItem.h"
+#include "tests/inventory/CodeFixture.h"
+
+using namespace invtest;
+
+namespace {
+
+class ShortWaits : public Env {
+  public:
+    void delayMilliseconds(int) override { ::usleep(1000); }
+};
+
+// Both children start together when the parent closes the write end of this pipe.
+int startGate[2] = {-1, -1};
+
+// Runs work count times in a child process; exits with 0 when every run answered 1.
+template <class Work>
+pid_t inChild(int count, Work work) {
+    if (startGate[0] < 0 && ::pipe(startGate) != 0) return -1;
+    const pid_t pid = ::fork();
+    if (pid != 0) return pid;
+    ::close(startGate[1]);
+    char byte;
+    while (::read(startGate[0], &byte, 1) > 0) {
+    }
+    ShortWaits waits;
+    ScopedEnv env(waits);
+    for (int i = 0; i < count; ++i)
+        if (work(i) != 1) ::_exit(1);
+    ::_exit(0);
+}
+
+int exitOf(pid_t pid) {
+    if (startGate[1] >= 0) {
+        ::close(startGate[1]);
+        ::close(startGate[0]);
+        startGate[0] = startGate[1] = -1;
+    }
+    int status = 0;
+    if (::waitpid(pid, &status, 0) != pid) return -1;
+    return WEXITSTATUS(status);
+}
+
+using PORaceTest = CodeFixture;
+
+TEST_F(PORaceTest, TwoSavesAtOnceGetDistinctNumbersAndOffsets) {
+    sharedMode = true;
+    const std::vector<int32_t> at = seedCodes({stockCode("A")});
+    const auto save = [](int) {
+        POFunc po(nullptr);
+        setFieldText(po.header().vendorCode, "ACME");
+        auto* line = new TLineItem;
+        setFieldText(line->code, "A");
+        line->ordered = 1;
+        po.lines().insert(line);
+        return po.savePO();
+    };
+    const pid_t first = inChild(100, save);
+    const pid_t second = inChild(100, save);
+    EXPECT_EQ(0, exitOf(first));
+    EXPECT_EQ(0, exitOf(second));
+
+    const std::vector<TPOHeader> headers = readRecords<TPOHeader>(dir.file("POINFO.DAT"));
+    ASSERT_EQ(201u, headers.size());
+    const Entries numbers = indexEntries(dir.file("POINFO.IDX"), 0);
+    const Entries outstanding = indexEntries(dir.file("PO_OUT.IDX"), 0);
+    ASSERT_EQ(200u, numbers.size());
+    EXPECT_EQ(numbers, outstanding);
+    for (std::size_t n = 1; n < headers.size(); ++n) {
+        const std::pair<std::string, int32_t> entry{numberKey(headers[n].poNumber),
+                                                    int32_t(n * 318)};
+        EXPECT_NE(numbers.end(), std::find(numbers.begin(), numbers.end(), entry))
+            << "header " << n << " without its key";
+    }
+    const std::vector<TPOItem> items = readRecords<TPOItem>(dir.file("POITEMS.DAT"));
+    ASSERT_EQ(201u, items.size());
+    const Entries lines = indexEntries(dir.file("POITEM.IDX"));
+    for (std::size_t n = 1; n < items.size(); ++n) {
+        const std::pair<std::string, int32_t> entry{numberKey(items[n].poNumber), int32_t(n * 111)};
+        EXPECT_NE(lines.end(), std::find(lines.begin(), lines.end(), entry))
+            << "item " << n << " without its key";
+    }
+    EXPECT_EQ(200, codeAt(at[0]).onOrder);
+}
+
+TEST_F(PORaceTest, TwoNewVendorsOfOneCodeAddOne) {
+    sharedMode = true;
+    const auto add = [](int) {
+        RecordFile<TVendor> file(VendorFunc::kFile);
+        if (file.open(FileServices::kReadWrite) <= 0) return -1;
+        setFieldText(file.record().code, "ACME");
+        const int32_t added = file.append(VendorFunc::kIndexes);
+        file.close();
+        return added >= 0 ? 1 : -1;  // 0: the code was taken meanwhile
+    };
+    const pid_t first = inChild(1, add);
+    const pid_t second = inChild(1, add);
+    EXPECT_EQ(0, exitOf(first));
+    EXPECT_EQ(0, exitOf(second));
+    const std::vector<TVendor> vendors = readRecords<TVendor>(dir.file("VENDOR.DAT"));
+    ASSERT_EQ(2u, vendors.size());
+    EXPECT_EQ((Entries{{"ACME", 613}}), indexEntries(dir.file("VENDOR.IDX"), 0));
+}
+
+}  // namespace
