@@ -186,6 +186,19 @@ TEST_F(CustMaintenanceTest, DeleteEndsAtTheLockBoxEvenOnRetry) {
     EXPECT_EQ(files(), before);
 }
 
+// From the menu, while no order file can answer yet, a delete changes nothing.
+TEST_F(CustMaintenanceTest, MenuDeleteRefusesWhileTheOrdersCannotBeAsked) {
+    addCustomer("Smith", "Ann", "555-123-4567");
+    const std::string before = files();
+    EXPECT_EQ(
+        play({"expect dialog 1124", "click 1", "menu 113", "expect dialog 1010",
+              "expect text 102 Customer to Delete:", "set 101 #1", "click 1",
+              "expect message Confirm deletion of Customer: Smith", "answer OK", "key Alt+X"}),
+        0)
+        << transcript();
+    EXPECT_EQ(files(), before);
+}
+
 // ---- merge
 
 class CustMergeTest : public CustMaintenanceTest {
