@@ -4,6 +4,7 @@
 
 #include "inventory/UsageReferences.h"
 #include "sales/ARFunc.h"
+#include "sales/CustFunc.h"
 #include "sales/InvoiceFunc.h"
 #include "sales/OrderFunc.h"
 #include "sales/SalesResources.h"
@@ -37,6 +38,18 @@ void voidOrder(Window& owner, int16_t) {
     OrderFunc(&owner).voidOrder();
 }
 
+void deleteCustomer(Window& owner, int16_t) {
+    CustFunc(&owner).deleteCustomer(0, 1);
+}
+
+void undeleteCustomer(Window& owner, int16_t) {
+    CustFunc(&owner).undeleteCustomer();
+}
+
+void verifyCustomerIndexes(Window& owner, int16_t) {
+    CustFunc(&owner).verifyIndexes();
+}
+
 void verifyAccountIndexes(Window& owner, int16_t) {
     ARFunc(&owner).verifyIndexes();
 }
@@ -68,10 +81,10 @@ const CommandRow kCommands[] = {
     {CM_SALES_SHIP_ORDER, &TUser::shipOrders, nullptr},
     {CM_SALES_VOID_ORDER, &TUser::voidOrders, voidOrder},
     {CM_CUST_EDIT, nullptr, editCustomer},
-    {CM_CUST_DELETE, nullptr, nullptr},
+    {CM_CUST_DELETE, nullptr, deleteCustomer},
     {CM_CUST_MERGE, nullptr, nullptr},
     {CM_CUST_NEW, nullptr, newCustomer},
-    {CM_CUST_UNDELETE, nullptr, nullptr},
+    {CM_CUST_UNDELETE, nullptr, undeleteCustomer},
     {CM_AR_STATMENT_PROCESSING, &TUser::processStatements, nullptr},
     {CM_AR_PAYMENTS, &TUser::paymentsAdjustments, nullptr},
     {CM_AR_ADJUST_ACCOUNT, &TUser::paymentsAdjustments, nullptr},
@@ -107,7 +120,7 @@ const CommandRow kCommands[] = {
     {CM_OPTIONS_PURGE_HISTORY_CUSTOMER_ORDERS, &TUser::purgeHistory, nullptr},
     {CM_OPTIONS_VERIFY_INDEXES_INVOICE, nullptr, verifyInvoiceIndexes},
     {CM_OPTIONS_VERIFY_INDEXES_ORDER, nullptr, nullptr},
-    {CM_OPTIONS_VERIFY_INDEXES_CUSTOMERS, nullptr, nullptr},
+    {CM_OPTIONS_VERIFY_INDEXES_CUSTOMERS, nullptr, verifyCustomerIndexes},
     {CM_OPTIONS_VERIFY_INDEXES_AR, nullptr, verifyAccountIndexes},
     {CM_REPRINT_INVOICE_COPY, nullptr, nullptr},
 };

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "sales/ARFunc.h"
+#include "sales/CustFunc.h"
 #include "services/RecordFileUiImpl.h"
 #include "storage/Env.h"
 #include "storage/FileServices.h"
@@ -106,6 +107,22 @@ class SalesTest : public ScriptedProgramTest {
         script.insert(script.end(), steps.begin(), steps.end());
         script.push_back("key Alt+X");
         return play(std::move(script));
+    }
+
+    // Writes a live customer with its keys, as a finished New Customer leaves it.
+    static int32_t addCustomer(const std::string& last, const std::string& first = "",
+                               const std::string& phone = "", const std::string& street = "") {
+        CustFunc cust(nullptr);
+        TCustomer& c = cust.record();
+        setFieldFull(c.lastName, last);
+        setFieldFull(c.firstName, first);
+        setFieldFull(c.phone, phone);
+        setFieldFull(c.shipStreet1, street);
+        EXPECT_GT(cust.file().open(FileServices::kReadWrite), 0);
+        c.number = cust.nextNumber();
+        EXPECT_GT(cust.file().append(kCustomerIndexes), 0);
+        cust.file().close();
+        return c.number;
     }
 
     // Posts one transaction to the ledger: its offset, or -1.
