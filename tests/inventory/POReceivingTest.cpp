@@ -108,8 +108,8 @@ TEST_F(POReceivingTest, MoreThanOrderedIsTakenAsEntered) {
         << transcript();
     EXPECT_EQ(a.onHand + 12, codes()[1].onHand);
     EXPECT_EQ(a.onOrder - 12, codes()[1].onOrder);
-    EXPECT_EQ(12.0f, items()[0].quantityReceived);
-    EXPECT_EQ(1.75f, items()[0].cost);
+    EXPECT_EQ(12.0f, items()[1].quantityReceived);
+    EXPECT_EQ(1.75f, items()[1].cost);
     EXPECT_EQ(1, headers()[1].completed);
 }
 
@@ -137,7 +137,7 @@ TEST_F(POReceivingTest, SerialUnitsCarryThePOTheLineCostAndToday) {
                             {"click 10", "expect text 102     3.00     0.00", "click 90",
                              "expect dialog 1020", "set 106 20.00", "click 1", "expect dialog 1023",
                              "click 91", "expect dialog 1021", "set 101 SN001", "set 102 SN003",
-                             "click 1", "expect dialog 1023", "click 1", "expect dialog 1018",
+                             "click 1", "expect dialog 1023", "click 94", "expect dialog 1018",
                              "expect text 102     3.00     3.00", "click 94"},
                             noFollowUps()})))
         << transcript();
@@ -152,7 +152,7 @@ TEST_F(POReceivingTest, SerialUnitsCarryThePOTheLineCostAndToday) {
         EXPECT_EQ(got[1].stockNumber + n - 1, u.stockNumber);
     }
     EXPECT_EQ(3.0f, codes()[3].onHand);
-    EXPECT_EQ(3.0f, items()[0].quantityReceived);
+    EXPECT_EQ(3.0f, items()[1].quantityReceived);
 }
 
 TEST_F(POReceivingTest, APOWithoutLinesIsCompletedByReceiving) {
