@@ -12,6 +12,7 @@
 #include "inventory/POReceivingDialogs.h"
 #include "inventory/SerialFunc.h"
 #include "services/zAbstractPrinterDisplay.h"
+#include "storage/Collections.h"
 #include "storage/TSerialStruct.h"
 #include "tests/inventory/POFixture.h"
 
@@ -263,6 +264,72 @@ TEST(PriceLevelText, KeepsTheMarginAtTheNewCost) {
         EXPECT_EQ(c.margin, got.margin) << c.current << " " << c.price;
         EXPECT_EQ(c.suggested, got.suggested) << c.current << " " << c.price;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A serialized line of three units and a line received only before (not listed).
+TEST_F(POReceivingTest, TheReceivingListShowsTheLinesReceivedNowWithTheirUnits) {
+    POFunc po(nullptr);
+    po.header().poNumber = 7;
+    const auto add = [&](const char* code, float ordered, float before, float now) {
+        auto* line = new TLineItem;
+        setFieldText(line->code, code);
+        setFieldText(line->description, std::string("Part ") + code);
+        setFieldText(line->manufacturer, "Maker");
+        setFieldText(line->location, "Shelf 2");
+        line->ordered = ordered;
+        line->before = before;
+        line->now = now;
+        line->cost = 12.5f;
+        po.lines().insert(line);
+        return line;
+    };
+    add("A", 10, 4, 0);
+    TLineItem* radio = add("R", 5, 1, 3);
+    radio->serialized = 1;
+    auto units = std::make_unique<SortedSerialItems>(50, 50);
+    for (int n = 1; n <= 3; ++n) {
+        auto* unit = new TSerialStruct("R", ("SN00" + std::to_string(n)).c_str());
+        unit->stockNumber = 1000 + n;
+        units->insert(unit);
+    }
+    radio->serials = std::move(units);
+    const std::string path = dir.file("OUT.RPT");
+    {
+        auto device = std::make_unique<zAbstractPrinterDisplay>();
+        device->outputToFile(nullptr, createReportFile(path), path.c_str());
+        device->startDoc("Receiving List");
+        po.printReceivingList(*device);
+        device->endDoc();
+    }
+    expectGolden("receiving_list.txt", readReportFile(path));
+}
+
+// Only the lines received now at a changed cost are offered: Discount 3's margin shows in 118.
+TEST_F(POReceivingTest, PriceModificationOffersChangedCostsReceivedNow) {
+    POFunc po(nullptr);
+    const auto add = [&](const char* code, float cost, float now) {
+        auto* line = new TLineItem;
+        setFieldText(line->code, code);
+        line->stockCost = 6;
+        line->cost = cost;
+        line->now = now;
+        line->prices[4] = 10;
+        po.lines().insert(line);
+    };
+    add("A", 6, 2);    // unchanged cost
+    add("B", 7.5, 0);  // nothing received now
+    add("C", 7.5, -2);
+    start({"expect dialog 1117",
+           "expect text 101 C                      -2.00         6.00         7.50", "click 90",
+           "expect dialog 1116", "expect text 118 40.00%", "expect text 111 12.50", "click 2",
+           "expect dialog 1117", "click 2"});
+    EXPECT_EQ(-1, po.modifyPrices());
+    EXPECT_EQ(ScriptDisplay::Passed, finish()) << transcript();
+    EXPECT_EQ(std::string::npos, transcript().find("\"A ")) << transcript();
 }
 
 }  // namespace
