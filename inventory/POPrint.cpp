@@ -103,21 +103,37 @@ void POFunc::setPOVariables() {
     layout_.setLong(kPONumber, header().poNumber);
 }
 
+namespace {
+
+// Rows 0 and 1 of both headings: the company and today, the title and the PO number.
+void printTitleRows(zAbstractPrinterDisplay& output, const char* title, const std::string& po) {
+    output.printLine(0, text(configRecord->companyName).c_str(), 4);
+    output.printLine(0, today().c_str(), 2);
+    output.printLine(1, title, 4);
+    output.printLine(1, po.c_str(), 2);
+}
+
+// The column heading between two rules from row; the first free row below it.
+int16_t printColumnHeading(zAbstractPrinterDisplay& output, int16_t row, const char* heading) {
+    const std::string rule(kWidth, '-');
+    output.printAt(0, row, rule.c_str());
+    output.printAt(0, int16_t(row + 1), heading);
+    output.printAt(0, int16_t(row + 2), rule.c_str());
+    return int16_t(row + 3);
+}
+
+}  // namespace
+
 int16_t POFunc::printPOPageHeader(zAbstractPrinterDisplay& output, int16_t page, int kind) {
     if (page > 1) output.newPage();
-    const std::string rule(kWidth, '-');
     if (kind == 1) {
-        output.printLine(0, text(configRecord->companyName).c_str(), 4);
-        output.printLine(0, today().c_str(), 2);
-        output.printLine(1, "Receiving Report", 4);
-        output.printLine(1, reportText("P.O. #: %ld", long(header().poNumber)).c_str(), 2);
+        printTitleRows(output, "Receiving Report",
+                       reportText("P.O. #: %ld", long(header().poNumber)));
         output.printAt(0, 3, reportText("Page: %d", page).c_str());
-        output.printAt(0, 4, rule.c_str());
-        output.printAt(0, 5,
-                       "Stock code      Description                    Manufacturer             "
-                       "     Location          Ordered     Prior     Rec'd      Cost");
-        output.printAt(0, 6, rule.c_str());
-        return 7;
+        return printColumnHeading(output, 4,
+                                  "Stock code      Description                    Manufacturer    "
+                                  "              Location          Ordered     Prior     Rec'd  "
+                                  "    Cost");
     }
     const TVendor& v = record();
     const TPOHeader& h = header();
@@ -133,10 +149,7 @@ int16_t POFunc::printPOPageHeader(zAbstractPrinterDisplay& output, int16_t page,
     layout_.setInt(kPage, page);
     if (layout_.layoutState == 1) return layout_.printHeaderLines(0);
 
-    output.printLine(0, text(configRecord->companyName).c_str(), 4);
-    output.printLine(0, today().c_str(), 2);
-    output.printLine(1, "Purchase Order", 4);
-    output.printLine(1, reportText("P.O. #: %10ld", long(h.poNumber)).c_str(), 2);
+    printTitleRows(output, "Purchase Order", reportText("P.O. #: %10ld", long(h.poNumber)));
     output.printAt(0, 2, reportText("Vendor Code: %s", text(v.code).c_str()).c_str());
     output.printLine(2, reportText("Creation Date: %s", created.c_str()).c_str(), 2);
     output.printAt(0, 3, reportText("Vendor Name: %s", text(v.name).c_str()).c_str());
@@ -159,12 +172,10 @@ int16_t POFunc::printPOPageHeader(zAbstractPrinterDisplay& output, int16_t page,
         89, 8, cityLine("%s, %s %s", text(v.shipCity), text(v.shipState), text(v.shipZip)).c_str());
     output.printAt(0, 10, reportText("Page: %d", page).c_str());
     output.printAt(105, 10, reportText("Reference: %s", text(h.reference).c_str()).c_str());
-    output.printAt(0, 11, rule.c_str());
-    output.printAt(0, 12,
-                   "Stock Code        Description            Manufacturer           Model     "
-                   "                   Quantity          Cost         Extended");
-    output.printAt(0, 13, rule.c_str());
-    return 14;
+    return printColumnHeading(output, 11,
+                              "Stock Code        Description            Manufacturer           "
+                              "Model                        Quantity          Cost         "
+                              "Extended");
 }
 
 int16_t POFunc::printPO(zAbstractPrinterDisplay& output) {
