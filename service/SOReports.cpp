@@ -441,8 +441,10 @@ int16_t SOReports::salesEngine(zAbstractPrinterDisplay* output, int16_t command)
     {
         KeyIndex all("SOINFO.IDX", KeyIndex::kUniqueKeys);
         KeyEntry entry;
-        for (int16_t found = all.locate(numberKey(1), entry);
-             found == KeyIndex::kFound && !cancelled; found = all.next(entry)) {
+        // Past the sequence placeholders below SO 1: the first key not below it.
+        int16_t found = all.locate(numberKey(1), entry);
+        if (found == KeyIndex::kNotFound) found = KeyIndex::kFound;
+        for (; found == KeyIndex::kFound && !cancelled; found = all.next(entry)) {
             if (progress->checkCancel() == 1) break;
             if (readInfo(files.info, entry.offset) != 1) continue;
             const TSOHeader h = header();
