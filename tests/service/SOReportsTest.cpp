@@ -1,5 +1,6 @@
 // The service-order reports on the report device in file mode, over SOs saved as the service
-// order commands save them.
+// order commands save them. After a meant change, write the golden files again with
+//   KV_UPDATE_GOLDEN=1 ctest --test-dir build -R SOReportsTest.Golden
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -261,6 +262,20 @@ class SOReportsTest : public ServiceTest {
         return false;
     }
 
+    // The rows of each page: from its header's first row (headerRow rows above "Page: ") to the
+    // next page's.
+    static std::vector<int> pageLengths(const std::string& text, int headerRow) {
+        const std::vector<std::string> all = lines(text);
+        std::vector<int> starts;
+        for (std::size_t i = 0; i < all.size(); ++i)
+            if (all[i].rfind("Page: ", 0) == 0) starts.push_back(int(i) - headerRow);
+        starts.push_back(int(all.size()));
+        std::vector<int> lengths;
+        for (std::size_t p = 0; p + 1 < starts.size(); ++p)
+            lengths.push_back(starts[p + 1] - starts[p]);
+        return lengths;
+    }
+
   private:
     FixedDay day_;
 };
@@ -407,6 +422,35 @@ TEST_F(SOReportsTest, GoldenReportsOverOneStore) {
                      range(r, "19950301", "19950331");
                      EXPECT_EQ(1, r.salesEngine(&o, CM_REPORTS_SERVICE_MTD_SALES));
                  }));
+}
+
+TEST_F(SOReportsTest, NoRowAtOrPastThePageLimit) {
+    buildStore();
+    const std::string open = report(
+        [](SOReports& r, zAbstractPrinterDisplay& o) { EXPECT_EQ(1, r.printOutstanding(o)); });
+    const std::vector<int> listPages = pageLengths(open, 3);
+    ASSERT_EQ(2u, listPages.size());
+    for (int rows : listPages) EXPECT_LE(rows, 75);
+    // The 180 characters without a blank: two rows of 90.
+    EXPECT_TRUE(hasLine(open, "     Job #30   Open           " + std::string(90, 'z')));
+    EXPECT_TRUE(hasLine(open, std::string(30, ' ') + std::string(90, 'z')));
+
+    std::vector<JobSpec> many(12);
+    for (int16_t j = 0; j < 12; ++j) {
+        many[j].number = j;
+        many[j].warranty = 1;
+        many[j].indications = std::string(60, 'i') + " " + std::string(60, 'i') + " end";
+        many[j].work = std::string(60, 'w') + " " + std::string(60, 'w') + " end";
+        many[j].lines.push_back(priced("A", 1, 1.5f, 0.5f, 1));
+    }
+    addSOJobs(60, std::move(many), 1, "19950401");
+    const std::string warranty = report([](SOReports& r, zAbstractPrinterDisplay& o) {
+        range(r, "19950401", "19950430");
+        EXPECT_EQ(1, r.printWarrantyJobs(o));
+    });
+    const std::vector<int> warrantyPages = pageLengths(warranty, 2);
+    ASSERT_GE(warrantyPages.size(), 2u) << warranty;
+    for (int rows : warrantyPages) EXPECT_LE(rows, 55) << warranty;
 }
 
 }  // namespace
