@@ -269,21 +269,16 @@ int16_t SOReports::printOutstanding(zAbstractPrinterDisplay& output) {
 // ---- 199
 
 void SOReports::addPartToCodeList(SummaryCodeCollection& codes, const TLineItem& line) {
-    auto* key = new TCodeSummaryItem{};
-    setFieldText(key->code, fieldText(line.code));
-    bool equal = false;
-    const uint16_t at = codes.search(key, equal);
-    if (equal) {
-        delete key;
-    } else {
-        setFieldText(key->description, fieldText(line.description));
-        setFieldText(key->manufacturer, fieldText(line.manufacturer));
-        setFieldText(key->model, fieldText(line.model));
-        setFieldText(key->category, fieldText(line.category));
-        setFieldText(key->subCategory, fieldText(line.subCategory));
-        codes.atInsert(key, at);
+    bool added = false;
+    TCodeSummaryItem& item = codeItem(codes, line, added);
+    if (added) {
+        setFieldText(item.description, fieldText(line.description));
+        setFieldText(item.manufacturer, fieldText(line.manufacturer));
+        setFieldText(item.model, fieldText(line.model));
+        setFieldText(item.category, fieldText(line.category));
+        setFieldText(item.subCategory, fieldText(line.subCategory));
     }
-    (*codes.at(at))->quantity += line.now;
+    item.quantity += line.now;
 }
 
 int16_t SOReports::printParts(zAbstractPrinterDisplay& output) {

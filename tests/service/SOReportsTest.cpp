@@ -13,6 +13,7 @@
 #include "service/ServiceResources.h"
 #include "services/zAbstractPrinterDisplay.h"
 #include "storage/TCustomer.h"
+#include "tests/inventory/GoldenSupport.h"
 #include "tests/service/ServiceFixture.h"
 #include "tests/support/ReportFiles.h"
 
@@ -25,29 +26,8 @@ using namespace sotest;
 
 namespace {
 
-// 3 June 2026, noon local time; no waits.
-class FixedDay : public Env {
-  public:
-    std::time_t now() override {
-        std::tm day{};
-        day.tm_year = 126;
-        day.tm_mon = 5;
-        day.tm_mday = 3;
-        day.tm_hour = 12;
-        day.tm_isdst = -1;
-        return std::mktime(&day);
-    }
-    void delayMilliseconds(int) override {}
-};
-
-// Compares text with tests/service/golden/NAME; with KV_UPDATE_GOLDEN=1 in the environment it
-// writes the file first (after a meant change).
 void expectGolden(const char* name, const std::string& text) {
-    const char* source = std::getenv("KV_SOURCE_DIR");
-    const std::string path =
-        (std::filesystem::path(source ? source : ".") / "tests/service/golden" / name).string();
-    if (std::getenv("KV_UPDATE_GOLDEN") != nullptr) std::ofstream(path) << text;
-    EXPECT_EQ(readReportFile(path), text);
+    invtest::expectGolden(name, text, "tests/service/golden");
 }
 
 // One job of a fixture SO.
@@ -207,31 +187,13 @@ class SOReportsTest : public ServiceTest {
         return c.number;
     }
 
-    // A saved SO of one job; completed ones carry the completion date.
+    // A saved SO of one job of the lines.
     void addSO(int32_t number, std::vector<std::unique_ptr<TLineItem>> lines, uint8_t status,
                const char* completed = "", int32_t customer = 0, uint8_t taxExempt = 0,
                uint8_t noGst = 0) {
-        Session s;
-        s.so.clearHeader();
-        TSOHeader& h = s.so.header();
-        h.soNumber = number;
-        h.status = status;
-        h.customerNumber = customer;
-        h.taxExempt = taxExempt;
-        h.localTaxRate = 10;
-        h.noGst = noGst;
-        h.gstRate = 5;
-        setFieldText(h.completionDate, completed);
-        setFieldText(h.manufacturer, "ACME");
-        setFieldText(h.model, "X100");
-        setFieldText(h.serialNumber, "SN1");
-        setFieldText(h.soDate, "19950301");
-        setFieldText(h.dateDue, "19950305");
-        const int32_t at = s.so.writeInfo(s.info, 0);
-        s.so.addInfoKey(number, at);
-        if (status == 0) s.so.addOutstandingKey(number, at);
-        addJob(s, 0, std::move(lines));
-        ASSERT_EQ(1, s.so.saveJobs(s.jobs, s.items));
+        std::vector<JobSpec> one(1);
+        one[0].lines = std::move(lines);
+        addSOJobs(number, std::move(one), status, completed, customer, taxExempt, noGst);
     }
 
     template <class Body>
@@ -277,7 +239,7 @@ class SOReportsTest : public ServiceTest {
     }
 
   private:
-    FixedDay day_;
+    invtest::FixedDay day_;
 };
 
 TEST(SOReportWrap, BreaksAtTheLastBlankWithinNinetyElseCuts) {
