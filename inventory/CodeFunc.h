@@ -151,6 +151,10 @@ class CodeFunc : public SerialFunc {
     void purge();
     int16_t validateSerialQuantities();
     int16_t setAllocatedQuantities(CDSummaryDCollection& items);
+    int16_t setOnOrderQuantities(CDSummaryDCollection& items);
+    // The item of code in a code-ordered collection, made and inserted when there is none;
+    // nullptr when no item can be had.
+    static TCodeSummaryItem* summaryItemFor(CDSummaryDCollection& items, std::string_view code);
 
   protected:
     // COUNT.IDX while openIndex holds it open, for the walks of the reports.
@@ -178,6 +182,9 @@ class CodeFunc : public SerialFunc {
     // Sets a quantity of each item's record to the item's quantity.
     void setQuantities(int handle, CDSummaryDCollection& items,
                        void (*set)(TStockCode& record, float quantity));
+    // The same with COUNT.DAT opened for it: 1, or -1 when it cannot be opened.
+    int16_t openAndSetQuantities(CDSummaryDCollection& items,
+                                 void (*set)(TStockCode& record, float quantity));
 
     std::optional<KeyIndex> codeIndex_;
     RecordFile<TStockCode> codeFile_;

@@ -19,9 +19,9 @@ float projected(const TStockCode& record) {
     return record.onHand - record.allocated + record.onOrder;
 }
 
-// The item of code in a code-ordered collection, made and inserted when there is none;
-// nullptr when no item can be had.
-TCodeSummaryItem* itemFor(CDSummaryDCollection& items, std::string_view code) {
+}  // namespace
+
+TCodeSummaryItem* CodeFunc::summaryItemFor(CDSummaryDCollection& items, std::string_view code) {
     TCodeSummaryItem key{};
     setFieldText(key.code, code);
     if (TCodeSummaryItem* found = *items.find(&key)) return found;
@@ -31,8 +31,6 @@ TCodeSummaryItem* itemFor(CDSummaryDCollection& items, std::string_view code) {
     const int16_t at = items.insert(item);
     return at < 0 ? nullptr : *items.at(uint16_t(at));
 }
-
-}  // namespace
 
 int16_t CodeFunc::verifyIndex() {
     return codeFile_.verify("Verifying Code Index", kCodeIndex, Progress::WithCancel);
@@ -145,7 +143,7 @@ int16_t CodeFunc::validateSerialQuantities() {
                 unit.invoiceNumber != 0) {
                 continue;
             }
-            if (TCodeSummaryItem* item = itemFor(items, fieldText(unit.stockCode))) {
+            if (TCodeSummaryItem* item = summaryItemFor(items, fieldText(unit.stockCode))) {
                 item->quantity += 1;
             }
         }
@@ -163,12 +161,22 @@ int16_t CodeFunc::validateSerialQuantities() {
     return 1;
 }
 
-int16_t CodeFunc::setAllocatedQuantities(CDSummaryDCollection& items) {
+int16_t CodeFunc::openAndSetQuantities(CDSummaryDCollection& items,
+                                       void (*set)(TStockCode& record, float quantity)) {
     const int handle = openDataFile(FileServices::kReadWrite);
     if (handle <= 0) return -1;
     openIndex();
-    setQuantities(handle, items, [](TStockCode& r, float quantity) { r.allocated = quantity; });
+    setQuantities(handle, items, set);
     closeIndex();
     closeDataFile();
     return 1;
+}
+
+int16_t CodeFunc::setAllocatedQuantities(CDSummaryDCollection& items) {
+    return openAndSetQuantities(items,
+                                [](TStockCode& r, float quantity) { r.allocated = quantity; });
+}
+
+int16_t CodeFunc::setOnOrderQuantities(CDSummaryDCollection& items) {
+    return openAndSetQuantities(items, [](TStockCode& r, float quantity) { r.onOrder = quantity; });
 }

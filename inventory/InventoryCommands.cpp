@@ -4,6 +4,7 @@
 #include "inventory/CodeReports.h"
 #include "inventory/InventoryResources.h"
 #include "inventory/POFunc.h"
+#include "inventory/POReports.h"
 #include "inventory/SerialFunc.h"
 #include "inventory/SerialReports.h"
 #include "inventory/VendorFunc.h"
@@ -50,15 +51,15 @@ const CommandRow kCommands[] = {
     {CM_REPORTS_INVENTORY_PRICE_LIST, &TUser::inventoryReports, selectiveReport},
     {CM_REPORTS_INVENTORY_SERIALIZED, &TUser::inventoryReports, runFunc<SerialReports, &SerialReports::serializedReport>},
     {CM_REPORTS_POS_REPRINT_PO, &TUser::poReports, runFunc<POFunc, &POFunc::reprintPO>},
-    {CM_REPORTS_POS_BACKORDER, &TUser::poReports, nullptr},
-    {CM_REPORTS_POS_SUMMARY_HISTORY, &TUser::poReports, nullptr},
-    {CM_REPORTS_POS_DETAILED_HISTORY, &TUser::poReports, nullptr},
+    {CM_REPORTS_POS_BACKORDER, &TUser::poReports, runFunc<POReports, &POReports::backorderReport>},
+    {CM_REPORTS_POS_SUMMARY_HISTORY, &TUser::poReports, runFunc<POReports, &POReports::summaryReport>},
+    {CM_REPORTS_POS_DETAILED_HISTORY, &TUser::poReports, runFunc<POReports, &POReports::detailedReport>},
     {CM_REPORTS_VENDOR_VENDORS_BY_CODE, &TUser::vendorReports, runFunc<VendorReports, &VendorReports::printByCode>},
     {CM_REPORTS_VENDOR_VENDORS_BY_NAME, &TUser::vendorReports, runFunc<VendorReports, &VendorReports::printByName>},
-    {CM_OPTIONS_NUMBER_SEQUENCE_PO, &TUser::numberSequences, nullptr},
+    {CM_OPTIONS_NUMBER_SEQUENCE_PO, &TUser::numberSequences, runFunc<POFunc, &POFunc::setPOSequence>},
     {CM_OPTIONS_NUMBER_SEQUENCE_STOCK_NUMBER, &TUser::numberSequences, runFunc<SerialFunc, &SerialFunc::setStockNumberSequence>},
-    {CM_OPTIONS_PURGE_HISTORY_POS, &TUser::purgeHistory, nullptr},
-    {CM_OPTIONS_VERIFY_INDEXES_PO, nullptr, nullptr},
+    {CM_OPTIONS_PURGE_HISTORY_POS, &TUser::purgeHistory, runFunc<POFunc, &POFunc::purgeHistory>},
+    {CM_OPTIONS_VERIFY_INDEXES_PO, nullptr, runFunc<POFunc, &POFunc::verifyIndexes>},
     {CM_OPTIONS_VERIFY_INDEXES_STOCK_CODES, nullptr, runFunc<CodeFunc, &CodeFunc::verifyIndex>},
     {CM_OPTIONS_VERIFY_INDEXES_SERIALIZED, nullptr, runFunc<SerialFunc, &SerialFunc::verifyIndexes>},
     {CM_OPTIONS_VERIFY_INDEXES_VENDORS, nullptr, runFunc<VendorReports, &VendorReports::verifyIndexes>},

@@ -95,6 +95,10 @@ int32_t POFunc::findPO(int32_t number) {
 
 int32_t POFunc::nextPONumber() {
     KeyIndex numbers(kHeaderIndexes[0]);
+    return nextNumberIn(numbers);
+}
+
+int32_t POFunc::nextNumberIn(KeyIndex& numbers) {
     KeyEntry last;
     const int16_t rc = numbers.last(last);
     if (rc == KeyIndex::kEnd) return 1;

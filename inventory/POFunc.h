@@ -44,6 +44,8 @@ class POFunc : public VendorFunc {
     // The number for a new PO: the last POINFO.IDX key + 1 (at least 1); -1 when the index
     // cannot be locked.
     int32_t nextPONumber();
+    // The same, from POINFO.IDX opened by the caller.
+    static int32_t nextNumberIn(KeyIndex& numbers);
 
     // Appends the PO's live lines to lines() (the item file open or not). 1, also for a PO
     // without lines; -1 when COUNT.DAT cannot be opened or POITEM.IDX cannot be read.
@@ -71,6 +73,18 @@ class POFunc : public VendorFunc {
     int16_t scanStockCodes(CDSummaryDCollection& codes);
     int16_t vendorHasPOs(std::string_view vendor);
     int16_t scanVendors(CDSummaryDCollection& vendors);
+
+    // Maintenance: commands 152, 157 and 222; verifyIndexes, packPOs and validateQuantities
+    // are batch steps as well. 1, or -1 when a file cannot be had (or, in the validation, on
+    // Cancel, with no stock record changed).
+    void setPOSequence();
+    int16_t verifyIndexes();
+    // Drops purged headers and removed items; a Cancel in the header pass leaves the items.
+    int16_t packPOs();
+    // Sets on order of each stock code on an outstanding PO to what its live lines still await.
+    int16_t validateQuantities();
+    // Purges the completed POs created before a date asked, unless being edited.
+    void purgeHistory();
 
     // Commands 121, 122 (and 125), 214 and 154.
     void newPO();

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "inventory/CodeFunc.h"
@@ -13,6 +14,7 @@
 #include "storage/RecordFile.h"
 #include "storage/TInvoice.h"
 
+class Control;
 class TLineItem;
 class Window;
 class zAbstractPrinterDisplay;
@@ -121,6 +123,31 @@ class InvoiceFunc : public CodeFunc {
     void setHeaderVariables();
     void setFooterVariables();
     static int16_t askPrintShipper(Window* owner);
+
+    // New Invoice (command 129) and the line editing of the invoice dialog.
+    void createInvoice();
+    // 1 after OK with the entries in the header, -1 after Cancel.
+    int16_t enterInvoiceInfo();
+    // Insert (91), Delete (92) or Edit (any other id) on the list's selection, then the buttons'
+    // states and the totals; the focus goes back to the list.
+    void lineButton(int16_t id, Control& list, Control& editButton, Control& deleteButton,
+                    Window& dialog);
+    int16_t insertLine(Control& list);
+    int16_t editSelectedLine(int index, Control& list);
+    int16_t toggleLineRemoved(int index, Control& list);
+    // The item dialog on the line; the list's selected entry takes its new text. 1 or -1.
+    int16_t editLine(Window* owner, TLineItem& line, Control& list);
+    static void formatLine(const TLineItem& line, std::string& text);
+    void insertListLine(Control& list, int index, const TLineItem& line);
+    static void warnBelowCost(Window* owner);
+    int16_t confirmChangeReturned(float balance);
+    // The stock code's price of the pricing level (1-3 discount, 4 list, any other sale).
+    static float levelPrice(const TLineItem& line, int16_t pricingLevel);
+    // A new line's unit price: the level's price less the discount; a return's is the unit
+    // price of the original item, whose discount was taken when it was sold.
+    float startingUnitPrice(const TLineItem& line);
+    // The balance of the tenders, in cents, offered as change returned when below 0.
+    void settleBalance();
 
   private:
     void setItemVariables(const TLineItem& line, int16_t type);

@@ -9,6 +9,10 @@
 namespace {
 
 // The customer commands run on the invoice object's customer part.
+void newInvoice(Window& owner, int16_t) {
+    InvoiceFunc(&owner).createInvoice();
+}
+
 void newCustomer(Window& owner, int16_t) {
     InvoiceFunc(&owner).customers().newCustomer("");
 }
@@ -27,7 +31,7 @@ void purgeAccountHistory(Window& owner, int16_t) {
 
 // clang-format off
 const CommandRow kCommands[] = {
-    {CM_SALES_INVOICE, &TUser::createInvoices, nullptr},
+    {CM_SALES_INVOICE, &TUser::createInvoices, newInvoice},
     {CM_SALES_RETURNS, &TUser::processReturns, nullptr},
     {CM_SALES_EDIT_INVOICE, &TUser::editInvoices, nullptr},
     {CM_SALES_VOID_INVOICE, &TUser::voidInvoices, nullptr},

@@ -138,3 +138,122 @@ inline constexpr ResourceUse kSalesResourceUses[] = {
     {ResourceKind::HelpTopic, HELP_SELECT_DELETED_CUSTOMER, "SelectDeletedCustDlg"},
     {ResourceKind::HelpTopic, HELP_PURCHASE_HISTORY, "PurchaseHistoryDlg"},
 };
+
+// Dialog templates of the invoices and their controls.
+#define DLG_INVOICE_INFO 1024
+#define DLG_INVOICE_INFO_GST 1025
+#define ID_INFO_SALESPERSON 101
+#define ID_INFO_CUSTOMER_PO 102
+#define ID_INFO_REFERENCE 103
+#define ID_INFO_TAX_EXEMPT 104
+#define ID_INFO_TAX_RATE 105
+#define ID_INFO_GST_EXEMPT 106
+#define ID_INFO_GST_RATE 107
+#define ID_INFO_SHIP_VIA 108
+#define ID_INFO_SHIP_TO 91
+#define DLG_INVOICE 1028
+#define ID_INVOICE_CUSTOMER 101
+#define ID_INVOICE_LIST 102
+#define ID_INVOICE_TOTALS 103
+#define ID_INVOICE_WEIGHT 104
+#define ID_INVOICE_SHIPPING 105
+#define ID_INVOICE_LEVEL 120
+#define ID_INVOICE_EDIT 90
+#define ID_INVOICE_INSERT 91
+#define ID_INVOICE_DELETE 92
+#define ID_INVOICE_OK 94
+#define ID_INVOICE_NOTES 95
+#define DLG_INVOICE_ITEM 1029
+#define DLG_INVOICE_SERIAL_ITEM 1030
+#define ID_ITEM_CODE 101
+#define ID_ITEM_MANUFACTURER 102
+#define ID_ITEM_MODEL 103
+#define ID_ITEM_DESCRIPTION 104
+#define ID_ITEM_LIST 105
+#define ID_ITEM_SALE 106
+#define ID_ITEM_DISCOUNT1 107
+#define ID_ITEM_DISCOUNT2 108
+#define ID_ITEM_DISCOUNT3 109
+#define ID_ITEM_AVAILABLE 110
+#define ID_ITEM_QUANTITY 111
+#define ID_ITEM_PRICE 112
+#define DLG_INVOICE_PAID 1031
+#define ID_PAID_SUBTOTAL 101
+#define ID_PAID_TAXES 102
+#define ID_PAID_TOTAL 103
+#define ID_PAID_CASH 104
+#define ID_PAID_CHECK 105
+#define ID_PAID_CHARGE 106
+#define ID_PAID_ACCOUNT 107
+#define ID_PAID_BALANCE 108
+#define ID_PAID_TERMS 109
+#define ID_PAID_PREPAID 110
+#define ID_PAID_SHIPPING 111
+#define DLG_INVOICE_ENTRY 1044
+#define ID_INVOICE_ENTRY_PROMPT 101
+#define ID_INVOICE_ENTRY_TEXT 102
+#define DLG_SUMMARY_SALES 1049
+#define ID_SUMMARY_SALES_TEXT 101
+#define DLG_ALTERNATE_ADDRESS 1090
+#define ID_ALT_NAME 101
+#define ID_ALT_STREET1 103
+#define ID_ALT_STREET2 104
+#define ID_ALT_CITY 105
+#define ID_ALT_STATE 106
+#define ID_ALT_ZIP 107
+#define DLG_SELECT_INVOICE 1109
+#define ID_SELECT_INVOICE_LIST 101
+
+// Help topics of the invoice dialogs.
+#define HELP_INVOICE_INFO 5016
+#define HELP_INVOICE 5017
+#define HELP_INVOICE_PAID 5018
+#define HELP_INVOICE_ENTRY 5019
+#define HELP_SELECT_INVOICE 5021
+#define HELP_INVOICE_ITEM 5101
+#define HELP_INVOICE_SERIAL_ITEM 5102
+#define HELP_SUMMARY_SALES 5121
+#define HELP_ALTERNATE_ADDRESS 5122
+
+// The resources the invoice dialogs rely on.
+inline constexpr ResourceUse kInvoiceResourceUses[] = {
+    {ResourceKind::Dialog, DLG_INVOICE_INFO, "InvoiceInfoDlg"},
+    {ResourceKind::Dialog, DLG_INVOICE_INFO_GST, "InvoiceInfoGSTDlg"},
+    {ResourceKind::Dialog, DLG_INVOICE, "InvoiceDlg"},
+    {ResourceKind::Dialog, DLG_INVOICE_ITEM, "InvoiceNSerialDlg"},
+    {ResourceKind::Dialog, DLG_INVOICE_SERIAL_ITEM, "InvoiceSerialDlg"},
+    {ResourceKind::Dialog, DLG_INVOICE_PAID, "InvoicePaidDlg"},
+    {ResourceKind::Dialog, DLG_INVOICE_ENTRY, "InvoiceEntryDlg"},
+    {ResourceKind::Dialog, DLG_SUMMARY_SALES, "SummarySalesDlg"},
+    {ResourceKind::Dialog, DLG_ALTERNATE_ADDRESS, "AlternateInvoiceAddressDlg"},
+    {ResourceKind::Dialog, DLG_SELECT_INVOICE, "SelectInvoiceDlg"},
+    {ResourceKind::Control, ID_INFO_SHIP_TO, "InvoiceInfoDlg", DLG_INVOICE_INFO},
+    {ResourceKind::Control, ID_INFO_SHIP_VIA, "InvoiceInfoDlg", DLG_INVOICE_INFO},
+    {ResourceKind::Control, ID_INFO_SHIP_TO, "InvoiceInfoGSTDlg", DLG_INVOICE_INFO_GST},
+    {ResourceKind::Control, ID_INFO_GST_EXEMPT, "InvoiceInfoGSTDlg", DLG_INVOICE_INFO_GST},
+    {ResourceKind::Control, ID_INFO_GST_RATE, "InvoiceInfoGSTDlg", DLG_INVOICE_INFO_GST},
+    {ResourceKind::Control, ID_INVOICE_LEVEL, "InvoiceDlg", DLG_INVOICE},
+    {ResourceKind::Control, ID_INVOICE_EDIT, "InvoiceDlg", DLG_INVOICE},
+    {ResourceKind::Control, ID_INVOICE_INSERT, "InvoiceDlg", DLG_INVOICE},
+    {ResourceKind::Control, ID_INVOICE_DELETE, "InvoiceDlg", DLG_INVOICE},
+    {ResourceKind::Control, ID_INVOICE_OK, "InvoiceDlg", DLG_INVOICE},
+    {ResourceKind::Control, ID_INVOICE_NOTES, "InvoiceDlg", DLG_INVOICE},
+    {ResourceKind::Control, ID_INVOICE_SHIPPING, "InvoiceDlg", DLG_INVOICE},
+    {ResourceKind::Control, ID_ITEM_PRICE, "InvoiceNSerialDlg", DLG_INVOICE_ITEM},
+    {ResourceKind::Control, ID_ITEM_PRICE, "InvoiceSerialDlg", DLG_INVOICE_SERIAL_ITEM},
+    {ResourceKind::Control, ID_PAID_SHIPPING, "InvoicePaidDlg", DLG_INVOICE_PAID},
+    {ResourceKind::Control, ID_PAID_TERMS, "InvoicePaidDlg", DLG_INVOICE_PAID},
+    {ResourceKind::Control, ID_INVOICE_ENTRY_TEXT, "InvoiceEntryDlg", DLG_INVOICE_ENTRY},
+    {ResourceKind::Control, ID_SUMMARY_SALES_TEXT, "SummarySalesDlg", DLG_SUMMARY_SALES},
+    {ResourceKind::Control, ID_ALT_ZIP, "AlternateInvoiceAddressDlg", DLG_ALTERNATE_ADDRESS},
+    {ResourceKind::Control, ID_SELECT_INVOICE_LIST, "SelectInvoiceDlg", DLG_SELECT_INVOICE},
+    {ResourceKind::HelpTopic, HELP_INVOICE_INFO, "InvoiceInfoDlg"},
+    {ResourceKind::HelpTopic, HELP_INVOICE, "InvoiceDlg"},
+    {ResourceKind::HelpTopic, HELP_INVOICE_PAID, "InvoicePaidDlg"},
+    {ResourceKind::HelpTopic, HELP_INVOICE_ENTRY, "InvoiceEntryDlg"},
+    {ResourceKind::HelpTopic, HELP_SELECT_INVOICE, "SelectInvoiceDlg"},
+    {ResourceKind::HelpTopic, HELP_INVOICE_ITEM, "InvoiceNSerialDlg"},
+    {ResourceKind::HelpTopic, HELP_INVOICE_SERIAL_ITEM, "InvoiceSerialDlg"},
+    {ResourceKind::HelpTopic, HELP_SUMMARY_SALES, "SummarySalesDlg"},
+    {ResourceKind::HelpTopic, HELP_ALTERNATE_ADDRESS, "AlternateInvoiceAddressDlg"},
+};

@@ -232,7 +232,12 @@ void EmpFunc::newUser() {
     users_.clear();
     for (;;) {
         if (editUserDialog() != 1) return;
-        if (findKey(idOf(record())) < 0) {
+        // An index held too long by another workstation is not a taken ID.
+        int32_t found;
+        while ((found = users_.findOther(kIndexes[0], idOf(record()))) ==
+               RecordFileBase::kLockFailed)
+            if (globalFunc->reportLockFailure(owner_) != IdRetry) return;
+        if (found == RecordFileBase::kNotFound) {
             std::string initial = initialPassword();
             const bool encoded = encodePassword(initial);
             wipe(initial);

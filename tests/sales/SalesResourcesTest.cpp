@@ -15,4 +15,9 @@ TEST(SalesResources, EveryTemplateControlAndTopicTheCustomerDialogsUseExists) {
     EXPECT_EQ(findRepeatedControlIds(resources), std::vector<std::string>{});
 }
 
+TEST(SalesResources, EveryTemplateControlAndTopicTheInvoiceDialogsUseExists) {
+    const ResourceSet resources = programResources();
+    EXPECT_EQ(findMissingResources(resources, kInvoiceResourceUses), std::vector<std::string>{});
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include "shell/EmpFunc.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -17,8 +18,11 @@
 #include "services/RecordFileUiImpl.h"
 #include "shell/InitialPassword.h"
 #include "shell/Password.h"
+#include "storage/Env.h"
 #include "storage/FileServices.h"
+#include "storage/IndexEngine.h"
 #include "storage/KeyIndex.h"
+#include "storage/RegionLock.h"
 #include "storage/TextField.h"
 #include "tests/support/ScriptedProgram.h"
 
@@ -175,6 +179,34 @@ TEST_F(EmpFuncTest, ExistingIdShowsTheDialogAgainWithWhatWasEntered) {
                    "click 104", "expect dialog 1097", "dump", "click 2", "click 2"},
         [](EmpFunc& emp) { emp.newUser(); });
     EXPECT_TRUE(transcriptHas("check 129 \"Create &Invoices\" checked")) << transcript();
+    EXPECT_EQ(fileSize(), 2u * 198);
+}
+
+// Another workstation holding ID.IDX past every retry is no taken ID: the lock question comes,
+// and Cancel writes nothing.
+TEST_F(EmpFuncTest, HeldIndexAsksForTheLockInsteadOfSayingTheIdExists) {
+    addUser("CLERK");
+    struct NoWaits : Env {
+        void delayMilliseconds(int) override {}
+    } noWaits;
+    ScopedEnv env(noWaits);
+    const IndexLockCalls calls{
+        [](int fd, off_t start, off_t length, bool shared) {
+            return regionlock::tryLock(
+                fd, start, length, shared ? regionlock::Kind::Shared : regionlock::Kind::Exclusive);
+        },
+        [](int fd, off_t start, off_t length) { return regionlock::unlock(fd, start, length); },
+        [](int) {}};
+    setIndexLockCalls(&calls);
+    const int other = ::open(dir.file("ID.IDX").c_str(), O_RDWR);
+    ASSERT_TRUE(regionlock::tryLock(other, 0, 1 << 20));
+    run(userDialog("NEWBIE", "New") +
+            Script{"expect message Unable to obtain required file lock.", "answer Retry",
+                   "expect message Unable to obtain required file lock.", "answer Cancel"},
+        [](EmpFunc& emp) { emp.newUser(); });
+    ::close(other);
+    setIndexLockCalls(nullptr);
+    EXPECT_FALSE(transcriptHas("already exists")) << transcript();
     EXPECT_EQ(fileSize(), 2u * 198);
 }
 

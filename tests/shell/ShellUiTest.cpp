@@ -132,7 +132,7 @@ TEST_F(ShellUiTest, DispatchRunsOnlyTheCommandsItKnows) {
     EXPECT_TRUE(window.command(188));
     EXPECT_FALSE(window.command(224));   // a hint without a command
     EXPECT_FALSE(window.command(9999));  // unknown
-    EXPECT_FALSE(window.command(129));   // its component is not built yet
+    EXPECT_FALSE(window.command(130));   // its component is not built yet
     EXPECT_EQ(finish(), ScriptDisplay::Passed) << transcript();
 }
 

@@ -1,0 +1,121 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "services/kzFormDialog.h"
+#include "storage/TInvoice.h"
+
+class InvoiceFunc;
+class TLineItem;
+
+// The invoice dialogs. Each runs in its constructor; the runner reads the result and the
+// dialog's values afterwards.
+
+// The invoice number prompt. Modes: 1 edit, 2 void, 3 select.
+class InvoiceEntryDlg : public kzFormDialog {
+  public:
+    InvoiceEntryDlg(Window* parent, int resourceId, const std::string& initialText, int16_t mode);
+    std::string text;
+};
+
+// The invoice information; storeFields copies the entries back into the header.
+class InvoiceInfoDlg : public kzFormDialog {
+  public:
+    InvoiceInfoDlg(Window* parent, int resourceId, TInvoiceHeader& header);
+    void storeFields(TInvoiceHeader& header) const;
+
+  protected:
+    InvoiceInfoDlg(Window* parent, int resourceId, TInvoiceHeader& header, bool gstForm);
+
+  private:
+    void onShipTo();
+
+    TInvoiceHeader& header_;
+    bool gstForm_;
+    std::string salesperson_, customerPo_, reference_, shipVia_;
+    uint8_t taxExempt_ = 0, noGst_ = 0;
+    float taxRate_ = 0, gstRate_ = 0;
+};
+
+// The same with GST exempt and GST rate.
+class InvoiceInfoGSTDlg : public InvoiceInfoDlg {
+  public:
+    InvoiceInfoGSTDlg(Window* parent, int resourceId, TInvoiceHeader& header);
+};
+
+// The alternate ship-to address; storeFields copies the six texts, trimmed, into the header.
+class AlternateInvoiceAddressDlg : public kzFormDialog {
+  public:
+    static constexpr int kTextCount = 6;
+    AlternateInvoiceAddressDlg(Window* parent, int resourceId, const TInvoiceHeader& header);
+    void storeFields(TInvoiceHeader& header) const;
+
+  private:
+    std::string texts_[kTextCount];
+};
+
+// The line dialog of an invoice: its buttons run the invoice's line operations.
+class InvoiceDlg : public kzFormDialog {
+  public:
+    InvoiceDlg(Window* parent, int resourceId, InvoiceFunc& invoice,
+               const std::vector<std::string>& lines);
+    float shipping() const { return shipping_; }
+    // The totals and weight lines from the invoice's last totals and the shipping typed.
+    void showTotals();
+
+  private:
+    void onLineButton(int id);
+    void onNotes();
+    void onCancel();
+
+    InvoiceFunc& invoice_;
+    float shipping_ = 0;
+};
+
+// A line's quantity and price (InvoiceNSerialDlg) or its price alone, the quantity coming from
+// its serial units (InvoiceSerialDlg). Document types: 1 invoice, 2 order, 6 service order.
+class InvoiceNSerialDlg : public kzFormDialog {
+  public:
+    InvoiceNSerialDlg(Window* parent, int resourceId, const TLineItem& line, int16_t type);
+    float quantity = 0;
+    float price = 0;
+    std::string text;
+
+  protected:
+    InvoiceNSerialDlg(Window* parent, int resourceId, const TLineItem& line, int16_t type,
+                      bool serialized);
+};
+
+class InvoiceSerialDlg : public InvoiceNSerialDlg {
+  public:
+    InvoiceSerialDlg(Window* parent, int resourceId, const TLineItem& line, int16_t type);
+};
+
+// The payment: tenders and terms, with the balance still unallocated.
+class InvoicePaidDlg : public kzFormDialog {
+  public:
+    InvoicePaidDlg(Window* parent, int resourceId, const TInvoiceHeader& header);
+    // Cash, check, credit card, account and terms.
+    void storeFields(TInvoiceHeader& header) const;
+    void showBalance();
+
+  private:
+    float total_ = 0, prepaid_ = 0;
+    float cash_ = 0, check_ = 0, charge_ = 0, account_ = 0;
+    std::string terms_;
+};
+
+// A list of invoices or orders, sorted as text; chosen holds the line taken with OK.
+class SelectInvoiceDlg : public kzFormDialog {
+  public:
+    SelectInvoiceDlg(Window* parent, int resourceId, const std::vector<std::string>& lines);
+    std::string chosen;
+};
+
+// A one-line summary of a report.
+class SummarySalesDlg : public kzFormDialog {
+  public:
+    SummarySalesDlg(Window* parent, int resourceId, const std::string& text);
+};

@@ -1,0 +1,276 @@
+// New Invoice and the line editing of the invoice dialog.
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/Control.h"
+#include "platform/MessageBox.h"
+#include "sales/InvoiceDialogs.h"
+#include "sales/InvoiceFunc.h"
+#include "sales/SalesResources.h"
+#include "services/GlobalFunc.h"
+#include "services/zAbstractPrinterDisplay.h"
+#include "storage/FileServices.h"
+#include "storage/TConfig.h"
+#include "storage/TLineItem.h"
+#include "storage/TextField.h"
+
+namespace {
+
+constexpr int kCodeColumns = 16;
+
+// The list has no insertion in place: its lines are put back with the change.
+void putListLine(Control& list, int index, const std::string& text, bool insert) {
+    std::vector<std::string> lines = list.lines();
+    if (index < 0 || index > int(lines.size())) return;
+    if (insert) {
+        lines.insert(lines.begin() + index, text);
+    } else if (index < int(lines.size())) {
+        lines[std::size_t(index)] = text;
+    } else {
+        return;
+    }
+    list.clear();
+    for (const std::string& line : lines) list.addLine(line);
+}
+
+void redrawListLine(Control& list, int index, const TLineItem& line) {
+    std::string text;
+    InvoiceFunc::formatLine(line, text);
+    putListLine(list, index, text, false);
+    list.select(index);
+}
+
+}  // namespace
+
+void InvoiceFunc::createInvoice() {
+    if (customers().selectCustomer(1) != 1) return;
+    const TCustomer& customer = customers().record();
+    if (customer.badCheck != 0) CustFunc::badCheckWarning(owner());
+
+    clearHeader();
+    TInvoiceHeader& h = header();
+    h.customerNumber = customer.number;
+    h.taxRate = configRecord->localTaxRate;
+    h.gstRate = configRecord->gstRate;
+    h.taxExempt = customer.taxExempt;
+    h.noGst = configRecord->gstApplies == 1 ? 0 : 1;
+    h.gstInUse = configRecord->gstApplies;
+    h.taxOnGst = configRecord->localTaxTaxesGst;
+    setFieldFull(h.shipVia, fieldText(configRecord->shipVia));
+    setFieldFull(h.salesperson, fieldText(customer.salesperson));
+    if (enterInvoiceInfo() != 1) return;
+
+    computeTotals(h.taxExempt, h.taxRate, h.noGst, h.gstRate, h.taxOnGst, 0, &lines());
+    std::vector<std::string> texts;
+    for (uint16_t n = 0; n < lines().count(); ++n) {
+        std::string text;
+        formatLine(**lines().at(n), text);
+        texts.push_back(text);
+    }
+    {
+        InvoiceDlg dialog(owner(), DLG_INVOICE, *this, texts);
+        if (dialog.result() != IdOk) return;
+        h.shipping = dialog.shipping();
+    }
+    h.subtotal = subtotal;
+    h.tax = tax;
+    h.gst = gst;
+    {
+        InvoicePaidDlg payment(owner(), DLG_INVOICE_PAID, h);
+        if (payment.result() != IdOk) return;
+        payment.storeFields(h);
+    }
+    settleBalance();
+    if (saveNewInvoice(kInvoiceMode) != 1) return;
+
+    auto display = std::make_unique<zAbstractPrinterDisplay>();
+    layout.display = display.get();
+    if (display->printerSetup(owner())) {
+        display->startDoc("Invoice Printing");
+        printInvoice(display.get(), kPrintInvoice);
+        display->endDoc();
+    }
+    layout.display = nullptr;
+}
+
+int16_t InvoiceFunc::enterInvoiceInfo() {
+    TInvoiceHeader& h = header();
+    std::unique_ptr<InvoiceInfoDlg> dialog;
+    if (h.gstInUse != 0)
+        dialog = std::make_unique<InvoiceInfoGSTDlg>(owner(), DLG_INVOICE_INFO_GST, h);
+    else
+        dialog = std::make_unique<InvoiceInfoDlg>(owner(), DLG_INVOICE_INFO, h);
+    if (dialog->result() != IdOk) return -1;
+    dialog->storeFields(h);
+    return 1;
+}
+
+void InvoiceFunc::settleBalance() {
+    TInvoiceHeader& h = header();
+    float balance = h.tax + h.gst + h.shipping + h.subtotal - h.cash - h.check - h.charge;
+    // Paying the total shown must leave nothing, not float noise offered as change.
+    FileServices::roundMoney(balance);
+    if (balance == 0.0f) balance = 0.0f;
+    if (balance < 0.0f && confirmChangeReturned(balance) == 1) {
+        h.cash += balance;
+        balance = 0.0f;
+    }
+    h.balance = balance;
+}
+
+int16_t InvoiceFunc::confirmChangeReturned(float balance) {
+    char text[96];
+    std::snprintf(text, sizeof text, "Treat balance of %.2f as change returned?", double(balance));
+    return MessageBox::show(owner(), text, "Confirmation", MsgIcon::Question, MsgButtons::YesNo) ==
+                   IdYes
+               ? 1
+               : -1;
+}
+
+// ---- lines
+
+void InvoiceFunc::lineButton(int16_t id, Control& list, Control& editButton, Control& deleteButton,
+                             Window& dialog) {
+    const int selected = list.selectedIndex();
+    if (id == ID_INVOICE_INSERT)
+        insertLine(list);
+    else if (selected >= 0 && id == ID_INVOICE_DELETE)
+        toggleLineRemoved(selected, list);
+    else if (selected >= 0)
+        editSelectedLine(selected, list);
+    const bool any = lines().count() > 0;
+    editButton.enable(any);
+    deleteButton.enable(any);
+    const TInvoiceHeader& h = header();
+    computeTotals(h.taxExempt, h.taxRate, h.noGst, h.gstRate, h.taxOnGst, 0, &lines());
+    dialog.setFocus(list.id());
+}
+
+float InvoiceFunc::levelPrice(const TLineItem& line, int16_t pricingLevel) {
+    switch (pricingLevel) {
+        case 1:
+        case 2:
+        case 3:
+            return line.prices[pricingLevel + 1];
+        case 4:
+            return line.prices[0];
+        default:
+            return line.prices[1];
+    }
+}
+
+float InvoiceFunc::startingUnitPrice(const TLineItem& line) {
+    if (returnMode != 0) return item().unitPrice;
+    const TCustomer& customer = customers().record();
+    const float price = levelPrice(line, customer.pricingLevel);
+    return price - price * (customer.discountPercent / 100.0f);
+}
+
+int16_t InvoiceFunc::insertLine(Control& list) {
+    std::unique_ptr<TLineItem> line(new TLineItem);
+    if (!line || selectCode(*line) != 1) return -1;
+    line->now = 0;
+    line->price = startingUnitPrice(*line);
+    if (line->serialized != 0) line->serials = std::make_unique<SortedSerialItems>(50, 50);
+    TLineItem* added = line.release();
+    const int16_t index = lines().insert(added);  // a refused line is deleted by the collection
+    if (index < 0) {
+        globalFunc->reportAlreadyExists(owner());
+        return -1;
+    }
+    insertListLine(list, index, *added);
+    list.select(index);
+    if (editLine(owner(), *added, list) != 1) {
+        lines().atFree(uint16_t(index));
+        list.deleteLine(index);
+        return -1;
+    }
+    return 1;
+}
+
+int16_t InvoiceFunc::editLine(Window* owner, TLineItem& line, Control& list) {
+    const float held = line.now;
+    const bool heldNegative = held < 0.0f;
+    line.now = std::fabs(held);
+    auto* units = dynamic_cast<SortedSerialItems*>(line.serials.get());
+    if (line.serialized != 0 && units != nullptr) {
+        InvoiceSerialDlg dialog(owner, DLG_INVOICE_SERIAL_ITEM, line, kPrintInvoice);
+        if (dialog.result() != IdOk) {
+            line.now = held;
+            return -1;
+        }
+        line.price = dialog.price;
+        serialProcessing(owner, fieldText(line.code), *units, returnMode != 0 ? 3 : 2);
+        line.now = countOpenSerials(*units);
+        setFieldFull(line.text, dialog.text);
+    } else {
+        InvoiceNSerialDlg dialog(owner, DLG_INVOICE_ITEM, line, kPrintInvoice);
+        if (dialog.result() != IdOk) {
+            line.now = held;
+            return -1;
+        }
+        line.price = dialog.price;
+        line.now = dialog.quantity;
+        setFieldFull(line.text, dialog.text);
+    }
+    // The dialog shows the quantity without its sign: a returned line stays a return.
+    if (returnMode != 0 || heldNegative) line.now = -line.now;
+    const int selected = list.selectedIndex();
+    if (selected >= 0) redrawListLine(list, selected, line);
+    if (line.price < line.cost) warnBelowCost(owner);
+    return 1;
+}
+
+int16_t InvoiceFunc::editSelectedLine(int index, Control& list) {
+    if (index < 0 || index >= lines().count()) return -1;
+    TLineItem& line = **lines().at(uint16_t(index));
+    if (editLine(owner(), line, list) != 1) return -1;
+    redrawListLine(list, index, line);
+    return 1;
+}
+
+int16_t InvoiceFunc::toggleLineRemoved(int index, Control& list) {
+    if (index < 0 || index >= lines().count()) return -1;
+    TLineItem& line = **lines().at(uint16_t(index));
+    if (line.removed != 0) {
+        line.removed = 0;
+        redrawListLine(list, index, line);
+        return 1;
+    }
+    const std::string code(fieldText(line.code));
+    if (globalFunc->confirmDelete(owner(), "Item", code.c_str()) != 1) return -1;
+    line.removed = 1;
+    if (line.itemOffset != 0) {
+        redrawListLine(list, index, line);
+        return 1;
+    }
+    lines().atFree(uint16_t(index));
+    list.deleteLine(index);
+    if (list.count() > 0) list.select(index > 0 ? index - 1 : 0);
+    return 1;
+}
+
+void InvoiceFunc::formatLine(const TLineItem& line, std::string& text) {
+    const std::string code(fieldText(line.code));
+    const std::string description(fieldText(line.description));
+    char buffer[128];
+    std::snprintf(buffer, sizeof buffer, "%c%-*.*s %-22.22s %8.2f %8.2f %10.2f",
+                  line.removed != 0 ? '*' : ' ', kCodeColumns, kCodeColumns, code.c_str(),
+                  description.c_str(), double(line.now), double(line.price),
+                  double(line.now * line.price));
+    text = buffer;
+}
+
+void InvoiceFunc::insertListLine(Control& list, int index, const TLineItem& line) {
+    std::string text;
+    formatLine(line, text);
+    putListLine(list, index, text, true);
+}
+
+void InvoiceFunc::warnBelowCost(Window* owner) {
+    MessageBox::show(owner, "The item just processed is being sold below cost.", "Warning",
+                     MsgIcon::Information, MsgButtons::Ok);
+}
