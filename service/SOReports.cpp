@@ -7,6 +7,8 @@
 
 #include "inventory/ReportText.h"
 #include "platform/zApp.h"
+#include "sales/InvoiceDialogs.h"
+#include "sales/SalesResources.h"
 #include "service/ServiceResources.h"
 #include "services/SetOutputDlg.h"
 #include "services/zAbstractPrinterDisplay.h"
@@ -141,9 +143,24 @@ void SOReports::warrantyJobReport() {
               [this](zAbstractPrinterDisplay& output) { printWarrantyJobs(output); });
 }
 
+int16_t SOReports::askSalesDates(int16_t command) {
+    const bool month = command == CM_REPORTS_SERVICE_SUMMARY_MONTH_TO_DATE ||
+                       command == CM_REPORTS_SERVICE_MTD_SALES;
+    return month ? criteria.askMonth() : criteria.askDate();
+}
+
+void SOReports::summarySales(int16_t command) {
+    if (askSalesDates(command) != 1) return;
+    if (salesEngine(nullptr, command) != 1) return;
+    const float gross = totals.gross();
+    SummarySalesDlg(
+        owner_, DLG_SUMMARY_SALES,
+        reportText("Gross: %.2f  Quantity: %.2f  Cost: %.2f  Net: %.2f", double(gross),
+                   double(totals.quantity), double(totals.cost), double(gross - totals.cost)));
+}
+
 void SOReports::detailedSales(int16_t command) {
-    const bool month = command == CM_REPORTS_SERVICE_MTD_SALES;
-    if ((month ? criteria.askMonth() : criteria.askDate()) != 1) return;
+    if (askSalesDates(command) != 1) return;
     runReport(owner_, "Detailed SO Sales Report",
               [this, command](zAbstractPrinterDisplay& output) { salesEngine(&output, command); });
 }

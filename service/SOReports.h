@@ -37,6 +37,7 @@ class SOReports : public SOFunc {
     void outstandingReport();
     void partsReport();
     void warrantyJobReport();
+    void summarySales(int16_t command);
     void detailedSales(int16_t command);
 
     // The report bodies: 1, or -1 when a file could not be opened.
@@ -55,6 +56,9 @@ class SOReports : public SOFunc {
     SOSalesTotals totals;
 
   private:
+    // The day (208, 210) or the month (209, 211) of a sales command: 1, or -1 on Cancel.
+    int16_t askSalesDates(int16_t command);
+
     Window* owner_;
 };
 
