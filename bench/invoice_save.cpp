@@ -20,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+#include "bench/BenchInvoices.h"
 #include "sales/InvoiceFunc.h"
 #include "storage/FileServices.h"
 #include "storage/IndexEngine.h"
@@ -33,10 +34,7 @@ using Clock = std::chrono::steady_clock;
 constexpr int kLines = 10;
 constexpr int kSerialized = 2;
 
-[[noreturn]] void fail(const char* what) {
-    std::fprintf(stderr, "invoice_save: %s\n", what);
-    std::exit(2);
-}
+using benchinvoices::fail;
 
 double percentile(std::vector<double> values, double share) {
     if (values.empty()) return 0;
@@ -46,57 +44,6 @@ double percentile(std::vector<double> values, double share) {
 
 std::string codeName(int n) {
     return (n < kSerialized ? "SER" : "CODE") + std::to_string(n);
-}
-
-void writeIndex(const std::string& path, int16_t equalKeys,
-                std::vector<std::pair<std::string, int32_t>>& keys) {
-    std::sort(keys.begin(), keys.end());
-    IndexDescriptor index{};
-    indexCreate(path, index, equalKeys);
-    IndexEntry entry{};
-    for (const auto& [key, offset] : keys) {
-        setIndexKey(entry, key);
-        entry.recordOffset = offset;
-        indexAdd(entry, index);
-    }
-    indexClose(index);
-}
-
-template <class T>
-void writeRecords(const std::string& path, const std::vector<T>& records) {
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file || std::fwrite(records.data(), sizeof(T), records.size(), file) != records.size())
-        fail("cannot write a record file");
-    std::fclose(file);
-}
-
-void buildInvoices(const std::string& dir, int32_t invoices) {
-    std::vector<TInvoiceHeader> headers(std::size_t(invoices) + 1);
-    std::vector<TInvoiceItem> items(std::size_t(invoices) * kLines + 1);
-    RecordFile<TInvoiceHeader>::putDataVersion(headers[0]);
-    RecordFile<TInvoiceItem>::putDataVersion(items[0]);
-    std::vector<std::pair<std::string, int32_t>> numbers, dates, itemKeys;
-    for (int32_t i = 1; i <= invoices; ++i) {
-        TInvoiceHeader& h = headers[std::size_t(i)];
-        h.number = i + 1;
-        setFieldText(h.date, "19950101");
-        h.customerNumber = 1;
-        numbers.emplace_back(numberKey(h.number), i * 645);
-        dates.emplace_back("19950101", i * 645);
-        for (int l = 0; l < kLines; ++l) {
-            const std::size_t at = std::size_t(i - 1) * kLines + std::size_t(l) + 1;
-            TInvoiceItem& item = items[at];
-            item.number = h.number;
-            setFieldText(item.stockCode, codeName(kSerialized + l % (kLines - kSerialized)));
-            item.quantity = 1;
-            itemKeys.emplace_back(numberKey(h.number), int32_t(at * 113));
-        }
-    }
-    writeRecords(dir + "/INVOICE.DAT", headers);
-    writeRecords(dir + "/INVITEMS.DAT", items);
-    writeIndex(dir + "/INVOICE.IDX", 0, numbers);
-    writeIndex(dir + "/INVDATE.IDX", 1, dates);
-    writeIndex(dir + "/INVITEMS.IDX", 1, itemKeys);
 }
 
 void buildStock(int32_t units) {
@@ -184,7 +131,9 @@ int main(int argc, char** argv) {
     std::memset(pathRecord, 0, sizeof *pathRecord);
     std::strncpy(pathRecord->dataDirectory, dir.c_str(), sizeof pathRecord->dataDirectory - 1);
 
-    buildInvoices(dir, invoices);
+    benchinvoices::buildInvoices(dir, invoices, kLines, [](int l) {
+        return codeName(kSerialized + l % (kLines - kSerialized));
+    });
     buildStock(saves * 3);
     std::printf("built %d invoices in %s\n", invoices, dir.c_str());
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "inventory/InventoryResources.h"
+#include "platform/Control.h"
 #include "services/GlobalFunc.h"
 #include "services/NotesDlg.h"
 #include "storage/Collections.h"
@@ -52,6 +53,20 @@ void bindLineListCommands(Window& dialog, int listId, int insertId, int editId, 
         command(deleteId);
         return true;
     });
+}
+
+void putListLine(Control& list, int index, const std::string& text, bool insert) {
+    std::vector<std::string> lines = list.lines();
+    if (index < 0 || index > int(lines.size())) return;
+    if (insert) {
+        lines.insert(lines.begin() + index, text);
+    } else if (index < int(lines.size())) {
+        lines[std::size_t(index)] = text;
+    } else {
+        return;
+    }
+    list.clear();
+    for (const std::string& line : lines) list.addLine(line);
 }
 
 // ---- StockCodeEntryDlg

@@ -11,11 +11,15 @@
 
 class TLineItem;
 class LIDCollection;
+class Control;
 
 // The handlers of a line list with Insert, Edit and Delete buttons: each button, a double click
 // (Edit) and the release of the Insert and Delete keys in the list run command with its id.
 void bindLineListCommands(Window& dialog, int listId, int insertId, int editId, int deleteId,
                           const std::function<void(int)>& command);
+// Puts text into a list at index: inserted before that line, or replacing it. The list has no
+// insertion in place, so its lines are put back with the change.
+void putListLine(Control& list, int index, const std::string& text, bool insert);
 
 // The dialogs of the stock codes. Each is built, run with exec() (or run()) and read by its
 // caller.

@@ -56,6 +56,17 @@ class CustFunc {
     int16_t newCustomer(const std::string& initialLastName);
     void editCustomer();
 
+    // Maintenance. deleteCustomer: number 0 asks for the customer; ask non-zero confirms and
+    // asks the documents (a question that cannot be answered refuses). 1 when deleted.
+    int16_t deleteCustomer(int32_t number, int16_t ask);
+    void mergeCustomers();
+    void undeleteCustomer();
+    // 1, or -1 when CUST.DAT cannot be opened; *cancelled tells a Cancel.
+    int16_t verifyIndexes(bool* cancelled = nullptr);
+    int16_t pack(bool* cancelled = nullptr);
+    // 1, or -1 when CUST.DAT cannot be opened.
+    int16_t purge();
+
   private:
     enum class Walk { Name, Phone };
     int32_t pickFromIndex(Walk walk, const std::string& searched, bool prefix,
@@ -68,6 +79,12 @@ class CustFunc {
     void rekey(const TCustomer& before, int32_t offset);
     bool isLive(int32_t number) const;
     void reportNotSaved();
+    // The merge's two customers: -1 when the source prompt was cancelled.
+    int32_t askMergePair(int32_t& target);
+    // Under the record's lock: live again when still deleted and its number still free.
+    int16_t restore(int32_t offset);
+    // The purge's marking of one customer the documents do not name.
+    void purgeOne(int32_t number);
 
     Window* owner_;
     RecordFile<TCustomer> file_;

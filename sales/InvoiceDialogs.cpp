@@ -269,44 +269,63 @@ InvoiceSerialDlg::InvoiceSerialDlg(Window* parent, int resourceId, const TLineIt
 
 // ---- InvoicePaidDlg
 
+namespace {
+
+InvoicePaidDlg::Amounts invoiceAmounts(const TInvoiceHeader& h) {
+    return {.subtotal = h.subtotal,
+            .taxes = h.tax + h.gst,
+            .shipping = h.shipping,
+            .prepaid = h.depositApplied,
+            .cash = h.cash,
+            .check = h.check,
+            .charge = h.charge,
+            .account = h.account,
+            .terms = std::string(fieldText(h.terms))};
+}
+
+}  // namespace
+
 InvoicePaidDlg::InvoicePaidDlg(Window* parent, int resourceId, const TInvoiceHeader& header)
-    : kzFormDialog(parent, resourceId, HELP_INVOICE_PAID),
-      total_(header.subtotal + header.tax + header.gst + header.shipping),
-      prepaid_(header.depositApplied),
-      cash_(header.cash),
-      check_(header.check),
-      charge_(header.charge),
-      account_(header.account),
-      terms_(fieldText(header.terms)) {
-    setStatic(ID_PAID_SUBTOTAL, money(header.subtotal));
-    setStatic(ID_PAID_TAXES, money(header.tax + header.gst));
-    setStatic(ID_PAID_SHIPPING, money(header.shipping));
+    : InvoicePaidDlg(parent, resourceId, HELP_INVOICE_PAID, invoiceAmounts(header)) {
+    globalFunc->showDialog(this, 1);
+}
+
+InvoicePaidDlg::InvoicePaidDlg(Window* parent, int resourceId, int16_t helpContext,
+                               const Amounts& amounts)
+    : kzFormDialog(parent, resourceId, helpContext),
+      amounts_(amounts),
+      total_(amounts.subtotal + amounts.taxes + amounts.shipping) {
+    setStatic(ID_PAID_SUBTOTAL, money(amounts_.subtotal));
+    setStatic(ID_PAID_TAXES, money(amounts_.taxes));
+    setStatic(ID_PAID_SHIPPING, money(amounts_.shipping));
     setStatic(ID_PAID_TOTAL, money(total_));
-    setStatic(ID_PAID_PREPAID, money(prepaid_));
-    bindNumber(ID_PAID_CASH, cash_, price2Picture);
-    bindNumber(ID_PAID_CHECK, check_, price2Picture);
-    bindNumber(ID_PAID_CHARGE, charge_, price2Picture);
-    bindNumber(ID_PAID_ACCOUNT, account_, price2Picture);
-    bindText(ID_PAID_TERMS, terms_, textPicture(16));
+    setStatic(ID_PAID_PREPAID, money(amounts_.prepaid));
+    bindNumber(ID_PAID_CASH, amounts_.cash, price2Picture);
+    bindNumber(ID_PAID_CHECK, amounts_.check, price2Picture);
+    bindNumber(ID_PAID_CHARGE, amounts_.charge, price2Picture);
+    bindNumber(ID_PAID_ACCOUNT, amounts_.account, price2Picture);
+    bindText(ID_PAID_TERMS, amounts_.terms, textPicture(16));
     for (int id : {ID_PAID_CASH, ID_PAID_CHECK, ID_PAID_CHARGE, ID_PAID_ACCOUNT})
         onEditChange(id, [this] { showBalance(); });
     showBalance();
     setFocus(ID_PAID_CASH);
-    globalFunc->showDialog(this, 1);
 }
 
 void InvoicePaidDlg::showBalance() {
-    const float tendered = typed(*this, ID_PAID_CASH) + typed(*this, ID_PAID_CHECK) +
-                           typed(*this, ID_PAID_CHARGE) + typed(*this, ID_PAID_ACCOUNT);
-    setStatic(ID_PAID_BALANCE, money(total_ - tendered - prepaid_));
+    amounts_.cash = typed(*this, ID_PAID_CASH);
+    amounts_.check = typed(*this, ID_PAID_CHECK);
+    amounts_.charge = typed(*this, ID_PAID_CHARGE);
+    amounts_.account = typed(*this, ID_PAID_ACCOUNT);
+    const float tendered = amounts_.cash + amounts_.check + amounts_.charge + amounts_.account;
+    setStatic(ID_PAID_BALANCE, money(total_ - tendered - amounts_.prepaid));
 }
 
 void InvoicePaidDlg::storeFields(TInvoiceHeader& header) const {
-    header.cash = cash_;
-    header.check = check_;
-    header.charge = charge_;
-    header.account = account_;
-    setFieldFull(header.terms, terms_);
+    header.cash = amounts_.cash;
+    header.check = amounts_.check;
+    header.charge = amounts_.charge;
+    header.account = amounts_.account;
+    setFieldFull(header.terms, amounts_.terms);
 }
 
 // ---- SelectInvoiceDlg, SummarySalesDlg

@@ -96,15 +96,26 @@ class InvoiceSerialDlg : public InvoiceNSerialDlg {
 // The payment: tenders and terms, with the balance still unallocated.
 class InvoicePaidDlg : public kzFormDialog {
   public:
+    // What the dialog shows and starts from; after OK the tenders and terms as entered.
+    struct Amounts {
+        float subtotal = 0, taxes = 0, shipping = 0, prepaid = 0;
+        float cash = 0, check = 0, charge = 0, account = 0;
+        std::string terms;
+    };
     InvoicePaidDlg(Window* parent, int resourceId, const TInvoiceHeader& header);
     // Cash, check, credit card, account and terms.
     void storeFields(TInvoiceHeader& header) const;
+    // Stores the tenders typed and shows the balance.
     void showBalance();
+    const Amounts& amounts() const { return amounts_; }
+
+  protected:
+    // Builds the dialog without running it.
+    InvoicePaidDlg(Window* parent, int resourceId, int16_t helpContext, const Amounts& amounts);
 
   private:
-    float total_ = 0, prepaid_ = 0;
-    float cash_ = 0, check_ = 0, charge_ = 0, account_ = 0;
-    std::string terms_;
+    Amounts amounts_;
+    float total_ = 0;
 };
 
 // A list of invoices or orders, sorted as text; chosen holds the line taken with OK.

@@ -5,10 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "inventory/CodeDialogs.h"
 #include "platform/Control.h"
 #include "platform/MessageBox.h"
 #include "sales/InvoiceDialogs.h"
 #include "sales/InvoiceFunc.h"
+#include "sales/LineList.h"
 #include "sales/SalesResources.h"
 #include "services/GlobalFunc.h"
 #include "services/zAbstractPrinterDisplay.h"
@@ -20,21 +22,6 @@
 namespace {
 
 constexpr int kCodeColumns = 16;
-
-// The list has no insertion in place: its lines are put back with the change.
-void putListLine(Control& list, int index, const std::string& text, bool insert) {
-    std::vector<std::string> lines = list.lines();
-    if (index < 0 || index > int(lines.size())) return;
-    if (insert) {
-        lines.insert(lines.begin() + index, text);
-    } else if (index < int(lines.size())) {
-        lines[std::size_t(index)] = text;
-    } else {
-        return;
-    }
-    list.clear();
-    for (const std::string& line : lines) list.addLine(line);
-}
 
 void redrawListLine(Control& list, int index, const TLineItem& line) {
     std::string text;

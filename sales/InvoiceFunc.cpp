@@ -8,6 +8,7 @@
 #include "inventory/SerialKeys.h"
 #include "platform/MessageBox.h"
 #include "sales/ARFunc.h"
+#include "sales/SortedScan.h"
 #include "storage/FileServices.h"
 #include "storage/RecordFileUi.h"
 #include "storage/SummaryItems.h"
@@ -226,23 +227,10 @@ int16_t InvoiceFunc::saveNewInvoice(int16_t mode) {
     closeItemFile();
     closeHeaderFile();
 
-    const TInvoiceHeader& h = header();
-    ARDocument invoice;
-    invoice.customerNumber = h.customerNumber;
-    invoice.date = dateKey(h.date);
-    invoice.number = h.number;
-    invoice.terms = fieldText(h.terms);
-    invoice.subtotal = h.subtotal;
-    invoice.tax = h.tax;
-    invoice.gst = h.gst;
-    invoice.cash = h.cash;
-    invoice.check = h.check;
-    invoice.charge = h.charge;
-    invoice.balance = h.balance;
-    invoice.paid = h.paid;
+    const ARDocument invoice = accountDocument();
     faults.account = std::make_unique<ARFunc>(owner())->postInvoice(invoice) != 1;
 
-    reportFaults(h.number, faults);
+    reportFaults(header().number, faults);
     return 1;
 }
 
@@ -276,13 +264,8 @@ int16_t InvoiceFunc::scanCodes(CDSummaryDCollection& codes) {
             progress->checkCancel();
             if (codes.count() == 0) break;
             if (readItem(handle, at.offset) != 1) continue;
-            const std::string_view code = fieldText(item().stockCode);
-            for (uint16_t n = 0; n < codes.count(); ++n) {
-                const std::string_view listed = fieldText((**codes.at(n)).code);
-                if (listed < code) continue;
-                if (listed == code) codes.atFree(n);
-                break;
-            }
+            takeOutMatch(codes, fieldText(item().stockCode),
+                         [](const TCodeSummaryItem& c) { return fieldText(c.code); });
         } while (itemIndex_->next(at) == KeyIndex::kFound);
     }
     closeIndexes();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -14,7 +15,9 @@
 #include "storage/RecordFile.h"
 #include "storage/TInvoice.h"
 
+struct ARDocument;
 class Control;
+class SummaryCustCollection;
 class TLineItem;
 class Window;
 class zAbstractPrinterDisplay;
@@ -114,6 +117,31 @@ class InvoiceFunc : public CodeFunc {
     int16_t scanCodes(CDSummaryDCollection& codes);
     int16_t removeInvoicedEntries(TSerialDCollection& units);
 
+    // Housekeeping and cross-references (InvoiceMaintenance.cpp). Walks over INVOICE.IDX pass
+    // over the number-sequence placeholder (offset 0): it points at the header record.
+    void invoiceSequence();
+    // 1 (also after Cancel), or -1 when a record file cannot be opened.
+    int16_t verifyIndexes();
+    // Drops purged headers and items: 1, or -1 when a file cannot be had to itself; a Cancel
+    // leaves the item file unpacked.
+    int16_t pack();
+    void purgeHistory();
+    // Purges the invoices dated before cutoff (YYYYMMDD): 1, or -1 when not opened.
+    int16_t purge(const std::string& cutoff);
+    // Recomputes every invoice, re-posts it and clears the request in record 0: 1, or -1 when
+    // a file cannot be opened.
+    int16_t recalculate();
+    int16_t renameItemCode(std::string_view from, std::string_view to);
+    int16_t codeOnInvoices(std::string_view code);
+    // 1 when some keyed item carries the code, 0 when none does, -1 when INVITEMS.DAT cannot
+    // be opened.
+    int16_t findCode(std::string_view code);
+    int16_t renameCustomer(int32_t from, int32_t to);
+    int16_t customerOnInvoices(int32_t number);
+    int16_t scanCustomers(SummaryCustCollection& customers);
+    // What the invoice header owes the account.
+    ARDocument accountDocument() const;
+
     // Printing on the display the caller started: INVOICE.DEF or SHIPPER.DEF when the data
     // directory has it, else the built-in layout. The totals are those of the last
     // computeTotals. Always 1: a failed job is the display's to report.
@@ -150,6 +178,15 @@ class InvoiceFunc : public CodeFunc {
     void settleBalance();
 
   private:
+    // The files of a walk over the invoices and where it stands.
+    struct Invoices {
+        int headers = -1, items = -1;
+        int32_t offset = 0;
+        ProgressUi* progress = nullptr;
+    };
+    int16_t rewriteEachInvoice(const char* title, Progress progress,
+                               const std::function<bool(Invoices&)>& step);
+
     void setItemVariables(const TLineItem& line, int16_t type);
     void printBuiltInHeader(zAbstractPrinterDisplay& display, int16_t page, int16_t type,
                             const char* date);

@@ -181,7 +181,9 @@ void InvoiceFunc::printBuiltInFooter(zAbstractPrinterDisplay& display, int16_t r
                      double(h.check), double(h.charge), double(h.account))
             : format("Paid: %10.2f", double(h.cash + h.check + h.charge));
     display.printLine(row++, tenders.c_str(), kRight);
-    FileServices::roundMoney(h.balance);
+    float balanceDue = h.balance;
+    FileServices::roundMoney(balanceDue);
+    h.balance = balanceDue;
 
     const std::string terms(fieldText(h.terms));
     std::string balance;

@@ -1,9 +1,14 @@
 #include "sales/SalesCommands.h"
 
+#include <utility>
+
 #include "inventory/UsageReferences.h"
 #include "sales/ARFunc.h"
+#include "sales/CustFunc.h"
 #include "sales/InvoiceFunc.h"
+#include "sales/OrderFunc.h"
 #include "sales/SalesResources.h"
+#include "storage/FileServices.h"
 #include "storage/TUser.h"
 
 namespace {
@@ -21,6 +26,30 @@ void editCustomer(Window& owner, int16_t) {
     InvoiceFunc(&owner).customers().editCustomer();
 }
 
+void newOrder(Window& owner, int16_t) {
+    OrderFunc(&owner).newOrder();
+}
+
+void editOrder(Window& owner, int16_t) {
+    OrderFunc(&owner).editOrder();
+}
+
+void voidOrder(Window& owner, int16_t) {
+    OrderFunc(&owner).voidOrder();
+}
+
+void deleteCustomer(Window& owner, int16_t) {
+    CustFunc(&owner).deleteCustomer(0, 1);
+}
+
+void undeleteCustomer(Window& owner, int16_t) {
+    CustFunc(&owner).undeleteCustomer();
+}
+
+void verifyCustomerIndexes(Window& owner, int16_t) {
+    CustFunc(&owner).verifyIndexes();
+}
+
 void verifyAccountIndexes(Window& owner, int16_t) {
     ARFunc(&owner).verifyIndexes();
 }
@@ -29,21 +58,33 @@ void purgeAccountHistory(Window& owner, int16_t) {
     ARFunc(&owner).purgeHistory();
 }
 
+void invoiceSequence(Window& owner, int16_t) {
+    InvoiceFunc(&owner).invoiceSequence();
+}
+
+void verifyInvoiceIndexes(Window& owner, int16_t) {
+    InvoiceFunc(&owner).verifyIndexes();
+}
+
+void purgeInvoiceHistory(Window& owner, int16_t) {
+    InvoiceFunc(&owner).purgeHistory();
+}
+
 // clang-format off
 const CommandRow kCommands[] = {
     {CM_SALES_INVOICE, &TUser::createInvoices, newInvoice},
     {CM_SALES_RETURNS, &TUser::processReturns, nullptr},
     {CM_SALES_EDIT_INVOICE, &TUser::editInvoices, nullptr},
     {CM_SALES_VOID_INVOICE, &TUser::voidInvoices, nullptr},
-    {CM_SALES_ORDER, &TUser::createOrders, nullptr},
-    {CM_SALES_EDIT_ORDER, &TUser::editOrders, nullptr},
+    {CM_SALES_ORDER, &TUser::createOrders, newOrder},
+    {CM_SALES_EDIT_ORDER, &TUser::editOrders, editOrder},
     {CM_SALES_SHIP_ORDER, &TUser::shipOrders, nullptr},
-    {CM_SALES_VOID_ORDER, &TUser::voidOrders, nullptr},
+    {CM_SALES_VOID_ORDER, &TUser::voidOrders, voidOrder},
     {CM_CUST_EDIT, nullptr, editCustomer},
-    {CM_CUST_DELETE, nullptr, nullptr},
+    {CM_CUST_DELETE, nullptr, deleteCustomer},
     {CM_CUST_MERGE, nullptr, nullptr},
     {CM_CUST_NEW, nullptr, newCustomer},
-    {CM_CUST_UNDELETE, nullptr, nullptr},
+    {CM_CUST_UNDELETE, nullptr, undeleteCustomer},
     {CM_AR_STATMENT_PROCESSING, &TUser::processStatements, nullptr},
     {CM_AR_PAYMENTS, &TUser::paymentsAdjustments, nullptr},
     {CM_AR_ADJUST_ACCOUNT, &TUser::paymentsAdjustments, nullptr},
@@ -72,14 +113,14 @@ const CommandRow kCommands[] = {
     {CM_REPORTS_SALES_CUSTOM_SUMMARY, &TUser::salesReports, nullptr},
     {CM_REPORTS_SALES_CUSTOM_SALES, &TUser::salesReports, nullptr},
     {CM_REPORTS_SALES_SALES_ANALYSIS, &TUser::salesReports, nullptr},
-    {CM_OPTIONS_NUMBER_SEQUENCE_INVOICE, &TUser::numberSequences, nullptr},
+    {CM_OPTIONS_NUMBER_SEQUENCE_INVOICE, &TUser::numberSequences, invoiceSequence},
     {CM_OPTIONS_NUMBER_SEQUENCE_ORDER, &TUser::numberSequences, nullptr},
     {CM_OPTIONS_PURGE_HISTORY_ACCOUNTS, &TUser::purgeHistory, purgeAccountHistory},
-    {CM_OPTIONS_PURGE_HISTORY_INVOICES, &TUser::purgeHistory, nullptr},
+    {CM_OPTIONS_PURGE_HISTORY_INVOICES, &TUser::purgeHistory, purgeInvoiceHistory},
     {CM_OPTIONS_PURGE_HISTORY_CUSTOMER_ORDERS, &TUser::purgeHistory, nullptr},
-    {CM_OPTIONS_VERIFY_INDEXES_INVOICE, nullptr, nullptr},
+    {CM_OPTIONS_VERIFY_INDEXES_INVOICE, nullptr, verifyInvoiceIndexes},
     {CM_OPTIONS_VERIFY_INDEXES_ORDER, nullptr, nullptr},
-    {CM_OPTIONS_VERIFY_INDEXES_CUSTOMERS, nullptr, nullptr},
+    {CM_OPTIONS_VERIFY_INDEXES_CUSTOMERS, nullptr, verifyCustomerIndexes},
     {CM_OPTIONS_VERIFY_INDEXES_AR, nullptr, verifyAccountIndexes},
     {CM_REPRINT_INVOICE_COPY, nullptr, nullptr},
 };
@@ -96,8 +137,29 @@ void registerSalesUsageAnswers() {
                         [](Window* owner, CDSummaryDCollection& codes) {
                             return InvoiceFunc(owner).scanCodes(codes);
                         });
+    usage::registerScan(usage::CodeScan::orderLines,
+                        [](Window* owner, CDSummaryDCollection& codes) {
+                            return OrderFunc(owner).scanStockCodes(codes);
+                        });
     usage::registerScan(usage::SerialScan::invoicedUnits,
                         [](Window* owner, SortedSerialItems& units) {
                             return InvoiceFunc(owner).removeInvoicedEntries(units);
                         });
+    usage::CodeHolderAnswers invoices;
+    invoices.inUse = [](Window* owner, std::string_view code) {
+        const int16_t found = InvoiceFunc(owner).findCode(code);
+        return found < 0 ? usage::kCodeNotChecked : found;
+    };
+    // Invoice lines never refuse a rename; the file must open.
+    invoices.canRename = [](Window* owner, std::string_view) -> int16_t {
+        InvoiceFunc invoice(owner);
+        const int handle = invoice.openItemFile(FileServices::kRead);
+        if (handle <= 0) return -1;
+        invoice.closeItemFile();
+        return 1;
+    };
+    invoices.rename = [](Window* owner, std::string_view from, std::string_view to) {
+        return InvoiceFunc(owner).renameItemCode(from, to);
+    };
+    usage::registerCodeHolder(usage::CodeHolder::invoices, std::move(invoices));
 }

@@ -257,3 +257,73 @@ inline constexpr ResourceUse kInvoiceResourceUses[] = {
     {ResourceKind::HelpTopic, HELP_SUMMARY_SALES, "SummarySalesDlg"},
     {ResourceKind::HelpTopic, HELP_ALTERNATE_ADDRESS, "AlternateInvoiceAddressDlg"},
 };
+
+// Dialog templates of the customer orders and their controls; the order lines use the item
+// dialog 1029, the ship-to address 1090 and the order list 1109 of the invoices.
+#define DLG_ORDER_INFO 1032
+#define DLG_ORDER_INFO_GST 1033
+#define ID_ORDER_INFO_SALESPERSON 101
+#define ID_ORDER_INFO_CUSTOMER_PO 102
+#define ID_ORDER_INFO_REFERENCE 103
+#define ID_ORDER_INFO_TAX_EXEMPT 104
+#define ID_ORDER_INFO_TAX_RATE 105
+#define ID_ORDER_INFO_GST_EXEMPT 106
+#define ID_ORDER_INFO_GST_RATE 107
+#define ID_ORDER_INFO_SHIP_VIA 108
+#define ID_ORDER_INFO_SHIP_PARTIAL 109
+#define ID_ORDER_INFO_SHIP_TO 91
+#define DLG_ORDER 1034
+#define ID_ORDER_CUSTOMER 101
+#define ID_ORDER_LIST 102
+#define ID_ORDER_TOTALS 103
+#define ID_ORDER_WEIGHT 104
+#define ID_ORDER_SHIPPING 105
+#define ID_ORDER_LEVEL 120
+#define ID_ORDER_EDIT 90
+#define ID_ORDER_INSERT 91
+#define ID_ORDER_DELETE 92
+#define ID_ORDER_OK 94
+#define DLG_ORDER_ENTRY 1036
+#define ID_ORDER_ENTRY_PROMPT 101
+#define ID_ORDER_ENTRY_TEXT 102
+#define DLG_ORDER_PAID 1043
+#define ID_ORDER_PAID_SUBTOTAL 101
+#define ID_ORDER_PAID_TAXES 102
+#define ID_ORDER_PAID_TOTAL 103
+#define ID_ORDER_PAID_CASH 104
+#define ID_ORDER_PAID_CHECK 105
+#define ID_ORDER_PAID_CHARGE 106
+#define ID_ORDER_PAID_ACCOUNT 107
+#define ID_ORDER_PAID_BALANCE 108
+#define ID_ORDER_PAID_TERMS 109
+#define ID_ORDER_PAID_SHIPPING 110
+
+// Help topics of the order dialogs.
+#define HELP_ORDER_INFO 5022
+#define HELP_ORDER 5023
+#define HELP_ORDER_ENTRY 5024
+#define HELP_ORDER_PAID 5027
+
+// The resources the order dialogs rely on.
+inline constexpr ResourceUse kOrderResourceUses[] = {
+    {ResourceKind::Dialog, DLG_ORDER_INFO, "OrderInfoDlg"},
+    {ResourceKind::Dialog, DLG_ORDER_INFO_GST, "OrderInfoGSTDlg"},
+    {ResourceKind::Dialog, DLG_ORDER, "OrderDlg"},
+    {ResourceKind::Dialog, DLG_ORDER_ENTRY, "OrderEntryDlg"},
+    {ResourceKind::Dialog, DLG_ORDER_PAID, "OrderPaidDlg"},
+    {ResourceKind::Dialog, DLG_ALTERNATE_ADDRESS, "AlternateOrderAddressDlg"},
+    {ResourceKind::Control, ID_ORDER_INFO_SHIP_PARTIAL, "OrderInfoDlg", DLG_ORDER_INFO},
+    {ResourceKind::Control, ID_ORDER_INFO_SHIP_TO, "OrderInfoDlg", DLG_ORDER_INFO},
+    {ResourceKind::Control, ID_ORDER_INFO_SHIP_PARTIAL, "OrderInfoGSTDlg", DLG_ORDER_INFO_GST},
+    {ResourceKind::Control, ID_ORDER_INFO_GST_RATE, "OrderInfoGSTDlg", DLG_ORDER_INFO_GST},
+    {ResourceKind::Control, ID_ORDER_LEVEL, "OrderDlg", DLG_ORDER},
+    {ResourceKind::Control, ID_ORDER_OK, "OrderDlg", DLG_ORDER},
+    {ResourceKind::Control, ID_ORDER_SHIPPING, "OrderDlg", DLG_ORDER},
+    {ResourceKind::Control, ID_ORDER_ENTRY_TEXT, "OrderEntryDlg", DLG_ORDER_ENTRY},
+    {ResourceKind::Control, ID_ORDER_PAID_SHIPPING, "OrderPaidDlg", DLG_ORDER_PAID},
+    {ResourceKind::Control, ID_ORDER_PAID_TERMS, "OrderPaidDlg", DLG_ORDER_PAID},
+    {ResourceKind::HelpTopic, HELP_ORDER_INFO, "OrderInfoDlg"},
+    {ResourceKind::HelpTopic, HELP_ORDER, "OrderDlg"},
+    {ResourceKind::HelpTopic, HELP_ORDER_ENTRY, "OrderEntryDlg"},
+    {ResourceKind::HelpTopic, HELP_ORDER_PAID, "OrderPaidDlg"},
+};

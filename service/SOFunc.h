@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "inventory/CodeFunc.h"
@@ -14,6 +15,7 @@
 #include "storage/RecordFile.h"
 #include "storage/SOJobStructure.h"
 
+class Control;
 class TLineItem;
 class Window;
 
@@ -123,6 +125,48 @@ class SOFunc : public CodeFunc {
     // has none (added then tells so).
     static TCodeSummaryItem& codeItem(CDSummaryDCollection& codes, const TLineItem& line,
                                       bool& added);
+
+    // Totals. computeTotals sets the header's subtotal, tax and GST from the jobs, the charges,
+    // the rates and the labour flags; computeJobTotals a job's parts price, cost and bases from
+    // its part lines. Labour is taxed only under the labour flags.
+    void computeTotals();
+    static void computeJobTotals(SOJobStructure& job);
+
+    // The dialogs on the header and jobs in memory: 1 after OK, -1 after Cancel.
+    int16_t runInfoDialog();
+    int16_t runMainDialog();
+    int16_t runJobDialog(SOJobStructure& job);
+    // The parts list changes in place whichever way it ends; the job totals follow it.
+    int16_t runPartsDialog(SOJobStructure& job);
+    // OK stores the three tenders into the copy and the balance 0 - their sum.
+    int16_t runDepositDialog(TSOHeader& copy);
+    // "%s, %s" of the customer's last and first name.
+    std::string customerName();
+
+    // The job list: Insert (91), Delete (92) or Edit (any other) on the selected job.
+    void jobListCommand(int command, Control& list, Control& editButton, Control& deleteButton,
+                        Window& dialog);
+    int16_t addJob();
+    int16_t editJob(int index);
+    int16_t deleteJob(int index);
+    void renumberJobs();
+    static void formatJobLine(const SOJobStructure& job, std::string& text);
+    static void insertJobLine(Control& list, int index, const SOJobStructure& job);
+    void fillJobList(Control& list, Control& editButton, Control& deleteButton);
+
+    // The parts list of a job: Insert (91), Delete (92, a toggle) or Edit (any other).
+    void partsListCommand(int command, Control& list, Control& editButton, Control& deleteButton,
+                          Window& dialog, SOJobStructure& job);
+    static void formatPartLine(const TLineItem& line, std::string& text);
+    static void insertPartLine(Control& list, int index, const TLineItem& line);
+    int16_t addPart(Window& dialog, SOJobStructure& job, Control& list);
+    int16_t editPartLine(Window& dialog, SOJobStructure& job, int index, Control& list);
+    int16_t togglePartRemoved(Window& dialog, SOJobStructure& job, int index, Control& list);
+    // The item dialog on the selected line; 1, or -1 when cancelled.
+    int16_t editPart(Window& dialog, TLineItem& line, Control& list);
+    // The name of a pricing level ("" outside 0 to 4) and a new part's price for the customer.
+    static const char* pricingLevelName(int16_t level);
+    float startingPartPrice(const TLineItem& line);
 
     // Maintenance: commands 205 and 223 and the batch.
     int16_t verifyIndexes();

@@ -9,6 +9,7 @@
 #include "service/SOFunc.h"
 #include "services/CriteriaFunc.h"
 #include "storage/FileServices.h"
+#include "storage/Pools.h"
 #include "storage/RecordFileUi.h"
 #include "storage/SummaryItems.h"
 #include "storage/TLineItem.h"
@@ -102,18 +103,18 @@ int16_t SOFunc::scanCustomers(CSummaryDCollection& customers) {
 // A file that cannot be read must not let a delete go on: only a scan that ran can say "unused".
 int16_t SOFunc::stockCodeHasSOs(std::string_view code) {
     SummaryCodeCollection codes(1, 1, 0, 0);
-    auto* item = new TCodeSummaryItem{};
+    auto item = takeCodeSummaryItem();
     setFieldText(item->code, code);
-    codes.insert(item);
+    codes.insert(item.release());
     if (scanStockCodes(codes) != 1) return 1;
     return codes.count() == 0 ? 1 : 0;
 }
 
 int16_t SOFunc::customerHasSOs(int32_t number) {
     SummaryCustCollection customers(1, 1, 154, 0);
-    auto* item = new TCustSummaryItem{};
+    auto item = takeCustSummaryItem();
     item->number = number;
-    customers.insert(item);
+    customers.insert(item.release());
     if (scanCustomers(customers) != 1) return 1;
     return customers.count() == 0 ? 1 : 0;
 }

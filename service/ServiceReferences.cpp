@@ -4,8 +4,12 @@
 #include <utility>
 
 #include "inventory/UsageReferences.h"
+#include "sales/CustomerUsage.h"
 #include "service/SOFunc.h"
+#include "storage/Collections.h"
 #include "storage/FileServices.h"
+#include "storage/Pools.h"
+#include "storage/SummaryItems.h"
 
 void registerServiceAnswers() {
     usage::registerScan(usage::SerialScan::serviceOrderUnits,
@@ -35,4 +39,28 @@ void registerServiceAnswers() {
         return so.renameStockCode(from, to);
     };
     usage::registerCodeHolder(usage::CodeHolder::serviceOrders, std::move(answers));
+
+    custusage::HolderAnswers customers;
+    // Asked through the scan, so that a file that could not be read answers "not checked"
+    // rather than "on a service order".
+    customers.refersTo = [](Window* owner, int32_t number) {
+        SummaryCustCollection one(1, 1, kOrderByNumber, 0);
+        TCustSummaryItem* item = allocCustSummaryItem();
+        if (item == nullptr) return custusage::kNotChecked;
+        *item = TCustSummaryItem{};
+        item->number = number;
+        if (one.insert(item) < 0) return custusage::kNotChecked;
+        SOFunc so(owner);
+        if (so.scanCustomers(one) != 1) return custusage::kNotChecked;
+        return one.count() == 0 ? custusage::kReferred : custusage::kNotReferred;
+    };
+    customers.change = [](Window* owner, int32_t from, int32_t to) {
+        SOFunc so(owner);
+        return so.changeCustomer(from, to);
+    };
+    customers.scan = [](Window* owner, SummaryCustCollection& batch) {
+        SOFunc so(owner);
+        return so.scanCustomers(batch);
+    };
+    custusage::registerHolder(custusage::Holder::serviceOrders, std::move(customers));
 }

@@ -1,5 +1,5 @@
 #pragma once
 
-// Gives inventory the service-order answers of its usage questions; the shell calls it at
-// start-up.
+// Gives inventory and the customer maintenance the service-order answers of their usage
+// questions; the shell calls it at start-up.
 void registerServiceAnswers();

@@ -5,6 +5,7 @@
 
 #include "inventory/UsageReferences.h"
 #include "platform/zApp.h"
+#include "sales/CustomerUsage.h"
 #include "service/ServiceReferences.h"
 #include "services/RecordFileUiImpl.h"
 #include "shell/AppMain.h"
@@ -44,6 +45,7 @@ void resetProgramState() {
     setRecordFileUi(nullptr);
     Env::install(nullptr);
     usage::clearScans();
+    custusage::clear();
 }
 
 int runProgram(Display& display, ResourceSet resources, const std::string& programDir) {

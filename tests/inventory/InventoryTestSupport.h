@@ -24,6 +24,7 @@
 #include "storage/TSerialStruct.h"
 #include "storage/TStockCode.h"
 #include "storage/TextField.h"
+#include "tests/support/ProgressFaults.h"
 #include "tests/support/ScriptedRecordFileUi.h"
 #include "tests/support/TempDir.h"
 
@@ -54,35 +55,9 @@ class DataDir {
 
 using recordtest::ScriptedUi;
 
-// Cancels at the given progress step (1 = the first).
-inline std::function<int16_t()> cancelAtStep(int step) {
-    auto count = std::make_shared<int>(0);
-    return [count, step] { return int16_t(++*count >= step ? 1 : 0); };
-}
-
-// The descriptor through which this process has the file open, or -1.
-inline int openHandleOf(const std::string& path) {
-    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
-        std::error_code error;
-        const auto target = std::filesystem::read_symlink(entry.path(), error);
-        if (!error && target == path) return std::stoi(entry.path().filename().string());
-    }
-    return -1;
-}
-
-// A progress step that at the given step cancels or, with failWrite, leaves the handle that
-// has the file open able to read but not to write, as a failing disk would.
-inline std::function<int16_t()> stopAtStep(int step, bool failWrite, const std::string& path) {
-    auto count = std::make_shared<int>(0);
-    return [=] {
-        if (++*count != step) return int16_t(0);
-        if (!failWrite) return int16_t(1);
-        const int readOnly = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        ::dup2(readOnly, openHandleOf(path));
-        ::close(readOnly);
-        return int16_t(0);
-    };
-}
+using recordtest::cancelAtStep;
+using recordtest::openHandleOf;
+using recordtest::stopAtStep;
 
 template <class T>
 std::vector<T> readRecords(const std::string& path) {

@@ -459,13 +459,21 @@ TEST_F(WebServer, APageThatSendsButNeverReadsKeepsMemoryFlat) {
                       R"(,"type":"KeyDown","key":"F2"})");
     });
     const std::size_t before = heapInUse();
-    // Every other event changes the screen; between two screens the page is owed an ack.
-    for (int i = 0; i < kEvents; ++i) {
-        ASSERT_TRUE(display_->nextEvent(true));
+    // Every other event changes the screen; between two screens the page is owed an ack. A slow
+    // build may take long enough for the stalled page to be dropped: then no more events come.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+    for (int i = 0; i < kEvents && std::chrono::steady_clock::now() < deadline;) {
+        if (!display_->nextEvent(false)) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            continue;
+        }
         if (i % 2 == 0) ++source.n;
         display_->stateChanged();
         display_->poll();
+        ++i;
     }
+    beast::error_code closed;
+    page.ws.next_layer().shutdown(tcp::socket::shutdown_both, closed);
     sender.join();
     const std::size_t after = heapInUse();
     EXPECT_LT(after > before ? after - before : 0, 64u * 1024 * 1024);

@@ -26,21 +26,6 @@ constexpr int32_t kSize = 664;
 
 class CustFuncTest : public SalesTest {
   protected:
-    // Writes a live customer with its keys, as a finished New Customer leaves it.
-    int32_t addCustomer(const char* last, const char* first = "", const char* phone = "",
-                        const char* street = "") {
-        CustFunc cust(nullptr);
-        TCustomer& c = cust.record();
-        setFieldFull(c.lastName, last);
-        setFieldFull(c.firstName, first);
-        setFieldFull(c.phone, phone);
-        setFieldFull(c.shipStreet1, street);
-        EXPECT_GT(cust.file().open(FileServices::kReadWrite), 0);
-        c.number = cust.nextNumber();
-        EXPECT_GT(cust.file().append(kCustomerIndexes), 0);
-        cust.file().close();
-        return c.number;
-    }
     TCustomer stored(int32_t recordNumber) const {
         return storedRecord<TCustomer>("CUST.DAT", recordNumber);
     }

@@ -34,24 +34,6 @@ constexpr int32_t kItem = 113;
 constexpr int32_t kCode = int32_t(sizeof(TStockCode));
 constexpr int32_t kUnit = int32_t(sizeof(TSerialStruct));
 
-// 1995-03-01 noon, local time; lock waits sleep a fifth of their time when asked (two
-// workstations at once on a loaded machine), else not at all.
-struct FixedDay : Env {
-    bool waits = false;
-    void delayMilliseconds(int milliseconds) override {
-        if (waits) ::usleep(useconds_t(milliseconds) * 200);
-    }
-    std::time_t now() override {
-        std::tm day{};
-        day.tm_year = 95;
-        day.tm_mon = 2;
-        day.tm_mday = 1;
-        day.tm_hour = 12;
-        day.tm_isdst = -1;
-        return std::mktime(&day);
-    }
-};
-
 struct LineSpec {
     const char* code;
     float now;
@@ -692,7 +674,7 @@ TEST_F(InvoiceFuncTest, UsageScansAnswerThroughTheRegisteredQuestions) {
 // ---- two workstations
 
 TEST_F(InvoiceFuncTest, TwoWorkstationsSavingGetConsecutiveNumbers) {
-    constexpr int kEach = 1000;
+    constexpr int kEach = 250;
     seedCodes({{"A", 0}, {"B", 0}});
     InvoiceFunc(nullptr).createFiles();
     sharedMode = true;

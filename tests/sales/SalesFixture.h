@@ -6,11 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "sales/ARFunc.h"
+#include "sales/CustFunc.h"
 #include "services/RecordFileUiImpl.h"
 #include "storage/Env.h"
 #include "storage/FileServices.h"
@@ -20,6 +23,24 @@
 #include "storage/TextField.h"
 #include "tests/support/ScriptedProgram.h"
 #include "tests/support/StepDisplay.h"
+
+// 1995-03-01 noon, local time; lock waits sleep a fifth of their time when asked (two
+// workstations at once on a loaded machine), else not at all.
+struct FixedDay : Env {
+    bool waits = false;
+    void delayMilliseconds(int milliseconds) override {
+        if (waits) ::usleep(useconds_t(milliseconds) * 200);
+    }
+    std::time_t now() override {
+        std::tm day{};
+        day.tm_year = 95;
+        day.tm_mon = 2;
+        day.tm_mday = 1;
+        day.tm_hour = 12;
+        day.tm_isdst = -1;
+        return std::mktime(&day);
+    }
+};
 
 // Another workstation holding [start, start + length) of a data file until it lets go or goes.
 class OtherWorkstation {
@@ -78,6 +99,30 @@ class SalesTest : public ScriptedProgramTest {
         if (bytes.size() >= (std::size_t(recordNumber) + 1) * sizeof(T))
             std::memcpy(&record, bytes.data() + std::size_t(recordNumber) * sizeof(T), sizeof(T));
         return record;
+    }
+
+    // Plays steps from the main window after the opening dialog, then leaves the program.
+    int playCommand(std::vector<std::string> steps) {
+        std::vector<std::string> script = {"expect dialog 1124", "click 1"};
+        script.insert(script.end(), steps.begin(), steps.end());
+        script.push_back("key Alt+X");
+        return play(std::move(script));
+    }
+
+    // Writes a live customer with its keys, as a finished New Customer leaves it.
+    static int32_t addCustomer(const std::string& last, const std::string& first = "",
+                               const std::string& phone = "", const std::string& street = "") {
+        CustFunc cust(nullptr);
+        TCustomer& c = cust.record();
+        setFieldFull(c.lastName, last);
+        setFieldFull(c.firstName, first);
+        setFieldFull(c.phone, phone);
+        setFieldFull(c.shipStreet1, street);
+        EXPECT_GT(cust.file().open(FileServices::kReadWrite), 0);
+        c.number = cust.nextNumber();
+        EXPECT_GT(cust.file().append(kCustomerIndexes), 0);
+        cust.file().close();
+        return c.number;
     }
 
     // Posts one transaction to the ledger: its offset, or -1.

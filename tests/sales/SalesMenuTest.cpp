@@ -15,15 +15,7 @@
 namespace {
 
 // The customer and ledger commands chosen from menu 75 of the whole program.
-class SalesMenuTest : public SalesTest {
-  protected:
-    int playCommand(std::vector<std::string> steps) {
-        std::vector<std::string> script = {"expect dialog 1124", "click 1"};
-        script.insert(script.end(), steps.begin(), steps.end());
-        script.push_back("key Alt+X");
-        return play(std::move(script));
-    }
-};
+class SalesMenuTest : public SalesTest {};
 
 TEST_F(SalesMenuTest, NewThenEditCustomer) {
     EXPECT_EQ(

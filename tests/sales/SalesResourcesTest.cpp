@@ -20,4 +20,9 @@ TEST(SalesResources, EveryTemplateControlAndTopicTheInvoiceDialogsUseExists) {
     EXPECT_EQ(findMissingResources(resources, kInvoiceResourceUses), std::vector<std::string>{});
 }
 
+TEST(SalesResources, EveryTemplateControlAndTopicTheOrderDialogsUseExists) {
+    const ResourceSet resources = programResources();
+    EXPECT_EQ(findMissingResources(resources, kOrderResourceUses), std::vector<std::string>{});
+}
+
 }  // namespace

@@ -11,9 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "sales/CustomerUsage.h"
 #include "service/SOFunc.h"
+#include "service/ServiceReferences.h"
 #include "storage/FileServices.h"
 #include "storage/KeyIndex.h"
+#include "storage/Pools.h"
 #include "storage/RecordFileUi.h"
 #include "storage/SummaryItems.h"
 #include "tests/service/ServiceFixture.h"
@@ -131,6 +134,33 @@ TEST_F(SOMaintenanceTest, UsageOfStockCodesAndCustomers) {
     EXPECT_EQ(1, so.stockCodeHasSOs("Z"));
     unopenable("SOINFO.DAT");
     EXPECT_EQ(1, so.customerHasSOs(99));
+}
+
+// What the customer maintenance hears from the service orders: a file that cannot be read
+// is "not checked", never "unused" nor "on a service order".
+TEST_F(SOMaintenanceTest, CustomerMaintenanceAnswers) {
+    twoSOs();
+    registerServiceAnswers();
+    using custusage::Holder;
+    EXPECT_EQ(custusage::kReferred, custusage::refersTo(Holder::serviceOrders, nullptr, 6));
+    EXPECT_EQ(custusage::kNotReferred, custusage::refersTo(Holder::serviceOrders, nullptr, 7));
+    SummaryCustCollection batch(10, 10, 154, 0);
+    for (int32_t n : {5, 7}) {
+        TCustSummaryItem* c = allocCustSummaryItem();
+        *c = TCustSummaryItem{};
+        c->number = n;
+        batch.insert(c);
+    }
+    EXPECT_EQ(1, custusage::scan(Holder::serviceOrders, nullptr, batch));
+    ASSERT_EQ(1u, batch.count());
+    EXPECT_EQ(7, (*batch.at(0))->number);
+    EXPECT_EQ(1, custusage::change(Holder::serviceOrders, nullptr, 6, 8));
+    EXPECT_EQ(8, recordAt<TSOHeader>("SOINFO.DAT", 1180).customerNumber);
+
+    unopenable("SOINFO.DAT");
+    EXPECT_EQ(custusage::kNotChecked, custusage::refersTo(Holder::serviceOrders, nullptr, 8));
+    EXPECT_EQ(-1, custusage::change(Holder::serviceOrders, nullptr, 8, 9));
+    custusage::clear();
 }
 
 TEST_F(SOMaintenanceTest, ScansOfEmptyIndexesAndListsThatEmpty) {

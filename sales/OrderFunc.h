@@ -1,0 +1,129 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "sales/InvoiceFunc.h"
+#include "storage/KeyIndex.h"
+#include "storage/RecordFile.h"
+#include "storage/TOrder.h"
+
+class Control;
+class Window;
+
+// ORDER.DAT with ORDER.IDX (every order neither voided nor purged) and ORDEROUT.IDX (the open
+// ones); OE_ITEMS.DAT with OE_ITEMS.IDX (one entry per live item under its order's number).
+extern const RecordFileSpec<TOrderHeader> kOrderFile;
+extern const IndexSpec<TOrderHeader> kOrderIndex;
+extern const IndexSpec<TOrderHeader> kOutstandingIndex;
+extern const RecordFileSpec<TOrderItem> kOrderItemFile;
+extern const IndexSpec<TOrderItem> kOrderItemIndex;
+
+// The customer orders: their files, keys, numbering and lines. The invoice operations of the same
+// names are hidden: InvoiceFunc:: names the invoice's. Made for one command and deleted after it.
+class OrderFunc : public InvoiceFunc {
+  public:
+    explicit OrderFunc(Window* owner);
+    ~OrderFunc();
+
+    TOrderHeader& header() { return headerFile_.record(); }
+    TOrderItem& item() { return itemFile_.record(); }
+
+    // File layer, as the invoice's: the opens give the handle or -1 after Cancel.
+    void clearHeader();
+    void clearItem();
+    int openHeaderFile(int16_t mode);
+    int openItemFile(int16_t mode);
+    void closeHeaderFile();
+    void closeItemFile();
+    int16_t createFiles();
+    int16_t readHeader(int handle, int32_t offset);
+    int16_t readItem(int handle, int32_t offset);
+    // Offset 0 appends. The offset written, or -1.
+    int32_t writeHeader(int handle, int32_t offset);
+    int32_t writeItem(int handle, int32_t offset);
+    RecordLock lockHeader(int handle, int32_t offset);
+
+    int16_t openIndexes();
+    int16_t closeIndexes();
+    int16_t openOutstandingIndex();
+    int16_t closeOutstandingIndex();
+    int16_t addHeaderKey(int32_t number, int32_t offset);
+    int16_t removeHeaderKey(int32_t number, int32_t offset);
+    int16_t addOutstandingKey(int32_t number, int32_t offset);
+    int16_t removeOutstandingKey(int32_t number);
+    int16_t addItemKey(int32_t number, int32_t offset);
+    int16_t removeItemKey(int32_t number, int32_t offset);
+
+    // The greater of the last ORDER.IDX number and the last record's number, + 1; 1 on an empty
+    // file; -1 when the index lock was not had. ORDER.IDX must be open.
+    int32_t nextNumber();
+    // The header's offset, -1 when the number has no entry (or only the number-sequence
+    // placeholder). ORDER.IDX must be open.
+    int32_t findOrder(int32_t number);
+
+    void fillItem(const TLineItem& line);
+    void loadItem(TLineItem& line);
+    // Adds the order's live items as lines: 1 (also for none), -1 when COUNT.DAT cannot be
+    // opened.
+    int16_t loadItems(int handle, int32_t number);
+    // Every line as an item, then the header's completed byte. 1, or 0 when some item could not
+    // be written (the others were).
+    int16_t writeItems(int handle);
+    // Each line's commitment to its code's allocated quantity brought to ordered - shipped
+    // before (0 when removed, or for every line when voiding). 1, 0 some line not posted, -1
+    // COUNT.DAT not opened.
+    int16_t postInventory(int16_t voiding);
+    int16_t hasAlternateAddress() const;
+
+    // Saves the header buffer and the lines as a new order under the append lock: date, number,
+    // header, keys, items, commitments, then the order transaction. A lock not had asks Retry or
+    // Cancel. 1 saved, -1 nothing written.
+    int16_t saveNewOrder();
+
+    // Takes out of the list every code an indexed order item holds: 1, or -1 (the list
+    // unchanged) when OE_ITEMS.DAT cannot be opened.
+    int16_t scanStockCodes(CDSummaryDCollection& codes);
+
+    // Commands 128, 131 and 213.
+    void newOrder();
+    void editOrder();
+    void voidOrder();
+    // Every line: nothing ordered, removed.
+    void voidLines();
+
+    // The number typed (or chosen after "?"), -1 on Cancel. ORDER.IDX must be open.
+    int32_t askOrderNumber(int16_t mode);
+    // The orders of a date range in a list: the number chosen, or -1.
+    int32_t selectOrder();
+    // The list lines of the orders dated from begin to end (YYYYMMDD), walked by number up to
+    // the first one dated after the range. 1, or -1 when ORDER.DAT cannot be opened.
+    int16_t listOrders(const std::string& begin, const std::string& end,
+                       std::vector<std::string>& texts);
+
+    // The order dialogs' steps. enterOrderInfo: 1 after OK, -1 after Cancel.
+    int16_t enterOrderInfo();
+    void computeOrderTotals();
+    static void formatLine(const TLineItem& line, std::string& text);
+    void insertListLine(Control& list, int index, const TLineItem& line);
+    // Insert (91), Delete (92) or Edit (90) on the list's selection, then the buttons' states
+    // and the totals; the focus goes back to the list.
+    void lineButton(int16_t id, Control& list, Control& editButton, Control& deleteButton,
+                    Window& dialog);
+    int16_t insertLine(Control& list);
+    int16_t editSelectedLine(int index, Control& list);
+    int16_t deleteLine(int index, Control& list);
+    // The item dialog on the line; the list's selected entry takes its new text. 1 or -1.
+    int16_t editLine(Window* owner, TLineItem& line, Control& list);
+
+  private:
+    // The header's offset of an order asked for in the mode, -1 after Cancel.
+    int32_t findAskedOrder(int16_t mode);
+    int16_t confirmVoidOf(const TOrderHeader& h);
+
+    RecordFile<TOrderHeader> headerFile_;
+    RecordFile<TOrderItem> itemFile_;
+    std::optional<KeyIndex> orderIndex_, outstandingIndex_, itemIndex_;
+};
