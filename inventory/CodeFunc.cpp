@@ -215,20 +215,22 @@ int16_t CodeFunc::moveToRMA(std::string_view code, float quantity, int handle) {
     });
 }
 
-int16_t CodeFunc::updatePricing(LIDCollection& lines) {
+int16_t CodeFunc::updatePricing(LIDCollection& lines, std::vector<std::string>* notWritten) {
     const int handle = openDataFile(FileServices::kReadWrite);
     if (handle <= 0) return -1;
     openIndex();
     for (uint16_t i = 0; i < lines.count(); ++i) {
         const TLineItem& line = **lines.at(i);
-        rewriteRecord(handle, fieldText(line.code), OnLockFailure::skip, [&](TStockCode& record) {
-            record.listPrice = line.prices[0];
-            record.salePrice = line.prices[1];
-            record.discount1 = line.prices[2];
-            record.discount2 = line.prices[3];
-            record.discount3 = line.prices[4];
-            return true;
-        });
+        const int16_t written = rewriteRecord(handle, fieldText(line.code), OnLockFailure::skip,
+                                              [&](TStockCode& record) {
+                                                  record.listPrice = line.prices[0];
+                                                  record.salePrice = line.prices[1];
+                                                  record.discount1 = line.prices[2];
+                                                  record.discount2 = line.prices[3];
+                                                  record.discount3 = line.prices[4];
+                                                  return true;
+                                              });
+        if (written != 1 && notWritten) notWritten->emplace_back(fieldText(line.code));
     }
     closeIndex();
     closeDataFile();

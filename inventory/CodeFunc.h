@@ -94,8 +94,9 @@ class CodeFunc : public SerialFunc {
                                   int handle);
     int16_t moveToRMA(std::string_view code, float quantity, int handle);
     // The five price levels of each line into its code's record; a line whose record lock is
-    // not had is skipped. 1, or -1 when COUNT.DAT cannot be opened.
-    int16_t updatePricing(LIDCollection& lines);
+    // not had is skipped (its code added to notWritten when given). 1, or -1 when COUNT.DAT
+    // cannot be opened.
+    int16_t updatePricing(LIDCollection& lines, std::vector<std::string>* notWritten = nullptr);
     // The code's serialized byte; 0 when the file cannot be opened or the code has no entry.
     int16_t isSerialized(std::string_view code);
     // Copies the record buffer into a document line; the line's document fields stay.

@@ -112,6 +112,38 @@
 #define HELP_PO_ENTRY 5105
 #define HELP_SELECT_PO 5108
 
+// Purchase-order receiving and price modification dialogs.
+#define DLG_PO_RECEIVING 1018
+#define DLG_PO_RECEIVE_ITEM 1019
+#define DLG_PO_RECEIVE_SERIAL 1020
+#define DLG_PO_DIRECT_RECEIVING 1027
+#define DLG_PRICING_ADJ 1116
+#define DLG_PRICING 1117
+#define ID_RECEIVING_VENDOR 101
+#define ID_RECEIVING_LIST 102
+#define ID_RECEIVING_ALL 10
+#define ID_RECEIVING_RECEIVE 90
+#define ID_RECEIVING_INSERT 91
+#define ID_RECEIVING_DELETE 92
+#define ID_RECEIVING_OK 94
+#define ID_RECEIVE_ITEM_CODE 101
+#define ID_RECEIVE_ITEM_MANUFACTURER 102
+#define ID_RECEIVE_ITEM_MODEL 103
+#define ID_RECEIVE_ITEM_BEFORE 104
+#define ID_RECEIVE_ITEM_QUANTITY 105
+#define ID_RECEIVE_ITEM_COST 106
+#define ID_PRICING_LIST 101
+#define ID_PRICING_EDIT 90
+#define ID_PRICING_ADJ_CODE 101
+#define ID_PRICING_ADJ_NEW_COST 102
+#define ID_PRICING_ADJ_CURRENT_COST 136
+#define ID_PRICING_ADJ_ACCEPT 16
+#define HELP_PO_RECEIVING 5048
+#define HELP_PO_RECEIVE_ITEM 5045
+#define HELP_PO_RECEIVE_SERIAL 5044
+#define HELP_PO_DIRECT_RECEIVING 5039
+#define HELP_PRICING 5123
+
 // The vendor and purchase-order resources inventory relies on.
 inline constexpr ResourceUse kVendorResourceUses[] = {
     {ResourceKind::Dialog, DLG_VENDOR_ENTRY, "VendorEntryDlg"},
@@ -133,6 +165,21 @@ inline constexpr ResourceUse kVendorResourceUses[] = {
     {ResourceKind::Control, ID_PO_ITEM_COST, "POCreateItemDlg", DLG_PO_ITEM},
     {ResourceKind::Control, ID_PO_ENTRY_TEXT, "POEntryDlg", DLG_PO_ENTRY},
     {ResourceKind::Control, ID_SELECT_PO_LIST, "SelectOutstandingPODlg", DLG_SELECT_PO},
+    {ResourceKind::Dialog, DLG_PO_RECEIVING, "POReceivingDlg"},
+    {ResourceKind::Dialog, DLG_PO_RECEIVE_ITEM, "POReceiveNSerialDlg"},
+    {ResourceKind::Dialog, DLG_PO_RECEIVE_SERIAL, "POReceiveSerialDlg"},
+    {ResourceKind::Dialog, DLG_PO_DIRECT_RECEIVING, "POReceivingDlg"},
+    {ResourceKind::Dialog, DLG_PRICING, "PricingDlg"},
+    {ResourceKind::Dialog, DLG_PRICING_ADJ, "PricingAdjDlg"},
+    {ResourceKind::HelpTopic, HELP_PO_RECEIVING, "POReceivingDlg"},
+    {ResourceKind::HelpTopic, HELP_PO_RECEIVE_ITEM, "POReceiveNSerialDlg"},
+    {ResourceKind::HelpTopic, HELP_PO_RECEIVE_SERIAL, "POReceiveSerialDlg"},
+    {ResourceKind::HelpTopic, HELP_PO_DIRECT_RECEIVING, "POReceivingDlg"},
+    {ResourceKind::HelpTopic, HELP_PRICING, "PricingDlg"},
+    {ResourceKind::Control, ID_RECEIVING_LIST, "POReceivingDlg", DLG_PO_RECEIVING},
+    {ResourceKind::Control, ID_RECEIVING_LIST, "POReceivingDlg", DLG_PO_DIRECT_RECEIVING},
+    {ResourceKind::Control, ID_RECEIVE_ITEM_QUANTITY, "POReceiveNSerialDlg", DLG_PO_RECEIVE_ITEM},
+    {ResourceKind::Control, ID_RECEIVE_ITEM_COST, "POReceiveSerialDlg", DLG_PO_RECEIVE_SERIAL},
 };
 
 // Column headings of the inventory reports (string table).

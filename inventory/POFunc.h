@@ -23,6 +23,9 @@ class POFunc : public VendorFunc {
     static const IndexSpec<TPOHeader> kHeaderIndexes[2];  // POINFO.IDX, PO_OUT.IDX
     static const IndexSpec<TPOItem> kItemIndexes[1];      // POITEM.IDX
 
+    // The ordered quantity of a direct-receiving line: never completed.
+    static constexpr float kDirectReceivingMarker = -1.0f;
+
     // Modes of postToStock.
     enum PostMode { kEntry = 0, kReceiving = 1, kDirectReceiving = 2 };
 
@@ -91,6 +94,27 @@ class POFunc : public VendorFunc {
     void editPO();
     void voidPO();
     void reprintPO();
+    // Commands 123 and 124.
+    void receivePO();
+    void directReceiving();
+
+    // Receiving lines. receiveItem: the line at index received through its dialog (owned by
+    // dialog): 1, or -1 when there is no such line or it is already complete. receiveAll: every
+    // open line that is not serialized gets what is still due. addReceivedLine: a code chosen as
+    // a new direct-receiving line, received at once: its position, or -1 (none chosen, or the
+    // code already listed).
+    int16_t receiveItem(Window* dialog, int index);
+    int16_t receiveAll();
+    int addReceivedLine(Window* dialog);
+    std::string formatReceivingLine(const TLineItem& line) const;
+    // Yes/No under "Confirmation": 1 on Yes, else 0.
+    int16_t askQuestion(const char* question);
+    // 1 on Yes, -1 otherwise.
+    int16_t askPrintReceivedList();
+    // The lines received now on the output.
+    int16_t printReceivingList(zAbstractPrinterDisplay& output);
+    // The prices of the received lines whose cost changed: 1 when the user confirmed, else -1.
+    int16_t modifyPrices();
 
     // The PO number entry of the kind (1 edit, 2 void, 3 select): the number entered (0 when
     // it is no number from 1 to 99,999,999), the one picked after "?", or -1 on Cancel.
@@ -138,6 +162,9 @@ class POFunc : public VendorFunc {
     int16_t postLines(int countHandle, int mode);
     // Writes item() as a new item under the end-of-file lock and keys it: its offset, or -1.
     int32_t appendItem();
+    // The three questions after a posted receiving.
+    void followUps();
+    void reportNothingReceived();
 
     RecordFile<TPOHeader> headers_{kHeaderFile};
     RecordFile<TPOItem> items_{kItemFile};

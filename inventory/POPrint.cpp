@@ -6,6 +6,7 @@
 #include "inventory/ReportText.h"
 #include "services/zAbstractPrinterDisplay.h"
 #include "storage/FileServices.h"
+#include "storage/RecordFileUi.h"
 #include "storage/TConfig.h"
 #include "storage/TLineItem.h"
 #include "storage/TextField.h"
@@ -17,6 +18,7 @@ constexpr int16_t kPageLength = 72;
 constexpr int16_t kWidth = 132;
 constexpr int16_t kNotesWidth = 60;
 constexpr int16_t kNotesColumn = 36;
+constexpr int16_t kListPageEnd = 73;
 
 // Layout variable numbers of the purchase order.
 enum Variable {
@@ -101,8 +103,38 @@ void POFunc::setPOVariables() {
     layout_.setLong(kPONumber, header().poNumber);
 }
 
-int16_t POFunc::printPOPageHeader(zAbstractPrinterDisplay& output, int16_t page, int) {
+namespace {
+
+// Rows 0 and 1 of both headings: the company and today, the title and the PO number.
+void printTitleRows(zAbstractPrinterDisplay& output, const char* title, const std::string& po) {
+    output.printLine(0, text(configRecord->companyName).c_str(), 4);
+    output.printLine(0, today().c_str(), 2);
+    output.printLine(1, title, 4);
+    output.printLine(1, po.c_str(), 2);
+}
+
+// The column heading between two rules from row; the first free row below it.
+int16_t printColumnHeading(zAbstractPrinterDisplay& output, int16_t row, const char* heading) {
+    const std::string rule(kWidth, '-');
+    output.printAt(0, row, rule.c_str());
+    output.printAt(0, int16_t(row + 1), heading);
+    output.printAt(0, int16_t(row + 2), rule.c_str());
+    return int16_t(row + 3);
+}
+
+}  // namespace
+
+int16_t POFunc::printPOPageHeader(zAbstractPrinterDisplay& output, int16_t page, int kind) {
     if (page > 1) output.newPage();
+    if (kind == 1) {
+        printTitleRows(output, "Receiving Report",
+                       reportText("P.O. #: %ld", long(header().poNumber)));
+        output.printAt(0, 3, reportText("Page: %d", page).c_str());
+        return printColumnHeading(output, 4,
+                                  "Stock code      Description                    Manufacturer    "
+                                  "              Location          Ordered     Prior     Rec'd  "
+                                  "    Cost");
+    }
     const TVendor& v = record();
     const TPOHeader& h = header();
     const std::string created = displayDate(text(h.dateCreated).c_str());
@@ -117,10 +149,7 @@ int16_t POFunc::printPOPageHeader(zAbstractPrinterDisplay& output, int16_t page,
     layout_.setInt(kPage, page);
     if (layout_.layoutState == 1) return layout_.printHeaderLines(0);
 
-    output.printLine(0, text(configRecord->companyName).c_str(), 4);
-    output.printLine(0, today().c_str(), 2);
-    output.printLine(1, "Purchase Order", 4);
-    output.printLine(1, reportText("P.O. #: %10ld", long(h.poNumber)).c_str(), 2);
+    printTitleRows(output, "Purchase Order", reportText("P.O. #: %10ld", long(h.poNumber)));
     output.printAt(0, 2, reportText("Vendor Code: %s", text(v.code).c_str()).c_str());
     output.printLine(2, reportText("Creation Date: %s", created.c_str()).c_str(), 2);
     output.printAt(0, 3, reportText("Vendor Name: %s", text(v.name).c_str()).c_str());
@@ -143,13 +172,10 @@ int16_t POFunc::printPOPageHeader(zAbstractPrinterDisplay& output, int16_t page,
         89, 8, cityLine("%s, %s %s", text(v.shipCity), text(v.shipState), text(v.shipZip)).c_str());
     output.printAt(0, 10, reportText("Page: %d", page).c_str());
     output.printAt(105, 10, reportText("Reference: %s", text(h.reference).c_str()).c_str());
-    const std::string rule(kWidth, '-');
-    output.printAt(0, 11, rule.c_str());
-    output.printAt(0, 12,
-                   "Stock Code        Description            Manufacturer           Model     "
-                   "                   Quantity          Cost         Extended");
-    output.printAt(0, 13, rule.c_str());
-    return 14;
+    return printColumnHeading(output, 11,
+                              "Stock Code        Description            Manufacturer           "
+                              "Model                        Quantity          Cost         "
+                              "Extended");
 }
 
 int16_t POFunc::printPO(zAbstractPrinterDisplay& output) {
@@ -206,6 +232,43 @@ int16_t POFunc::printPO(zAbstractPrinterDisplay& output) {
             layout_.pageLength)
             notesRow = printPOPageHeader(output, ++page, 0);
         printWrapped(notes.c_str(), kNotesWidth, &output, kNotesColumn, notesRow);
+    }
+    output.newPage();
+    return 1;
+}
+
+int16_t POFunc::printReceivingList(zAbstractPrinterDisplay& output) {
+    // The receiving list never uses the user's PO layout.
+    layout_.layoutState = 0;
+    const auto progress = recordFileUi().openProgress("Printing Report");
+    output.setCompressedFont();
+    int16_t page = 1;
+    int16_t row = printPOPageHeader(output, page, 1);
+    const auto advance = [&] {
+        if (++row >= kListPageEnd) row = printPOPageHeader(output, ++page, 1);
+    };
+    for (uint16_t n = 0; n < lines_.count(); ++n) {
+        // Cancel ends the list after the line being printed.
+        if (progress->checkCancel() == 1) break;
+        const TLineItem& line = **lines_.at(n);
+        if (line.now <= 0) continue;
+        output.printAt(0, row,
+                       reportText("%-15.15s %-30.30s %-29.29s %-15.15s %9.2f %9.2f %9.2f %9.2f",
+                                  text(line.code).c_str(), text(line.description).c_str(),
+                                  text(line.manufacturer).c_str(), text(line.location).c_str(),
+                                  double(line.ordered), double(line.before), double(line.now),
+                                  double(line.cost))
+                           .c_str());
+        advance();
+        if (line.serialized != 1 || !line.serials) continue;
+        for (uint16_t u = 0; u < line.serials->count(); ++u) {
+            const TSerialStruct& unit = **line.serials->at(u);
+            output.printAt(0, row,
+                           reportText("%12c%10s        %10ld", ' ', text(unit.serialNumber).c_str(),
+                                      long(unit.stockNumber))
+                               .c_str());
+            advance();
+        }
     }
     output.newPage();
     return 1;
