@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/SOBenchFiles.h"
 #include "service/SOFunc.h"
 #include "storage/KeyIndex.h"
 #include "storage/SOJobStructure.h"
@@ -21,52 +22,6 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-template <class T>
-void writeFile(const std::filesystem::path& path, const std::vector<T>& records) {
-    FILE* f = std::fopen(path.c_str(), "wb");
-    std::fwrite(static_cast<const void*>(records.data()), sizeof(T), records.size(), f);
-    std::fclose(f);
-}
-
-template <class T>
-void putVersion(T& header) {
-    const float version = 4.0f;
-    std::memcpy(static_cast<void*>(&header), &version, sizeof version);
-}
-
-// Two jobs per SO; three parts on the first job, two on the second.
-void writeSOs(const std::filesystem::path& dir, int count) {
-    std::vector<TSOHeader> headers(std::size_t(count) + 1, TSOHeader{});
-    std::vector<SOJobStructure> jobs(std::size_t(count) * 2 + 1);
-    std::vector<TSOItem> items(std::size_t(count) * 5 + 1, TSOItem{});
-    putVersion(headers[0]);
-    putVersion(jobs[0]);
-    putVersion(items[0]);
-    for (int n = 1; n <= count; ++n) {
-        TSOHeader& h = headers[std::size_t(n)];
-        h.soNumber = n;
-        h.customerNumber = n % 700;
-        h.status = n % 4 == 0 ? 0 : 1;
-        for (int j = 0; j < 2; ++j) {
-            SOJobStructure& job = jobs[std::size_t((n - 1) * 2 + j + 1)];
-            job.soNumber = n;
-            job.jobNumber = int16_t(j);
-        }
-        for (int p = 0; p < 5; ++p) {
-            TSOItem& item = items[std::size_t((n - 1) * 5 + p + 1)];
-            item.soNumber = n;
-            item.jobNumber = int16_t(p < 3 ? 0 : 1);
-            char code[16];
-            std::snprintf(code, sizeof code, "C%04d", (n + p) % 900);
-            setFieldText(item.stockCode, code);
-            item.quantity = 1;
-        }
-    }
-    writeFile(dir / "SOINFO.DAT", headers);
-    writeFile(dir / "SOJOB.DAT", jobs);
-    writeFile(dir / "SOITEMS.DAT", items);
-}
 
 void dropEveryTenthKey(const char* file, int16_t duplicates) {
     KeyIndex index(file, duplicates);
@@ -94,7 +49,14 @@ int main(int argc, char** argv) {
     }
     const std::filesystem::path dir = pattern;
     setFieldText(pathRecord->dataDirectory, dir.string());
-    writeSOs(dir, count);
+    // One SO in four open.
+    bench::writeSOs(
+        dir, count,
+        [](TSOHeader& h, int n) {
+            h.customerNumber = n % 700;
+            h.status = n % 4 == 0 ? 0 : 1;
+        },
+        [](TSOItem&, int) {});
 
     SOFunc(nullptr).verifyIndexes();  // builds the indexes
     dropEveryTenthKey("SOINFO.IDX", KeyIndex::kUniqueKeys);

@@ -121,6 +121,10 @@ class SOFunc : public CodeFunc {
     int16_t customerHasSOs(int32_t number);
     // Adds the parts of the open SOs to their codes' quantities.
     int16_t validateAllocations(CDSummaryDCollection& codes);
+    // The item of the line's code, made with the code alone and inserted in order when codes
+    // has none (added then tells so).
+    static TCodeSummaryItem& codeItem(CDSummaryDCollection& codes, const TLineItem& line,
+                                      bool& added);
 
     // Totals. computeTotals sets the header's subtotal, tax and GST from the jobs, the charges,
     // the rates and the labour flags; computeJobTotals a job's parts price, cost and bases from

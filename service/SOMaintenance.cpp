@@ -149,6 +149,21 @@ int16_t SOFunc::renameStockCode(std::string_view oldCode, std::string_view newCo
     return result;
 }
 
+TCodeSummaryItem& SOFunc::codeItem(CDSummaryDCollection& codes, const TLineItem& line,
+                                   bool& added) {
+    auto* key = new TCodeSummaryItem{};
+    setFieldText(key->code, fieldText(line.code));
+    bool equal = false;
+    const uint16_t at = codes.search(key, equal);
+    added = !equal;
+    if (equal) {
+        delete key;
+    } else {
+        codes.atInsert(key, at);
+    }
+    return **codes.at(at);
+}
+
 int16_t SOFunc::validateAllocations(CDSummaryDCollection& codes) {
     const int jobHandle = openJobFile(FileServices::kRead);
     if (jobHandle <= 0) return -1;
@@ -171,16 +186,8 @@ int16_t SOFunc::validateAllocations(CDSummaryDCollection& codes) {
                 LIDCollection* parts = (*jobs_->at(j))->parts();
                 for (uint16_t p = 0; parts && p < parts->count(); ++p) {
                     const TLineItem& line = **parts->at(p);
-                    auto* key = new TCodeSummaryItem{};
-                    setFieldText(key->code, fieldText(line.code));
-                    bool equal = false;
-                    const uint16_t at = codes.search(key, equal);
-                    if (equal) {
-                        delete key;
-                    } else {
-                        codes.atInsert(key, at);
-                    }
-                    (*codes.at(at))->quantity += line.now;
+                    bool added = false;
+                    codeItem(codes, line, added).quantity += line.now;
                 }
             }
         }

@@ -108,3 +108,8 @@ inline constexpr ResourceUse kServiceDialogUses[] = {
     {ResourceKind::HelpTopic, HELP_SO_DEPOSIT, "SODepositDlg"},
     {ResourceKind::HelpTopic, HELP_SO_PAID, "SOPaidDlg"},
 };
+
+// Column headings of the service-order reports.
+#define STR_HEADING_SO_SALES 6010
+#define STR_HEADING_WARRANTY_JOBS 6011
+#define STR_HEADING_OPEN_SOS 6012

@@ -28,12 +28,13 @@ class FixedDay : public Env {
     void delayMilliseconds(int) override {}
 };
 
-// Compares text with tests/inventory/golden/NAME; with KV_UPDATE_GOLDEN=1 in the environment
-// it writes the file first (after a meant change).
-inline void expectGolden(const char* name, const std::string& text) {
+// Compares text with FOLDER/NAME (tests/inventory/golden by default); with KV_UPDATE_GOLDEN=1
+// in the environment it writes the file first (after a meant change).
+inline void expectGolden(const char* name, const std::string& text,
+                         const char* folder = "tests/inventory/golden") {
     const char* source = std::getenv("KV_SOURCE_DIR");
     const std::string path =
-        (std::filesystem::path(source ? source : ".") / "tests/inventory/golden" / name).string();
+        (std::filesystem::path(source ? source : ".") / folder / name).string();
     if (std::getenv("KV_UPDATE_GOLDEN") != nullptr) std::ofstream(path) << text;
     EXPECT_EQ(readReportFile(path), text);
 }
