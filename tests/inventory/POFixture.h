@@ -9,9 +9,9 @@
 #include "services/RecordFileUiImpl.h"
 #include "storage/Env.h"
 #include "storage/TLineItem.h"
-#include "tests/inventory/GoldenSupport.h"
 #include "tests/inventory/InventoryTestSupport.h"
 #include "tests/inventory/POTestSupport.h"
+#include "tests/support/GoldenSupport.h"
 #include "tests/support/ScriptedProgram.h"
 
 namespace invtest {

@@ -21,8 +21,8 @@
 #include "storage/Env.h"
 #include "storage/TLineItem.h"
 #include "tests/inventory/CodeFixture.h"
-#include "tests/inventory/GoldenSupport.h"
 #include "tests/inventory/POTestSupport.h"
+#include "tests/support/GoldenSupport.h"
 #include "tests/support/ScriptedProgram.h"
 
 using namespace invtest;

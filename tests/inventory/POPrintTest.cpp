@@ -14,8 +14,8 @@
 #include "services/zAbstractPrinterDisplay.h"
 #include "storage/Env.h"
 #include "storage/TLineItem.h"
-#include "tests/inventory/GoldenSupport.h"
 #include "tests/inventory/InventoryTestSupport.h"
+#include "tests/support/GoldenSupport.h"
 #include "tests/support/ScriptedProgram.h"
 
 using namespace invtest;

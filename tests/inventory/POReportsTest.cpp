@@ -11,8 +11,8 @@
 #include "services/zAbstractPrinterDisplay.h"
 #include "storage/Env.h"
 #include "tests/inventory/CodeFixture.h"
-#include "tests/inventory/GoldenSupport.h"
 #include "tests/inventory/POTestSupport.h"
+#include "tests/support/GoldenSupport.h"
 
 using namespace invtest;
 

@@ -13,8 +13,8 @@
 #include "inventory/VendorReports.h"
 #include "services/zAbstractPrinterDisplay.h"
 #include "storage/Env.h"
-#include "tests/inventory/GoldenSupport.h"
 #include "tests/inventory/InventoryTestSupport.h"
+#include "tests/support/GoldenSupport.h"
 
 using namespace invtest;
 

@@ -13,8 +13,8 @@
 #include "service/ServiceResources.h"
 #include "services/zAbstractPrinterDisplay.h"
 #include "storage/TCustomer.h"
-#include "tests/inventory/GoldenSupport.h"
 #include "tests/service/ServiceFixture.h"
+#include "tests/support/GoldenSupport.h"
 #include "tests/support/ReportFiles.h"
 
 #include <cstdlib>
