@@ -284,7 +284,7 @@ int16_t InvoiceFunc::scanCustomers(SummaryCustCollection& customers) {
              at = numberIndex_->next(entry)) {
             progress->checkCancel();
             if (!isInvoiceEntry(entry) || readHeader(handle, entry.offset) != 1) continue;
-            takeOutMatch(customers, header().customerNumber,
+            takeOutMatch(customers, int32_t(header().customerNumber),
                          [](const TCustSummaryItem& c) { return c.number; });
         }
     }

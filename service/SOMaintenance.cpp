@@ -151,16 +151,12 @@ int16_t SOFunc::renameStockCode(std::string_view oldCode, std::string_view newCo
 
 TCodeSummaryItem& SOFunc::codeItem(CDSummaryDCollection& codes, const TLineItem& line,
                                    bool& added) {
-    auto* key = new TCodeSummaryItem{};
+    auto key = takeCodeSummaryItem();
     setFieldText(key->code, fieldText(line.code));
     bool equal = false;
-    const uint16_t at = codes.search(key, equal);
+    const uint16_t at = codes.search(key.get(), equal);
     added = !equal;
-    if (equal) {
-        delete key;
-    } else {
-        codes.atInsert(key, at);
-    }
+    if (!equal) codes.atInsert(key.release(), at);
     return **codes.at(at);
 }
 

@@ -85,9 +85,9 @@ class SOMaintenanceTest : public ServiceTest {
         std::initializer_list<const char*> codes) {
         auto list = std::make_unique<SummaryCodeCollection>(10, 10, 0, 0);
         for (const char* code : codes) {
-            auto* item = new TCodeSummaryItem{};
+            auto item = takeCodeSummaryItem();
             setFieldText(item->code, code);
-            list->insert(item);
+            list->insert(item.release());
         }
         return list;
     }
@@ -120,9 +120,9 @@ TEST_F(SOMaintenanceTest, UsageOfStockCodesAndCustomers) {
 
     SummaryCustCollection customers(10, 10, 154, 0);
     for (int32_t n : {-5, 5, 7, 8}) {
-        auto* c = new TCustSummaryItem{};
+        auto c = takeCustSummaryItem();
         c->number = n;
-        customers.insert(c);
+        customers.insert(c.release());
     }
     EXPECT_EQ(1, so.scanCustomers(customers));
     ASSERT_EQ(2u, customers.count());
