@@ -172,7 +172,7 @@ class InvoiceFunc : public CodeFunc {
     // The stock code's price of the pricing level (1-3 discount, 4 list, any other sale).
     static float levelPrice(const TLineItem& line, int16_t pricingLevel);
     // A new line's unit price: the level's price less the discount; a return's is the unit
-    // price of the original item, whose discount was taken when it was sold.
+    // price the item was sold at on the returned invoice, its discount already taken then.
     float startingUnitPrice(const TLineItem& line);
     // The balance of the tenders, in cents, offered as change returned when below 0.
     void settleBalance();

@@ -195,7 +195,7 @@ TEST_F(SerialEntryTest, ASaleTakesOnlyUnitsInStock) {
     EXPECT_EQ(2, (*units.at(1))->stockNumber);  // a copy of the record
 }
 
-// A return takes only units on the original invoice; Delete there only stars, and restores.
+// A return takes only units sold on the invoice returned against; Delete only stars, restores.
 TEST_F(SerialEntryTest, AReturnTakesUnitsOfTheOriginalInvoice) {
     writeUnits({unit("TV", "R1", 1, 77), unit("TV", "R2", 2, 78)});
     process(
