@@ -214,6 +214,10 @@ TEST_F(OrderMaintenanceTest, SequenceRefusesLowAndNineDigitNumbersThenVerifyDrop
 TEST_F(OrderMaintenanceTest, VerifyMendsItemEntriesAndKeepsThoseOfPurgedItems) {
     save(1, {{"A", 1}, {"B", 1}});  // items 1, 2
     save(1, {{"C", 1}});            // item 3
+    save(1, {{"A", 1}});            // item 4
+    // A line taken off order 3 in an edit: removed without its entry, and it gets none.
+    change<TOrderItem>("OE_ITEMS.DAT", 4, [](TOrderItem& i) { i.removed = 1; });
+    KeyIndex(kOrderItemIndex).remove(numberKey(3), 4 * kItem);
     // Item 2 is purged (removed, entry kept); item 3's entry is lost; a stray entry names
     // order 1 at item 3; a voided order's header (no ORDER.IDX entry) gets it back.
     change<TOrderItem>("OE_ITEMS.DAT", 2, [](TOrderItem& i) { i.removed = 1; });
@@ -229,8 +233,8 @@ TEST_F(OrderMaintenanceTest, VerifyMendsItemEntriesAndKeepsThoseOfPurgedItems) {
     EXPECT_EQ(
         sortedKeys("OE_ITEMS.IDX"),
         (std::vector<std::string>{entry(1, kItem), entry(1, 2 * kItem), entry(2, 3 * kItem)}));
-    EXPECT_EQ(keys("ORDER.IDX"),
-              (std::vector<std::string>{entry(1, kHeader), entry(2, 2 * kHeader)}));
+    EXPECT_EQ(keys("ORDER.IDX"), (std::vector<std::string>{entry(1, kHeader), entry(2, 2 * kHeader),
+                                                           entry(3, 3 * kHeader)}));
 }
 
 TEST_F(OrderMaintenanceTest, VerifyCancelledInTheHeadersLeavesTheItemsAndAnswersOne) {
@@ -349,7 +353,8 @@ TEST_F(OrderPackTest, PackStoppedPartWayLosesNoOrder) {
 TEST_F(OrderPackTest, CancelInTheHeadersLeavesTheItems) {
     keptPurgedOpen();
     const std::string items = dir.read("OE_ITEMS.DAT") + dir.read("OE_ITEMS.IDX");
-    ui.onProgressStep = [] { return int16_t(1); };
+    // Only the header pass is cancelled: an item pass run after it would pack.
+    ui.onProgressStep = [this] { return int16_t(ui.progressTitles.back() == "Packing Orders"); };
     bool cancelled = false;
     EXPECT_EQ(1, OrderFunc(nullptr).packOrders(&cancelled));
     EXPECT_TRUE(cancelled);
