@@ -10,12 +10,16 @@
 
 #include "inventory/UsageReferences.h"
 #include "sales/CustomerUsage.h"
+#include "sales/InvoiceFunc.h"
 #include "sales/OrderFunc.h"
 #include "sales/SalesCommands.h"
 #include "storage/Collections.h"
 #include "storage/FileServices.h"
 #include "storage/Pools.h"
 #include "storage/SummaryItems.h"
+#include "storage/TARTransaction.h"
+#include "storage/TCustomer.h"
+#include "storage/TInvoice.h"
 #include "storage/TLineItem.h"
 #include "storage/TextField.h"
 #include "tests/sales/SalesFixture.h"
@@ -493,6 +497,121 @@ TEST_F(OrderMaintenanceTest, RegisteredAnswers) {
     EXPECT_EQ(custusage::kNotChecked, custusage::refersTo(custusage::Holder::invoices, nullptr, 5));
     usage::clearScans();
     custusage::clear();
+}
+
+// ---- the customer commands on the real documents
+
+class CustomerDocumentsTest : public OrderMaintenanceTest {
+  protected:
+    static int32_t invoice(int32_t customer) {
+        InvoiceFunc f(nullptr);
+        f.clearHeader();
+        f.header().customerNumber = customer;
+        auto* line = new TLineItem;
+        setFieldText(line->code, "B");
+        line->now = 1;
+        line->price = 10;
+        f.lines().insert(line);
+        f.computeTotals(0, 0, 0, 0, 0, 1);
+        f.header().subtotal = f.subtotal;
+        f.header().balance = f.total;
+        EXPECT_EQ(1, f.saveNewInvoice(kInvoiceMode));
+        return f.header().number;
+    }
+    TCustomer customer(int32_t n) const { return storedRecord<TCustomer>("CUST.DAT", n); }
+    std::vector<std::string> mergeScript(const char* source, const char* target) const {
+        return {"menu 114", "expect dialog 1010", "set 101 " + std::string(source),
+                "click 1",  "expect dialog 1010", "set 101 " + std::string(target),
+                "click 1"};
+    }
+};
+
+TEST_F(CustomerDocumentsTest, MergeMovesAnOrderAnInvoiceAndTheAccountThenDeletesTheSource) {
+    addCustomer("Smith", "Ann", "555-123-4567");
+    addCustomer("Jones", "Bo", "555-222-3333");
+    save(1, {{"A", 1}});
+    invoice(1);
+    ASSERT_EQ(dir.read("ACCOUNT.DAT").size(), 3 * sizeof(TARTransaction));
+    const std::string target = dir.read("CUST.DAT").substr(2 * sizeof(TCustomer));
+
+    std::vector<std::string> script = mergeScript("#1", "#2");
+    script.insert(script.end(),
+                  {"expect message Confirm rename/merge of Customer Smith, Ann #1 to Jones, Bo #2.",
+                   "answer OK"});
+    EXPECT_EQ(playCommand(script), 0) << transcript();
+    EXPECT_EQ(order(1).customerNumber, 2);
+    EXPECT_EQ(storedRecord<TInvoiceHeader>("INVOICE.DAT", 1).customerNumber, 2);
+    EXPECT_EQ(storedRecord<TARTransaction>("ACCOUNT.DAT", 1).customerNumber, 2);
+    EXPECT_EQ(storedRecord<TARTransaction>("ACCOUNT.DAT", 2).customerNumber, 2);
+    EXPECT_EQ(customer(1).deleted, 1);
+    EXPECT_EQ(keys("CUSTNUM.IDX"), std::vector<std::string>{"00000002@1328"});
+    EXPECT_EQ(dir.read("CUST.DAT").substr(2 * sizeof(TCustomer)), target);
+
+    // The source asked again when the target is the source.
+    EXPECT_EQ(playCommand({"menu 114", "expect dialog 1010", "set 101 #2", "click 1",
+                           "expect dialog 1010", "set 101 #2", "click 1",
+                           "expect message The target cannot match the source.", "answer OK",
+                           "expect dialog 1010", "expect text 102 Source Customer:", "click 2"}),
+              0)
+        << transcript();
+}
+
+// An order being edited elsewhere keeps its customer: the merge says so and keeps the source.
+TEST_F(CustomerDocumentsTest, MergeKeepsTheSourceWhileItsOrderIsBeingEdited) {
+    addCustomer("Smith", "Ann");
+    addCustomer("Jones", "Bo");
+    save(1, {{"A", 1}});
+    changeOrder(1, [](TOrderHeader& h) { h.beingEdited = 1; });
+    std::vector<std::string> script = mergeScript("#1", "#2");
+    script.insert(
+        script.end(),
+        {"expect message Confirm rename/merge of Customer Smith, Ann #1 to Jones, Bo #2.",
+         "answer OK", "expect message Not all references were modified; Item not Renamed/Merged.",
+         "answer OK"});
+    EXPECT_EQ(playCommand(script), 0) << transcript();
+    EXPECT_EQ(order(1).customerNumber, 1);
+    EXPECT_EQ(customer(1).deleted, 0);
+}
+
+TEST_F(CustomerDocumentsTest, DeleteRefusesACustomerOnADocumentAndDeletesAnother) {
+    addCustomer("Smith", "Ann", "555-123-4567");
+    addCustomer("Jones", "Bo", "555-222-3333");
+    addCustomer("Brown", "Cy", "555-333-4444");
+    invoice(1);
+    save(2, {{"A", 1}});
+    const std::string inUse =
+        "expect message The item you wish to delete exists on an Invoice, Order, or a PO, and "
+        "cannot be deleted.";
+    EXPECT_EQ(playCommand({"menu 113",
+                           "expect dialog 1010",
+                           "set 101 #1",
+                           "click 1",
+                           "expect message Confirm deletion of Customer: Smith",
+                           "answer OK",
+                           inUse,
+                           "answer OK",
+                           "menu 113",
+                           "expect dialog 1010",
+                           "set 101 #2",
+                           "click 1",
+                           "expect message Confirm deletion of Customer: Jones",
+                           "answer OK",
+                           inUse,
+                           "answer OK",
+                           "menu 113",
+                           "expect dialog 1010",
+                           "set 101 #3",
+                           "click 1",
+                           "expect message Confirm deletion of Customer: Brown",
+                           "answer OK"}),
+              0)
+        << transcript();
+    EXPECT_EQ(customer(1).deleted, 0);
+    EXPECT_EQ(customer(2).deleted, 0);
+    EXPECT_EQ(customer(3).deleted, 1);
+    EXPECT_EQ(keys("CUSTNUM.IDX"), (std::vector<std::string>{"00000001@664", "00000002@1328"}));
+    EXPECT_EQ(keys("CUSTPHON.IDX").size(), 2u);
+    EXPECT_EQ(keys("CUSTNAME.IDX").size(), 2u);
 }
 
 }  // namespace
