@@ -241,6 +241,28 @@ TEST_F(OrderMaintenanceTest, VerifyMendsItemEntriesAndKeepsThoseOfPurgedItems) {
                                                            entry(3, 3 * kHeader)}));
 }
 
+// A long run of equal keys, strays among live entries: the walk that deletes in it misses none.
+TEST_F(OrderMaintenanceTest, VerifyClearsEveryStrayAmongEqualKeys) {
+    save(1, {{"A", 1}});  // item 1
+    std::string bytes = dir.read("OE_ITEMS.DAT");
+    std::vector<std::string> expected{entry(1, kItem)};
+    for (int32_t n = 2; n <= 60; ++n) {
+        TOrderItem i{};
+        i.number = n % 3 == 0 ? 1 : 2;
+        setFieldText(i.stockCode, "B");
+        bytes.append(reinterpret_cast<const char*>(&i), sizeof i);
+        // Every item filed under order 1, the strays among them.
+        KeyIndex(kOrderItemIndex).add(numberKey(1), n * kItem);
+        expected.push_back(entry(i.number, n * kItem));
+    }
+    dir.write("OE_ITEMS.DAT", bytes);
+    recordtest::ScriptedUi ui;
+    ScopedRecordFileUi scoped(ui);
+    ASSERT_EQ(1, OrderFunc(nullptr).verifyIndexes());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(sortedKeys("OE_ITEMS.IDX"), expected);
+}
+
 TEST_F(OrderMaintenanceTest, VerifyCancelledInTheHeadersLeavesTheItemsAndAnswersOne) {
     save(1, {{"A", 1}});
     KeyIndex(kOrderItemIndex).remove(numberKey(1), kItem);
