@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchRecords.h"
 #include "sales/OrderFunc.h"
 #include "storage/TDataPaths.h"
 #include "storage/TOrder.h"
@@ -21,23 +22,10 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-template <class T>
-void writeRecords(const std::string& path, const std::vector<T>& records) {
-    FILE* f = std::fopen(path.c_str(), "wb");
-    std::fwrite(static_cast<const void*>(records.data()), sizeof(T), records.size(), f);
-    std::fclose(f);
-}
-
-template <class T>
-void putVersion(T& header) {
-    const float version = 4.0f;
-    std::memcpy(static_cast<void*>(&header), &version, sizeof version);
-}
-
 // Every third order completed; the items spread evenly over the orders.
 void writeOrders(const std::filesystem::path& dir, int orders, int items) {
     std::vector<TOrderHeader> headers(std::size_t(orders) + 1);
-    putVersion(headers[0]);
+    bench::putVersion(headers[0]);
     for (int n = 1; n <= orders; ++n) {
         TOrderHeader& h = headers[std::size_t(n)];
         h.number = n;
@@ -45,10 +33,10 @@ void writeOrders(const std::filesystem::path& dir, int orders, int items) {
         h.customerNumber = n % 5000 + 1;
         h.completed = n % 3 == 0 ? 1 : 0;
     }
-    writeRecords((dir / "ORDER.DAT").string(), headers);
+    bench::writeFile(dir / "ORDER.DAT", headers);
 
     std::vector<TOrderItem> lines(std::size_t(items) + 1);
-    putVersion(lines[0]);
+    bench::putVersion(lines[0]);
     for (int n = 1; n <= items; ++n) {
         TOrderItem& i = lines[std::size_t(n)];
         i.number = int32_t((long long)(n - 1) * orders / items) + 1;
@@ -57,7 +45,7 @@ void writeOrders(const std::filesystem::path& dir, int orders, int items) {
         setFieldText(i.stockCode, code);
         i.ordered = 2;
     }
-    writeRecords((dir / "OE_ITEMS.DAT").string(), lines);
+    bench::writeFile(dir / "OE_ITEMS.DAT", lines);
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include "storage/TLineItem.h"
 #include "storage/TextField.h"
 #include "tests/sales/SalesFixture.h"
+#include "tests/sales/StockCodes.h"
 #include "tests/support/ProgressFaults.h"
 #include "tests/support/ScriptedRecordFileUi.h"
 
@@ -41,19 +42,7 @@ class OrderMaintenanceTest : public SalesTest {
   protected:
     OrderMaintenanceTest() { seedCodes(); }
 
-    static void seedCodes() {
-        CodeFunc f(nullptr);
-        const int h = f.openDataFile(FileServices::kReadWrite);
-        f.openIndex();
-        for (const char* code : {"A", "B", "C"}) {
-            f.clearRecord();
-            setFieldText(f.record().code, code);
-            f.record().onHand = 100;
-            f.addKey(code, f.writeRecord(h, 0));
-        }
-        f.closeIndex();
-        f.closeDataFile();
-    }
+    static void seedCodes() { addStockCodes({"A", "B", "C"}, 100); }
 
     // A new order of the customer with the lines, saved: its number (and its record).
     static int32_t save(int32_t customer, std::initializer_list<Line> lines) {
