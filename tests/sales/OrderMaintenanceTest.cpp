@@ -145,6 +145,22 @@ TEST_F(OrderMaintenanceTest, PurgeMarksCompletedOrdersBeforeTheCutOffOnly) {
     EXPECT_EQ(dir.read("COUNT.DAT"), codes);
 }
 
+// Each purged order's entry goes as the walk passes it; the walk misses none after it.
+TEST_F(OrderMaintenanceTest, PurgeOfOrdersSharingACodeMarksEachOnesItems) {
+    for (int32_t n = 1; n <= 3; ++n) {
+        save(n, {{"A", float(n)}});
+        complete(n, "19950101");
+    }
+    ASSERT_EQ(1, OrderFunc(nullptr).purgeBefore("19950102"));
+    for (int32_t n = 1; n <= 3; ++n) {
+        EXPECT_EQ(order(n).purged, 1) << n;
+        EXPECT_EQ(item(n).removed, 1) << n;
+        EXPECT_EQ(item(n).number, n);
+    }
+    EXPECT_TRUE(keys("ORDER.IDX").empty());
+    EXPECT_EQ(keys("OE_ITEMS.IDX").size(), 3u);
+}
+
 TEST_F(OrderMaintenanceTest, PurgeCancelledAtTheDateChangesNothing) {
     save(1, {{"A", 2}});
     complete(1, "19900101");
