@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdlib>
 #include <memory>
+#include <span>
 #include <string>
 
 #include "sales/OrderFunc.h"
@@ -25,12 +26,19 @@ namespace {
 // number key back.
 const RecordFileSpec<TOrderHeader> kPurgeableHeaders{
     "ORDER.DAT", offsetof(TOrderHeader, beingEdited), offsetof(TOrderHeader, purged)};
-const IndexSpec<TOrderHeader> kHeaderIndexes[] = {kOrderIndex, kOutstandingIndex};
+// Built on first use: the specs they copy belong to another file's start-up.
+std::span<const IndexSpec<TOrderHeader>> headerIndexes() {
+    static const IndexSpec<TOrderHeader> indexes[] = {kOrderIndex, kOutstandingIndex};
+    return indexes;
+}
 
 // The pack drops removed items (purged orders' items are removed too).
 const RecordFileSpec<TOrderItem> kRemovableItems{"OE_ITEMS.DAT", kNoMark,
                                                  offsetof(TOrderItem, removed)};
-const IndexSpec<TOrderItem> kItemIndexes[] = {kOrderItemIndex};
+std::span<const IndexSpec<TOrderItem>> itemIndexes() {
+    static const IndexSpec<TOrderItem> indexes[] = {kOrderItemIndex};
+    return indexes;
+}
 
 // The number of an index key.
 int32_t keyNumber(const std::string& key) {
@@ -157,8 +165,8 @@ int16_t OrderFunc::verifyIndexes(bool* cancelled) {
     bool stopped = false;
     if (cancelled) *cancelled = false;
     RecordFile<TOrderHeader> headers(kPurgeableHeaders);
-    if (headers.verify("Verifying Order Indexes", kHeaderIndexes, Progress::WithCancel, &stopped) !=
-        1) {
+    if (headers.verify("Verifying Order Indexes", headerIndexes(), Progress::WithCancel,
+                       &stopped) != 1) {
         return -1;
     }
     if (!stopped) {
@@ -184,11 +192,11 @@ int16_t OrderFunc::packOrders(bool* cancelled) {
     bool stopped = false;
     if (cancelled) *cancelled = false;
     RecordFile<TOrderHeader> headers(kPurgeableHeaders);
-    if (headers.pack("Packing Orders", kHeaderIndexes, Progress::WithCancel, &stopped) != 1)
+    if (headers.pack("Packing Orders", headerIndexes(), Progress::WithCancel, &stopped) != 1)
         return -1;
     if (!stopped) {
         RecordFile<TOrderItem> items(kRemovableItems);
-        if (items.pack("Packing Order Items", kItemIndexes, Progress::WithCancel, &stopped) != 1)
+        if (items.pack("Packing Order Items", itemIndexes(), Progress::WithCancel, &stopped) != 1)
             return -1;
     }
     if (cancelled) *cancelled = stopped;
