@@ -17,6 +17,7 @@
 #include "storage/TConfig.h"
 #include "storage/TSerialStruct.h"
 #include "storage/TStockCode.h"
+#include "inventory/SerialFunc.h"
 #include "tests/sales/SalesFixture.h"
 #include "tests/support/GoldenSupport.h"
 #include "tests/support/ReportFiles.h"
@@ -51,6 +52,64 @@ class SalesReportsTest : public SalesTest {
     SalesReportsTest() {
         setFieldText(configRecord->companyName, "Corner Radio");
         Env::install(&day_);
+        // The application object gives the column headings of the string table.
+        start({});
+    }
+
+    // Units of the code sold on the invoice, with their SERINV.IDX keys.
+    static void addSoldUnits(const char* code, int32_t invoice,
+                             std::vector<std::pair<int32_t, float>> units) {
+        SerialFunc f(nullptr);
+        const int h = f.openDataFile(FileServices::kReadWrite);
+        f.openIndexes();
+        for (auto [stockNumber, cost] : units) {
+            TSerialStruct u(code, ("SN" + std::to_string(stockNumber)).c_str());
+            u.stockNumber = stockNumber;
+            u.cost = cost;
+            u.invoiceNumber = invoice;
+            const int32_t at = f.writeUnit(h, 0, u);
+            f.addKeys(code, fieldText(u.serialNumber), stockNumber, at);
+            f.addInvoiceKey(code, invoice, at);
+        }
+        f.closeIndexes();
+        f.closeDataFile();
+    }
+
+    // What the report body wrote in file mode.
+    template <class Body>
+    std::string report(Body body) {
+        const std::string path = dir.file("OUT.RPT");
+        {
+            auto device = std::make_unique<zAbstractPrinterDisplay>();
+            device->outputToFile(nullptr, createReportFile(path), path.c_str());
+            device->startDoc("Sales Report");
+            body(*device);
+            device->endDoc();
+        }
+        return readReportFile(path);
+    }
+    static std::vector<std::string> lines(const std::string& text) {
+        std::vector<std::string> all;
+        std::istringstream in(text);
+        for (std::string l; std::getline(in, l);) {
+            if (!l.empty() && l.back() == '\r') l.pop_back();
+            all.push_back(l);
+        }
+        return all;
+    }
+    static bool hasLine(const std::string& text, const std::string& wanted) {
+        for (const std::string& l : lines(text))
+            if (l == wanted) return true;
+        return false;
+    }
+    // The summary lines of the walk: 1 and the collection printed.
+    std::string byCode(SalesReports& r, int16_t command) {
+        return report([&](zAbstractPrinterDisplay& o) {
+            SummaryCodeCollection codes(50, 50, kOrderByCode, 0);
+            EXPECT_EQ(1, r.runSalesReport(nullptr, command, &codes));
+            if (command == CM_REPORTS_SALES_SALES_ANALYSIS) r.computeProfitPercentages(codes);
+            r.printSummaryLines(o, command, codes);
+        });
     }
 
     // Writes the invoice and its items with their keys, as a saved invoice has them.
@@ -231,6 +290,153 @@ TEST_F(SalesReportsTest, ExtractThatCannotHoldEveryBuyerFails) {
     r.criteria.sortOrder = kOrderByName;
     SummaryCustCollection customers(2, 0, kOrderByName, 0);
     EXPECT_EQ(-1, r.customerSalesExtract(customers));
+}
+
+TEST(SalesItemFigures, TaxGstCostAndNetPerItemInFourByteFloats) {
+    const struct {
+        const char* what;
+        uint8_t taxExempt, noGst, taxOnGst, taxFlags, serialized;
+        float quantity, price, cost, actualCost;
+        float extended, gst, tax, itemCost, net;
+        bool taxable;
+    } cases[] = {
+        {"tax on E + GST", 0, 0, 1, 3, 0, 2, 10, 6, 0, 20, 1.40f, 1.71f, 12, 8, true},
+        {"tax on E alone", 0, 0, 0, 3, 0, 2, 10, 6, 0, 20, 1.40f, 1.60f, 12, 8, true},
+        {"tax-exempt invoice", 1, 0, 1, 3, 0, 2, 10, 6, 0, 20, 1.40f, 0, 12, 8, false},
+        {"GST-exempt invoice", 0, 1, 1, 3, 0, 2, 10, 6, 0, 20, 0, 1.60f, 12, 8, true},
+        {"neither flag", 0, 0, 1, 0, 0, 3, 1.005f, 0.333f, 0, 3.02f, 0, 0, 1.00f, 2.02f, false},
+        {"return", 0, 0, 0, 1, 0, -1, 10, 6, 0, -10, 0, -0.80f, -6, -4, true},
+        {"serialized", 0, 0, 0, 1, 1, 2, 100.005f, 0, 130, 200.01f, 0, 16.00f, 130, 70.01f,
+         true},
+    };
+    for (const auto& c : cases) {
+        TInvoiceHeader h{};
+        h.taxRate = 8;
+        h.gstRate = 7;
+        h.taxExempt = c.taxExempt;
+        h.noGst = c.noGst;
+        h.taxOnGst = c.taxOnGst;
+        TInvoiceItem i{};
+        i.quantity = c.quantity;
+        i.unitPrice = c.price;
+        i.cost = c.cost;
+        i.actualCost = c.actualCost;
+        i.taxFlags = c.taxFlags;
+        i.serialized = c.serialized;
+        const SalesItemFigures f = salesItemFigures(h, i);
+        EXPECT_FLOAT_EQ(c.extended, f.extended) << c.what;
+        EXPECT_FLOAT_EQ(c.gst, f.gst) << c.what;
+        EXPECT_FLOAT_EQ(c.tax, f.tax) << c.what;
+        EXPECT_FLOAT_EQ(c.itemCost, f.cost) << c.what;
+        EXPECT_EQ(c.taxable, f.taxable) << c.what;
+        // A serialized item's net is p x q - K unrounded; any other E - K.
+        const float net = c.serialized ? c.price * c.quantity - c.actualCost : f.extended - f.cost;
+        EXPECT_EQ(net, f.net) << c.what;
+        EXPECT_NEAR(c.net, f.net, 0.006) << c.what;
+    }
+}
+
+TEST_F(SalesReportsTest, GoldenDailyReportWithSerialUnitsAndTotals) {
+    addCode("ABC", "Widget", "ACME");
+    addCode("NT", "Gift card", "STORE");
+    addCode("TV", "Portable TV", "VIEWCO", "", 1);
+    addCode("VCR", "Video recorder", "VIEWCO", "", 1);
+    addInvoice({1001, "19950301", 0, "", {{"ABC", 2, 10, 6, 3}, {"NT", 1, 25, 25, 0}}});
+    addInvoice({1002, "19950301", 0, "", {{"TV", 2, 100, 0, 1, 1, 130}, {"VCR", 1, 80, 0, 1, 1, 50}}});
+    addSoldUnits("TV", 1002, {{7, 60}, {8, 70}});
+    // Another day: left out.
+    addInvoice({1003, "19950302", 0, "", {{"ABC", 5, 10, 6, 3}}});
+
+    SalesReports r(nullptr);
+    dates(r, "19950301", "19950301");
+    const std::string text = report([&](zAbstractPrinterDisplay& o) {
+        EXPECT_EQ(1, r.runSalesReport(&o, CM_REPORTS_SALES_DAILY_SALES, nullptr));
+    });
+    EXPECT_TRUE(hasLine(text,
+                        "ABC             Widget                ACME                    1001       "
+                        "10.00      2.00      1.71      1.40       12.00        8.00"))
+        << text;
+    EXPECT_TRUE(hasLine(text, std::string(30, ' ') + "Stock #:        7" + std::string(12, ' ') +
+                                  "Serial #: SN7       " + std::string(33, ' ') +
+                                  "   60.00       40.00"))
+        << text;
+    // The serialized item without units on file counts its quantity and gross all the same.
+    EXPECT_NE(std::string::npos, text.find("Serialized Totals:              280.00      3.00")) << text;
+    invtest::expectGolden("sales_daily.txt", text, "tests/sales/golden");
+}
+
+TEST_F(SalesReportsTest, SeventyOneLinesFillAPageAndThePageTwoHeaderFollowsAtOnce) {
+    addCode("A", "Fuse");
+    for (int n = 0; n < 71; ++n) addInvoice({100 + n, "19950301", 0, "", {{"A", 1, 1}}});
+    SalesReports r(nullptr);
+    dates(r, "19950301", "19950331");
+    const std::string text = report([&](zAbstractPrinterDisplay& o) {
+        EXPECT_EQ(1, r.runSalesReport(&o, CM_REPORTS_SALES_MTD_SALES, nullptr));
+    });
+    const std::vector<std::string> all = lines(text);
+    ASSERT_GT(all.size(), 80u);
+    EXPECT_NE(std::string::npos, all[1].find("MTD Sales Report for 03/1995")) << text;
+    EXPECT_EQ("Page: 1", all[2]);
+    EXPECT_EQ(0u, all[76].rfind("A ", 0)) << "the 71st line on row 76";
+    // The page ends after row 76: page 2 begins with its header.
+    EXPECT_NE(std::string::npos, all[77].find("Corner Radio")) << text;
+    EXPECT_EQ("Page: 2", all[79]) << text;
+}
+
+TEST_F(SalesReportsTest, TitlesAndEmptiedEndDate) {
+    addCode("A");
+    addInvoice({10, "19950301", 0, "", {{"A", 1, 1}}});
+    SalesReports r(nullptr);
+    dates(r, "19950301", "19950301");
+    const std::string daily = report([&](zAbstractPrinterDisplay& o) {
+        r.runSalesReport(&o, CM_REPORTS_SALES_DAILY_SALES, nullptr);
+    });
+    EXPECT_NE(std::string::npos, daily.find("Daily Sales Report for 03/01/1995")) << daily;
+    r.criteria.dateEnd[0] = 0;
+    SummaryCodeCollection codes(50, 50, kOrderByCode, 0);
+    EXPECT_EQ(1, r.runSalesReport(nullptr, CM_REPORTS_SALES_CUSTOM_SUMMARY, &codes));
+    EXPECT_EQ(0, codes.count()) << "every key is above an empty end";
+}
+
+TEST_F(SalesReportsTest, CustomSummaryPrintsOneLinePerCodeAndTheTotal) {
+    addCode("B", "Belt", "PARTCO", "DRIVE");
+    addCode("A", "Fuse", "ZETA", "ELEC");
+    addInvoice({10, "19950301", 0, "", {{"B", 2, 4, 1}, {"A", 1, 1.5f, 0.5f}}});
+    addInvoice({11, "19950302", 0, "", {{"A", 3, 1.5f, 0.5f}}});
+    SalesReports r(nullptr);
+    dates(r, "19950301", "19950331");
+    r.criteria.sortOrder = kOrderByManufacturer;
+    const std::string text = byCode(r, CM_REPORTS_SALES_CUSTOM_SUMMARY);
+    EXPECT_NE(std::string::npos,
+              text.find("Custom Summary Sales Report for 03/01/1995 to 03/31/1995"));
+    EXPECT_TRUE(hasLine(text, std::string(111, ' ') + "Totals:          6.00")) << text;
+    invtest::expectGolden("sales_custom_summary.txt", text, "tests/sales/golden");
+}
+
+TEST_F(SalesReportsTest, SalesAnalysisSharesAddUpToAHundredAndAreZeroWithoutNet) {
+    addCode("A");
+    addCode("B");
+    addCode("C");
+    addInvoice({10, "19950301", 0, "", {{"A", 1, 10, 7}, {"B", 2, 10, 5}, {"C", 1, 10, 11}}});
+    SalesReports r(nullptr);
+    dates(r, "19950301", "19950301");
+    r.criteria.sortOrder = kOrderByPercentage;
+    const std::string text = byCode(r, CM_REPORTS_SALES_SALES_ANALYSIS);
+    // Net 3 + 10 - 1 = 12: 25, 83.33 and -8.33 percent, by percentage.
+    std::vector<std::string> rows;
+    for (const std::string& l : lines(text))
+        if (l.size() > 6 && l[1] == ' ' && (l[0] == 'A' || l[0] == 'B' || l[0] == 'C'))
+            rows.push_back(l.substr(0, 1) + l.substr(l.size() - 6));
+    EXPECT_EQ((std::vector<std::string>{"C -8.33", "A 25.00", "B 83.33"}), rows) << text;
+    invtest::expectGolden("sales_analysis.txt", text, "tests/sales/golden");
+
+    addInvoice({11, "19950302", 0, "", {{"A", 1, 10, 10}}});
+    dates(r, "19950302", "19950302");
+    const std::string flat = byCode(r, CM_REPORTS_SALES_SALES_ANALYSIS);
+    bool found = false;
+    for (const std::string& l : lines(flat))
+        if (l.rfind("A ", 0) == 0) found = l.substr(l.size() - 6) == "  0.00";
+    EXPECT_TRUE(found) << flat;
 }
 
 }  // namespace
