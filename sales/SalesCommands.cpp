@@ -7,6 +7,7 @@
 #include "sales/CustFunc.h"
 #include "sales/InvoiceFunc.h"
 #include "sales/OrderFunc.h"
+#include "sales/OrderReports.h"
 #include "sales/SalesReports.h"
 #include "sales/SalesResources.h"
 #include "storage/FileServices.h"
@@ -83,6 +84,14 @@ void salesByCode(Window& owner, int16_t id) {
     SalesReports(&owner).summarySalesReport(id);
 }
 
+void outstandingOrders(Window& owner, int16_t) {
+    OrderReports(&owner).outstandingReport();
+}
+
+void orderHistory(Window& owner, int16_t id) {
+    OrderReports(&owner).historyReport(id);
+}
+
 // clang-format off
 const CommandRow kCommands[] = {
     {CM_SALES_INVOICE, &TUser::createInvoices, newInvoice},
@@ -115,9 +124,9 @@ const CommandRow kCommands[] = {
     {CM_REPORTS_CUSTOMER_MAILING_LABELS, &TUser::customerReports, nullptr},
     {CM_REPORTS_CUSTOMER_SALES_BASED_LABELS, nullptr, nullptr},
     {CM_REPORTS_ORDER_REPRINT_ORDER, &TUser::orderReports, nullptr},
-    {CM_REPORTS_ORDER_OUTSTANDING, &TUser::orderReports, nullptr},
-    {CM_REPORTS_ORDER_SUMMARY_HISTORY, &TUser::orderReports, nullptr},
-    {CM_REPORTS_ORDER_DETAILED_HISTORY, &TUser::orderReports, nullptr},
+    {CM_REPORTS_ORDER_OUTSTANDING, &TUser::orderReports, outstandingOrders},
+    {CM_REPORTS_ORDER_SUMMARY_HISTORY, &TUser::orderReports, orderHistory},
+    {CM_REPORTS_ORDER_DETAILED_HISTORY, &TUser::orderReports, orderHistory},
     {CM_REPORTS_SALES_REPRINT_INVOICE, &TUser::salesReports, nullptr},
     {CM_REPORTS_SALES_SUMMARY_DAILY, &TUser::salesReports, salesSummary},
     {CM_REPORTS_SALES_SUMMARY_MONTH_TO_DATE, &TUser::salesReports, salesSummary},

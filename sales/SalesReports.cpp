@@ -97,22 +97,10 @@ SalesReports::SalesReports(Window* owner) : InvoiceFunc(owner), criteria(owner) 
 
 // ---- criteria
 
-template <class Dialog>
-void SalesReports::takeSalesRanges(const Dialog& dialog) {
-    criteria.setStockRanges(dialog);
-    CriteriaFunc::setBound(criteria.customerBegin, dialog.customerBegin);
-    CriteriaFunc::setBound(criteria.customerEnd, dialog.customerEnd);
-    CriteriaFunc::setBound(criteria.salespersonBegin, dialog.salespersonBegin);
-    CriteriaFunc::setBound(criteria.salespersonEnd, dialog.salespersonEnd);
-    FileServices::dateToKeyCopy(criteria.dateBegin, dialog.dateBegin.c_str());
-    FileServices::dateToKeyCopy(criteria.dateEnd, dialog.dateEnd.c_str());
-    criteria.sortOrder = dialog.sort;
-}
-
 int16_t SalesReports::extractCriteria() {
     CustSalesExtractDlg dialog(owner(), DLG_CUST_SALES_EXTRACT);
     if (dialog.result() != IdOk) return -1;
-    takeSalesRanges(dialog);
+    takeSalesRanges(criteria, dialog);
     return 1;
 }
 
@@ -226,7 +214,7 @@ int16_t SalesReports::askCriteria(int16_t command) {
     SalesCriteriaDlg dialog(owner(), analysis ? DLG_SALES_ANALYSIS_CRITERIA : DLG_SALES_CRITERIA, 0,
                             analysis ? ID_SORT_PO_NUMBER : ID_SORT_STOCK_CODE);
     if (dialog.result() != IdOk) return -1;
-    takeSalesRanges(dialog);
+    takeSalesRanges(criteria, dialog);
     return 1;
 }
 

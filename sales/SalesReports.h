@@ -6,6 +6,7 @@
 
 #include "sales/InvoiceFunc.h"
 #include "services/CriteriaFunc.h"
+#include "storage/FileServices.h"
 
 class ProgressUi;
 class SummaryCodeCollection;
@@ -29,6 +30,20 @@ SalesItemFigures salesItemFigures(const TInvoiceHeader& header, const TInvoiceIt
 // The customer test of the sales walk: the last name, case ignored, is not below the beginning
 // bound over that bound's length and not above the ending bound over its length.
 bool lastNameInBounds(std::string_view lastName, std::string_view begin, std::string_view end);
+
+// The criteria a sales criteria dialog collected: the ranges as typed, the dates as YYYYMMDD
+// and the sort chosen.
+template <class Dialog>
+void takeSalesRanges(CriteriaFunc& criteria, const Dialog& dialog) {
+    criteria.setStockRanges(dialog);
+    CriteriaFunc::setBound(criteria.customerBegin, dialog.customerBegin);
+    CriteriaFunc::setBound(criteria.customerEnd, dialog.customerEnd);
+    CriteriaFunc::setBound(criteria.salespersonBegin, dialog.salespersonBegin);
+    CriteriaFunc::setBound(criteria.salespersonEnd, dialog.salespersonEnd);
+    FileServices::dateToKeyCopy(criteria.dateBegin, dialog.dateBegin.c_str());
+    FileServices::dateToKeyCopy(criteria.dateEnd, dialog.dateEnd.c_str());
+    criteria.sortOrder = dialog.sort;
+}
 
 // The sums of one sales walk.
 struct SalesTotals {
@@ -87,8 +102,6 @@ class SalesReports : public InvoiceFunc {
   private:
     // The criteria dialog of the command: 1, or -1 on Cancel.
     int16_t askCriteria(int16_t command);
-    template <class Dialog>
-    void takeSalesRanges(const Dialog& dialog);
 
     struct WalkFiles {
         int headers = -1, items = -1, codes = -1;
