@@ -106,7 +106,7 @@ int16_t SalesReports::extractCriteria() {
 
 // ---- the walk over the invoices
 
-bool SalesReports::walkInvoices(const WalkFiles& files, const std::function<bool()>& onItem) {
+bool SalesReports::walkInvoices(const WalkFiles& files, const std::function<Next()>& onItem) {
     KeyIndex dates(kInvoiceIndexes[1]);
     KeyIndex items(kInvoiceItemIndex);
     const std::string end = criteria.dateEnd;
@@ -138,7 +138,9 @@ bool SalesReports::walkInvoices(const WalkFiles& files, const std::function<bool
             if (criteria.inCategoryRange(text(record().category).c_str()) != 1 ||
                 criteria.inSubCategoryRange(text(record().subCategory).c_str()) != 1)
                 continue;
-            if (!onItem()) break;
+            const Next next = onItem();
+            if (next == Next::stop) return false;
+            if (next == Next::invoice) break;
         }
     }
     return true;
@@ -176,16 +178,18 @@ int16_t SalesReports::customerSalesExtract(SummaryCustCollection& customers) {
             auto element = takeCustSummaryItem();
             if (!element) {
                 full = true;
-                return false;
+                return Next::stop;
             }
             element->number = c.number;
             std::snprintf(element->name, sizeof element->name, "%-*s%-s", kNameWidth,
                           text(c.lastName).c_str(), text(c.firstName).c_str());
             setFieldText(element->zip, fieldText(c.shipZip));
             if (*customers.find(element.get()) == nullptr &&
-                customers.insert(element.release()) < 0)
+                customers.insert(element.release()) < 0) {
                 full = true;
-            return false;
+                return Next::stop;
+            }
+            return Next::invoice;
         });
     }
     closeIndex();
@@ -293,7 +297,6 @@ int16_t SalesReports::runSalesReport(zAbstractPrinterDisplay* output, int16_t co
             output->setCompressedFont();
             row = printPageHeader(*output, page, command);
         }
-        bool cancelled = false;
         const WalkFiles files{headers,      itemHandle,   stock,
                               customerTest, customerTest, progress.get()};
         walkInvoices(files, [&] {
@@ -315,14 +318,14 @@ int16_t SalesReports::runSalesReport(zAbstractPrinterDisplay* output, int16_t co
             totals.cost += f.cost;
             if (codes) {
                 addToSummary(*codes);
-                return true;
+                return Next::item;
             }
             // Quantity and gross count for every serialized item, whatever units are on file.
             if (serialized) {
                 totals.serialQuantity += it.quantity;
                 totals.serialGross += f.extended;
             }
-            if (!output) return true;
+            if (!output) return Next::item;
             const std::string code = text(it.stockCode);
             print(reportText("%-15s %-20s  %-20s %7ld   %9.*f   %7.2f  %8.2f  %8.2f", code.c_str(),
                              text(record().description).c_str(),
@@ -330,15 +333,14 @@ int16_t SalesReports::runSalesReport(zAbstractPrinterDisplay* output, int16_t co
                              double(it.unitPrice), double(it.quantity), double(f.tax),
                              double(f.gst)) +
                   reportText("   %9.2f   %9.2f", double(f.cost), double(f.net)));
-            if (!serialized) return true;
+            if (!serialized) return Next::item;
             const std::string key = serialkeys::codeDocument(code, h.number);
             KeyEntry entry;
             for (int16_t found = serialsByInvoice.locate(key, entry);
                  found == KeyIndex::kFound && entry.key == key;
                  found = serialsByInvoice.next(entry)) {
                 if (progress->checkCancel() == 1) {
-                    cancelled = true;
-                    return false;
+                    return Next::stop;
                 }
                 if (SerialFunc::readRecord(units, entry.offset) != 1) continue;
                 const TSerialStruct& unit = currentUnit();
@@ -347,9 +349,8 @@ int16_t SalesReports::runSalesReport(zAbstractPrinterDisplay* output, int16_t co
                                  long(unit.stockNumber), ' ', text(unit.serialNumber).c_str(), ' ',
                                  precision, double(unit.cost), double(margin)));
             }
-            return true;
+            return Next::item;
         });
-        (void)cancelled;
     }
     costTotal = totals.cost;
     grossTotal = totals.gross();

@@ -111,6 +111,7 @@ class SalesReports : public InvoiceFunc {
     };
     // The invoices of the date range that pass the salesperson and customer tests and their
     // items that pass the stock ranges, the item in item() and its stock record in record().
-    // onItem answers false to go on with the next invoice. false after a confirmed Cancel.
-    bool walkInvoices(const WalkFiles& files, const std::function<bool()>& onItem);
+    // onItem answers what comes next. false after a confirmed Cancel.
+    enum class Next { item, invoice, stop };
+    bool walkInvoices(const WalkFiles& files, const std::function<Next()>& onItem);
 };

@@ -1,6 +1,6 @@
 // The order reports over orders written with their keys. After a meant change, write the golden
 // files again with
-//   KV_UPDATE_GOLDEN=1 ctest --test-dir build -R OrderReportsTest.Golden
+//   KV_UPDATE_GOLDEN=1 ctest --test-dir build -R OrderReportsTest
 #include "sales/OrderReports.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // The sales reports and the customer sales extract over invoices written with their keys. After
 // a meant change, write the golden files again with
-//   KV_UPDATE_GOLDEN=1 ctest --test-dir build -R SalesReportsTest.Golden
+//   KV_UPDATE_GOLDEN=1 ctest --test-dir build -R SalesReportsTest
 #include "sales/SalesReports.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "inventory/SerialFunc.h"
 #include "sales/SalesResources.h"
 #include "services/zAbstractPrinterDisplay.h"
 #include "storage/Collections.h"
@@ -17,10 +18,10 @@
 #include "storage/TConfig.h"
 #include "storage/TSerialStruct.h"
 #include "storage/TStockCode.h"
-#include "inventory/SerialFunc.h"
 #include "tests/sales/SalesFixture.h"
 #include "tests/support/GoldenSupport.h"
 #include "tests/support/ReportFiles.h"
+#include "tests/support/ScriptedRecordFileUi.h"
 
 namespace {
 
@@ -306,8 +307,7 @@ TEST(SalesItemFigures, TaxGstCostAndNetPerItemInFourByteFloats) {
         {"GST-exempt invoice", 0, 1, 1, 3, 0, 2, 10, 6, 0, 20, 0, 1.60f, 12, 8, true},
         {"neither flag", 0, 0, 1, 0, 0, 3, 1.005f, 0.333f, 0, 3.02f, 0, 0, 1.00f, 2.02f, false},
         {"return", 0, 0, 0, 1, 0, -1, 10, 6, 0, -10, 0, -0.80f, -6, -4, true},
-        {"serialized", 0, 0, 0, 1, 1, 2, 100.005f, 0, 130, 200.01f, 0, 16.00f, 130, 70.01f,
-         true},
+        {"serialized", 0, 0, 0, 1, 1, 2, 100.005f, 0, 130, 200.01f, 0, 16.00f, 130, 70.01f, true},
     };
     for (const auto& c : cases) {
         TInvoiceHeader h{};
@@ -342,7 +342,8 @@ TEST_F(SalesReportsTest, GoldenDailyReportWithSerialUnitsAndTotals) {
     addCode("TV", "Portable TV", "VIEWCO", "", 1);
     addCode("VCR", "Video recorder", "VIEWCO", "", 1);
     addInvoice({1001, "19950301", 0, "", {{"ABC", 2, 10, 6, 3}, {"NT", 1, 25, 25, 0}}});
-    addInvoice({1002, "19950301", 0, "", {{"TV", 2, 100, 0, 1, 1, 130}, {"VCR", 1, 80, 0, 1, 1, 50}}});
+    addInvoice(
+        {1002, "19950301", 0, "", {{"TV", 2, 100, 0, 1, 1, 130}, {"VCR", 1, 80, 0, 1, 1, 50}}});
     addSoldUnits("TV", 1002, {{7, 60}, {8, 70}});
     // Another day: left out.
     addInvoice({1003, "19950302", 0, "", {{"ABC", 5, 10, 6, 3}}});
@@ -361,7 +362,8 @@ TEST_F(SalesReportsTest, GoldenDailyReportWithSerialUnitsAndTotals) {
                                   "   60.00       40.00"))
         << text;
     // The serialized item without units on file counts its quantity and gross all the same.
-    EXPECT_NE(std::string::npos, text.find("Serialized Totals:              280.00      3.00")) << text;
+    EXPECT_NE(std::string::npos, text.find("Serialized Totals:              280.00      3.00"))
+        << text;
     invtest::expectGolden("sales_daily.txt", text, "tests/sales/golden");
 }
 
@@ -437,6 +439,31 @@ TEST_F(SalesReportsTest, SalesAnalysisSharesAddUpToAHundredAndAreZeroWithoutNet)
     for (const std::string& l : lines(flat))
         if (l.rfind("A ", 0) == 0) found = l.substr(l.size() - 6) == "  0.00";
     EXPECT_TRUE(found) << flat;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SalesReportsTest, CancelAtASerialUnitEndsTheWalkWithThePartWalked) {
+    addCode("TV", "", "", "", 1);
+    addCode("A");
+    addInvoice({10, "19950301", 0, "", {{"TV", 2, 100, 0, 0, 1, 130}}});
+    addInvoice({11, "19950302", 0, "", {{"A", 5, 1}}});
+    addSoldUnits("TV", 10, {{7, 60}, {8, 70}});
+    recordtest::ScriptedUi ui;
+    ScopedRecordFileUi scoped(ui);
+    // Steps: invoice 10, its item, its first unit.
+    int steps = 0;
+    ui.onProgressStep = [&] { return int16_t(++steps == 3 ? 1 : 0); };
+    SalesReports r(nullptr);
+    dates(r, "19950301", "19950331");
+    const std::string text = report([&](zAbstractPrinterDisplay& o) {
+        EXPECT_EQ(1, r.runSalesReport(&o, CM_REPORTS_SALES_MTD_SALES, nullptr));
+    });
+    EXPECT_EQ(3, steps);
+    EXPECT_EQ(std::string::npos, text.find("Stock #:")) << text;
+    EXPECT_FLOAT_EQ(2, r.totals.quantity) << "invoice 11 is not walked";
 }
 
 }  // namespace
