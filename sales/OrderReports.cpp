@@ -180,24 +180,10 @@ int16_t OrderReports::printOutstanding(zAbstractPrinterDisplay& output) {
 // ---- 178 and 179
 
 int16_t OrderReports::addToSummary(SummaryCodeCollection& codes) {
-    auto key = takeCodeSummaryItem();
-    if (!key) return 1;
-    setFieldText(key->code, fieldText(item().stockCode));
-    bool equal = false;
-    const uint16_t at = codes.search(key.get(), equal);
-    if (!equal) {
-        const TStockCode& r = record();
-        setFieldText(key->manufacturer, fieldText(r.manufacturer));
-        setFieldText(key->description, fieldText(r.description));
-        setFieldText(key->model, fieldText(r.model));
-        setFieldText(key->category, fieldText(r.category));
-        setFieldText(key->subCategory, fieldText(r.subCategory));
-        if (codes.atInsert(key.get(), at) < 0) return 1;
-        key.release();
-    }
-    TCodeSummaryItem& element = **codes.at(at);
-    element.quantity += item().ordered;
-    element.secondQuantity += item().shipped;
+    TCodeSummaryItem* element = codeSummaryElement(codes, fieldText(item().stockCode), record());
+    if (!element) return 1;
+    element->quantity += item().ordered;
+    element->secondQuantity += item().shipped;
     return 1;
 }
 

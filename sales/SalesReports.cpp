@@ -361,37 +361,68 @@ int16_t SalesReports::runSalesReport(zAbstractPrinterDisplay* output, int16_t co
     SerialFunc::closeDataFile();
     closeItemFile();
     closeHeaderFile();
-    if (output) {
-        ++row;
-        const float gross = totals.gross();
-        output->printAt(
-            0, row++,
-            reportText("%40cSerialized Totals:%10c%10.2f   %7.2f  %8.2f  %8.2f  "
-                       "%10.2f  %10.2f",
-                       ' ', ' ', double(totals.serialGross), double(totals.serialQuantity),
-                       double(totals.serialTax), double(totals.serialGst),
-                       double(totals.serialCost), double(totals.serialGross - totals.serialCost))
-                .c_str());
-        output->printAt(
-            0, row++,
-            reportText("%51cTotals:%10c%10.2f  %8.2f  %8.2f  %8.2f  %10.2f  %10.2f", ' ', ' ',
-                       double(gross), double(totals.quantity), double(totals.tax),
-                       double(totals.gst), double(totals.cost), double(gross - totals.cost))
-                .c_str());
-        output->printAt(
-            0, row++,
-            reportText("%38cTotal Taxable Sales:%8c%12.2f", ' ', ' ', double(totals.taxable))
-                .c_str());
-        output->printAt(
-            0, row++,
-            reportText("%34cTotal Non-Taxable Sales:%8c%12.2f", ' ', ' ', double(totals.nonTaxable))
-                .c_str());
-        output->newPage();
-    }
+    if (output) printSalesTotals(*output, row + 1, totals);
     return 1;
 }
 
+void printSalesTotals(zAbstractPrinterDisplay& output, int16_t row, const SalesTotals& totals) {
+    const float gross = totals.gross();
+    output.printAt(
+        0, row++,
+        reportText("%40cSerialized Totals:%10c%10.2f   %7.2f  %8.2f  %8.2f  "
+                   "%10.2f  %10.2f",
+                   ' ', ' ', double(totals.serialGross), double(totals.serialQuantity),
+                   double(totals.serialTax), double(totals.serialGst), double(totals.serialCost),
+                   double(totals.serialGross - totals.serialCost))
+            .c_str());
+    output.printAt(0, row++,
+                   reportText("%51cTotals:%10c%10.2f  %8.2f  %8.2f  %8.2f  %10.2f  %10.2f", ' ',
+                              ' ', double(gross), double(totals.quantity), double(totals.tax),
+                              double(totals.gst), double(totals.cost), double(gross - totals.cost))
+                       .c_str());
+    output.printAt(
+        0, row++,
+        reportText("%38cTotal Taxable Sales:%8c%12.2f", ' ', ' ', double(totals.taxable)).c_str());
+    output.printAt(
+        0, row,
+        reportText("%34cTotal Non-Taxable Sales:%8c%12.2f", ' ', ' ', double(totals.nonTaxable))
+            .c_str());
+    output.newPage();
+}
+
 // ---- page header
+
+int16_t printReportHeader(zAbstractPrinterDisplay& output, int16_t page, const std::string& title,
+                          const CriteriaFunc& criteria, const char* personPattern,
+                          const std::string& columns) {
+    char today[16];
+    FileServices::todayText(today);
+    output.printLine(0, text(configRecord->companyName).c_str(), 4);
+    output.printLine(1, title.c_str(), 4);
+    output.printLine(1, today, 2);
+    int16_t row = 2;
+    const struct {
+        const char* pattern;
+        const char* begin;
+        const char* end;
+    } ranges[] = {
+        {"Stock codes from %s to %s", criteria.codeBegin, criteria.codeEnd},
+        {"Categories from %s to %s", criteria.categoryBegin, criteria.categoryEnd},
+        {"Sub-categories from %s to %s", criteria.subCategoryBegin, criteria.subCategoryEnd},
+        {"Customers from %s to %s", criteria.customerBegin, criteria.customerEnd},
+        {personPattern, criteria.salespersonBegin, criteria.salespersonEnd},
+    };
+    for (const auto& r : ranges) {
+        if (r.begin[0] == 0 && r.end[0] == 0) continue;
+        output.printLine(row++, reportText(r.pattern, r.begin, r.end).c_str(), 4);
+    }
+    const std::string rule(132, '-');
+    output.printAt(0, row++, reportText("Page: %d", page).c_str());
+    output.printAt(0, row++, rule.c_str());
+    output.printAt(0, row++, columns.c_str());
+    output.printAt(0, row++, rule.c_str());
+    return row;
+}
 
 int16_t SalesReports::printPageHeader(zAbstractPrinterDisplay& output, int16_t page,
                                       int16_t command) {
@@ -425,59 +456,38 @@ int16_t SalesReports::printPageHeader(zAbstractPrinterDisplay& output, int16_t p
             title = reportText("Daily Sales Report for %2.2s/%2.2s/%4.4s", b + 4, b + 6, b);
             break;
     }
-    char today[16];
-    FileServices::todayText(today);
-    output.printLine(0, text(configRecord->companyName).c_str(), 4);
-    output.printLine(1, title.c_str(), 4);
-    output.printLine(1, today, 2);
-    int16_t row = 2;
-    const struct {
-        const char* pattern;
-        const char* begin;
-        const char* end;
-    } ranges[] = {
-        {"Stock codes from %s to %s", criteria.codeBegin, criteria.codeEnd},
-        {"Categories from %s to %s", criteria.categoryBegin, criteria.categoryEnd},
-        {"Sub-categories from %s to %s", criteria.subCategoryBegin, criteria.subCategoryEnd},
-        {"Customers from %s to %s", criteria.customerBegin, criteria.customerEnd},
-        {"Salespersons from %s to %s", criteria.salespersonBegin, criteria.salespersonEnd},
-    };
-    for (const auto& r : ranges) {
-        if (r.begin[0] == 0 && r.end[0] == 0) continue;
-        output.printLine(row++, reportText(r.pattern, r.begin, r.end).c_str(), 4);
-    }
-    const std::string rule(132, '-');
     const std::string columns = zApp::exists() ? zApp::instance().loadString(heading) : "";
-    output.printAt(0, row++, reportText("Page: %d", page).c_str());
-    output.printAt(0, row++, rule.c_str());
-    output.printAt(0, row++, columns.c_str());
-    output.printAt(0, row++, rule.c_str());
-    return row;
+    return printReportHeader(output, page, title, criteria, "Salespersons from %s to %s", columns);
 }
 
 // ---- stock-code elements
 
-void SalesReports::addToSummary(SummaryCodeCollection& codes) {
-    const TInvoiceItem& it = item();
+TCodeSummaryItem* codeSummaryElement(SummaryCodeCollection& codes, std::string_view code,
+                                     const TStockCode& record) {
     auto key = takeCodeSummaryItem();
-    if (!key) return;
-    setFieldText(key->code, fieldText(it.stockCode));
+    if (!key) return nullptr;
+    setFieldText(key->code, code);
     bool equal = false;
     const uint16_t at = codes.search(key.get(), equal);
     if (!equal) {
-        const TStockCode& r = record();
-        setFieldText(key->manufacturer, fieldText(r.manufacturer));
-        setFieldText(key->description, fieldText(r.description));
-        setFieldText(key->model, fieldText(r.model));
-        setFieldText(key->category, fieldText(r.category));
-        setFieldText(key->subCategory, fieldText(r.subCategory));
-        if (codes.atInsert(key.get(), at) < 0) return;
+        setFieldText(key->manufacturer, fieldText(record.manufacturer));
+        setFieldText(key->description, fieldText(record.description));
+        setFieldText(key->model, fieldText(record.model));
+        setFieldText(key->category, fieldText(record.category));
+        setFieldText(key->subCategory, fieldText(record.subCategory));
+        if (codes.atInsert(key.get(), at) < 0) return nullptr;
         key.release();
     }
-    TCodeSummaryItem& element = **codes.at(at);
-    element.quantity += it.quantity;
-    element.amount1 += it.unitPrice * it.quantity;
-    element.amount2 += it.serialized == 1 ? it.actualCost : it.cost * it.quantity;
+    return *codes.at(at);
+}
+
+void SalesReports::addToSummary(SummaryCodeCollection& codes) {
+    const TInvoiceItem& it = item();
+    TCodeSummaryItem* element = codeSummaryElement(codes, fieldText(it.stockCode), record());
+    if (!element) return;
+    element->quantity += it.quantity;
+    element->amount1 += it.unitPrice * it.quantity;
+    element->amount2 += it.serialized == 1 ? it.actualCost : it.cost * it.quantity;
 }
 
 void SalesReports::computeProfitPercentages(SummaryCodeCollection& codes) {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <string_view>
 
 #include "sales/InvoiceFunc.h"
@@ -10,6 +11,7 @@
 
 class ProgressUi;
 class SummaryCodeCollection;
+struct TCodeSummaryItem;
 class SummaryCustCollection;
 class zAbstractPrinterDisplay;
 
@@ -60,6 +62,22 @@ struct SalesTotals {
     float serialCost = 0;
     float gross() const { return taxable + nonTaxable; }
 };
+
+// The closing lines of a detailed sales report, from the row after an empty one; the page is
+// ended.
+void printSalesTotals(zAbstractPrinterDisplay& output, int16_t row, const SalesTotals& totals);
+
+// The header of a sales report page: the company and the title centred on rows 0 and 1 with
+// today on the right, a centred row for each range with a bound (personPattern names the
+// salesperson range), the page number, a rule, the column heading and a rule. The next row.
+int16_t printReportHeader(zAbstractPrinterDisplay& output, int16_t page, const std::string& title,
+                          const CriteriaFunc& criteria, const char* personPattern,
+                          const std::string& columns);
+
+// The element of the code, made from its stock record and inserted in order when the
+// collection has none; nullptr when none can be had.
+TCodeSummaryItem* codeSummaryElement(SummaryCodeCollection& codes, std::string_view code,
+                                     const TStockCode& record);
 
 // The sales reports of the Reports menu (145 to 149, 206, 227), the month-to-date report of
 // the batch run and the customer sales extract of the customer reports. Made for one command;
