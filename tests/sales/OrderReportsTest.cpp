@@ -15,7 +15,7 @@
 #include "storage/Collections.h"
 #include "storage/TConfig.h"
 #include "storage/TStockCode.h"
-#include "tests/sales/SalesFixture.h"
+#include "tests/sales/ReportTestSupport.h"
 #include "tests/support/GoldenSupport.h"
 #include "tests/support/ReportFiles.h"
 
@@ -38,14 +38,8 @@ struct OrderSpec {
     uint8_t purged = 0;
 };
 
-class OrderReportsTest : public SalesTest {
+class OrderReportsTest : public SalesReportTest {
   protected:
-    OrderReportsTest() {
-        setFieldText(configRecord->companyName, "Corner Radio");
-        Env::install(&day_);
-        start({});
-    }
-
     static void addOrder(const OrderSpec& spec) {
         OrderFunc f(nullptr);
         const int headers = f.openHeaderFile(FileServices::kReadWrite);
@@ -82,33 +76,6 @@ class OrderReportsTest : public SalesTest {
         f.closeHeaderFile();
     }
 
-    static void addCode(const char* code, const char* description, const char* manufacturer,
-                        const char* category = "") {
-        CodeFunc f(nullptr);
-        const int h = f.openDataFile(FileServices::kReadWrite);
-        f.openIndex();
-        f.clearRecord();
-        setFieldText(f.record().code, code);
-        setFieldText(f.record().description, description);
-        setFieldText(f.record().manufacturer, manufacturer);
-        setFieldText(f.record().category, category);
-        f.addKey(code, f.writeRecord(h, 0));
-        f.closeIndex();
-        f.closeDataFile();
-    }
-
-    template <class Body>
-    std::string report(Body body) {
-        const std::string path = dir.file("OUT.RPT");
-        {
-            auto device = std::make_unique<zAbstractPrinterDisplay>();
-            device->outputToFile(nullptr, createReportFile(path), path.c_str());
-            device->startDoc("Order Report");
-            body(*device);
-            device->endDoc();
-        }
-        return readReportFile(path);
-    }
     std::string outstanding() {
         return report([](zAbstractPrinterDisplay& o) {
             OrderReports r(nullptr);
@@ -130,15 +97,6 @@ class OrderReportsTest : public SalesTest {
     std::string history(int16_t command) {
         return history(command, [](OrderReports&) {});
     }
-    static std::vector<std::string> lines(const std::string& text) {
-        std::vector<std::string> all;
-        std::istringstream in(text);
-        for (std::string l; std::getline(in, l);) {
-            if (!l.empty() && l.back() == '\r') l.pop_back();
-            all.push_back(l);
-        }
-        return all;
-    }
     // The data rows: lines that begin with one of the codes.
     static std::vector<std::string> rows(const std::string& text) {
         std::vector<std::string> out;
@@ -148,9 +106,6 @@ class OrderReportsTest : public SalesTest {
                 out.push_back(l);
         return out;
     }
-
-  private:
-    invtest::FixedDay day_;
 };
 
 TEST_F(OrderReportsTest, GoldenOutstandingListsLinesStillToShip) {

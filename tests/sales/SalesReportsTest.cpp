@@ -18,7 +18,7 @@
 #include "storage/TConfig.h"
 #include "storage/TSerialStruct.h"
 #include "storage/TStockCode.h"
-#include "tests/sales/SalesFixture.h"
+#include "tests/sales/ReportTestSupport.h"
 #include "tests/support/GoldenSupport.h"
 #include "tests/support/ReportFiles.h"
 #include "tests/support/ScriptedRecordFileUi.h"
@@ -48,15 +48,8 @@ struct InvoiceSpec {
     uint8_t taxOnGst = 1;
 };
 
-class SalesReportsTest : public SalesTest {
+class SalesReportsTest : public SalesReportTest {
   protected:
-    SalesReportsTest() {
-        setFieldText(configRecord->companyName, "Corner Radio");
-        Env::install(&day_);
-        // The application object gives the column headings of the string table.
-        start({});
-    }
-
     // Units of the code sold on the invoice, with their SERINV.IDX keys.
     static void addSoldUnits(const char* code, int32_t invoice,
                              std::vector<std::pair<int32_t, float>> units) {
@@ -76,33 +69,6 @@ class SalesReportsTest : public SalesTest {
         f.closeDataFile();
     }
 
-    // What the report body wrote in file mode.
-    template <class Body>
-    std::string report(Body body) {
-        const std::string path = dir.file("OUT.RPT");
-        {
-            auto device = std::make_unique<zAbstractPrinterDisplay>();
-            device->outputToFile(nullptr, createReportFile(path), path.c_str());
-            device->startDoc("Sales Report");
-            body(*device);
-            device->endDoc();
-        }
-        return readReportFile(path);
-    }
-    static std::vector<std::string> lines(const std::string& text) {
-        std::vector<std::string> all;
-        std::istringstream in(text);
-        for (std::string l; std::getline(in, l);) {
-            if (!l.empty() && l.back() == '\r') l.pop_back();
-            all.push_back(l);
-        }
-        return all;
-    }
-    static bool hasLine(const std::string& text, const std::string& wanted) {
-        for (const std::string& l : lines(text))
-            if (l == wanted) return true;
-        return false;
-    }
     // The summary lines of the walk: 1 and the collection printed.
     std::string byCode(SalesReports& r, int16_t command) {
         return report([&](zAbstractPrinterDisplay& o) {
@@ -154,23 +120,6 @@ class SalesReportsTest : public SalesTest {
         f.closeHeaderFile();
     }
 
-    static void addCode(const char* code, const char* description = "",
-                        const char* manufacturer = "", const char* category = "",
-                        uint8_t serialized = 0) {
-        CodeFunc f(nullptr);
-        const int h = f.openDataFile(FileServices::kReadWrite);
-        f.openIndex();
-        f.clearRecord();
-        setFieldText(f.record().code, code);
-        setFieldText(f.record().description, description);
-        setFieldText(f.record().manufacturer, manufacturer);
-        setFieldText(f.record().category, category);
-        f.record().serialized = serialized;
-        f.addKey(code, f.writeRecord(h, 0));
-        f.closeIndex();
-        f.closeDataFile();
-    }
-
     static int32_t addBuyer(const char* last, const char* first, const char* zip) {
         const int32_t number = addCustomer(last, first);
         CustFunc cust(nullptr);
@@ -200,9 +149,6 @@ class SalesReportsTest : public SalesTest {
         }
         return out;
     }
-
-  private:
-    invtest::FixedDay day_;
 };
 
 std::string named(const char* last, const char* first) {
