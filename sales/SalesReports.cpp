@@ -224,12 +224,7 @@ int16_t SalesReports::askCriteria(int16_t command) {
 
 void SalesReports::summaryReport(int16_t command) {
     if (askCriteria(command) != 1) return;
-    if (runSalesReport(nullptr, command, nullptr) != 1) return;
-    const float gross = totals.gross();
-    SummarySalesDlg(
-        owner(), DLG_SUMMARY_SALES,
-        reportText("Gross: %.2f  Quantity: %.2f  Cost: %.2f  Net: %.2f", double(gross),
-                   double(totals.quantity), double(totals.cost), double(gross - totals.cost)));
+    runSalesReport(nullptr, command, nullptr);
 }
 
 void SalesReports::salesReport(int16_t command) {
@@ -361,7 +356,15 @@ int16_t SalesReports::runSalesReport(zAbstractPrinterDisplay* output, int16_t co
     SerialFunc::closeDataFile();
     closeItemFile();
     closeHeaderFile();
-    if (output) printSalesTotals(*output, row + 1, totals);
+    if (output) {
+        printSalesTotals(*output, row + 1, totals);
+    } else if (!codes) {
+        const float gross = totals.gross();
+        SummarySalesDlg(
+            owner(), DLG_SUMMARY_SALES,
+            reportText("Gross: %.2f  Quantity: %.2f  Cost: %.2f  Net: %.2f", double(gross),
+                       double(totals.quantity), double(totals.cost), double(gross - totals.cost)));
+    }
     return 1;
 }
 
