@@ -8,6 +8,8 @@
 #include "sales/CustomerUsage.h"
 #include "sales/InvoiceFunc.h"
 #include "sales/OrderFunc.h"
+#include "sales/OrderReports.h"
+#include "sales/SalesReports.h"
 #include "sales/SalesResources.h"
 #include "storage/FileServices.h"
 #include "storage/TUser.h"
@@ -87,6 +89,26 @@ void purgeInvoiceHistory(Window& owner, int16_t) {
     InvoiceFunc(&owner).purgeHistory();
 }
 
+void salesSummary(Window& owner, int16_t id) {
+    SalesReports(&owner).summaryReport(id);
+}
+
+void salesDetail(Window& owner, int16_t id) {
+    SalesReports(&owner).salesReport(id);
+}
+
+void salesByCode(Window& owner, int16_t id) {
+    SalesReports(&owner).summarySalesReport(id);
+}
+
+void outstandingOrders(Window& owner, int16_t) {
+    OrderReports(&owner).outstandingReport();
+}
+
+void orderHistory(Window& owner, int16_t id) {
+    OrderReports(&owner).historyReport(id);
+}
+
 // clang-format off
 const CommandRow kCommands[] = {
     {CM_SALES_INVOICE, &TUser::createInvoices, newInvoice},
@@ -119,17 +141,17 @@ const CommandRow kCommands[] = {
     {CM_REPORTS_CUSTOMER_MAILING_LABELS, &TUser::customerReports, nullptr},
     {CM_REPORTS_CUSTOMER_SALES_BASED_LABELS, nullptr, nullptr},
     {CM_REPORTS_ORDER_REPRINT_ORDER, &TUser::orderReports, nullptr},
-    {CM_REPORTS_ORDER_OUTSTANDING, &TUser::orderReports, nullptr},
-    {CM_REPORTS_ORDER_SUMMARY_HISTORY, &TUser::orderReports, nullptr},
-    {CM_REPORTS_ORDER_DETAILED_HISTORY, &TUser::orderReports, nullptr},
+    {CM_REPORTS_ORDER_OUTSTANDING, &TUser::orderReports, outstandingOrders},
+    {CM_REPORTS_ORDER_SUMMARY_HISTORY, &TUser::orderReports, orderHistory},
+    {CM_REPORTS_ORDER_DETAILED_HISTORY, &TUser::orderReports, orderHistory},
     {CM_REPORTS_SALES_REPRINT_INVOICE, &TUser::salesReports, nullptr},
-    {CM_REPORTS_SALES_SUMMARY_DAILY, &TUser::salesReports, nullptr},
-    {CM_REPORTS_SALES_SUMMARY_MONTH_TO_DATE, &TUser::salesReports, nullptr},
-    {CM_REPORTS_SALES_DAILY_SALES, &TUser::salesReports, nullptr},
-    {CM_REPORTS_SALES_MTD_SALES, &TUser::salesReports, nullptr},
-    {CM_REPORTS_SALES_CUSTOM_SUMMARY, &TUser::salesReports, nullptr},
-    {CM_REPORTS_SALES_CUSTOM_SALES, &TUser::salesReports, nullptr},
-    {CM_REPORTS_SALES_SALES_ANALYSIS, &TUser::salesReports, nullptr},
+    {CM_REPORTS_SALES_SUMMARY_DAILY, &TUser::salesReports, salesSummary},
+    {CM_REPORTS_SALES_SUMMARY_MONTH_TO_DATE, &TUser::salesReports, salesSummary},
+    {CM_REPORTS_SALES_DAILY_SALES, &TUser::salesReports, salesDetail},
+    {CM_REPORTS_SALES_MTD_SALES, &TUser::salesReports, salesDetail},
+    {CM_REPORTS_SALES_CUSTOM_SUMMARY, &TUser::salesReports, salesByCode},
+    {CM_REPORTS_SALES_CUSTOM_SALES, &TUser::salesReports, salesDetail},
+    {CM_REPORTS_SALES_SALES_ANALYSIS, &TUser::salesReports, salesByCode},
     {CM_OPTIONS_NUMBER_SEQUENCE_INVOICE, &TUser::numberSequences, invoiceSequence},
     {CM_OPTIONS_NUMBER_SEQUENCE_ORDER, &TUser::numberSequences, orderSequence},
     {CM_OPTIONS_PURGE_HISTORY_ACCOUNTS, &TUser::purgeHistory, purgeAccountHistory},
