@@ -553,7 +553,8 @@ int16_t CustReports::summaryHistoryLines(const SummaryCodeCollection& purchases,
         const TCodeSummaryItem& p = **purchases.at(i);
         // A code no longer on file shows no description, never the one read before.
         clearRecord();
-        const int32_t offset = findCode(fieldText(p.code));
+        // InvoiceFunc::findCode asks the invoice lines.
+        const int32_t offset = CodeFunc::findCode(fieldText(p.code));
         if (offset > 0) readRecord(handle, offset);
         lines.push_back(reportText("%-*.*s  %-*.*s   %8.2f", 16, 16, text(p.code).c_str(), 31, 31,
                                    text(record().description).c_str(), double(p.quantity)));
