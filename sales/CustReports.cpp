@@ -16,6 +16,7 @@
 #include "platform/zApp.h"
 #include "sales/CustDialogs.h"
 #include "sales/CustKeys.h"
+#include "sales/SalesReports.h"
 #include "sales/SalesResources.h"
 #include "services/CriteriaDialogs.h"
 #include "services/SelectLabelDlg.h"
@@ -378,16 +379,34 @@ void CustReports::mailingLabels() {
         if (dialog.result() != IdOk) return;
         layout = dialog.layout;
     }
+    labelsOf(layout == SelectLabelDlg::oneAcross ? 1 : 3, criteria.sortOrder,
+             [this](CustomerList& gathered) { return gatherCustomers(gathered); });
+}
+
+void CustReports::salesBasedLabels() {
+    SalesReports sales(owner());
+    if (sales.extractCriteria() != 1) return;
+    labelsOf(1, sales.criteria.sortOrder,
+             [&sales](CustomerList& gathered) { return salesExtract(sales, gathered); });
+}
+
+int16_t CustReports::salesExtract(SalesReports& sales, CustomerList& gathered) {
+    SummaryCustCollection extract(100, 100, sales.criteria.sortOrder, 1);
+    if (sales.customerSalesExtract(extract) != 1) return -1;
+    gathered.takeFrom(extract);
+    return 1;
+}
+
+void CustReports::labelsOf(int16_t across, int16_t sortOrder, const Gathering& gather) {
     zLabelDisplay labels;
     if (!labels.printerSetup(owner())) return;
-    labels.setLabelGeometry(kLabelWidth, kLabelHeight, layout == SelectLabelDlg::oneAcross ? 1 : 3,
-                            0);
+    labels.setLabelGeometry(kLabelWidth, kLabelHeight, across, 0);
     // Twelve rows of these labels are taller than the printable height of a page: the sheet
     // takes the rows that print whole.
     labels.keepRowsOnPage(kLabelHeight);
     labels.startDoc("Mailing Labels");
-    CustomerList gathered(criteria.sortOrder);
-    if (gatherCustomers(gathered) == 1) printLabels(labels, gathered);
+    CustomerList gathered(sortOrder);
+    if (gather(gathered) == 1) printLabels(labels, gathered);
     labels.endDoc();
 }
 
@@ -417,6 +436,18 @@ void CustReports::reportExportFailure() {
 
 void CustReports::customerExport() {
     if (askCustomerCriteria() != 1) return;
+    exportTo(criteria.sortOrder,
+             [this](CustomerList& gathered) { return gatherCustomers(gathered); });
+}
+
+void CustReports::salesBasedExport() {
+    SalesReports sales(owner());
+    if (sales.extractCriteria() != 1) return;
+    exportTo(sales.criteria.sortOrder,
+             [&sales](CustomerList& gathered) { return salesExtract(sales, gathered); });
+}
+
+void CustReports::exportTo(int16_t sortOrder, const Gathering& gather) {
     const std::optional<std::string> path =
         saveFileDialog(owner(), "Save Export As", {{"All Files (*.*)", "*.*"}});
     if (!path) return;
@@ -425,9 +456,9 @@ void CustReports::customerExport() {
         reportExportFailure();
         return;
     }
-    CustomerList gathered(criteria.sortOrder);
+    CustomerList gathered(sortOrder);
     bool writeFailed = false;
-    if (gatherCustomers(gathered) == 1) writeExport(handle, gathered, writeFailed);
+    if (gather(gathered) == 1) writeExport(handle, gathered, writeFailed);
     if (::close(handle) != 0) writeFailed = true;
     if (writeFailed) reportExportFailure();
 }

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "storage/Collections.h"
 #include "storage/Pools.h"
 
+class SalesReports;
 class Window;
 class zAbstractPrinterDisplay;
 class zLabelDisplay;
@@ -42,8 +44,9 @@ class CustomerList {
 };
 
 // The customer reports: the zip code count (167), the customer list (166), mailing labels
-// (171), the customer export (170) and the purchase history of one customer (168, 169). They
-// only read the files.
+// (171), the customer export (170), the labels and export of the customers chosen by their
+// sales (231, 229) and the purchase history of one customer (168, 169). They only read the
+// files.
 class CustReports : public OrderFunc {
   public:
     explicit CustReports(Window* owner);
@@ -53,6 +56,8 @@ class CustReports : public OrderFunc {
     void customerList();
     void mailingLabels();
     void customerExport();
+    void salesBasedLabels();
+    void salesBasedExport();
     void purchaseHistory(int16_t command);
 
     // "Customer Report Criteria" into the criteria: 1 on OK, -1 on Cancel.
@@ -89,6 +94,14 @@ class CustReports : public OrderFunc {
     CriteriaFunc criteria;
 
   private:
+    // Fills a list of customers: 1, or -1 (nothing to print or write).
+    using Gathering = std::function<int16_t(CustomerList&)>;
+    // The Print dialog, then the "Mailing Labels" job of the customers gathered.
+    void labelsOf(int16_t across, int16_t sortOrder, const Gathering& gather);
+    // "Save Export As", then the customers gathered written to the file.
+    void exportTo(int16_t sortOrder, const Gathering& gather);
+    // The sales extract in the extract criteria's order.
+    static int16_t salesExtract(SalesReports& sales, CustomerList& gathered);
     // The customer whose history is asked for: its number, or -1 when none was chosen.
     int32_t askHistoryCustomer();
     // The customer of an item read into the customer buffer from the open CUST.DAT.

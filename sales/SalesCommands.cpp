@@ -91,6 +91,14 @@ void mailingLabels(Window& owner, int16_t) {
     CustReports(&owner).mailingLabels();
 }
 
+void salesBasedExport(Window& owner, int16_t) {
+    CustReports(&owner).salesBasedExport();
+}
+
+void salesBasedLabels(Window& owner, int16_t) {
+    CustReports(&owner).salesBasedLabels();
+}
+
 // clang-format off
 const CommandRow kCommands[] = {
     {CM_SALES_INVOICE, &TUser::createInvoices, newInvoice},
@@ -119,9 +127,9 @@ const CommandRow kCommands[] = {
     {CM_REPORTS_CUSTOMER_PURCHASES, &TUser::customerReports, purchaseHistory},
     {CM_REPORTS_CUSTOMER_SUMMARY_PURCHASES, &TUser::customerReports, purchaseHistory},
     {CM_REPORTS_CUSTOMER_EXPORT, &TUser::customerReports, customerExport},
-    {CM_REPORTS_CUSTOMER_SALES_BASED_EXPORT, nullptr, nullptr},
+    {CM_REPORTS_CUSTOMER_SALES_BASED_EXPORT, nullptr, salesBasedExport},
     {CM_REPORTS_CUSTOMER_MAILING_LABELS, &TUser::customerReports, mailingLabels},
-    {CM_REPORTS_CUSTOMER_SALES_BASED_LABELS, nullptr, nullptr},
+    {CM_REPORTS_CUSTOMER_SALES_BASED_LABELS, nullptr, salesBasedLabels},
     {CM_REPORTS_ORDER_REPRINT_ORDER, &TUser::orderReports, nullptr},
     {CM_REPORTS_ORDER_OUTSTANDING, &TUser::orderReports, nullptr},
     {CM_REPORTS_ORDER_SUMMARY_HISTORY, &TUser::orderReports, nullptr},

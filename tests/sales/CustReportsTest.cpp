@@ -61,6 +61,50 @@ std::size_t occurrences(const std::string& text, const std::string& part) {
     return count;
 }
 
+struct Line {
+    const char* code;
+    float quantity, price;
+};
+
+// An invoice saved with its keys.
+void addInvoice(int32_t number, int32_t customer, const char* date, std::vector<Line> lines) {
+    InvoiceFunc f(nullptr);
+    const int headers = f.openHeaderFile(FileServices::kReadWrite);
+    const int items = f.openItemFile(FileServices::kReadWrite);
+    f.openIndexes();
+    f.clearHeader();
+    f.header().number = number;
+    f.header().customerNumber = customer;
+    setFieldText(f.header().date, date);
+    const int32_t at = f.writeHeader(headers, 0);
+    ASSERT_GT(at, 0);
+    ASSERT_EQ(1, f.addHeaderKeys(number, date, at));
+    for (const Line& l : lines) {
+        f.clearItem();
+        f.item().number = number;
+        setFieldText(f.item().stockCode, l.code);
+        f.item().quantity = l.quantity;
+        f.item().unitPrice = l.price;
+        const int32_t itemAt = f.writeItem(items, 0);
+        ASSERT_GT(itemAt, 0);
+        ASSERT_EQ(1, f.addItemKey(number, itemAt));
+    }
+    f.closeIndexes();
+    f.closeItemFile();
+    f.closeHeaderFile();
+}
+
+// Whether some line of the text holds both parts.
+bool onOneLine(const std::string& text, const char* a, const char* b) {
+    std::size_t start = 0;
+    for (std::size_t end = 0; end != std::string::npos; start = end + 1) {
+        end = text.find('\n', start);
+        const std::string line = text.substr(start, end - start);
+        if (line.find(a) != std::string::npos && line.find(b) != std::string::npos) return true;
+    }
+    return false;
+}
+
 class CustReportsTest : public ScriptedProgramTest {
   protected:
     CustReportsTest() : env_(day_), ui_(scriptedUi) {
@@ -402,6 +446,34 @@ TEST_F(CustExportTest, AFileThatCannotBeCreatedOrWrittenIsReported) {
                {"answer Yes", "expect message The export file could not be written.", "answer OK"});
 }
 
+// A customer who bought on three invoices is written once; two customers of one name and zip
+// are both written, in number order; a customer who bought nothing is left out.
+TEST_F(CustExportTest, SalesBasedExportByZipHasEachBuyerOnce) {
+    const int32_t able = add({.last = "Able", .first = "Ann", .zip = "30000"});
+    const int32_t twin1 = add({.last = "Twin", .first = "Tom", .zip = "20000"});
+    const int32_t twin2 = add({.last = "Twin", .first = "Tom", .zip = "20000"});
+    const int32_t zed = add({.last = "Zed", .zip = "10000"});
+    add({.last = "Idle", .zip = "00001"});
+    addInvoice(2, able, "20260110", {{"TAPE", 1, 1}});
+    addInvoice(3, twin2, "20260111", {{"TAPE", 1, 1}});
+    addInvoice(4, able, "20260112", {{"FUSE", 1, 1}, {"TAPE", 2, 1}});
+    addInvoice(5, zed, "20260113", {{"FUSE", 1, 1}});
+    addInvoice(6, twin1, "20260114", {{"FUSE", 1, 1}});
+    addInvoice(7, able, "20260115", {{"FUSE", 1, 1}});
+    start({"expect dialog 1122", "radio 155", "click 1", "expect dialog 9211",
+           "set 101 " + dir.file("SALES.CSV"), "click 1"});
+    CustReports(nullptr).salesBasedExport();
+    ASSERT_EQ(ScriptDisplay::Passed, finish()) << transcript();
+    std::vector<std::string> names;
+    const std::string text = dir.read("SALES.CSV");
+    for (const std::string& line : reportLines(text))
+        names.push_back(line.substr(0, line.find(",\"1 Main")));
+    EXPECT_EQ((std::vector<std::string>{"\"Zed\",\"\"", "\"Twin\",\"Tom\"", "\"Twin\",\"Tom\"",
+                                        "\"Able\",\"Ann\""}),
+              names)
+        << text;
+}
+
 // ---- mailing labels
 
 class MailingLabelsTest : public CustReportsTest {
@@ -415,6 +487,9 @@ class MailingLabelsTest : public CustReportsTest {
                std::string("radio ") + layoutRadio, "click 1", "expect dialog 9200", "click 1"});
         CustReports(nullptr).mailingLabels();
         EXPECT_EQ(ScriptDisplay::Passed, finish()) << transcript();
+        return printedText();
+    }
+    std::string printedText() const {
         std::smatch match;
         const std::string shown = transcript();
         if (!std::regex_search(shown, match,
@@ -423,6 +498,24 @@ class MailingLabelsTest : public CustReportsTest {
         return commandOutput("pdftotext -layout '" + std::string(match[1]) + "' -");
     }
 };
+
+TEST_F(MailingLabelsTest, SalesBasedLabelsAreOneAcross) {
+    if (!haveTool("pdftotext")) GTEST_SKIP() << "poppler missing";
+    const int32_t able = add({.last = "Able", .first = "Ann", .zip = "10001"});
+    add({.last = "Baker", .zip = "20002"});
+    const int32_t cole = add({.last = "Cole", .first = "Cy", .zip = "30003"});
+    addInvoice(2, able, "20260110", {{"TAPE", 1, 1}});
+    addInvoice(3, cole, "20260111", {{"TAPE", 1, 1}});
+    addInvoice(4, able, "20260112", {{"TAPE", 1, 1}});
+    start({"expect dialog 1122", "click 1", "expect dialog 9200", "click 1"});
+    CustReports(nullptr).salesBasedLabels();
+    EXPECT_EQ(ScriptDisplay::Passed, finish()) << transcript();
+    const std::string text = printedText();
+    EXPECT_EQ(1u, occurrences(text, "Able, Ann")) << text;
+    EXPECT_EQ(1u, occurrences(text, "Cole, Cy")) << text;
+    EXPECT_EQ(0u, occurrences(text, "Baker")) << text;
+    EXPECT_FALSE(onOneLine(text, "Able, Ann", "Cole, Cy")) << text;
+}
 
 TEST_F(MailingLabelsTest, OneAcrossAndThreeAcross) {
     if (!haveTool("pdftotext")) GTEST_SKIP() << "poppler missing";
@@ -439,20 +532,8 @@ TEST_F(MailingLabelsTest, OneAcrossAndThreeAcross) {
         EXPECT_EQ(0u, occurrences(text, "Baker,")) << text;
         EXPECT_EQ(3u, occurrences(text, "1 Main St")) << text;
         EXPECT_EQ(1u, occurrences(text, "Dover, DE 30003")) << text;
-        const std::vector<std::string> lines = [&] {
-            std::vector<std::string> out;
-            std::size_t start = 0;
-            for (std::size_t end; (end = text.find('\n', start)) != std::string::npos;
-                 start = end + 1)
-                out.push_back(text.substr(start, end - start));
-            return out;
-        }();
         // Three across puts the three names on one line.
-        const bool oneLine = std::any_of(lines.begin(), lines.end(), [](const std::string& l) {
-            return l.find("Able, Ann") != std::string::npos &&
-                   l.find("Cole, Cy") != std::string::npos;
-        });
-        EXPECT_EQ(std::string(layout) == "102", oneLine) << text;
+        EXPECT_EQ(std::string(layout) == "102", onOneLine(text, "Able, Ann", "Cole, Cy")) << text;
     }
 }
 
@@ -460,38 +541,6 @@ TEST_F(MailingLabelsTest, OneAcrossAndThreeAcross) {
 
 class PurchaseHistoryTest : public CustReportsTest {
   protected:
-    struct Line {
-        const char* code;
-        float quantity, price;
-    };
-    // An invoice saved with its keys.
-    static void addInvoice(int32_t number, int32_t customer, const char* date,
-                           std::vector<Line> lines) {
-        InvoiceFunc f(nullptr);
-        const int headers = f.openHeaderFile(FileServices::kReadWrite);
-        const int items = f.openItemFile(FileServices::kReadWrite);
-        f.openIndexes();
-        f.clearHeader();
-        f.header().number = number;
-        f.header().customerNumber = customer;
-        setFieldText(f.header().date, date);
-        const int32_t at = f.writeHeader(headers, 0);
-        ASSERT_GT(at, 0);
-        ASSERT_EQ(1, f.addHeaderKeys(number, date, at));
-        for (const Line& l : lines) {
-            f.clearItem();
-            f.item().number = number;
-            setFieldText(f.item().stockCode, l.code);
-            f.item().quantity = l.quantity;
-            f.item().unitPrice = l.price;
-            const int32_t itemAt = f.writeItem(items, 0);
-            ASSERT_GT(itemAt, 0);
-            ASSERT_EQ(1, f.addItemKey(number, itemAt));
-        }
-        f.closeIndexes();
-        f.closeItemFile();
-        f.closeHeaderFile();
-    }
     static void addCodes(std::vector<std::pair<const char*, const char*>> codes) {
         CodeFunc f(nullptr);
         const int h = f.openDataFile(FileServices::kReadWrite);
