@@ -5,6 +5,7 @@
 #include "inventory/UsageReferences.h"
 #include "sales/ARFunc.h"
 #include "sales/CustFunc.h"
+#include "sales/CustReports.h"
 #include "sales/CustomerUsage.h"
 #include "sales/InvoiceFunc.h"
 #include "sales/OrderFunc.h"
@@ -109,6 +110,34 @@ void orderHistory(Window& owner, int16_t id) {
     OrderReports(&owner).historyReport(id);
 }
 
+void customerList(Window& owner, int16_t) {
+    CustReports(&owner).customerList();
+}
+
+void zipCodeCount(Window& owner, int16_t) {
+    CustReports(&owner).zipCodeCount();
+}
+
+void purchaseHistory(Window& owner, int16_t command) {
+    CustReports(&owner).purchaseHistory(command);
+}
+
+void customerExport(Window& owner, int16_t) {
+    CustReports(&owner).customerExport();
+}
+
+void mailingLabels(Window& owner, int16_t) {
+    CustReports(&owner).mailingLabels();
+}
+
+void salesBasedExport(Window& owner, int16_t) {
+    CustReports(&owner).salesBasedExport();
+}
+
+void salesBasedLabels(Window& owner, int16_t) {
+    CustReports(&owner).salesBasedLabels();
+}
+
 // clang-format off
 const CommandRow kCommands[] = {
     {CM_SALES_INVOICE, &TUser::createInvoices, newInvoice},
@@ -132,14 +161,14 @@ const CommandRow kCommands[] = {
     {CM_REPORTS_AR_REVENUE_REPORT, &TUser::arReports, nullptr},
     {CM_REPORTS_AR_BALANCE_REPORT, &TUser::arReports, nullptr},
     {CM_REPORTS_AR_TRANSACTION_HISTORY, nullptr, nullptr},
-    {CM_REPORTS_CUSTOMER_CUSTOMER_LIST, &TUser::customerReports, nullptr},
-    {CM_REPORTS_CUSTOMER_ZIP_CODE_COUNT, &TUser::customerReports, nullptr},
-    {CM_REPORTS_CUSTOMER_PURCHASES, &TUser::customerReports, nullptr},
-    {CM_REPORTS_CUSTOMER_SUMMARY_PURCHASES, &TUser::customerReports, nullptr},
-    {CM_REPORTS_CUSTOMER_EXPORT, &TUser::customerReports, nullptr},
-    {CM_REPORTS_CUSTOMER_SALES_BASED_EXPORT, nullptr, nullptr},
-    {CM_REPORTS_CUSTOMER_MAILING_LABELS, &TUser::customerReports, nullptr},
-    {CM_REPORTS_CUSTOMER_SALES_BASED_LABELS, nullptr, nullptr},
+    {CM_REPORTS_CUSTOMER_CUSTOMER_LIST, &TUser::customerReports, customerList},
+    {CM_REPORTS_CUSTOMER_ZIP_CODE_COUNT, &TUser::customerReports, zipCodeCount},
+    {CM_REPORTS_CUSTOMER_PURCHASES, &TUser::customerReports, purchaseHistory},
+    {CM_REPORTS_CUSTOMER_SUMMARY_PURCHASES, &TUser::customerReports, purchaseHistory},
+    {CM_REPORTS_CUSTOMER_EXPORT, &TUser::customerReports, customerExport},
+    {CM_REPORTS_CUSTOMER_SALES_BASED_EXPORT, nullptr, salesBasedExport},
+    {CM_REPORTS_CUSTOMER_MAILING_LABELS, &TUser::customerReports, mailingLabels},
+    {CM_REPORTS_CUSTOMER_SALES_BASED_LABELS, nullptr, salesBasedLabels},
     {CM_REPORTS_ORDER_REPRINT_ORDER, &TUser::orderReports, nullptr},
     {CM_REPORTS_ORDER_OUTSTANDING, &TUser::orderReports, outstandingOrders},
     {CM_REPORTS_ORDER_SUMMARY_HISTORY, &TUser::orderReports, orderHistory},
