@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# run-day.sh KORVANE [ROUNDS]: a store's day on the real program, headless. Two workstations,
+# each a program directory of its own, share one data directory: the opening on the first, the
+# counter on both at once (ROUNDS times, 5 by default, each round with another start offset),
+# then closing and month end on the first, and a restore into a fresh directory.
+# Scripts carry @DATA@, @FRESH@ and password placeholders the driver fills in per run.
+set -uo pipefail
+korvane=$1 rounds=${2:-5}
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(mktemp -d "${TMPDIR:-/tmp}/korvane-day.XXXXXX")
+trap 'rm -rf "$root"' EXIT
+data=$root/data fresh=$root/fresh ws1=$root/ws1 ws2=$root/ws2
+mkdir -p "$data" "$ws1" "$ws2"
+
+# The owner's password after each change at the counter; the last letter must be alphabetic.
+ownerpw=Open1a
+
+# play WORKSTATION SCRIPT NAME [OLDPW NEWPW]: plays SCRIPT with its placeholders filled in.
+play() {
+    local ws=$1 script=$2 name=$3 old=${4:-} new=${5:-}
+    sed -e "s|@DATA@|$data|g" -e "s|@FRESH@|$fresh|g" -e "s|@OWNERPW@|$old|g" \
+        -e "s|@NEWPW@|$new|g" "$here/$script" >"$root/$name.play"
+    (cd "$ws" && "$korvane" --program-dir "$ws" --play "$root/$name.play") >"$root/$name.log" 2>&1
+}
+
+# fail NAME: the run's tail and the reason, then the day ends.
+fail() {
+    echo "store-day: $1 failed"
+    tail -n 40 "$root/$1.log"
+    exit 1
+}
+
+# wait_archiver: Backup and Restore start zip or unzip without waiting for it.
+wait_archiver() {
+    local tries=0
+    while pgrep -f -- "$root/" >/dev/null 2>&1; do
+        ((++tries > 300)) && { echo "store-day: the archiver did not end"; exit 1; }
+        sleep 0.1
+    done
+}
+
+play "$ws1" first-run.play ws1-first || fail ws1-first
+play "$ws2" first-run.play ws2-first || fail ws2-first
+play "$ws1" opening-setup.play opening-setup || fail opening-setup
+play "$ws1" opening.play opening "" "$ownerpw" || fail opening
+wait_archiver
+[[ -f $ws1/backup/A/KORVNDAT.ZIP ]] || { echo "store-day: the opening left no backup"; exit 1; }
+
+for ((round = 1; round <= rounds; ++round)); do
+    # Each round starts the second workstation at another offset, first one way, then the other.
+    offset=$(printf '0.%02d' $(((round * 37) % 60)))
+    play "$ws1" counter-owner.play "owner-$round" "$ownerpw" &
+    owner=$!
+    sleep "$offset"
+    play "$ws2" counter-clerk.play "clerk-$round" &
+    clerk=$!
+    wait $owner || fail "owner-$round"
+    wait $clerk || fail "clerk-$round"
+    next=Round${round}b
+    play "$ws2" counter-handover.play "handover-$round" "$ownerpw" "$next" ||
+        fail "handover-$round"
+    ownerpw=$next
+done
+
+play "$ws1" closing.play closing "$ownerpw" || fail closing
+wait_archiver
+play "$ws1" month-end.play month-end "$ownerpw" || fail month-end
+play "$ws1" restore.play restore "$ownerpw" || fail restore
+wait_archiver
+[[ -f $fresh/INVOICE.DAT ]] || { echo "store-day: the restore left no INVOICE.DAT"; exit 1; }
+echo "store-day: the day passed ($rounds counter rounds)"
