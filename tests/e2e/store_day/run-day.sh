@@ -18,7 +18,7 @@ ownerpw=Open1a
 # play WORKSTATION SCRIPT NAME [OLDPW NEWPW]: plays SCRIPT with its placeholders filled in.
 play() {
     local ws=$1 script=$2 name=$3 old=${4:-} new=${5:-}
-    sed -e "s|@DATA@|$data|g" -e "s|@FRESH@|$fresh|g" -e "s|@OWNERPW@|$old|g" \
+    sed -e "s|@DATA@|$data|g" -e "s|@ROUND@|${round:-0}|g" -e "s|@FRESH@|$fresh|g" -e "s|@OWNERPW@|$old|g" \
         -e "s|@NEWPW@|$new|g" "$here/$script" >"$root/$name.play"
     (cd "$ws" && "$korvane" --program-dir "$ws" --play "$root/$name.play") >"$root/$name.log" 2>&1
 }
@@ -45,6 +45,14 @@ play "$ws1" opening-setup.play opening-setup || fail opening-setup
 play "$ws1" opening.play opening "" "$ownerpw" || fail opening
 wait_archiver
 [[ -f $ws1/backup/A/KORVNDAT.ZIP ]] || { echo "store-day: the opening left no backup"; exit 1; }
+
+# The counter opens with both workstations receiving a purchase order at the same time.
+play "$ws1" receive-owner.play receive-owner "$ownerpw" &
+owner=$!
+play "$ws2" receive-clerk.play receive-clerk &
+clerk=$!
+wait $owner || fail receive-owner
+wait $clerk || fail receive-clerk
 
 for ((round = 1; round <= rounds; ++round)); do
     # Each round starts the second workstation at another offset, first one way, then the other.
