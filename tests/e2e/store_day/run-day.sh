@@ -5,7 +5,7 @@
 # then closing and month end on the first, and a restore into a fresh directory.
 # Scripts carry @DATA@, @FRESH@ and password placeholders the driver fills in per run.
 set -uo pipefail
-korvane=$1 rounds=${2:-5}
+korvane=$(realpath "$1") rounds=${2:-5}
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(mktemp -d "${TMPDIR:-/tmp}/korvane-day.XXXXXX")
 trap 'rm -rf "$root"' EXIT
