@@ -98,4 +98,27 @@ TARTransaction fileImage(const TARTransaction& t) {
     return image;
 }
 
+std::string typeLabel(const TARTransaction& t) {
+    char label[32];
+    switch (t.type) {
+        case kInvoice:
+            std::snprintf(label, sizeof label, "Invoice %ld", long(t.number));
+            return label;
+        case kOrder:
+            std::snprintf(label, sizeof label, "Order %ld", long(t.number));
+            return label;
+        case kServiceOrder:
+            std::snprintf(label, sizeof label, "S.O. %ld", long(t.number));
+            return label;
+        case kPayment:
+            return "Payment";
+        case kAdjustment:
+            return "Adjustment";
+        case kFinanceCharge:
+            return "Finance Charge";
+        default:
+            return "";
+    }
+}
+
 }  // namespace arledger

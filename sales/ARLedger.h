@@ -73,4 +73,9 @@ void shift(TARTransaction& t, float difference);
 // zero.
 TARTransaction fileImage(const TARTransaction& t);
 
+// How lists, statements and reports name a transaction: "Invoice %ld", "Order %ld",
+// "S.O. %ld" with the document number, "Payment", "Adjustment", "Finance Charge"; empty for a
+// balance forward, which is never listed.
+std::string typeLabel(const TARTransaction& t);
+
 }  // namespace arledger
