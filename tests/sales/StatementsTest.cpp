@@ -18,6 +18,7 @@
 #include "shell/ConfigFiles.h"
 #include "storage/Collections.h"
 #include "storage/Env.h"
+#include "storage/RecordFileUi.h"
 #include "storage/TConfig.h"
 #include "storage/TextField.h"
 #include "tests/sales/SalesFixture.h"
@@ -316,6 +317,34 @@ TEST_F(StatementsTest, BalancesOfZeroOrBelowGetNothing) {
     EXPECT_EQ(result, 1);
     EXPECT_EQ(dir.read("ACCOUNT.DAT"), before);
     EXPECT_EQ(text, "");
+}
+
+// The run processes every customer: its progress window offers no Cancel.
+TEST_F(StatementsTest, ProgressWindowOffersNoCancel) {
+    struct Progress : ProgressUi {
+        int16_t checkCancel() override { return 1; }  // as if Cancel had been confirmed
+        int16_t showMessage(const char*) override { return 1; }
+    };
+    struct Ui : RecordFileUi {
+        std::vector<std::string> windows;
+        bool retryOpen() override { return false; }
+        bool continueEditInUse() override { return false; }
+        std::unique_ptr<ProgressUi> openProgress(const std::string& title) override {
+            windows.push_back(title + " with Cancel");
+            return std::make_unique<Progress>();
+        }
+        std::unique_ptr<ProgressUi> openProgressWithoutCancel(const std::string& title) override {
+            windows.push_back(title);
+            return std::make_unique<Progress>();
+        }
+    } ui;
+    ScopedRecordFileUi scoped(ui);
+    lateCharge(0);
+    invoice(addCustomer("Smith"), 1, "19950201", 10);
+    invoice(addCustomer("Jones"), 2, "19950201", 20);
+    runStatements();
+    EXPECT_EQ(ui.windows, std::vector<std::string>{"Processing"});
+    EXPECT_EQ(records(), 5);  // both customers carried forward
 }
 
 TEST_F(StatementsTest, FilesNotOpenedEndTheRunWithoutWriting) {
