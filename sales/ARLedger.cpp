@@ -46,6 +46,32 @@ void chainAfter(TARTransaction& t, const TARTransaction* last) {
     t.balance = t.type == kBalanceForward ? t.previousBalance : t.previousBalance + t.amount;
 }
 
+std::string typeLabel(const TARTransaction& t) {
+    const char* document = nullptr;
+    switch (t.type) {
+        case kInvoice:
+            document = "Invoice";
+            break;
+        case kOrder:
+            document = "Order";
+            break;
+        case kServiceOrder:
+            document = "S.O.";
+            break;
+        case kPayment:
+            return "Payment";
+        case kAdjustment:
+            return "Adjustment";
+        case kFinanceCharge:
+            return "Finance Charge";
+        default:
+            return {};
+    }
+    char label[32];
+    std::snprintf(label, sizeof label, "%s %ld", document, long(t.number));
+    return label;
+}
+
 int32_t nextNumberAfter(std::string_view greatestKey) {
     int32_t number = 0;
     if (greatestKey.size() > 2) {
@@ -96,29 +122,6 @@ TARTransaction fileImage(const TARTransaction& t) {
     image.recordOffset = 0;
     std::memset(image.reserved3, 0, sizeof image.reserved3);
     return image;
-}
-
-std::string typeLabel(const TARTransaction& t) {
-    char label[32];
-    switch (t.type) {
-        case kInvoice:
-            std::snprintf(label, sizeof label, "Invoice %ld", long(t.number));
-            return label;
-        case kOrder:
-            std::snprintf(label, sizeof label, "Order %ld", long(t.number));
-            return label;
-        case kServiceOrder:
-            std::snprintf(label, sizeof label, "S.O. %ld", long(t.number));
-            return label;
-        case kPayment:
-            return "Payment";
-        case kAdjustment:
-            return "Adjustment";
-        case kFinanceCharge:
-            return "Finance Charge";
-        default:
-            return "";
-    }
 }
 
 }  // namespace arledger
