@@ -9,21 +9,19 @@
 #include <fcntl.h>
 #include <stdlib.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <string>
-#include <utility>
 #include <vector>
 
+#include "bench/BenchLedger.h"
 #include "sales/ARLedger.h"
 #include "sales/ARReports.h"
 #include "sales/CustFunc.h"
 #include "services/zAbstractPrinterDisplay.h"
-#include "storage/IndexEngine.h"
 #include "storage/TConfig.h"
 #include "storage/TCustomer.h"
 #include "storage/TDataPaths.h"
@@ -77,7 +75,6 @@ void writeLedger(const std::string& dir, int32_t customers, int32_t perCustomer)
     const int32_t total = customers * perCustomer;
     std::vector<TARTransaction> records(std::size_t(total) + 1);
     std::vector<float> balance(std::size_t(customers) + 1, 0.0f);
-    std::vector<std::pair<std::string, int32_t>> keys[3];
     for (int32_t r = 0; r < total; ++r) {
         const int32_t i = r / customers;
         const int32_t n = r % customers + 1;
@@ -92,29 +89,8 @@ void writeLedger(const std::string& dir, int32_t customers, int32_t perCustomer)
         t.previousBalance = balance[std::size_t(n)];
         t.balance = t.previousBalance + t.amount;
         balance[std::size_t(n)] = t.balance;
-        const int32_t offset = (r + 1) * kRecordSize;
-        keys[0].emplace_back(accountKey(t, offset), offset);
-        keys[1].emplace_back(dateKey(t), offset);
-        keys[2].emplace_back(transactionKey(t), offset);
     }
-    FILE* file = std::fopen((dir + "/ACCOUNT.DAT").c_str(), "wb");
-    if (!file) fail("cannot write ACCOUNT.DAT");
-    if (std::fwrite(records.data(), sizeof(TARTransaction), records.size(), file) != records.size())
-        fail("short write of ACCOUNT.DAT");
-    std::fclose(file);
-    const char* names[] = {"CUSTACCT.IDX", "ACCTDATE.IDX", "TRNSACT.IDX"};
-    for (int k = 0; k < 3; ++k) {
-        std::sort(keys[k].begin(), keys[k].end());
-        IndexDescriptor index{};
-        indexCreate(dir + "/" + names[k], index, 1);
-        IndexEntry entry{};
-        for (const auto& [key, offset] : keys[k]) {
-            setIndexKey(entry, key);
-            entry.recordOffset = offset;
-            indexAdd(entry, index);
-        }
-        indexClose(index);
-    }
+    if (!bench::writeAccountFiles(dir, records)) fail("cannot write the ledger");
 }
 
 }  // namespace

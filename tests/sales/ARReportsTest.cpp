@@ -15,6 +15,7 @@
 #include "storage/Env.h"
 #include "storage/TConfig.h"
 #include "storage/TextField.h"
+#include "tests/sales/ReportLines.h"
 #include "tests/sales/SalesFixture.h"
 #include "tests/support/GoldenSupport.h"
 #include "tests/support/ReportFiles.h"
@@ -22,26 +23,6 @@
 namespace {
 
 using namespace arledger;
-
-std::vector<std::string> linesOf(const std::string& text) {
-    std::vector<std::string> all;
-    std::istringstream in(text);
-    for (std::string l; std::getline(in, l);) {
-        if (!l.empty() && l.back() == '\r') l.pop_back();
-        all.push_back(l);
-    }
-    return all;
-}
-
-// The report lines shown on the Screen after `report "title"` in a transcript.
-std::vector<std::string> shownReport(const std::string& transcript, const std::string& title) {
-    std::vector<std::string> rows;
-    const std::size_t at = transcript.find("report \"" + title + "\"");
-    if (at == std::string::npos) return rows;
-    for (const std::string& l : linesOf(transcript.substr(at)))
-        if (l.rfind("| ", 0) == 0 || l == "|") rows.push_back(l.size() > 2 ? l.substr(2) : "");
-    return rows;
-}
 
 struct Posting {
     int32_t customer;
@@ -118,7 +99,7 @@ TEST_F(ARReportsTest, RevenueOfADayListsItsTransactionsAndTotals) {
         {smith, kBalanceForward, 4, "19950301", 0},  // never listed
         {smith, kInvoice, 5, "19950302", 7, 7},      // the day after
     });
-    const std::vector<std::string> rows = linesOf(revenue("19950301", "19950301"));
+    const std::vector<std::string> rows = reportLines(revenue("19950301", "19950301"));
     const std::string blank(55 - 10, ' ');
     const std::vector<std::string> body(rows.begin() + 6, rows.end());
     // Transactions of one day come in the order ACCTDATE.IDX keeps equal keys: the latest
@@ -137,7 +118,7 @@ TEST_F(ARReportsTest, RevenueOfADayListsItsTransactionsAndTotals) {
 
 TEST_F(ARReportsTest, RevenueAfterEveryTransactionPrintsTheHeaderAlone) {
     postAll({{addCustomer("Smith"), kInvoice, 2, "19950301", 10, 10}});
-    const std::vector<std::string> rows = linesOf(revenue("19950302", "19950310"));
+    const std::vector<std::string> rows = reportLines(revenue("19950302", "19950310"));
     ASSERT_EQ(rows.size(), 6u);
     EXPECT_EQ(rows[1].find("Sales Revenue Report for 03/02/1995 to 03/10/1995"), 41u);
 }
@@ -163,7 +144,7 @@ TEST_F(ARReportsTest, BalancesListCreditsAndSkipZeroAccounts) {
         {owes, kInvoice, 3, "19950115", 5, 5},    // 30+
         {owes, kInvoice, 4, "19950220", 2, 2},    // current
     });
-    const std::vector<std::string> rows = linesOf(balances());
+    const std::vector<std::string> rows = reportLines(balances());
     const std::vector<std::string> body(rows.begin() + 7, rows.end());
     EXPECT_EQ(body, (std::vector<std::string>{
                         "Credit, Cy (1)" + std::string(36, ' ') +
@@ -180,7 +161,7 @@ TEST_F(ARReportsTest, BalancesListCreditsAndSkipZeroAccounts) {
 }
 
 TEST_F(ARReportsTest, BalancesWithoutCustomersPrintTheTotals) {
-    const std::vector<std::string> rows = linesOf(balances());
+    const std::vector<std::string> rows = reportLines(balances());
     ASSERT_EQ(rows.size(), 9u);
     EXPECT_EQ(rows[8], std::string(50, ' ') +
                            "          0.00        0.00        0.00        0.00           0.00"
@@ -263,7 +244,7 @@ TEST_F(HistoryTest, AHistoryWithoutTransactionsPrintsTheHeaderAlone) {
         CriteriaFunc::setBound(r.criteria.dateEnd, "19950301");
         EXPECT_EQ(r.printAccountHistory(o, CM_REPORTS_AR_TRANSACTION_HISTORY), -1);
     });
-    EXPECT_EQ(linesOf(text).size(), 18u);
+    EXPECT_EQ(reportLines(text).size(), 18u);
     // Customer 1 of a ledger whose keys all belong to later customers: no totals either.
     const std::string before = report([](ARReports& r, zAbstractPrinterDisplay& o) {
         r.customers().record().number = 0;
@@ -271,7 +252,7 @@ TEST_F(HistoryTest, AHistoryWithoutTransactionsPrintsTheHeaderAlone) {
         CriteriaFunc::setBound(r.criteria.dateEnd, "19950301");
         EXPECT_EQ(r.printAccountHistory(o, CM_REPORTS_AR_TRANSACTION_HISTORY), 1);
     });
-    EXPECT_EQ(linesOf(before).size(), 18u);
+    EXPECT_EQ(reportLines(before).size(), 18u);
 }
 
 }  // namespace

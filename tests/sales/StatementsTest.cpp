@@ -21,6 +21,7 @@
 #include "storage/RecordFileUi.h"
 #include "storage/TConfig.h"
 #include "storage/TextField.h"
+#include "tests/sales/ReportLines.h"
 #include "tests/sales/SalesFixture.h"
 #include "tests/support/GoldenSupport.h"
 #include "tests/support/ReportFiles.h"
@@ -43,16 +44,6 @@ struct MovableDay : Env {
     }
     void delayMilliseconds(int) override {}
 };
-
-std::vector<std::string> linesOf(const std::string& text) {
-    std::vector<std::string> all;
-    std::istringstream in(text);
-    for (std::string l; std::getline(in, l);) {
-        if (!l.empty() && l.back() == '\r') l.pop_back();
-        all.push_back(l);
-    }
-    return all;
-}
 
 // A row with left at the left and right ending in column 80.
 std::string leftRight(const std::string& left, const std::string& right, std::size_t width = 80) {
@@ -244,13 +235,8 @@ TEST_F(StatementsTest, FirstStatementChargesAndCarriesForward) {
     EXPECT_FLOAT_EQ(forward.aging90, 0.0f);
     EXPECT_EQ(ARFunc(nullptr).transactionState(kInvoice, 7), -1);
 
-    const std::string shown = transcript();
-    const std::size_t report = shown.find("report \"Statement Processing\"");
-    ASSERT_NE(report, std::string::npos) << shown;
-    std::vector<std::string> rows;
-    for (const std::string& l : linesOf(shown.substr(report)))
-        if (l.rfind("| ", 0) == 0 || l == "|") rows.push_back(l.size() > 2 ? l.substr(2) : "");
-    ASSERT_GE(rows.size(), 23u) << shown;
+    const std::vector<std::string> rows = shownReport(transcript(), "Statement Processing");
+    ASSERT_GE(rows.size(), 24u) << transcript();
     EXPECT_EQ(rows[7], std::string(27, ' ') + "*** Account Statement ***");
     EXPECT_EQ(rows[9], std::string(40, ' ') + "Bill To:");
     EXPECT_EQ(rows[10], std::string(40, ' ') + "Smith, Ann");
@@ -285,7 +271,7 @@ TEST_F(StatementsTest, NextMonthChargesTheRoundedOverdue) {
     EXPECT_FLOAT_EQ(forward.balance, 103.02f);
     EXPECT_FLOAT_EQ(forward.aging30, 1.50f);
     EXPECT_FLOAT_EQ(forward.aging60, 100.0f);
-    const std::vector<std::string> rows = linesOf(text);
+    const std::vector<std::string> rows = reportLines(text);
     ASSERT_GE(rows.size(), 22u);
     EXPECT_EQ(rows[18], leftRight("Previous Balance", "101.50"));
     EXPECT_EQ(rows[19],
@@ -380,7 +366,7 @@ TEST_F(StatementsTest, BalanceForwardNotPostedIsReportedAndTheStatementKeepsItsL
     }
     EXPECT_EQ(finish(), ScriptDisplay::Passed) << transcript();
     EXPECT_EQ(records(), 3);
-    const std::vector<std::string> rows = linesOf(readReportFile(path));
+    const std::vector<std::string> rows = reportLines(readReportFile(path));
     ASSERT_GE(rows.size(), 22u);
     EXPECT_EQ(rows[19],
               "Invoice 7             02/10/1995       40.00        0.00        0.00       40.00");
