@@ -15,7 +15,6 @@
 #include "storage/Env.h"
 #include "storage/TConfig.h"
 #include "storage/TextField.h"
-#include "tests/sales/ReportLines.h"
 #include "tests/sales/SalesFixture.h"
 #include "tests/support/GoldenSupport.h"
 #include "tests/support/ReportFiles.h"

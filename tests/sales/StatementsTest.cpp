@@ -21,7 +21,6 @@
 #include "storage/RecordFileUi.h"
 #include "storage/TConfig.h"
 #include "storage/TextField.h"
-#include "tests/sales/ReportLines.h"
 #include "tests/sales/SalesFixture.h"
 #include "tests/support/GoldenSupport.h"
 #include "tests/support/ReportFiles.h"
