@@ -92,9 +92,9 @@ TEST_F(ARReportsTest, RevenueOfADayListsItsTransactionsAndTotals) {
     const int32_t smith = addCustomer("Smith", "Ann");
     postAll({
         {smith, kInvoice, 1, "19950228", 9, 9},  // the day before
+        {99, kInvoice, 3, "19950301", 80, 80},   // no such customer: listed after Smith's
         {smith, kInvoice, 2, "19950301", 0, 20, 0, 20},
         {smith, kPayment, 0, "19950301", -50, 0, 0, 0, 50},
-        {99, kInvoice, 3, "19950301", 80, 80},       // no such customer
         {smith, kBalanceForward, 4, "19950301", 0},  // never listed
         {smith, kInvoice, 5, "19950302", 7, 7},      // the day after
     });
@@ -104,12 +104,12 @@ TEST_F(ARReportsTest, RevenueOfADayListsItsTransactionsAndTotals) {
     // Transactions of one day come in the order ACCTDATE.IDX keeps equal keys: the latest
     // first.
     EXPECT_EQ(body, (std::vector<std::string>{
-                        "Invoice 3           03/01/1995  , " + std::string(53, ' ') +
-                            "       0.00       0.00       0.00       80.00",
                         "Payment             03/01/1995  Smith, Ann" + blank +
                             "       0.00      50.00       0.00      -50.00",
                         "Invoice 2           03/01/1995  Smith, Ann" + blank +
                             "      20.00       0.00       0.00        0.00",
+                        "Invoice 3           03/01/1995  , " + std::string(53, ' ') +
+                            "       0.00       0.00       0.00       80.00",
                         "",
                         "Totals:  Cash: 20.00    Check: 50.00   Credit Card: 0.00   Account: 30.00",
                     }));
