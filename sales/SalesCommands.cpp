@@ -59,18 +59,6 @@ void purgeAccountHistory(Window& owner, int16_t) {
     ARFunc(&owner).purgeHistory();
 }
 
-void statementProcessing(Window& owner, int16_t) {
-    ARReports(&owner).statementProcessing();
-}
-
-void revenueReport(Window& owner, int16_t) {
-    ARReports(&owner).revenueReport();
-}
-
-void balanceReport(Window& owner, int16_t) {
-    ARReports(&owner).balanceReport();
-}
-
 void accountHistory(Window& owner, int16_t command) {
     ARReports(&owner).accountHistory(command);
 }
@@ -102,13 +90,16 @@ const CommandRow kCommands[] = {
     {CM_CUST_MERGE, nullptr, nullptr},
     {CM_CUST_NEW, nullptr, newCustomer},
     {CM_CUST_UNDELETE, nullptr, undeleteCustomer},
-    {CM_AR_STATMENT_PROCESSING, &TUser::processStatements, statementProcessing},
+    {CM_AR_STATMENT_PROCESSING, &TUser::processStatements,
+     runFunc<ARReports, &ARReports::statementProcessing>},
     {CM_AR_PAYMENTS, &TUser::paymentsAdjustments, nullptr},
     {CM_AR_ADJUST_ACCOUNT, &TUser::paymentsAdjustments, nullptr},
     {CM_AR_CUSTOMER_BALANCE, &TUser::viewCustomerBalance, nullptr},
     {CM_REPORTS_AR_ACCOUNT_HISTORY, nullptr, accountHistory},
-    {CM_REPORTS_AR_REVENUE_REPORT, &TUser::arReports, revenueReport},
-    {CM_REPORTS_AR_BALANCE_REPORT, &TUser::arReports, balanceReport},
+    {CM_REPORTS_AR_REVENUE_REPORT, &TUser::arReports,
+     runFunc<ARReports, &ARReports::revenueReport>},
+    {CM_REPORTS_AR_BALANCE_REPORT, &TUser::arReports,
+     runFunc<ARReports, &ARReports::balanceReport>},
     {CM_REPORTS_AR_TRANSACTION_HISTORY, nullptr, accountHistory},
     {CM_REPORTS_CUSTOMER_CUSTOMER_LIST, &TUser::customerReports, nullptr},
     {CM_REPORTS_CUSTOMER_ZIP_CODE_COUNT, &TUser::customerReports, nullptr},
