@@ -9,6 +9,7 @@
 #include "sales/ARLedger.h"
 #include "sales/ARPaymentDialogs.h"
 #include "sales/ARPayments.h"
+#include "sales/InvoiceFunc.h"
 #include "sales/SalesResources.h"
 #include "services/GlobalFunc.h"
 #include "storage/FileServices.h"
@@ -102,8 +103,17 @@ void ARFunc::settleAccount(uint8_t type) {
 
 int32_t ARFunc::selectAccount() {
     int16_t choice = ID_MATCH_BY_CUSTOMER;
-    AccountMatchingDlg dialog(owner_, choice, false);
+    AccountMatchingDlg dialog(owner_, choice);
     if (dialog.result() != IdOk) return -1;
+    if (choice == ID_MATCH_BY_INVOICE) {
+        InvoiceFunc invoices(owner_);
+        const int32_t number = invoices.askAndFindInvoice(3);
+        if (number < 0) return -1;
+        const int32_t customer = invoices.readInvoice(number);
+        if (customer < 0) return -1;
+        customers_.record().number = customer;
+        return customer;
+    }
     if (customers_.selectCustomer(0) != 1) return -1;
     return customers_.record().number;
 }

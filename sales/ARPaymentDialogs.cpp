@@ -30,11 +30,10 @@ float typedAmount(const Control& edit) {
 
 }  // namespace
 
-AccountMatchingDlg::AccountMatchingDlg(Window* parent, int16_t& choice, bool byInvoice)
+AccountMatchingDlg::AccountMatchingDlg(Window* parent, int16_t& choice)
     : kzFormDialog(parent, DLG_ACCOUNT_MATCHING, HELP_ACCOUNT_MATCHING) {
     choice = ID_MATCH_BY_CUSTOMER;
     bindRadio(std::vector<int>{ID_MATCH_BY_CUSTOMER, ID_MATCH_BY_INVOICE}, choice);
-    if (!byInvoice) control(ID_MATCH_BY_INVOICE).disable();
     setFocus(ID_MATCH_BY_CUSTOMER);
     globalFunc->showDialog(this, 1);
 }

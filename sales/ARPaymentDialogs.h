@@ -16,11 +16,10 @@ class ARWorkList;
 // The dialogs of payments and adjustments. Each runs in its constructor; the caller reads
 // the fields it bound after OK.
 
-// How the account is chosen: ID_MATCH_BY_CUSTOMER (preselected) or ID_MATCH_BY_INVOICE;
-// without byInvoice the invoice choice stays gray.
+// How the account is chosen: ID_MATCH_BY_CUSTOMER (preselected) or ID_MATCH_BY_INVOICE.
 class AccountMatchingDlg : public kzFormDialog {
   public:
-    AccountMatchingDlg(Window* parent, int16_t& choice, bool byInvoice);
+    AccountMatchingDlg(Window* parent, int16_t& choice);
 };
 
 // The money received and the day it came in ("MM/DD/YYYY", a real day).
