@@ -159,6 +159,27 @@ class ARPaymentsTest : public SalesTest {
         EXPECT_EQ(finish(), ScriptDisplay::Passed) << transcript();
     }
 
+    // Steps to the payment's selection dialog with 10.00 paid in cash and applied to the
+    // first line; the caller adds what follows.
+    TestDisplay& stepsToSelection(int32_t customer) {
+        TestDisplay& steps = startSteps();
+        const auto set = [&steps](int id, std::string text) {
+            steps.then([id, text](const ScreenState&) { return setTextEvent(id, text); });
+        };
+        const auto click = [&steps](int id) {
+            steps.then([id](const ScreenState&) { return clickEvent(id); });
+        };
+        click(1);  // account by customer
+        set(101, "#" + std::to_string(customer));
+        click(1);
+        set(101, "10.00");  // cash
+        click(1);
+        click(90);
+        set(108, "10.00");
+        click(1);
+        return steps;
+    }
+
   private:
     FixedDay day_;  // 03/01/1995
 };
@@ -296,6 +317,28 @@ TEST_F(ARPaymentsTest, AdjustmentGivesCreditAndWriteoff) {
     EXPECT_FLOAT_EQ(a.previousBalance, 130.0f);
     EXPECT_FLOAT_EQ(a.balance, 123.5f);
     EXPECT_EQ(fieldText(a.secondDate), "19950301");
+}
+
+// Older data can hold two transactions of one type and number (and payments, adjustments and
+// finance charges all have number 0): each copy goes back to the record it was read from.
+TEST_F(ARPaymentsTest, ApplicationsReachTheRecordTheyWereReadFrom) {
+    const int32_t smith = addCustomer("Smith", "Ann");
+    const int32_t jones = addCustomer("Jones", "Bo");
+    postInvoice(smith, 7, 100);
+    postInvoice(jones, 7, 60, "", 0, "19950215");
+    postInvoice(jones, 7, 30, "", 0, "19950216");
+    post(jones, ledger::kFinanceCharge, 0, "19950110", 3);
+    post(jones, ledger::kFinanceCharge, 0, "19950210", 4);
+    pay(then(chooseCustomer(jones),
+             {"expect dialog 1086", "set 101 68.00", "click 1", "expect dialog 1087",
+              "select 102 02/15/1995", "click 90", "set 108 60.00", "click 1",
+              "select 102 02/16/1995", "click 90", "set 108 5.00", "click 1",
+              "select 102 01/10/1995", "click 90", "set 108 3.00", "click 1", "click 94"}));
+    EXPECT_FLOAT_EQ(stored(1).paid, 0.0f);
+    EXPECT_FLOAT_EQ(stored(2).paid, 60.0f);
+    EXPECT_FLOAT_EQ(stored(3).paid, 5.0f);
+    EXPECT_FLOAT_EQ(stored(4).paid, 3.0f);
+    EXPECT_FLOAT_EQ(stored(5).paid, 0.0f);
 }
 
 TEST_F(ARPaymentsTest, CustomerWithoutTransactionsStillPosts) {
@@ -440,21 +483,7 @@ TEST_F(ARPaymentsTest, ApplicationsRefusedPostNothing) {
     postInvoice(customer, 7, 100);
     const std::string before = ledger();
     const std::string account = dir.file("ACCOUNT.DAT");
-    TestDisplay& steps = startSteps();
-    const auto set = [&steps](int id, std::string text) {
-        steps.then([id, text](const ScreenState&) { return setTextEvent(id, text); });
-    };
-    const auto click = [&steps](int id) {
-        steps.then([id](const ScreenState&) { return clickEvent(id); });
-    };
-    click(1);  // 1069
-    set(101, "#" + std::to_string(customer));
-    click(1);  // 1010
-    set(101, "10.00");
-    click(1);  // 1086
-    click(90);
-    set(108, "10.00");
-    click(1);  // 1088
+    TestDisplay& steps = stepsToSelection(customer);
     steps.then([&account](const ScreenState&) {
         std::filesystem::rename(account, account + ".away");
         std::filesystem::create_directory(account);
@@ -476,6 +505,29 @@ TEST_F(ARPaymentsTest, ApplicationsRefusedPostNothing) {
                                                   "The payment was not recorded."}));
     EXPECT_EQ(caption, "Error");
     EXPECT_EQ(ledger(), before);
+}
+
+// Meanwhile the record read has become another transaction (a pack moved the records down):
+// nothing is applied to it, and the payment is posted.
+TEST_F(ARPaymentsTest, RecordThatIsNoLongerTheTransactionIsLeftAlone) {
+    const int32_t customer = addCustomer("Smith", "Ann");
+    postInvoice(customer, 7, 100);
+    TARTransaction other = stored(1);
+    other.type = ledger::kPayment;
+    other.number = 0;
+    TestDisplay& steps = stepsToSelection(customer);
+    steps.then([this, &other](const ScreenState&) {
+        std::string bytes = dir.read("ACCOUNT.DAT");
+        bytes.replace(kSize, kSize, reinterpret_cast<const char*>(&other), kSize);
+        dir.write("ACCOUNT.DAT", bytes);
+        return clickEvent(94);
+    });
+    ARFunc(nullptr).processPayments();
+    EXPECT_TRUE(steps.done());
+    EXPECT_FLOAT_EQ(stored(1).paid, 0.0f);
+    EXPECT_EQ(stored(1).type, ledger::kPayment);
+    ASSERT_EQ(records(), 3);
+    EXPECT_FLOAT_EQ(stored(2).amount, -10.0f);
 }
 
 // Two workstations apply payments to one invoice at once: every application is counted.
