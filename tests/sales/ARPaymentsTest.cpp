@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -580,6 +581,33 @@ TEST_F(ARPaymentsTest, CustomerBalanceShowsNameNumberAndBalance) {
     CustomerBalanceDlg dialog(nullptr, customer, -12.5f);
     EXPECT_EQ(dialog.result(), IdOk);
     EXPECT_EQ(finish(), ScriptDisplay::Passed) << transcript();
+}
+
+}  // namespace
+
+namespace {
+
+class ARPaymentMenuTest : public SalesTest {};
+
+// Payments and Adjust Account run from the AR menu through the whole program.
+TEST_F(ARPaymentMenuTest, BothCommandsRunFromTheMenu) {
+    const int32_t customer = addCustomer("Smith", "Ann");
+    const std::string number = "set 101 #" + std::to_string(customer);
+    EXPECT_EQ(
+        playCommand({"menu 182", "expect dialog 1069", "click 1", "expect dialog 1010", number,
+                     "click 1", "expect dialog 1086", "set 101 12.00", "click 1",
+                     "expect dialog 1087", "click 94", "menu 196", "expect dialog 1069", "click 1",
+                     "expect dialog 1010", number, "click 1", "expect dialog 1118", "click 94"}),
+        0)
+        << transcript();
+    const std::string ledger = dir.read("ACCOUNT.DAT");
+    ASSERT_EQ(ledger.size(), 3u * 182);
+    TARTransaction payment{}, adjustment{};
+    std::memcpy(&payment, ledger.data() + 182, 182);
+    std::memcpy(&adjustment, ledger.data() + 364, 182);
+    EXPECT_EQ(payment.type, arledger::kPayment);
+    EXPECT_FLOAT_EQ(payment.amount, -12.0f);
+    EXPECT_EQ(adjustment.type, arledger::kAdjustment);
 }
 
 }  // namespace
