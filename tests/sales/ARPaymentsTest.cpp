@@ -1,5 +1,3 @@
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -534,41 +532,28 @@ TEST_F(ARPaymentsTest, RecordThatIsNoLongerTheTransactionIsLeftAlone) {
 // Two workstations apply payments to one invoice at once: every application is counted.
 TEST_F(ARPaymentsTest, TwoWorkstationsApplyingToOneInvoiceAreBothCounted) {
     const int32_t customer = addCustomer("Smith", "Ann");
-    postInvoice(customer, 7, 100000);
-    // Later transactions make each application read and write a while.
-    for (int i = 0; i < 50; ++i) post(customer, ledger::kOrder, 100 + i, "19950301", 0);
+    constexpr int kInvoices = 20;
+    constexpr int kRounds = 150;
+    for (int n = 1; n <= kInvoices; ++n) postInvoice(customer, n, 100000);
     shareDataDirectory();
-    const auto applyOnce = [customer] {
+    // Each workstation lists the invoices once and applies 1.00 to each, round after round.
+    const auto applyRounds = [customer] {
         ARFunc ar(nullptr);
         ARWorkList list(10, 10);
         ar.loadOpenTransactions(customer, list);
-        for (uint16_t i = 0; i < list.count(); ++i)
-            if (list.at(i).number == 7) list.at(i).applyNow = 1;
-        return ar.applyToTransactions(list, ledger::kPayment) == 1;
-    };
-    constexpr int kRounds = 150;
-    int start[2];
-    ASSERT_EQ(::pipe(start), 0);
-    const pid_t child = ::fork();
-    if (child == 0) {
-        char go = 0;
-        if (::read(start[0], &go, 1) != 1) ::_exit(255);
+        for (uint16_t i = 0; i < list.count(); ++i) list.at(i).applyNow = 1;
         int applied = 0;
-        for (int i = 0; i < kRounds; ++i) applied += applyOnce() ? 1 : 0;
-        ::_exit(applied);
-    }
-    ASSERT_EQ(::write(start[1], "g", 1), 1);
+        for (int i = 0; i < kRounds; ++i)
+            applied += ar.applyToTransactions(list, ledger::kPayment) == 1 ? 1 : 0;
+        return applied;
+    };
     int applied = 0;
-    for (int i = 0; i < kRounds; ++i) applied += applyOnce() ? 1 : 0;
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    ::close(start[0]);
-    ::close(start[1]);
-    ASSERT_TRUE(WIFEXITED(status));
-    const int childApplied = WEXITSTATUS(status);
+    const int childApplied =
+        alongsideOtherWorkstation(applyRounds, [&] { applied = applyRounds(); });
     EXPECT_GT(applied, kRounds / 2);
     EXPECT_GT(childApplied, kRounds / 2);
-    EXPECT_FLOAT_EQ(stored(1).paid, float(applied + childApplied));
+    for (int n = 1; n <= kInvoices; ++n)
+        EXPECT_FLOAT_EQ(stored(n).paid, float(applied + childApplied)) << "invoice " << n;
 }
 
 TEST_F(ARPaymentsTest, CustomerBalanceShowsNameNumberAndBalance) {
