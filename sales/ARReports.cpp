@@ -3,11 +3,13 @@
 #include "sales/ARReports.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 
 #include "inventory/ReportText.h"
 #include "sales/ARLedger.h"
+#include "sales/ARPaymentDialogs.h"
 #include "sales/PrintBlocks.h"
 #include "sales/SalesResources.h"
 #include "services/SetOutputDlg.h"
@@ -171,6 +173,20 @@ int16_t ARReports::printRevenueReport(zAbstractPrinterDisplay& output) {
     }
     output.newPage();
     return 1;
+}
+
+// ---- customer balance (181)
+
+void ARReports::customerBalance() {
+    if (customers().selectCustomer(0) != 1) return;
+    const int32_t customerNumber = customers().record().number;
+    // No transaction shows 0.00, never what the buffer held before.
+    std::memset(&record(), 0, sizeof record());
+    if (openDataFile(FileServices::kReadWrite) <= 0) return;
+    const int32_t last = findLastOfCustomer(customerNumber);
+    if (last > 0) readRecordInto(last, record());
+    closeDataFile();
+    CustomerBalanceDlg(owner_, customers().record(), record().balance);
 }
 
 // ---- balances (218)

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "inventory/CodeFunc.h"
 #include "sales/CustFunc.h"
@@ -141,6 +142,33 @@ class InvoiceFunc : public CodeFunc {
     int16_t scanCustomers(SummaryCustCollection& customers);
     // What the invoice header owes the account.
     ARDocument accountDocument() const;
+
+    // Finding a stored invoice (InvoiceNumber.cpp). Prompt modes of the number entry.
+    static constexpr int16_t kVoidPrompt = 2;
+    static constexpr int16_t kSelectPrompt = 3;
+    // The invoice number typed (blanks around it ignored, at most 15 characters kept): its
+    // leading digits, 0 when there are none or they pass the largest number.
+    static int32_t typedInvoiceNumber(std::string_view typed);
+    // The number entry: the number typed or chosen from the list behind "?", -1 on Cancel.
+    int32_t askInvoiceNumber(int16_t mode);
+    // The invoices of a date range to choose from: the number chosen, -1 on Cancel or when a
+    // file cannot be opened.
+    int32_t selectInvoice();
+    // The rows of that list for the invoices dated begin to end (YYYYMMDD): 1, or -1 when
+    // INVOICE.DAT or CUST.DAT cannot be opened.
+    int16_t listInvoices(const std::string& begin, const std::string& end,
+                         std::vector<std::string>& rows);
+    // The header offset of the invoice (the indexes open), -1 when it is not on file; the
+    // number-sequence placeholder is none.
+    int32_t findInvoice(int32_t number);
+    // Asks until a number on file is given: the number, or -1 on Cancel.
+    int32_t askAndFindInvoice(int16_t mode);
+    // The customer number of the invoice, -1 when it cannot be read.
+    int32_t readInvoice(int32_t number);
+    // During a return: 1 when a keyed item of the returned invoice (the header's number)
+    // carries the line's code exactly, the item buffer then holding it; else -1.
+    int16_t isOnOriginalInvoice(const TLineItem& line);
+    int16_t reportNotOnOriginal();
 
     // Printing on the display the caller started: INVOICE.DEF or SHIPPER.DEF when the data
     // directory has it, else the built-in layout. The totals are those of the last

@@ -6,6 +6,7 @@
 
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "sales/ARLedger.h"
@@ -127,6 +128,23 @@ TEST_F(ARReportsTest, GoldenRevenueAndBalanceHeaders) {
     postAll({{smith, kInvoice, 2, "19950301", 10, 10}});
     invtest::expectGolden("revenue.txt", revenue("19950301", "19950301"), "tests/sales/golden");
     invtest::expectGolden("balances.txt", balances(), "tests/sales/golden");
+}
+
+// ---- customer balance
+
+TEST_F(ARReportsTest, CustomerBalanceShowsTheLastRunningBalanceOrZero) {
+    const int32_t owes = addCustomer("Owes", "Oz");
+    addCustomer("New", "Nell");
+    postAll({{owes, kInvoice, 1, "19950201", 50, 50}, {owes, kPayment, 0, "19950210", -7.5f}});
+    for (const auto& [typed, shown] :
+         {std::pair{"#1", "Current Balance = 42.50"}, std::pair{"#2", "Current Balance = 0.00"}}) {
+        SCOPED_TRACE(typed);
+        EXPECT_EQ(playCommand({"menu 181", "expect dialog 1010", std::string("set 101 ") + typed,
+                               "click 1", "expect dialog 1068",
+                               std::string("expect text 102 ") + shown, "click 1"}),
+                  0)
+            << transcript();
+    }
 }
 
 // ---- balances

@@ -25,4 +25,9 @@ TEST(SalesResources, EveryTemplateControlAndTopicTheOrderDialogsUseExists) {
     EXPECT_EQ(findMissingResources(resources, kOrderResourceUses), std::vector<std::string>{});
 }
 
+TEST(SalesResources, EveryTemplateControlAndTopicThePaymentDialogsUseExists) {
+    const ResourceSet resources = programResources();
+    EXPECT_EQ(findMissingResources(resources, kPaymentResourceUses), std::vector<std::string>{});
+}
+
 }  // namespace
