@@ -72,15 +72,7 @@ void InvoiceFunc::createInvoice() {
     }
     settleBalance();
     if (saveNewInvoice(kInvoiceMode) != 1) return;
-
-    auto display = std::make_unique<zAbstractPrinterDisplay>();
-    layout.display = display.get();
-    if (display->printerSetup(owner())) {
-        display->startDoc("Invoice Printing");
-        printInvoice(display.get(), kPrintInvoice);
-        display->endDoc();
-    }
-    layout.display = nullptr;
+    printOnPrinter();
 }
 
 int16_t InvoiceFunc::enterInvoiceInfo() {
@@ -97,15 +89,22 @@ int16_t InvoiceFunc::enterInvoiceInfo() {
 
 void InvoiceFunc::settleBalance() {
     TInvoiceHeader& h = header();
-    float balance = h.tax + h.gst + h.shipping + h.subtotal - h.cash - h.check - h.charge;
-    // Paying the total shown must leave nothing, not float noise offered as change.
-    FileServices::roundMoney(balance);
-    if (balance == 0.0f) balance = 0.0f;
+    float balance = owingBalance();
     if (balance < 0.0f && confirmChangeReturned(balance) == 1) {
         h.cash += balance;
         balance = 0.0f;
     }
     h.balance = balance;
+}
+
+float InvoiceFunc::owingBalance(float deduction) const {
+    const TInvoiceHeader& h = headerFile_.record();
+    float balance = h.tax + h.gst + h.shipping + h.subtotal - h.cash - h.check - h.charge;
+    balance -= deduction;
+    // Paying the total shown must leave nothing, not float noise offered as change.
+    FileServices::roundMoney(balance);
+    if (balance == 0.0f) balance = 0.0f;
+    return balance;
 }
 
 int16_t InvoiceFunc::confirmChangeReturned(float balance) {
@@ -159,6 +158,8 @@ float InvoiceFunc::startingUnitPrice(const TLineItem& line) {
 int16_t InvoiceFunc::insertLine(Control& list) {
     std::unique_ptr<TLineItem> line(new TLineItem);
     if (!line || selectCode(*line) != 1) return -1;
+    // A return takes back only what the returned invoice sold; the item found gives the price.
+    if (returnMode != 0 && isOnOriginalInvoice(*line) != 1) return reportNotOnOriginal();
     line->now = 0;
     line->price = startingUnitPrice(*line);
     if (line->serialized != 0) line->serials = std::make_unique<SortedSerialItems>(50, 50);

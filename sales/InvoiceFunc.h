@@ -170,6 +170,21 @@ class InvoiceFunc : public CodeFunc {
     int16_t isOnOriginalInvoice(const TLineItem& line);
     int16_t reportNotOnOriginal();
 
+    // Reprint (1 invoice, 3 shipper), Returns, Edit Invoice and Void Invoice
+    // (InvoiceReturns.cpp).
+    void reprintInvoice(int16_t type);
+    void processReturn();
+    void editInvoice();
+    void voidInvoice();
+    // "Invoice/Order: ..." with OK and Cancel: 1 on OK, else -1.
+    int16_t confirmDocument(int32_t number, const char* date, const char* name);
+    // Every line cleared for a void; always 1.
+    int16_t voidLines();
+    // One line as a void leaves it: nothing sold, no cost, its units given back.
+    static void voidLine(TLineItem& line);
+    // What the header's tenders leave owing, less the deduction, in cents.
+    float owingBalance(float deduction = 0) const;
+
     // Printing on the display the caller started: INVOICE.DEF or SHIPPER.DEF when the data
     // directory has it, else the built-in layout. The totals are those of the last
     // computeTotals. Always 1: a failed job is the display's to report.
@@ -179,6 +194,10 @@ class InvoiceFunc : public CodeFunc {
     void setHeaderVariables();
     void setFooterVariables();
     static int16_t askPrintShipper(Window* owner);
+    // The Print dialog, then the invoice as document type 1: 1 printed, -1 not.
+    int16_t printOnPrinter();
+    // The output choice, then the invoice as document type: 1 printed, -1 not.
+    int16_t printToChosenOutput(int16_t type);
 
     // New Invoice (command 129) and the line editing of the invoice dialog.
     void createInvoice();
@@ -206,6 +225,16 @@ class InvoiceFunc : public CodeFunc {
     void settleBalance();
 
   private:
+    // Asks until a number on file is given: its header offset with the number, or -1 on Cancel.
+    int32_t askForStoredInvoice(int16_t mode, int32_t& number);
+    // The header of the number at the offset into the buffer: 1, or -1.
+    int16_t readStoredHeader(int32_t at, int32_t number);
+    // The header's customer into the customer buffer (empty when not on file): 1, or -1 when
+    // CUST.DAT cannot be opened.
+    int16_t readCustomerOfHeader();
+    // confirmDocument on the header and its customer.
+    int16_t confirmStoredInvoice();
+
     // The files of a walk over the invoices and where it stands.
     struct Invoices {
         int headers = -1, items = -1;

@@ -1,0 +1,266 @@
+// What happens to a saved invoice: Reprint, Returns, Edit Invoice and Void Invoice.
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/MessageBox.h"
+#include "sales/ARFunc.h"
+#include "sales/ARLedger.h"
+#include "sales/InvoiceDialogs.h"
+#include "sales/InvoiceFunc.h"
+#include "sales/SalesResources.h"
+#include "services/GlobalFunc.h"
+#include "storage/FileServices.h"
+#include "storage/TLineItem.h"
+#include "storage/TextField.h"
+
+namespace {
+
+std::vector<std::string> lineTexts(SortedLineItems& lines) {
+    std::vector<std::string> texts;
+    for (uint16_t n = 0; n < lines.count(); ++n) {
+        std::string text;
+        InvoiceFunc::formatLine(**lines.at(n), text);
+        texts.push_back(text);
+    }
+    return texts;
+}
+
+bool accountMayChange(Window* owner, int32_t number) {
+    if (std::make_unique<ARFunc>(owner)->transactionState(arledger::kInvoice, number) == 1)
+        return true;
+    globalFunc->reportCannotModify(owner);
+    return false;
+}
+
+}  // namespace
+
+// ---- shared steps
+
+int16_t InvoiceFunc::confirmDocument(int32_t number, const char* date, const char* name) {
+    char shown[11];
+    FileServices::formatDate(shown, date);
+    char text[160];
+    std::snprintf(text, sizeof text, "Invoice/Order: %ld\nDate: %s\nName: %s", long(number), shown,
+                  name);
+    return MessageBox::show(owner(), text, "Confirmation", MsgIcon::Question,
+                            MsgButtons::OkCancel) == IdOk
+               ? 1
+               : -1;
+}
+
+int16_t InvoiceFunc::confirmStoredInvoice() {
+    const TInvoiceHeader& h = header();
+    const std::string date(fieldText(h.date));
+    const std::string name(fieldText(customers().record().lastName));
+    return confirmDocument(h.number, date.c_str(), name.c_str());
+}
+
+void InvoiceFunc::voidLine(TLineItem& line) {
+    line.now = 0;
+    line.removed = 1;
+    line.actualCost = 0;
+    if (!line.serials) return;
+    for (uint16_t u = 0; u < line.serials->count(); ++u) (**line.serials->at(u)).deleted = 1;
+}
+
+int16_t InvoiceFunc::voidLines() {
+    for (uint16_t n = 0; n < lines().count(); ++n) voidLine(**lines().at(n));
+    return 1;
+}
+
+int16_t InvoiceFunc::readStoredHeader(int32_t at, int32_t number) {
+    if (openHeaderFile(FileServices::kRead) <= 0) return -1;
+    const bool read = readHeader(headerFile_.handle(), at) == 1 && header().number == number;
+    closeHeaderFile();
+    return read ? 1 : -1;
+}
+
+int16_t InvoiceFunc::readCustomerOfHeader() {
+    if (customers().file().open(FileServices::kRead) <= 0) return -1;
+    customers().file().close();
+    // A customer no longer on file leaves an empty record: its name shows empty.
+    customers().readByNumber(header().customerNumber);
+    return 1;
+}
+
+// ---- Reprint
+
+void InvoiceFunc::reprintInvoice(int16_t type) {
+    int32_t number = 0;
+    const int32_t at = askForStoredInvoice(kSelectPrompt, number);
+    if (at <= 0 || readStoredHeader(at, number) != 1) return;
+    const int itemHandle = openItemFile(FileServices::kRead);
+    if (itemHandle <= 0) return;
+    const int16_t loaded = readItems(itemHandle, number);
+    closeItemFile();
+    if (loaded != 1) return;
+    customers().readByNumber(header().customerNumber);
+    const TInvoiceHeader& h = header();
+    computeTotals(h.taxExempt, h.taxRate, h.noGst, h.gstRate, h.taxOnGst, 0, &lines());
+    printToChosenOutput(type);
+}
+
+// ---- Returns
+
+void InvoiceFunc::processReturn() {
+    returnMode = 1;
+    int32_t number = 0;
+    const int32_t at = askForStoredInvoice(kSelectPrompt, number);
+    if (at <= 0) return;
+    originalInvoice = number;
+    if (readStoredHeader(at, number) != 1 || readCustomerOfHeader() != 1 ||
+        confirmStoredInvoice() != 1)
+        return;
+
+    // The return starts from the original's header, owing nothing yet, and is saved as a new
+    // invoice of its own: nothing of the original's state goes with it.
+    TInvoiceHeader& h = header();
+    h.cash = h.check = h.charge = h.account = 0;
+    h.depositApplied = h.creditTotal = h.shipping = 0;
+    h.beingEdited = h.purged = 0;
+    h.paid = h.writeoffTotal = 0;
+
+    computeTotals(h.taxExempt, h.taxRate, h.noGst, h.gstRate, h.taxOnGst, 0, &lines());
+    {
+        InvoiceDlg dialog(owner(), DLG_INVOICE, *this, {});
+        if (dialog.result() != IdOk) return;
+        h.shipping = dialog.shipping();
+    }
+    h.subtotal = subtotal;
+    h.tax = tax;
+    h.gst = gst;
+    {
+        InvoicePaidDlg payment(owner(), DLG_INVOICE_PAID, h);
+        if (payment.result() != IdOk) return;
+        payment.storeFields(h);
+    }
+    h.balance = owingBalance();
+    if (saveNewInvoice(kInvoiceMode) != 1) return;
+    printOnPrinter();
+}
+
+// ---- Edit Invoice
+
+void InvoiceFunc::editInvoice() {
+    int32_t number = 0;
+    const int32_t at = askForStoredInvoice(kSelectPrompt, number);
+    if (at <= 0 || readStoredHeader(at, number) != 1 || !accountMayChange(owner(), number)) return;
+    // Marks the invoice, after asking when another workstation has it. From here every way
+    // out clears the mark.
+    if (headerFile_.beginEdit(at) != 1) return;
+    const int itemHandle = openItemFile(FileServices::kReadWrite);
+    if (itemHandle <= 0) {
+        headerFile_.cancelEdit(at);
+        return;
+    }
+    const auto abandon = [this, at] {
+        closeItemFile();
+        headerFile_.cancelEdit(at);
+    };
+    if (readItems(itemHandle, number) != 1 || readCustomerOfHeader() != 1 ||
+        confirmStoredInvoice() != 1 || enterInvoiceInfo() != 1) {
+        abandon();
+        return;
+    }
+    TInvoiceHeader& h = header();
+    computeTotals(h.taxExempt, h.taxRate, h.noGst, h.gstRate, h.taxOnGst, 0, &lines());
+    {
+        InvoiceDlg dialog(owner(), DLG_INVOICE, *this, lineTexts(lines()));
+        if (dialog.result() != IdOk) {
+            abandon();
+            return;
+        }
+        h.shipping = dialog.shipping();
+    }
+    h.subtotal = subtotal;
+    h.tax = tax;
+    h.gst = gst;
+    {
+        InvoicePaidDlg payment(owner(), DLG_INVOICE_PAID, h);
+        if (payment.result() != IdOk) {
+            abandon();
+            return;
+        }
+        payment.storeFields(h);
+    }
+    // An invoice made by shipping an order was saved net of the deposit the order took.
+    h.balance = owingBalance(h.depositApplied);
+
+    InvoiceSaveFaults faults;
+    openIndexes();
+    // A stored line deleted in the dialog is given back as a void gives back its lines: its
+    // stock returns, its units are freed and its item keeps quantity 0.
+    for (uint16_t n = 0; n < lines().count(); ++n) {
+        TLineItem& line = **lines().at(n);
+        if (line.removed != 0 && line.itemOffset != 0) voidLine(line);
+    }
+    updateSerialCosts();
+    faults.items = writeItems(itemHandle, 0) != 1;
+    closeIndexes();
+    faults.account = std::make_unique<ARFunc>(owner())->updateInvoice(accountDocument()) != 1;
+    const TInvoiceHeader edited = h;
+    headerFile_.saveEdit(at, [&edited](TInvoiceHeader& stored) {
+        stored = edited;
+        return true;
+    });
+    faults.stock = postInventory(kInvoiceMode) != 1;
+    closeItemFile();
+    reportFaults(number, faults);
+
+    if (MessageBox::show(owner(), "Reprint Invoice?", "Confirmation", MsgIcon::Question,
+                         MsgButtons::YesNo) == IdYes)
+        printToChosenOutput(kPrintInvoice);
+}
+
+// ---- Void Invoice
+
+void InvoiceFunc::voidInvoice() {
+    int32_t number = 0;
+    const int32_t at = askForStoredInvoice(kVoidPrompt, number);
+    if (at <= 0 || readStoredHeader(at, number) != 1 || !accountMayChange(owner(), number)) return;
+    // Held as an edit is, so that no edit elsewhere writes the voided invoice back.
+    if (headerFile_.beginEdit(at) != 1) return;
+    const int itemHandle = openItemFile(FileServices::kReadWrite);
+    if (itemHandle <= 0) {
+        headerFile_.cancelEdit(at);
+        return;
+    }
+    const auto abandon = [this, at] {
+        closeItemFile();
+        headerFile_.cancelEdit(at);
+    };
+    if (readItems(itemHandle, number) != 1 || readCustomerOfHeader() != 1 ||
+        confirmStoredInvoice() != 1) {
+        abandon();
+        return;
+    }
+    // The header is stored as it is posted, owing nothing, so that a verification and a
+    // recalculation later find 0 for it too.
+    TInvoiceHeader& h = header();
+    h.subtotal = h.tax = h.gst = 0;
+    h.cash = h.check = h.charge = h.account = h.balance = 0;
+    h.shipping = h.depositApplied = 0;
+    setFieldFull(h.terms, "");
+    if (globalFunc->confirmVoid(owner(), "Invoice") != 1) {
+        abandon();
+        return;
+    }
+
+    voidLines();
+    InvoiceSaveFaults faults;
+    openIndexes();
+    faults.items = writeItems(itemHandle, 0) != 1;
+    removeHeaderKeys(number, dateKey(h.date), at);
+    closeIndexes();
+    faults.account = std::make_unique<ARFunc>(owner())->updateInvoice(accountDocument()) != 1;
+    const TInvoiceHeader voided = h;
+    headerFile_.saveEdit(at, [&voided](TInvoiceHeader& stored) {
+        stored = voided;
+        return true;
+    });
+    faults.stock = postInventory(kInvoiceMode) != 1;
+    closeItemFile();
+    reportFaults(number, faults);
+}
