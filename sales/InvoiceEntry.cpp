@@ -50,6 +50,14 @@ void InvoiceFunc::createInvoice() {
     setFieldFull(h.salesperson, fieldText(customer.salesperson));
     if (enterInvoiceInfo() != 1) return;
 
+    if (enterLinesAndPayment() != 1) return;
+    settleBalance();
+    if (saveNewInvoice(kInvoiceMode) != 1) return;
+    printOnPrinter();
+}
+
+int16_t InvoiceFunc::enterLinesAndPayment() {
+    TInvoiceHeader& h = header();
     computeTotals(h.taxExempt, h.taxRate, h.noGst, h.gstRate, h.taxOnGst, 0, &lines());
     std::vector<std::string> texts;
     for (uint16_t n = 0; n < lines().count(); ++n) {
@@ -59,20 +67,16 @@ void InvoiceFunc::createInvoice() {
     }
     {
         InvoiceDlg dialog(owner(), DLG_INVOICE, *this, texts);
-        if (dialog.result() != IdOk) return;
+        if (dialog.result() != IdOk) return -1;
         h.shipping = dialog.shipping();
     }
     h.subtotal = subtotal;
     h.tax = tax;
     h.gst = gst;
-    {
-        InvoicePaidDlg payment(owner(), DLG_INVOICE_PAID, h);
-        if (payment.result() != IdOk) return;
-        payment.storeFields(h);
-    }
-    settleBalance();
-    if (saveNewInvoice(kInvoiceMode) != 1) return;
-    printOnPrinter();
+    InvoicePaidDlg payment(owner(), DLG_INVOICE_PAID, h);
+    if (payment.result() != IdOk) return -1;
+    payment.storeFields(h);
+    return 1;
 }
 
 int16_t InvoiceFunc::enterInvoiceInfo() {

@@ -203,6 +203,9 @@ class InvoiceFunc : public CodeFunc {
     void createInvoice();
     // 1 after OK with the entries in the header, -1 after Cancel.
     int16_t enterInvoiceInfo();
+    // The invoice dialog on the lines, then the payment; the totals, shipping, tenders and
+    // terms go into the header. 1 after both OKs, -1 after a Cancel.
+    int16_t enterLinesAndPayment();
     // Insert (91), Delete (92) or Edit (any other id) on the list's selection, then the buttons'
     // states and the totals; the focus goes back to the list.
     void lineButton(int16_t id, Control& list, Control& editButton, Control& deleteButton,
@@ -234,6 +237,12 @@ class InvoiceFunc : public CodeFunc {
     int16_t readCustomerOfHeader();
     // confirmDocument on the header and its customer.
     int16_t confirmStoredInvoice();
+    // The start of an edit or a void: the number asked in the mode, the account test, the
+    // invoice marked, its lines and customer read and the change confirmed. The header's
+    // offset with INVITEMS.DAT open, or -1 with nothing left marked or open.
+    int32_t beginChange(int16_t mode, int32_t& number);
+    // Closes INVITEMS.DAT and clears the mark of a change given up.
+    void abandonChange(int32_t at);
 
     // The files of a walk over the invoices and where it stands.
     struct Invoices {

@@ -2,30 +2,17 @@
 #include <cstdio>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "platform/MessageBox.h"
 #include "sales/ARFunc.h"
 #include "sales/ARLedger.h"
-#include "sales/InvoiceDialogs.h"
 #include "sales/InvoiceFunc.h"
-#include "sales/SalesResources.h"
 #include "services/GlobalFunc.h"
 #include "storage/FileServices.h"
 #include "storage/TLineItem.h"
 #include "storage/TextField.h"
 
 namespace {
-
-std::vector<std::string> lineTexts(SortedLineItems& lines) {
-    std::vector<std::string> texts;
-    for (uint16_t n = 0; n < lines.count(); ++n) {
-        std::string text;
-        InvoiceFunc::formatLine(**lines.at(n), text);
-        texts.push_back(text);
-    }
-    return texts;
-}
 
 bool accountMayChange(Window* owner, int32_t number) {
     if (std::make_unique<ARFunc>(owner)->transactionState(arledger::kInvoice, number) == 1)
@@ -122,20 +109,7 @@ void InvoiceFunc::processReturn() {
     h.beingEdited = h.purged = 0;
     h.paid = h.writeoffTotal = 0;
 
-    computeTotals(h.taxExempt, h.taxRate, h.noGst, h.gstRate, h.taxOnGst, 0, &lines());
-    {
-        InvoiceDlg dialog(owner(), DLG_INVOICE, *this, {});
-        if (dialog.result() != IdOk) return;
-        h.shipping = dialog.shipping();
-    }
-    h.subtotal = subtotal;
-    h.tax = tax;
-    h.gst = gst;
-    {
-        InvoicePaidDlg payment(owner(), DLG_INVOICE_PAID, h);
-        if (payment.result() != IdOk) return;
-        payment.storeFields(h);
-    }
+    if (enterLinesAndPayment() != 1) return;
     h.balance = owingBalance();
     if (saveNewInvoice(kInvoiceMode) != 1) return;
     printOnPrinter();
@@ -143,48 +117,36 @@ void InvoiceFunc::processReturn() {
 
 // ---- Edit Invoice
 
-void InvoiceFunc::editInvoice() {
-    int32_t number = 0;
-    const int32_t at = askForStoredInvoice(kSelectPrompt, number);
-    if (at <= 0 || readStoredHeader(at, number) != 1 || !accountMayChange(owner(), number)) return;
+int32_t InvoiceFunc::beginChange(int16_t mode, int32_t& number) {
+    const int32_t at = askForStoredInvoice(mode, number);
+    if (at <= 0 || readStoredHeader(at, number) != 1 || !accountMayChange(owner(), number))
+        return -1;
     // Marks the invoice, after asking when another workstation has it. From here every way
     // out clears the mark.
-    if (headerFile_.beginEdit(at) != 1) return;
+    if (headerFile_.beginEdit(at) != 1) return -1;
     const int itemHandle = openItemFile(FileServices::kReadWrite);
-    if (itemHandle <= 0) {
-        headerFile_.cancelEdit(at);
-        return;
+    if (itemHandle <= 0 || readItems(itemHandle, number) != 1 || readCustomerOfHeader() != 1 ||
+        confirmStoredInvoice() != 1) {
+        abandonChange(at);
+        return -1;
     }
-    const auto abandon = [this, at] {
-        closeItemFile();
-        headerFile_.cancelEdit(at);
-    };
-    if (readItems(itemHandle, number) != 1 || readCustomerOfHeader() != 1 ||
-        confirmStoredInvoice() != 1 || enterInvoiceInfo() != 1) {
-        abandon();
+    return at;
+}
+
+void InvoiceFunc::abandonChange(int32_t at) {
+    closeItemFile();
+    headerFile_.cancelEdit(at);
+}
+
+void InvoiceFunc::editInvoice() {
+    int32_t number = 0;
+    const int32_t at = beginChange(kSelectPrompt, number);
+    if (at <= 0) return;
+    if (enterInvoiceInfo() != 1 || enterLinesAndPayment() != 1) {
+        abandonChange(at);
         return;
     }
     TInvoiceHeader& h = header();
-    computeTotals(h.taxExempt, h.taxRate, h.noGst, h.gstRate, h.taxOnGst, 0, &lines());
-    {
-        InvoiceDlg dialog(owner(), DLG_INVOICE, *this, lineTexts(lines()));
-        if (dialog.result() != IdOk) {
-            abandon();
-            return;
-        }
-        h.shipping = dialog.shipping();
-    }
-    h.subtotal = subtotal;
-    h.tax = tax;
-    h.gst = gst;
-    {
-        InvoicePaidDlg payment(owner(), DLG_INVOICE_PAID, h);
-        if (payment.result() != IdOk) {
-            abandon();
-            return;
-        }
-        payment.storeFields(h);
-    }
     // An invoice made by shipping an order was saved net of the deposit the order took.
     h.balance = owingBalance(h.depositApplied);
 
@@ -197,7 +159,7 @@ void InvoiceFunc::editInvoice() {
         if (line.removed != 0 && line.itemOffset != 0) voidLine(line);
     }
     updateSerialCosts();
-    faults.items = writeItems(itemHandle, 0) != 1;
+    faults.items = writeItems(itemFile_.handle(), 0) != 1;
     closeIndexes();
     faults.account = std::make_unique<ARFunc>(owner())->updateInvoice(accountDocument()) != 1;
     const TInvoiceHeader edited = h;
@@ -218,24 +180,9 @@ void InvoiceFunc::editInvoice() {
 
 void InvoiceFunc::voidInvoice() {
     int32_t number = 0;
-    const int32_t at = askForStoredInvoice(kVoidPrompt, number);
-    if (at <= 0 || readStoredHeader(at, number) != 1 || !accountMayChange(owner(), number)) return;
     // Held as an edit is, so that no edit elsewhere writes the voided invoice back.
-    if (headerFile_.beginEdit(at) != 1) return;
-    const int itemHandle = openItemFile(FileServices::kReadWrite);
-    if (itemHandle <= 0) {
-        headerFile_.cancelEdit(at);
-        return;
-    }
-    const auto abandon = [this, at] {
-        closeItemFile();
-        headerFile_.cancelEdit(at);
-    };
-    if (readItems(itemHandle, number) != 1 || readCustomerOfHeader() != 1 ||
-        confirmStoredInvoice() != 1) {
-        abandon();
-        return;
-    }
+    const int32_t at = beginChange(kVoidPrompt, number);
+    if (at <= 0) return;
     // The header is stored as it is posted, owing nothing, so that a verification and a
     // recalculation later find 0 for it too.
     TInvoiceHeader& h = header();
@@ -244,14 +191,14 @@ void InvoiceFunc::voidInvoice() {
     h.shipping = h.depositApplied = 0;
     setFieldFull(h.terms, "");
     if (globalFunc->confirmVoid(owner(), "Invoice") != 1) {
-        abandon();
+        abandonChange(at);
         return;
     }
 
     voidLines();
     InvoiceSaveFaults faults;
     openIndexes();
-    faults.items = writeItems(itemHandle, 0) != 1;
+    faults.items = writeItems(itemFile_.handle(), 0) != 1;
     removeHeaderKeys(number, dateKey(h.date), at);
     closeIndexes();
     faults.account = std::make_unique<ARFunc>(owner())->updateInvoice(accountDocument()) != 1;
