@@ -243,6 +243,11 @@ class InvoiceFunc : public CodeFunc {
     int32_t beginChange(int16_t mode, int32_t& number);
     // Closes INVITEMS.DAT and clears the mark of a change given up.
     void abandonChange(int32_t at);
+    // The writes of an accepted edit or void in their order: items, the header's keys (a
+    // void), the account, the header unmarked, the stock; then closes INVITEMS.DAT.
+    void finishChange(int32_t at, bool voiding);
+    // "Invoice Printing" on the display as document type.
+    void printDocument(zAbstractPrinterDisplay& display, int16_t type);
 
     // The files of a walk over the invoices and where it stands.
     struct Invoices {

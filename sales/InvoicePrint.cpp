@@ -382,21 +382,21 @@ void InvoiceFunc::setFooterVariables() {
 int16_t InvoiceFunc::printOnPrinter() {
     auto display = std::make_unique<zAbstractPrinterDisplay>();
     if (!display->printerSetup(owner())) return -1;
-    layout.display = display.get();
-    display->startDoc("Invoice Printing");
-    printInvoice(display.get(), kPrintInvoice);
-    display->endDoc();
-    layout.display = nullptr;
+    printDocument(*display, kPrintInvoice);
     return 1;
 }
 
 int16_t InvoiceFunc::printToChosenOutput(int16_t type) {
     std::unique_ptr<zAbstractPrinterDisplay> display = chooseOutput(owner());
     if (!display) return -1;
-    layout.display = display.get();
-    display->startDoc("Invoice Printing");
-    printInvoice(display.get(), type);
-    display->endDoc();
-    layout.display = nullptr;
+    printDocument(*display, type);
     return 1;
+}
+
+void InvoiceFunc::printDocument(zAbstractPrinterDisplay& display, int16_t type) {
+    layout.display = &display;
+    display.startDoc("Invoice Printing");
+    printInvoice(&display, type);
+    display.endDoc();
+    layout.display = nullptr;
 }

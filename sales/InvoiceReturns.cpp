@@ -150,8 +150,6 @@ void InvoiceFunc::editInvoice() {
     // An invoice made by shipping an order was saved net of the deposit the order took.
     h.balance = owingBalance(h.depositApplied);
 
-    InvoiceSaveFaults faults;
-    openIndexes();
     // A stored line deleted in the dialog is given back as a void gives back its lines: its
     // stock returns, its units are freed and its item keeps quantity 0.
     for (uint16_t n = 0; n < lines().count(); ++n) {
@@ -159,17 +157,7 @@ void InvoiceFunc::editInvoice() {
         if (line.removed != 0 && line.itemOffset != 0) voidLine(line);
     }
     updateSerialCosts();
-    faults.items = writeItems(itemFile_.handle(), 0) != 1;
-    closeIndexes();
-    faults.account = std::make_unique<ARFunc>(owner())->updateInvoice(accountDocument()) != 1;
-    const TInvoiceHeader edited = h;
-    headerFile_.saveEdit(at, [&edited](TInvoiceHeader& stored) {
-        stored = edited;
-        return true;
-    });
-    faults.stock = postInventory(kInvoiceMode) != 1;
-    closeItemFile();
-    reportFaults(number, faults);
+    finishChange(at, false);
 
     if (MessageBox::show(owner(), "Reprint Invoice?", "Confirmation", MsgIcon::Question,
                          MsgButtons::YesNo) == IdYes)
@@ -196,18 +184,22 @@ void InvoiceFunc::voidInvoice() {
     }
 
     voidLines();
+    finishChange(at, true);
+}
+
+void InvoiceFunc::finishChange(int32_t at, bool voiding) {
+    const TInvoiceHeader changed = header();
     InvoiceSaveFaults faults;
     openIndexes();
     faults.items = writeItems(itemFile_.handle(), 0) != 1;
-    removeHeaderKeys(number, dateKey(h.date), at);
+    if (voiding) removeHeaderKeys(changed.number, dateKey(changed.date), at);
     closeIndexes();
     faults.account = std::make_unique<ARFunc>(owner())->updateInvoice(accountDocument()) != 1;
-    const TInvoiceHeader voided = h;
-    headerFile_.saveEdit(at, [&voided](TInvoiceHeader& stored) {
-        stored = voided;
+    headerFile_.saveEdit(at, [&changed](TInvoiceHeader& stored) {
+        stored = changed;
         return true;
     });
     faults.stock = postInventory(kInvoiceMode) != 1;
     closeItemFile();
-    reportFaults(number, faults);
+    reportFaults(changed.number, faults);
 }
