@@ -2,12 +2,14 @@
 // they wrote read back.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "inventory/CodeFunc.h"
+#include "inventory/SerialFunc.h"
 #include "platform/DisplayState.h"
 #include "sales/ARLedger.h"
 #include "sales/InvoiceFunc.h"
@@ -56,6 +58,47 @@ class InvoiceReturnsTest : public SalesTest {
         f.addKey(code, f.writeRecord(h, 0));
         f.closeIndex();
         f.closeDataFile();
+    }
+
+    // TV (record 4), serialized, with the units received.
+    static void addSerializedCode(std::vector<const char*> serials) {
+        addCode("TV", 300);
+        CodeFunc f(nullptr);
+        const int h = f.openDataFile(FileServices::kReadWrite);
+        ASSERT_EQ(f.readRecord(h, 4 * int32_t(sizeof(TStockCode))), 1);
+        f.record().serialized = 1;
+        f.record().onHand = 0;
+        f.writeRecord(h, 4 * int32_t(sizeof(TStockCode)));
+        f.closeDataFile();
+        SortedSerialItems units(10, 10);
+        for (const char* serial : serials) units.insert(new TSerialStruct("TV", serial));
+        ASSERT_EQ(1, SerialFunc(nullptr).updateSerials(units, kReceiving, 0));
+    }
+    // The insert of a TV line with one unit, from the invoice dialog back to it.
+    static std::vector<std::string> tvLine(const char* serial) {
+        return {"click 91",
+                "set 103 TV",
+                "click 1",
+                "expect dialog 1030",
+                "click 1",
+                "expect dialog 1023",
+                "click 91",
+                "expect dialog 1021",
+                std::string("set 101 ") + serial,
+                "click 1",
+                "expect dialog 1023",
+                "click 94",
+                "expect dialog 1028"};
+    }
+    // The invoice a unit of SERIAL.DAT is on.
+    int32_t unitInvoice(int32_t n) const {
+        const std::string bytes = dir.read("SERIAL.DAT");
+        int32_t invoice = -1;
+        const std::size_t at = std::size_t(n) * sizeof(TSerialStruct);
+        if (bytes.size() >= at + sizeof(TSerialStruct))
+            std::memcpy(&invoice, bytes.data() + at + offsetof(TSerialStruct, invoiceNumber),
+                        sizeof invoice);
+        return invoice;
     }
 
     float onHand(int32_t record) const {
@@ -213,6 +256,48 @@ TEST_F(InvoiceReturnsTest, ReturnOfTwoOfThreeAtTheOriginalPrice) {
     EXPECT_EQ(keys("INVOICE.IDX"), (std::vector<std::string>{"00000002@645", "00000003@1290"}));
 }
 
+TEST_F(InvoiceReturnsTest, ReturnedUnitGoesBackToStock) {
+    addSerializedCode({"S1", "S2"});
+    std::vector<std::string> sale = {"expect dialog 1010", "set 101 #1", "click 1", "click 1"};
+    for (const std::string& step : tvLine("S1")) sale.push_back(step);
+    sale.insert(sale.end(), {"click 94", "expect dialog 1031", "click 1", "click 2"});
+    run(sale, [](InvoiceFunc& f) { f.createInvoice(); });
+    ASSERT_EQ(unitInvoice(1), 2);
+    ASSERT_EQ(onHand(4), -1.0f);
+
+    std::vector<std::string> back = {"expect dialog 1028"};
+    for (const std::string& step : tvLine("S1")) back.push_back(step);
+    back.insert(back.end(), {"expect text 102 -1.00", "click 94", "expect dialog 1031", "click 1",
+                             "expect dialog 9200", "click 2"});
+    run(onInvoice2(back), [](InvoiceFunc& f) { f.processReturn(); });
+    EXPECT_EQ(item(2).quantity, -1.0f);
+    EXPECT_EQ(item(2).number, 3);
+    EXPECT_EQ(onHand(4), 0.0f);
+    EXPECT_EQ(unitInvoice(1), 0);
+    EXPECT_EQ(unitInvoice(2), 0);
+}
+
+TEST_F(InvoiceReturnsTest, EditDeletingASerializedLineFreesItsUnit) {
+    addSerializedCode({"S1"});
+    std::vector<std::string> sale = {"expect dialog 1010", "set 101 #1", "click 1", "click 1"};
+    for (const std::string& step : tvLine("S1")) sale.push_back(step);
+    sale.insert(sale.end(), {"click 91", "set 103 AB", "click 1", "set 111 1", "click 1",
+                             "click 94", "expect dialog 1031", "click 1", "click 2"});
+    run(sale, [](InvoiceFunc& f) { f.createInvoice(); });
+    ASSERT_EQ(unitInvoice(1), 2);
+    run(onInvoice2({"click 1", "expect dialog 1028", "select 102 TV", "click 92", "answer OK",
+                    "click 94", "expect dialog 1031", "click 1", "answer No"}),
+        [](InvoiceFunc& f) { f.editInvoice(); });
+    EXPECT_EQ(unitInvoice(1), 0);
+    EXPECT_EQ(onHand(4), 0.0f);
+    // The lines are written in code order: AB, then TV.
+    EXPECT_EQ(item(1).quantity, 1.0f);
+    EXPECT_EQ(fieldText(item(2).stockCode), "TV");
+    EXPECT_EQ(item(2).quantity, 0.0f);
+    EXPECT_EQ(item(2).actualCost, 0.0f);
+    EXPECT_EQ(header(1).subtotal, 18.0f);
+}
+
 TEST_F(InvoiceReturnsTest, ReturnAgainstAnInvoiceWithoutLiveItemsTakesNoLine) {
     sell({{"AB", "1"}});
     run(onInvoice2({"answer OK"}, "Invoice to VOID:"), [](InvoiceFunc& f) { f.voidInvoice(); });
@@ -236,6 +321,14 @@ TEST_F(InvoiceReturnsTest, EditFromThreeToOneMovesLaterTransactions) {
     sell({{"AB", "3"}});
     sell({{"CD", "1"}});
     changeHeader(1, [](TInvoiceHeader& h) { h.paid = 5; });
+    {
+        ARFunc ar(nullptr);
+        ASSERT_GT(ar.openDataFile(FileServices::kReadWrite), 0);
+        ASSERT_EQ(ar.readRecordInto(182, ar.record()), 1);
+        ar.record().paid = 5;
+        ASSERT_EQ(ar.writeRecord(182), 182);
+        ar.closeDataFile();
+    }
     ASSERT_EQ(posting(2).balance, 63.0f);
     EXPECT_EQ(
         playCommand({"menu 133", "expect dialog 1044", "set 102 2", "click 1",
@@ -255,6 +348,7 @@ TEST_F(InvoiceReturnsTest, EditFromThreeToOneMovesLaterTransactions) {
     EXPECT_EQ(onHand(1), 9.0f);
     EXPECT_EQ(onHand(2), 9.0f);
     EXPECT_EQ(posting(1).amount, 18.0f);
+    EXPECT_EQ(posting(1).paid, 5.0f);
     EXPECT_EQ(posting(1).balance, 18.0f);
     EXPECT_EQ(posting(2).balance, 27.0f);
     EXPECT_EQ(dir.read("INVITEMS.DAT").size(), 3u * kItem);
