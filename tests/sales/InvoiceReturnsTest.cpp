@@ -381,7 +381,7 @@ TEST_F(InvoiceReturnsTest, EditOfAShippedOrderKeepsTheDepositOff) {
     });
     run(onInvoice2({"expect dialog 1024", "click 1", "expect dialog 1028", "click 94",
                     "expect dialog 1031", "click 1", "expect message Reprint Invoice?",
-                    "answer No"}),
+                    "answer Yes", "expect dialog 1026", "click 2"}),
         [](InvoiceFunc& f) { f.editInvoice(); });
     EXPECT_EQ(header(1).balance, 8.0f);
     EXPECT_EQ(posting(1).amount, 8.0f);
