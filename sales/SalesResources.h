@@ -415,3 +415,15 @@ inline constexpr ResourceUse kPaymentResourceUses[] = {
     {ResourceKind::Control, ID_APPLY_NEW_BALANCE, "ARAdjustmentDlg", DLG_AR_ADJUSTMENT},
     {ResourceKind::HelpTopic, HELP_AR_ADJUSTMENT, "ARAdjustmentDlg"},
 };
+
+// Column headings of the sales reports.
+#define STR_HEADING_SALES_DETAIL 6006
+#define STR_HEADING_SALES_SUMMARY 6007
+#define STR_HEADING_SALES_ANALYSIS 6013
+
+// The resources the sales and order reports rely on.
+inline constexpr ResourceUse kSalesReportResourceUses[] = {
+    {ResourceKind::String, STR_HEADING_SALES_DETAIL, "SalesReports"},
+    {ResourceKind::String, STR_HEADING_SALES_SUMMARY, "SalesReports"},
+    {ResourceKind::String, STR_HEADING_SALES_ANALYSIS, "SalesReports"},
+};

@@ -30,4 +30,10 @@ TEST(SalesResources, EveryTemplateControlAndTopicThePaymentDialogsUseExists) {
     EXPECT_EQ(findMissingResources(resources, kPaymentResourceUses), std::vector<std::string>{});
 }
 
+TEST(SalesResources, EveryHeadingTheSalesReportsUseExists) {
+    const ResourceSet resources = programResources();
+    EXPECT_EQ(findMissingResources(resources, kSalesReportResourceUses),
+              std::vector<std::string>{});
+}
+
 }  // namespace
