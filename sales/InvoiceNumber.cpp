@@ -53,14 +53,21 @@ int32_t InvoiceFunc::findInvoice(int32_t number) {
 }
 
 int32_t InvoiceFunc::askAndFindInvoice(int16_t mode) {
-    openIndexes();
     int32_t number = -1;
+    return askForStoredInvoice(mode, number) > 0 ? number : -1;
+}
+
+int32_t InvoiceFunc::askForStoredInvoice(int16_t mode, int32_t& number) {
+    openIndexes();
+    int32_t at = -1;
     for (;;) {
         number = askInvoiceNumber(mode);
-        if (number < 0 || findInvoice(number) > 0) break;
+        if (number < 0) break;
+        at = findInvoice(number);
+        if (at > 0) break;
     }
     closeIndexes();
-    return number;
+    return at;
 }
 
 int32_t InvoiceFunc::readInvoice(int32_t number) {

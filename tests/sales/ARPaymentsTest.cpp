@@ -345,7 +345,7 @@ TEST_F(ARPaymentsTest, CustomerWithoutTransactionsStillPosts) {
     post(99, ledger::kInvoice, 1, "19950201", 10);  // someone else's
     pay(then(chooseCustomer(customer), {"expect dialog 1086", "set 101 25.00", "click 1",
                                         "expect dialog 1087", "dump", "click 94"}));
-    EXPECT_NE(transcript().find("90 \"&E\" disabled"), std::string::npos) << transcript();
+    EXPECT_NE(transcript().find("90 \"&E\" disabled default"), std::string::npos) << transcript();
     ASSERT_EQ(records(), 3);
     EXPECT_EQ(stored(2).customerNumber, customer);
     EXPECT_FLOAT_EQ(stored(2).amount, -25.0f);
