@@ -47,12 +47,12 @@ wait_archiver
 [[ -f $ws1/backup/A/KORVNDAT.ZIP ]] || { echo "store-day: the opening left no backup"; exit 1; }
 
 # The counter opens with both workstations receiving a purchase order at the same time.
-play "$ws1" receive-owner.play receive-owner "$ownerpw" &
+play "$ws1" counter-open-owner.play counter-open-owner "$ownerpw" &
 owner=$!
-play "$ws2" receive-clerk.play receive-clerk &
+play "$ws2" counter-open-clerk.play counter-open-clerk &
 clerk=$!
-wait $owner || fail receive-owner
-wait $clerk || fail receive-clerk
+wait $owner || fail counter-open-owner
+wait $clerk || fail counter-open-clerk
 
 for ((round = 1; round <= rounds; ++round)); do
     # Each round starts the second workstation at another offset, first one way, then the other.
