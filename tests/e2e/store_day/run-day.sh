@@ -25,8 +25,12 @@ play() {
 
 # fail NAME: the run's tail and the reason, then the day ends.
 fail() {
-    echo "store-day: $1 failed"
+    echo "store-day: $1 failed; the end of its transcript:"
     tail -n 40 "$root/$1.log"
+    # The other workstation of a pair may still be playing.
+    local job
+    for job in $(jobs -p); do kill "$job" 2>/dev/null; done
+    wait
     exit 1
 }
 
@@ -54,14 +58,25 @@ clerk=$!
 wait $owner || fail counter-open-owner
 wait $clerk || fail counter-open-clerk
 
+# A counter script plays in a few tenths of a second: the offsets stay well inside that, so the
+# two workstations overlap and interleave differently each round.
+offsets=(0 0.03 0.07 0.12 0.18)
 for ((round = 1; round <= rounds; ++round)); do
-    # Each round starts the second workstation at another offset, first one way, then the other.
-    offset=$(printf '0.%02d' $(((round * 37) % 60)))
-    play "$ws1" counter-owner.play "owner-$round" "$ownerpw" &
-    owner=$!
-    sleep "$offset"
-    play "$ws2" counter-clerk.play "clerk-$round" &
-    clerk=$!
+    offset=${offsets[(round - 1) % ${#offsets[@]}]}
+    # Odd rounds start the owner first, even rounds the clerk.
+    if ((round % 2)); then
+        play "$ws1" counter-owner.play "owner-$round" "$ownerpw" &
+        owner=$!
+        sleep "$offset"
+        play "$ws2" counter-clerk.play "clerk-$round" &
+        clerk=$!
+    else
+        play "$ws2" counter-clerk.play "clerk-$round" &
+        clerk=$!
+        sleep "$offset"
+        play "$ws1" counter-owner.play "owner-$round" "$ownerpw" &
+        owner=$!
+    fi
     wait $owner || fail "owner-$round"
     wait $clerk || fail "clerk-$round"
     next=Round${round}b
