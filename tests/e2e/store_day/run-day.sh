@@ -88,7 +88,8 @@ done
 play "$ws1" closing.play closing "$ownerpw" || fail closing
 wait_archiver
 play "$ws1" month-end.play month-end "$ownerpw" || fail month-end
+play "$ws1" stock-check.play month-end-check "$ownerpw" || fail month-end-check
 play "$ws1" restore.play restore "$ownerpw" || fail restore
 wait_archiver
-[[ -f $fresh/INVOICE.DAT ]] || { echo "store-day: the restore left no INVOICE.DAT"; exit 1; }
+play "$ws1" stock-check.play restored-check "$ownerpw" || fail restored-check
 echo "store-day: the day passed ($rounds counter rounds)"
