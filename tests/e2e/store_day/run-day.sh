@@ -34,6 +34,23 @@ fail() {
     exit 1
 }
 
+# data_sums: a checksum of every data and index file of the shared directory.
+data_sums() {
+    (cd "$data" && find . -maxdepth 1 -type f \( -name '*.DAT' -o -name '*.IDX' \) -print0 |
+        sort -z | xargs -0 md5sum)
+}
+
+# unchanged NAME BEFORE: the batch NAME left every data and index file as it found it.
+unchanged() {
+    local after
+    after=$(data_sums)
+    if [[ $after != "$2" ]]; then
+        echo "store-day: $1 changed data files:"
+        diff <(echo "$2") <(echo "$after")
+        exit 1
+    fi
+}
+
 # wait_archiver: Backup and Restore start zip or unzip without waiting for it.
 wait_archiver() {
     local tries=0
@@ -86,8 +103,14 @@ for ((round = 1; round <= rounds; ++round)); do
 done
 
 play "$ws1" closing.play closing "$ownerpw" || fail closing
+before=$(data_sums)
+play "$ws1" closing-batch.play closing-batch "$ownerpw" || fail closing-batch
 wait_archiver
+unchanged closing-batch "$before"
 play "$ws1" month-end.play month-end "$ownerpw" || fail month-end
+before=$(data_sums)
+play "$ws1" month-end-batch.play month-end-batch "$ownerpw" || fail month-end-batch
+unchanged month-end-batch "$before"
 play "$ws1" stock-check.play month-end-check "$ownerpw" || fail month-end-check
 play "$ws1" restore.play restore "$ownerpw" || fail restore
 wait_archiver
