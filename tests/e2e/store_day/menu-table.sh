@@ -11,14 +11,16 @@ if [[ $count -ne 121 ]]; then
     echo "menu-table: the menu has $count commands, expected 121"
     exit 1
 fi
+defines=$(cat "$src"/*/*Resources.h)
+chosen=$(sed -n 's/^menu \([0-9]*\)$/\1/p' "$day"/*.play | sort -u)
 missing=()
 for name in $names; do
-    id=$(cat "$src"/*/*Resources.h | sed -n "s/^#define $name \([0-9]*\)\$/\1/p" | head -n 1)
+    id=$(sed -n "s/^#define $name \([0-9]*\)\$/\1/p" <<<"$defines" | head -n 1)
     if [[ -z $id ]]; then
         echo "menu-table: no id for $name"
         exit 1
     fi
-    grep -qx "menu $id" "$day"/*.play || missing+=("$id")
+    grep -qx "$id" <<<"$chosen" || missing+=("$id")
 done
 if ((${#missing[@]})); then
     echo "menu-table: ${#missing[@]} commands no script of the day chooses: ${missing[*]}"
