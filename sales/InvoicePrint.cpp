@@ -7,11 +7,18 @@
 
 #include "platform/MessageBox.h"
 #include "sales/InvoiceFunc.h"
+#include "sales/PrintText.h"
 #include "services/zAbstractPrinterDisplay.h"
 #include "storage/FileServices.h"
 #include "storage/TConfig.h"
 #include "storage/TLineItem.h"
 #include "storage/TextField.h"
+
+using printtext::cityLine;
+using printtext::customerName;
+using printtext::format;
+using printtext::printBlock;
+using printtext::text;
 
 namespace {
 constexpr int16_t kPageLength = 54;
@@ -21,56 +28,13 @@ constexpr int16_t kRight = 2;
 constexpr int16_t kCentred = 4;
 constexpr uint8_t kTaxable = 0x01;
 
-template <class... Args>
-std::string format(const char* pattern, Args... args) {
-    char text[256];
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wformat-nonliteral"
-#pragma GCC diagnostic ignored "-Wformat-security"
-    std::snprintf(text, sizeof text, pattern, args...);
-#pragma GCC diagnostic pop
-    return text;
-}
-
-std::string text(std::string_view field) {
-    return std::string(field);
-}
-
 float round2(float value) {
     FileServices::roundMoney(value);
     return value;
 }
 
-// "%s, %s  %s"; an empty city leaves no comma and no blanks in front.
-std::string cityLine(std::string_view city, std::string_view state, std::string_view zip) {
-    std::string line =
-        format("%s, %s  %s", text(city).c_str(), text(state).c_str(), text(zip).c_str());
-    if (!line.empty() && line.front() == ',') {
-        const std::size_t first = line.find_first_not_of(' ', 1);
-        line = first == std::string::npos ? std::string() : line.substr(first);
-    }
-    return line;
-}
-
-std::string customerName(const TCustomer& c) {
-    if (fieldText(c.firstName).empty()) return text(fieldText(c.lastName));
-    return text(fieldText(c.lastName)) + ", " + text(fieldText(c.firstName));
-}
-
 std::string quoted(const std::string& line) {
     return "\"" + line + "\"";
-}
-
-// The rows of an address block from row 9 at the column; street 2 only when not empty.
-void printBlock(zAbstractPrinterDisplay& display, int16_t column,
-                std::initializer_list<std::string> rows) {
-    int16_t row = 9;
-    std::size_t n = 0;
-    for (const std::string& line : rows) {
-        const bool street2 = n++ == 2;
-        if (street2 && line.empty()) continue;
-        display.printAt(column, row++, line.c_str());
-    }
 }
 }  // namespace
 
@@ -234,25 +198,7 @@ void InvoiceFunc::printBuiltInHeader(zAbstractPrinterDisplay& display, int16_t p
     const TInvoiceHeader& h = header();
     const TCustomer& c = customers().record();
     const TConfig& config = *configRecord;
-    if (config.printCompanyInfo == 1) {
-        int16_t row = 2;
-        display.printLine(row++, text(fieldText(config.companyName)).c_str(), kCentred);
-        display.printLine(row++, text(fieldText(config.companyStreet)).c_str(), kCentred);
-        if (!fieldText(config.companyAddress2).empty())
-            display.printLine(row++, text(fieldText(config.companyAddress2)).c_str(), kCentred);
-        display.printLine(row++,
-                          trimmed(format("%s, %s  %s", text(fieldText(config.companyCity)).c_str(),
-                                         text(fieldText(config.companyState)).c_str(),
-                                         text(fieldText(config.companyZip)).c_str()))
-                              .c_str(),
-                          kCentred);
-        const std::string phone(fieldText(config.companyPhone));
-        const std::string fax(fieldText(config.companyFax));
-        const std::string phoneLine = !fax.empty() && fax[0] >= '0' && fax[0] <= '9'
-                                          ? format("%s  %s FAX", phone.c_str(), fax.c_str())
-                                          : phone;
-        display.printLine(row, trimmed(phoneLine).c_str(), kCentred);
-    }
+    if (config.printCompanyInfo == 1) printtext::printCompanyBlock(display, config);
     display.printLine(2, date, kRight);
     display.printLine(3, format("Invoice: %8ld", long(h.number)).c_str(), kRight);
     display.printLine(4, format("Page: %8d", int(page)).c_str(), kRight);
@@ -303,25 +249,10 @@ void InvoiceFunc::printBuiltInHeader(zAbstractPrinterDisplay& display, int16_t p
 
 void InvoiceFunc::setHeaderVariables() {
     const TInvoiceHeader& h = header();
-    const TCustomer& c = customers().record();
+    printtext::setCustomerVariables(layout, customers().record());
     const auto put = [this](int number, std::string_view value) {
         layout.setString(number, text(value).c_str());
     };
-    put(10, fieldText(c.firstName));
-    put(11, fieldText(c.lastName));
-    layout.setLong(12, c.number);
-    put(13, fieldText(c.shipStreet1));
-    put(14, fieldText(c.shipStreet2));
-    put(15, fieldText(c.shipCity));
-    put(16, fieldText(c.shipState));
-    put(17, fieldText(c.shipZip));
-    put(19, fieldText(c.phone));
-    put(22, fieldText(c.fax));
-    put(23, fieldText(c.mailStreet1));
-    put(24, fieldText(c.mailStreet2));
-    put(25, fieldText(c.mailCity));
-    put(26, fieldText(c.mailState));
-    put(27, fieldText(c.mailZip));
     put(30, fieldText(h.customerPo));
     put(31, fieldText(h.reference));
     put(32, fieldText(h.terms));
@@ -339,23 +270,7 @@ void InvoiceFunc::setItemVariables(const TLineItem& line, int16_t type) {
     layout.setString(42, text(fieldText(line.code)).c_str());
     layout.setString(43, text(fieldText(line.description)).c_str());
     layout.setChar(44, (line.taxFlags & kTaxable) != 0 && h.taxExempt == 0 ? '*' : ' ');
-    const float list = line.prices[0];
-    const float sale = line.prices[1];
-    layout.setFloat(46, list);
-    layout.setFloat(47, sale);
-    const float listExtended = round2(list * line.now);
-    const float saleExtended = round2(sale * line.now);
-    layout.setFloat(48, listExtended);
-    layout.setFloat(49, saleExtended);
-    layout.setFloat(50, round2(listExtended - saleExtended));
-    float percent = 0;
-    if (list != 0) {
-        const float share = (list - sale) / list;
-        percent = round2(share * 100.0f);
-    }
-    layout.setFloat(51, percent);
-    layout.setString(52, text(fieldText(line.manufacturer)).c_str());
-    layout.setString(53, text(fieldText(line.model)).c_str());
+    printtext::setPriceVariables(layout, line, line.now);
     layout.setFloat(73, type == kPrintShipper ? line.ordered - line.before - line.now : 0.0f);
 }
 

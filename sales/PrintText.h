@@ -1,0 +1,133 @@
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+#include "services/RuntimeFormat.h"
+#include "services/zAbstractPrinterDisplay.h"
+#include "storage/FileServices.h"
+#include "storage/TConfig.h"
+#include "storage/TCustomer.h"
+#include "storage/TLineItem.h"
+#include "storage/TextField.h"
+
+// The texts the built-in document layouts share.
+namespace printtext {
+
+template <class... Args>
+std::string format(const char* pattern, Args... args) {
+    char text[256];
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+#pragma GCC diagnostic ignored "-Wformat-security"
+    std::snprintf(text, sizeof text, pattern, args...);
+#pragma GCC diagnostic pop
+    return text;
+}
+
+inline std::string text(std::string_view field) {
+    return std::string(field);
+}
+
+// "%s, %s  %s"; an empty city leaves no comma and no blanks in front.
+inline std::string cityLine(std::string_view city, std::string_view state, std::string_view zip) {
+    std::string line =
+        format("%s, %s  %s", text(city).c_str(), text(state).c_str(), text(zip).c_str());
+    if (!line.empty() && line.front() == ',') {
+        const std::size_t first = line.find_first_not_of(' ', 1);
+        line = first == std::string::npos ? std::string() : line.substr(first);
+    }
+    return line;
+}
+
+inline std::string customerName(const TCustomer& c) {
+    if (fieldText(c.firstName).empty()) return text(fieldText(c.lastName));
+    return text(fieldText(c.lastName)) + ", " + text(fieldText(c.firstName));
+}
+
+// The rows of an address block from row 9 at the column; street 2 only when not empty.
+inline void printBlock(zAbstractPrinterDisplay& display, int16_t column,
+                       std::initializer_list<std::string> rows) {
+    int16_t row = 9;
+    std::size_t n = 0;
+    for (const std::string& line : rows) {
+        const bool street2 = n++ == 2;
+        if (street2 && line.empty()) continue;
+        display.printAt(column, row++, line.c_str());
+    }
+}
+
+// The company's name and address centred on rows 2 to 6 (address 2 only when not empty).
+inline void printCompanyBlock(zAbstractPrinterDisplay& display, const TConfig& config) {
+    constexpr int16_t kCentred = 4;
+    int16_t row = 2;
+    display.printLine(row++, text(fieldText(config.companyName)).c_str(), kCentred);
+    display.printLine(row++, text(fieldText(config.companyStreet)).c_str(), kCentred);
+    if (!fieldText(config.companyAddress2).empty())
+        display.printLine(row++, text(fieldText(config.companyAddress2)).c_str(), kCentred);
+    display.printLine(row++,
+                      trimmed(format("%s, %s  %s", text(fieldText(config.companyCity)).c_str(),
+                                     text(fieldText(config.companyState)).c_str(),
+                                     text(fieldText(config.companyZip)).c_str()))
+                          .c_str(),
+                      kCentred);
+    const std::string phone(fieldText(config.companyPhone));
+    const std::string fax(fieldText(config.companyFax));
+    const std::string phoneLine = !fax.empty() && fax[0] >= '0' && fax[0] <= '9'
+                                      ? format("%s  %s FAX", phone.c_str(), fax.c_str())
+                                      : phone;
+    display.printLine(row, trimmed(phoneLine).c_str(), kCentred);
+}
+
+// The customer's names, addresses, number, phone and fax: variables 10 to 17, 19 and 22 to 27.
+inline void setCustomerVariables(RuntimeFormat& layout, const TCustomer& c) {
+    const auto put = [&layout](int number, std::string_view value) {
+        layout.setString(number, text(value).c_str());
+    };
+    put(10, fieldText(c.firstName));
+    put(11, fieldText(c.lastName));
+    layout.setLong(12, c.number);
+    put(13, fieldText(c.shipStreet1));
+    put(14, fieldText(c.shipStreet2));
+    put(15, fieldText(c.shipCity));
+    put(16, fieldText(c.shipState));
+    put(17, fieldText(c.shipZip));
+    put(19, fieldText(c.phone));
+    put(22, fieldText(c.fax));
+    put(23, fieldText(c.mailStreet1));
+    put(24, fieldText(c.mailStreet2));
+    put(25, fieldText(c.mailCity));
+    put(26, fieldText(c.mailState));
+    put(27, fieldText(c.mailZip));
+}
+
+inline float money(float value) {
+    FileServices::roundMoney(value);
+    return value;
+}
+
+// A line's prices at the quantity (variables 46 to 51), its manufacturer and model (52, 53).
+inline void setPriceVariables(RuntimeFormat& layout, const TLineItem& line, float quantity) {
+    const float list = line.prices[0];
+    const float sale = line.prices[1];
+    layout.setFloat(46, list);
+    layout.setFloat(47, sale);
+    const float listExtended = money(list * quantity);
+    const float saleExtended = money(sale * quantity);
+    layout.setFloat(48, listExtended);
+    layout.setFloat(49, saleExtended);
+    layout.setFloat(50, money(listExtended - saleExtended));
+    float percent = 0;
+    if (list != 0) {
+        const float share = (list - sale) / list;
+        percent = money(share * 100.0f);
+    }
+    layout.setFloat(51, percent);
+    layout.setString(52, text(fieldText(line.manufacturer)).c_str());
+    layout.setString(53, text(fieldText(line.model)).c_str());
+}
+
+}  // namespace printtext
