@@ -154,6 +154,8 @@ class OrderFunc : public InvoiceFunc {
     // The pick list of the lines on the printer: 1, or -1 when the Print dialog was cancelled.
     int16_t printPickList();
     int16_t printPickListHeader(zAbstractPrinterDisplay* display, int16_t page);
+    // The pick list's pages on the display the caller started.
+    void printPickLines(zAbstractPrinterDisplay* display);
 
   private:
     // The header's offset of an order asked for in the mode, -1 after Cancel.

@@ -276,9 +276,16 @@ int16_t OrderFunc::printPickList() {
         return -1;
     }
     display->startDoc("Pick List Printing");
+    printPickLines(display.get());
+    display->endDoc();
+    layout.display = nullptr;
+    return 1;
+}
+
+void OrderFunc::printPickLines(zAbstractPrinterDisplay* display) {
     display->setCompressedFont();
     int16_t page = 1;
-    int16_t row = printPickListHeader(display.get(), page);
+    int16_t row = printPickListHeader(display, page);
     for (uint16_t n = 0; n < lines().count(); ++n) {
         const TLineItem& line = **lines().at(n);
         const float outstanding = line.ordered - line.before;
@@ -291,12 +298,9 @@ int16_t OrderFunc::printPickList() {
                    double(pick))
                 .c_str(),
             0);
-        if (++row >= kPickListEnd) row = printPickListHeader(display.get(), ++page);
+        if (++row >= kPickListEnd) row = printPickListHeader(display, ++page);
     }
     display->newPage();
-    display->endDoc();
-    layout.display = nullptr;
-    return 1;
 }
 
 int16_t OrderFunc::printPickListHeader(zAbstractPrinterDisplay* display, int16_t page) {
