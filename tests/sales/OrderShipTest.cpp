@@ -131,6 +131,7 @@ TEST_F(OrderShipTest, ShipStatus) {
     };
     const Case cases[] = {
         {"covered", 0, {{"W", 5, 4, 0}}, 1, 4},
+        {"exactly what is left", 2, {{"W", 5, 3, 0}}, 1, 5},
         {"one left of three", 4, {{"W", 5, 3, 0}}, 0, 7},
         {"nothing left", 7, {{"W", 5, 1, 0}}, -1, 8},
         {"shipped before counts out", 0, {{"W", 5, 9, 5}}, 1, 4},
