@@ -126,6 +126,8 @@ class OrderFunc : public InvoiceFunc {
     // The number of the open order chosen, -1 after Cancel or a file not opened, 0 when none
     // was listed.
     int32_t selectOpenOrder();
+    // The selection's lines of the open orders: 1, or -1 when a file was not opened.
+    int16_t listOpenOrders(std::vector<std::string>& texts);
     // Every open order, rated, into the collection: 1, 0 none open, -1 OE_ITEMS.DAT not opened.
     int16_t collectOpenOrders(int handle, OrderInfoCollection& orders);
     // The loaded lines against what the summary has left: 1 covered, 0 partly, -1 no stock.
@@ -136,6 +138,14 @@ class OrderFunc : public InvoiceFunc {
     int16_t editShipLine(Window* owner, Control& list);
     int16_t shipAll(Control& list);
     void shippingCommand(int16_t id, Control& list, Window& dialog);
+    // The order marked as being edited with its lines and customer loaded: its offset, or -1
+    // (the mark cleared again).
+    int32_t beginShipment(int32_t number);
+    // Clears the mark, leaving the order as it is on file.
+    void cancelShipment(int32_t at);
+    // After the payment: the invoice saved, the order's items, tenders and mark written. 1, or
+    // -1 with the order left as it was on file.
+    int16_t saveShipment(int32_t at);
     // 1 when every live line is shipped in full once this shipment is counted.
     int16_t completesOrder();
     // The invoice header of this shipment, copied from the order header.

@@ -94,7 +94,7 @@ int16_t OrderFunc::collectOpenOrders(int handle, OrderInfoCollection& orders) {
     return result;
 }
 
-int32_t OrderFunc::selectOpenOrder() {
+int16_t OrderFunc::listOpenOrders(std::vector<std::string>& texts) {
     OrderInfoCollection orders;
     const int handle = openHeaderFile(FileServices::kRead);
     if (handle <= 0) return -1;
@@ -102,7 +102,6 @@ int32_t OrderFunc::selectOpenOrder() {
     closeHeaderFile();
     if (collected < 0) return -1;
 
-    std::vector<std::string> texts;
     CustFunc& cust = customers();
     if (cust.file().open(FileServices::kRead) <= 0) return -1;
     for (uint16_t n = 0; n < orders.count(); ++n) {
@@ -118,7 +117,12 @@ int32_t OrderFunc::selectOpenOrder() {
         texts.emplace_back(text);
     }
     cust.file().close();
+    return 1;
+}
 
+int32_t OrderFunc::selectOpenOrder() {
+    std::vector<std::string> texts;
+    if (listOpenOrders(texts) != 1) return -1;
     SelectOrderDlg dialog(owner(), DLG_OPEN_ORDER_SELECTION, texts);
     if (dialog.result() != IdOk) return -1;
     const long number = std::strtol(dialog.chosen.c_str(), nullptr, 10);
@@ -252,60 +256,57 @@ void OrderFunc::shipOrder() {
     shipChosenOrder(number);
 }
 
-void OrderFunc::shipChosenOrder(int32_t number) {
+int32_t OrderFunc::beginShipment(int32_t number) {
     openIndexes();
     const int32_t at = findOrder(number);
     closeIndexes();
-    if (at <= 0) return;
+    if (at <= 0) return -1;
     // Marks the order as being edited, after asking when another workstation has it. From here
     // on every way out clears the mark again.
-    if (headerFile_.beginEdit(at) != 1) return;
-    const auto giveUp = [this, at] { headerFile_.cancelEdit(at); };
+    if (headerFile_.beginEdit(at) != 1) return -1;
 
-    int itemHandle = openItemFile(FileServices::kReadWrite);
-    if (itemHandle <= 0) return giveUp();
+    const int itemHandle = openItemFile(FileServices::kReadWrite);
+    if (itemHandle <= 0) {
+        headerFile_.cancelEdit(at);
+        return -1;
+    }
     openIndexes();
     const int16_t loaded = loadItems(itemHandle, number);
     closeIndexes();
     closeItemFile();
     // A line load that failed leaves nothing whose shipment could be saved.
-    if (loaded != 1) return giveUp();
-
-    if (customers().file().open(FileServices::kRead) <= 0) return giveUp();
+    if (loaded != 1 || customers().file().open(FileServices::kRead) <= 0) {
+        headerFile_.cancelEdit(at);
+        return -1;
+    }
     customers().file().close();
     customers().readByNumber(header().customerNumber);
+    return at;
+}
 
-    std::vector<std::string> texts;
-    for (uint16_t n = 0; n < lines().count(); ++n) {
-        std::string text;
-        formatShipLine(**lines().at(n), text);
-        texts.push_back(text);
-    }
-    {
-        OrderShippingDlg dialog(owner(), DLG_ORDER_SHIPPING, *this, texts);
-        if (dialog.result() != IdOk) return giveUp();
-    }
-    fillShipInvoice();
+void OrderFunc::cancelShipment(int32_t at) {
+    headerFile_.cancelEdit(at);
+}
+
+int16_t OrderFunc::saveShipment(int32_t at) {
     TInvoiceHeader& invoice = InvoiceFunc::header();
-    {
-        InvoicePaidDlg payment(owner(), DLG_INVOICE_PAID, invoice);
-        if (payment.result() != IdOk) return giveUp();
-        payment.storeFields(invoice);
-    }
     TOrderHeader& order = header();
     order.tendersApplied += invoice.depositApplied;
     // What is put on account stays in the balance.
     invoice.balance = invoice.subtotal + invoice.tax + invoice.gst + invoice.shipping -
                       invoice.cash - invoice.check - invoice.charge - invoice.depositApplied;
 
-    itemHandle = openItemFile(FileServices::kReadWrite);
-    if (itemHandle <= 0) return giveUp();
+    const int itemHandle = openItemFile(FileServices::kReadWrite);
+    if (itemHandle <= 0) {
+        cancelShipment(at);
+        return -1;
+    }
     if (saveNewInvoice(kShippedMode) != 1) {
         closeItemFile();
-        giveUp();
+        cancelShipment(at);
         MessageBox::show(owner(), "The invoice could not be saved; the order was not changed.",
                          "Error", MsgIcon::Exclamation, MsgButtons::Ok);
-        return;
+        return -1;
     }
     openIndexes();
     writeItems(itemHandle);
@@ -318,10 +319,33 @@ void OrderFunc::shipChosenOrder(int32_t number) {
     });
     if (shipped.completed == 1) {
         openOutstandingIndex();
-        removeOutstandingKey(number);
+        removeOutstandingKey(shipped.number);
         closeOutstandingIndex();
     }
-    printShipment();
+    return 1;
+}
+
+void OrderFunc::shipChosenOrder(int32_t number) {
+    const int32_t at = beginShipment(number);
+    if (at <= 0) return;
+    std::vector<std::string> texts;
+    for (uint16_t n = 0; n < lines().count(); ++n) {
+        std::string text;
+        formatShipLine(**lines().at(n), text);
+        texts.push_back(text);
+    }
+    {
+        OrderShippingDlg dialog(owner(), DLG_ORDER_SHIPPING, *this, texts);
+        if (dialog.result() != IdOk) return cancelShipment(at);
+    }
+    fillShipInvoice();
+    TInvoiceHeader& invoice = InvoiceFunc::header();
+    {
+        InvoicePaidDlg payment(owner(), DLG_INVOICE_PAID, invoice);
+        if (payment.result() != IdOk) return cancelShipment(at);
+        payment.storeFields(invoice);
+    }
+    if (saveShipment(at) == 1) printShipment();
 }
 
 void OrderFunc::printOnPrinter(const char* title,
