@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "inventory/SerialFunc.h"
 #include "sales/OrderFunc.h"
 #include "sales/OrderShipDialogs.h"
 #include "storage/FileServices.h"
@@ -341,6 +342,67 @@ TEST_F(OrderShipTest, AShippedTotalBelowZeroIsRefused) {
              "expect message The quantity shipped cannot be negative.", "answer OK",
              "expect dialog 1038", "set 111 -2", "click 1", "expect dialog 1037",
              "expect text 102 6.00     -2.00 *", "click 2"});
+}
+
+// A serialized line: Ship All passes it by; Ship asks its price, then its units, and ships as
+// many as were chosen.
+TEST_F(OrderShipTest, SerializedLineShipsTheUnitsChosen) {
+    addCustomer("Smith", "Pat");
+    addCode("TV", 5, 2);
+    {
+        CodeFunc f(nullptr);
+        const int h = f.openDataFile(FileServices::kReadWrite);
+        ASSERT_EQ(f.readRecord(h, sizeof(TStockCode)), 1);
+        f.record().serialized = 1;
+        f.writeRecord(h, sizeof(TStockCode));
+        f.closeDataFile();
+        SortedSerialItems units(10, 10);
+        units.insert(new TSerialStruct("TV", "S1"));
+        units.insert(new TSerialStruct("TV", "S2"));
+        ASSERT_EQ(1, SerialFunc(nullptr).updateSerials(units, kReceiving, 0));
+    }
+    addOrder({1, 0, {{"TV", 2, 0, 300}}});
+    runShip({"expect dialog 1035",
+             "click 1",
+             "expect dialog 1037",
+             "click 10",
+             "expect text 102 2.00      0.00 *",
+             "click 90",
+             "expect dialog 1039",
+             "expect text 111 0.00",
+             "set 112 280",
+             "click 1",
+             "expect dialog 1023",
+             "click 91",
+             "expect dialog 1021",
+             "set 101 S1",
+             "click 1",
+             "expect dialog 1023",
+             "click 94",
+             "expect dialog 1037",
+             "expect text 102 2.00      1.00 *",
+             "click 94",
+             "expect dialog 1031",
+             "expect text 101 280.00",
+             "click 1",
+             "expect dialog 9200",
+             "click 2",
+             "answer No"});
+    EXPECT_EQ(invoiceItem(1).quantity, 1.0f);
+    EXPECT_EQ(invoiceItem(1).unitPrice, 280.0f);
+    EXPECT_EQ(invoiceItem(1).serialized, 1);
+    // The invoice number each unit carries on file.
+    const std::string units = dir.read("SERIAL.DAT");
+    const auto invoiceOf = [&units](std::size_t record) {
+        int32_t number = -1;
+        std::memcpy(&number, units.data() + record * 98 + 73, sizeof number);
+        return number;
+    };
+    ASSERT_EQ(units.size(), 3u * 98);
+    EXPECT_EQ(invoiceOf(1), 2);
+    EXPECT_EQ(invoiceOf(2), 0);
+    EXPECT_EQ(orderItem(1).shipped, 1.0f);
+    EXPECT_EQ(order().completed, 0);
 }
 
 // With nothing to ship the invoice still is saved, without items: its deposit is capped at its
