@@ -14,10 +14,7 @@
 #include "storage/TLineItem.h"
 #include "storage/TextField.h"
 
-using printtext::cityLine;
-using printtext::customerName;
 using printtext::format;
-using printtext::printBlock;
 using printtext::text;
 
 namespace {
@@ -175,16 +172,10 @@ int16_t InvoiceFunc::printHeader(zAbstractPrinterDisplay* display, int16_t page,
     if (page > 1) display->newPage();
     display->maxRowPrinted = 0;
     const TInvoiceHeader& h = header();
-    const TCustomer& c = customers().record();
     char date[11];
     FileServices::formatDate(date, dateKey(h.date).c_str());
     // The layout copies these and forgets them after the header lines.
-    layout.setInt(37, page);
-    layout.setString(29, date);
-    layout.setString(
-        18, cityLine(fieldText(c.shipCity), fieldText(c.shipState), fieldText(c.shipZip)).c_str());
-    layout.setString(
-        28, cityLine(fieldText(c.mailCity), fieldText(c.mailState), fieldText(c.mailZip)).c_str());
+    printtext::setPageVariables(layout, customers().record(), page, date);
     if (layoutFound_) {
         setHeaderVariables();
         return layout.printHeaderLines(0);
@@ -203,48 +194,11 @@ void InvoiceFunc::printBuiltInHeader(zAbstractPrinterDisplay& display, int16_t p
     display.printLine(3, format("Invoice: %8ld", long(h.number)).c_str(), kRight);
     display.printLine(4, format("Page: %8d", int(page)).c_str(), kRight);
     if (type == kPrintShipper) display.printLine(7, "*** SHIPPER ***", kCentred);
-    display.printAt(0, 8, "Ship To:");
-    display.printAt(40, 8, "Bill To:");
-
-    const std::string name = customerName(c);
-    if (hasAlternateAddress() == 1) {
-        printBlock(display, 0,
-                   {text(fieldText(h.altName)), text(fieldText(h.altStreet1)),
-                    text(fieldText(h.altStreet2)),
-                    cityLine(fieldText(h.altCity), fieldText(h.altState), fieldText(h.altZip))});
-    } else {
-        printBlock(display, 0,
-                   {name, text(fieldText(c.shipStreet1)), text(fieldText(c.shipStreet2)),
-                    cityLine(fieldText(c.shipCity), fieldText(c.shipState), fieldText(c.shipZip))});
-    }
-    printBlock(display, 40,
-               {name, text(fieldText(c.mailStreet1)), text(fieldText(c.mailStreet2)),
-                cityLine(fieldText(c.mailCity), fieldText(c.mailState), fieldText(c.mailZip))});
-    const std::string phone(fieldText(c.phone));
-    if (!phone.empty() && phone[0] >= '0' && phone[0] <= '9') display.printAt(0, 13, phone.c_str());
-
-    display.printLine(
-        15,
-        format(" Cust PO#: %-15.15s  Terms: %-15.15s  Salesperson: %s",
-               text(fieldText(h.customerPo)).c_str(), text(fieldText(h.terms)).c_str(),
-               text(fieldText(h.salesperson)).c_str())
-            .c_str(),
-        0);
-    display.printLine(
-        16,
-        format("Reference: %-15.15s  ShipVia: %s", text(fieldText(h.reference)).c_str(),
-               text(fieldText(h.shipVia)).c_str())
-            .c_str(),
-        0);
-    const std::string rule(80, '-');
-    display.printLine(17, rule.c_str(), 0);
-    display.printLine(
-        18,
+    printtext::printParties(
+        display, h, c, hasAlternateAddress() == 1,
         type == kPrintShipper
             ? "Stock Code       Description                  Ordered    Shipped     Backordered"
-            : "Stock Code       Description          Taxable Quantity     Price        Extended",
-        0);
-    display.printLine(19, rule.c_str(), 0);
+            : "Stock Code       Description          Taxable Quantity     Price        Extended");
 }
 
 void InvoiceFunc::setHeaderVariables() {

@@ -11,11 +11,8 @@
 #include "storage/TLineItem.h"
 #include "storage/TextField.h"
 
-using printtext::cityLine;
-using printtext::customerName;
 using printtext::format;
 using printtext::money;
-using printtext::printBlock;
 using printtext::text;
 
 namespace {
@@ -126,14 +123,8 @@ int16_t OrderFunc::printPageHeader(zAbstractPrinterDisplay* display, int16_t pag
     if (display == nullptr) return 0;
     if (page > 1) display->newPage();
     display->maxRowPrinted = 0;
-    const TCustomer& c = customers().record();
     const std::string date = orderDate(header());
-    layout.setString(
-        18, cityLine(fieldText(c.shipCity), fieldText(c.shipState), fieldText(c.shipZip)).c_str());
-    layout.setString(
-        28, cityLine(fieldText(c.mailCity), fieldText(c.mailState), fieldText(c.mailZip)).c_str());
-    layout.setInt(37, page);
-    layout.setString(29, date.c_str());
+    printtext::setPageVariables(layout, customers().record(), page, date.c_str());
     if (orderLayoutFound_) {
         setHeaderVariables();
         return layout.printHeaderLines(0);
@@ -145,49 +136,13 @@ int16_t OrderFunc::printPageHeader(zAbstractPrinterDisplay* display, int16_t pag
 void OrderFunc::printOrderHeaderBlock(zAbstractPrinterDisplay& display, int16_t page,
                                       const char* date) {
     const TOrderHeader& h = header();
-    const TCustomer& c = customers().record();
     display.printLine(2, date, kRight);
     display.printLine(3, format("Order: %8ld", long(h.number)).c_str(), kRight);
     display.printLine(4, format("Page: %8d", int(page)).c_str(), kRight);
     if (configRecord->printCompanyInfo == 1) printtext::printCompanyBlock(display, *configRecord);
-    display.printAt(0, 8, "Ship To:");
-    display.printAt(40, 8, "Bill To:");
-
-    const std::string name = customerName(c);
-    if (hasAlternateAddress() == 1) {
-        printBlock(display, 0,
-                   {text(fieldText(h.altName)), text(fieldText(h.altStreet1)),
-                    text(fieldText(h.altStreet2)),
-                    cityLine(fieldText(h.altCity), fieldText(h.altState), fieldText(h.altZip))});
-    } else {
-        printBlock(display, 0,
-                   {name, text(fieldText(c.shipStreet1)), text(fieldText(c.shipStreet2)),
-                    cityLine(fieldText(c.shipCity), fieldText(c.shipState), fieldText(c.shipZip))});
-    }
-    const std::string phone(fieldText(c.phone));
-    if (!phone.empty() && phone[0] >= '0' && phone[0] <= '9') display.printAt(0, 13, phone.c_str());
-    printBlock(display, 40,
-               {name, text(fieldText(c.mailStreet1)), text(fieldText(c.mailStreet2)),
-                cityLine(fieldText(c.mailCity), fieldText(c.mailState), fieldText(c.mailZip))});
-
-    display.printLine(
-        15,
-        format(" Cust PO#: %-15.15s  Terms: %-15.15s  Salesperson: %s",
-               text(fieldText(h.customerPo)).c_str(), text(fieldText(h.terms)).c_str(),
-               text(fieldText(h.salesperson)).c_str())
-            .c_str(),
-        0);
-    display.printLine(
-        16,
-        format("Reference: %-15.15s  ShipVia: %s", text(fieldText(h.reference)).c_str(),
-               text(fieldText(h.shipVia)).c_str())
-            .c_str(),
-        0);
-    const std::string rule(80, '-');
-    display.printLine(17, rule.c_str(), 0);
-    display.printLine(
-        18, "Stock Code       Description          Taxable Quantity     Price        Extended", 0);
-    display.printLine(19, rule.c_str(), 0);
+    printtext::printParties(
+        display, h, customers().record(), hasAlternateAddress() == 1,
+        "Stock Code       Description          Taxable Quantity     Price        Extended");
 }
 
 void OrderFunc::setHeaderVariables() {

@@ -130,4 +130,61 @@ inline void setPriceVariables(RuntimeFormat& layout, const TLineItem& line, floa
     layout.setString(53, text(fieldText(line.model)).c_str());
 }
 
+// What each page header stores: the customer's shipping and mailing city lines (18, 28), the
+// date (29) and the page number (37).
+inline void setPageVariables(RuntimeFormat& layout, const TCustomer& c, int16_t page,
+                             const char* date) {
+    layout.setInt(37, page);
+    layout.setString(29, date);
+    layout.setString(
+        18, cityLine(fieldText(c.shipCity), fieldText(c.shipState), fieldText(c.shipZip)).c_str());
+    layout.setString(
+        28, cityLine(fieldText(c.mailCity), fieldText(c.mailState), fieldText(c.mailZip)).c_str());
+}
+
+// Rows 8 to 19 of a document's page header: the ship-to block (the document's alternate
+// address when it has one, else the customer's shipping address), the customer's phone, the
+// bill-to block, the PO, terms, salesperson, reference and ship via, and the heading between
+// two rules.
+template <class Header>
+void printParties(zAbstractPrinterDisplay& display, const Header& h, const TCustomer& c,
+                  bool alternate, const char* heading) {
+    display.printAt(0, 8, "Ship To:");
+    display.printAt(40, 8, "Bill To:");
+    const std::string name = customerName(c);
+    if (alternate) {
+        printBlock(display, 0,
+                   {text(fieldText(h.altName)), text(fieldText(h.altStreet1)),
+                    text(fieldText(h.altStreet2)),
+                    cityLine(fieldText(h.altCity), fieldText(h.altState), fieldText(h.altZip))});
+    } else {
+        printBlock(display, 0,
+                   {name, text(fieldText(c.shipStreet1)), text(fieldText(c.shipStreet2)),
+                    cityLine(fieldText(c.shipCity), fieldText(c.shipState), fieldText(c.shipZip))});
+    }
+    printBlock(display, 40,
+               {name, text(fieldText(c.mailStreet1)), text(fieldText(c.mailStreet2)),
+                cityLine(fieldText(c.mailCity), fieldText(c.mailState), fieldText(c.mailZip))});
+    const std::string phone(fieldText(c.phone));
+    if (!phone.empty() && phone[0] >= '0' && phone[0] <= '9') display.printAt(0, 13, phone.c_str());
+
+    display.printLine(
+        15,
+        format(" Cust PO#: %-15.15s  Terms: %-15.15s  Salesperson: %s",
+               text(fieldText(h.customerPo)).c_str(), text(fieldText(h.terms)).c_str(),
+               text(fieldText(h.salesperson)).c_str())
+            .c_str(),
+        0);
+    display.printLine(
+        16,
+        format("Reference: %-15.15s  ShipVia: %s", text(fieldText(h.reference)).c_str(),
+               text(fieldText(h.shipVia)).c_str())
+            .c_str(),
+        0);
+    const std::string rule(80, '-');
+    display.printLine(17, rule.c_str(), 0);
+    display.printLine(18, heading, 0);
+    display.printLine(19, rule.c_str(), 0);
+}
+
 }  // namespace printtext

@@ -22,6 +22,7 @@
 #include "storage/TConfig.h"
 #include "storage/TLineItem.h"
 #include "storage/TextField.h"
+#include "tests/sales/PrintFixture.h"
 #include "tests/sales/SalesFixture.h"
 
 namespace {
@@ -29,15 +30,8 @@ namespace {
 constexpr uint8_t kTaxable = 1;
 constexpr uint8_t kGst = 2;
 
-std::vector<std::string> rowsOf(const std::string& text) {
-    std::vector<std::string> rows;
-    std::size_t start = 0;
-    for (std::size_t end = text.find("\r\n"); end != std::string::npos;
-         start = end + 2, end = text.find("\r\n", start)) {
-        rows.push_back(text.substr(start, end - start));
-    }
-    return rows;
-}
+using printfixture::expectGolden;
+using printfixture::rowsOf;
 
 // The row of the first line holding text, -1 when none does.
 int rowOf(const std::vector<std::string>& rows, const std::string& text) {
@@ -48,38 +42,13 @@ int rowOf(const std::vector<std::string>& rows, const std::string& text) {
 
 class OrderPrintTest : public SalesTest {
   protected:
-    OrderPrintTest() {
-        TConfig& c = *configRecord;
-        setFieldText(c.companyName, "Harbour Electronics");
-        setFieldText(c.companyStreet, "1 Quay Street");
-        setFieldText(c.companyCity, "Portland");
-        setFieldText(c.companyState, "OR");
-        setFieldText(c.companyZip, "97201");
-        setFieldText(c.companyPhone, "503-555-0100");
-        setFieldText(c.companyFax, "503-555-0101");
-        c.printCompanyInfo = 1;
-        c.printAllPaymentTypes = 0;
-    }
+    OrderPrintTest() { printfixture::setCompany(*configRecord); }
 
     // Order 15 of Jane Smith: a taxable line with GST, a line without either and a line with a
     // 30-character description; tax 8 %, GST 7 %.
     std::unique_ptr<OrderFunc> sample(uint8_t noGst = 0, const char* notes = "") {
         auto f = std::make_unique<OrderFunc>(nullptr);
-        TCustomer& c = f->customers().record();
-        c.number = 7;
-        setFieldText(c.lastName, "Smith");
-        setFieldText(c.firstName, "Jane");
-        setFieldText(c.shipStreet1, "12 Harbour Road");
-        setFieldText(c.shipCity, "Portland");
-        setFieldText(c.shipState, "OR");
-        setFieldText(c.shipZip, "97210");
-        setFieldText(c.mailStreet1, "PO Box 77");
-        setFieldText(c.mailStreet2, "Dock 3");
-        setFieldText(c.mailCity, "Portland");
-        setFieldText(c.mailState, "OR");
-        setFieldText(c.mailZip, "97208");
-        setFieldText(c.phone, "555-1234");
-        setFieldText(c.fax, "555-9999");
+        printfixture::setCustomer(f->customers().record());
 
         TOrderHeader& h = f->header();
         h.number = 15;
@@ -149,21 +118,6 @@ class OrderPrintTest : public SalesTest {
     }
     std::string print(OrderFunc& f) {
         return printed([&f](zAbstractPrinterDisplay& d) { EXPECT_EQ(1, f.printOrder(&d)); });
-    }
-
-    static void expectGolden(const std::string& name, const std::string& text) {
-        const char* source = std::getenv("KV_SOURCE_DIR");
-        ASSERT_NE(source, nullptr);
-        const std::filesystem::path path =
-            std::filesystem::path(source) / "tests/sales/golden" / name;
-        if (std::getenv("KV_UPDATE_GOLDEN") != nullptr) {
-            std::ofstream(path, std::ios::binary) << text;
-            return;
-        }
-        std::ifstream in(path, std::ios::binary);
-        std::stringstream golden;
-        golden << in.rdbuf();
-        EXPECT_EQ(golden.str(), text) << name;
     }
 };
 
