@@ -202,19 +202,8 @@ void InvoiceFunc::printBuiltInHeader(zAbstractPrinterDisplay& display, int16_t p
 }
 
 void InvoiceFunc::setHeaderVariables() {
-    const TInvoiceHeader& h = header();
-    printtext::setCustomerVariables(layout, customers().record());
-    const auto put = [this](int number, std::string_view value) {
-        layout.setString(number, text(value).c_str());
-    };
-    put(30, fieldText(h.customerPo));
-    put(31, fieldText(h.reference));
-    put(32, fieldText(h.terms));
-    put(33, fieldText(h.shipVia));
-    put(34, fieldText(h.salesperson));
-    layout.setLong(35, h.number);
-    layout.setLong(36, h.orderNumber);
-    layout.setFloat(38, h.taxRate);
+    printtext::setHeaderVariables(layout, header(), customers().record());
+    layout.setLong(36, header().orderNumber);
 }
 
 void InvoiceFunc::setItemVariables(const TLineItem& line, int16_t type) {

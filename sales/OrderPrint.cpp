@@ -146,18 +146,7 @@ void OrderFunc::printOrderHeaderBlock(zAbstractPrinterDisplay& display, int16_t 
 }
 
 void OrderFunc::setHeaderVariables() {
-    const TOrderHeader& h = header();
-    printtext::setCustomerVariables(layout, customers().record());
-    const auto put = [this](int number, std::string_view value) {
-        layout.setString(number, text(value).c_str());
-    };
-    put(30, fieldText(h.customerPo));
-    put(31, fieldText(h.reference));
-    put(32, fieldText(h.terms));
-    put(33, fieldText(h.shipVia));
-    put(34, fieldText(h.salesperson));
-    layout.setLong(35, h.number);
-    layout.setFloat(38, h.taxRate);
+    printtext::setHeaderVariables(layout, header(), customers().record());
 }
 
 void OrderFunc::setOrderItemVariables(const TLineItem& line) {

@@ -187,4 +187,21 @@ void printParties(zAbstractPrinterDisplay& display, const Header& h, const TCust
     display.printLine(19, rule.c_str(), 0);
 }
 
+// A page header's customer and document variables: 10 to 17, 19, 22 to 27 (the customer), 30
+// to 35 and 38 (the document).
+template <class Header>
+void setHeaderVariables(RuntimeFormat& layout, const Header& h, const TCustomer& c) {
+    setCustomerVariables(layout, c);
+    const auto put = [&layout](int number, std::string_view value) {
+        layout.setString(number, text(value).c_str());
+    };
+    put(30, fieldText(h.customerPo));
+    put(31, fieldText(h.reference));
+    put(32, fieldText(h.terms));
+    put(33, fieldText(h.shipVia));
+    put(34, fieldText(h.salesperson));
+    layout.setLong(35, h.number);
+    layout.setFloat(38, h.taxRate);
+}
+
 }  // namespace printtext
