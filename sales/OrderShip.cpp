@@ -32,16 +32,27 @@ constexpr int kCodeColumns = 16;
 int16_t OrderFunc::shipStatus(SortedLineItems& summary) {
     bool stock = false;
     bool covered = true;
+    // A code the summary has no room for is rated against its own stock alone.
+    TLineItem unlisted;
     for (uint16_t n = 0; n < lines().count(); ++n) {
         const TLineItem& line = **lines().at(n);
         TLineItem* const* slot = summary.find(&line);
         TLineItem* entry = slot != nullptr ? *slot : nullptr;
         if (entry == nullptr) {
-            entry = new TLineItem;
-            if (entry == nullptr) return -1;
-            setFieldFull(entry->code, fieldText(line.code));
-            entry->onHand = line.onHand;
-            if (summary.insert(entry) < 0) return -1;
+            auto* added = new TLineItem;
+            if (added != nullptr) {
+                setFieldFull(added->code, fieldText(line.code));
+                added->onHand = line.onHand;
+                if (summary.insert(added) >= 0)
+                    entry = added;
+                else
+                    delete added;
+            }
+        }
+        if (entry == nullptr) {
+            unlisted.onHand = line.onHand;
+            unlisted.ordered = 0;
+            entry = &unlisted;
         }
         const float outstanding = line.ordered - line.before;
         const float remaining = entry->onHand - entry->ordered;
@@ -85,7 +96,7 @@ int16_t OrderFunc::collectOpenOrders(int handle, OrderInfoCollection& orders) {
         else if (status == 0)
             h.shipStatus = h.shipPartial == 1 ? 'S' : 'P';
         auto* copy = new TOrderHeader(h);
-        orders.insert(copy);
+        if (orders.insert(copy) < 0) delete copy;
     } while (outstandingIndex_->next(at) == KeyIndex::kFound);
     lines().freeAll();
     closeItemFile();
