@@ -333,6 +333,43 @@ TEST_F(OrderShipTest, AFailedInvoiceSaveLeavesTheOrder) {
     EXPECT_FALSE(transcriptHas("open dialog 9200")) << transcript();
 }
 
+// A file that cannot be opened once the order is chosen ends the command after its box, the
+// order's mark cleared again: the stock codes (its lines not loaded) and the customers.
+TEST_F(OrderShipTest, AFileNotOpenedAfterTheChoiceClearsTheMark) {
+    for (const char* file : {"COUNT.DAT", "CUST.DAT"}) {
+        SCOPED_TRACE(file);
+        std::filesystem::remove_all(dir.file("COUNT.DAT"));
+        std::filesystem::remove_all(dir.file("COUNT.IDX"));
+        std::filesystem::remove_all(dir.file("CUST.DAT"));
+        std::filesystem::remove_all(dir.file("CUST.IDX"));
+        for (const char* order :
+             {"ORDER.DAT", "ORDER.IDX", "ORDEROUT.IDX", "OE_ITEMS.DAT", "OE_ITEMS.IDX"})
+            std::filesystem::remove_all(dir.file(order));
+        seedOneOrder();
+        const std::string headers = dir.read("ORDER.DAT");
+        TestDisplay& steps = startSteps();
+        std::vector<std::string> seen;
+        steps.then([&, file](const ScreenState& screen) {
+            seen.push_back(screen.windows.back().caption);
+            // Another workstation's file went away while the list was shown.
+            std::filesystem::remove(dir.file(file));
+            std::filesystem::create_symlink("/nonexistent/gone", dir.file(file));
+            return clickEvent(1);
+        });
+        steps.then([&](const ScreenState& screen) {
+            seen.push_back(screen.windows.back().caption);
+            return clickEvent(2);
+        });
+        OrderFunc(nullptr).shipOrder();
+        EXPECT_TRUE(steps.done());
+        ASSERT_EQ(seen.size(), 2u);
+        EXPECT_EQ(seen[0], "Open Order Selection");
+        EXPECT_EQ(seen[1], "Error");
+        EXPECT_EQ(dir.read("ORDER.DAT"), headers);
+        EXPECT_FALSE(dir.exists("INVOICE.DAT"));
+    }
+}
+
 TEST_F(OrderShipTest, AShippedTotalBelowZeroIsRefused) {
     addCustomer("Smith", "Pat");
     addCode("A", 10);
