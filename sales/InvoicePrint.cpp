@@ -14,25 +14,11 @@
 #include "storage/TLineItem.h"
 #include "storage/TextField.h"
 
-using printtext::format;
-using printtext::text;
+using namespace printtext;
 
 namespace {
 constexpr int16_t kPageLength = 54;
-constexpr int16_t kNotesWidth = 60;
-constexpr int16_t kNotesColumn = 10;
-constexpr int16_t kRight = 2;
-constexpr int16_t kCentred = 4;
-constexpr uint8_t kTaxable = 0x01;
 
-float round2(float value) {
-    FileServices::roundMoney(value);
-    return value;
-}
-
-std::string quoted(const std::string& line) {
-    return "\"" + line + "\"";
-}
 }  // namespace
 
 int16_t InvoiceFunc::askPrintShipper(Window* owner) {
@@ -80,7 +66,7 @@ int16_t InvoiceFunc::printInvoice(zAbstractPrinterDisplay* display, int16_t type
                              description.c_str(),
                              (line.taxFlags & kTaxable) != 0 && h.taxExempt == 0 ? 'Y' : 'N',
                              double(line.now), double(line.price),
-                             double(round2(line.now * line.price)));
+                             double(money(line.now * line.price)));
             layout.itemLines.assign(1, quoted(built));
             layout.itemCount = 1;
         }
@@ -151,7 +137,7 @@ void InvoiceFunc::printBuiltInFooter(zAbstractPrinterDisplay& display, int16_t r
     if ((terms.size() > 1 && terms[1] == '%') || (terms.size() > 2 && terms[2] == '%')) {
         const float rate = float(std::atof(terms.c_str())) / 100.0f;
         const int days = std::atoi(terms.c_str() + terms.find('%') + 1);
-        const float discount = round2(h.subtotal * rate);
+        const float discount = money(h.subtotal * rate);
         const std::string deduct =
             format("Deduct %1.2f if paid within %d days", double(discount), days);
         balance = format("%20c%-41.41sBalance: %10.2f", ' ', deduct.c_str(), double(h.balance));

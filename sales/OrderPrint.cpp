@@ -11,23 +11,12 @@
 #include "storage/TLineItem.h"
 #include "storage/TextField.h"
 
-using printtext::format;
-using printtext::money;
-using printtext::text;
+using namespace printtext;
 
 namespace {
 constexpr int16_t kOrderPageLength = 54;
 constexpr int16_t kOrderLayout = 2;
-constexpr int16_t kNotesWidth = 60;
-constexpr int16_t kNotesColumn = 10;
 constexpr int16_t kPickListEnd = 72;
-constexpr int16_t kRight = 2;
-constexpr int16_t kCentred = 4;
-constexpr uint8_t kTaxable = 0x01;
-
-std::string quoted(const std::string& line) {
-    return "\"" + line + "\"";
-}
 
 std::string orderDate(const TOrderHeader& h) {
     char date[11];

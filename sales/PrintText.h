@@ -17,6 +17,17 @@
 // The texts the built-in document layouts share.
 namespace printtext {
 
+inline constexpr int16_t kNotesWidth = 60;
+inline constexpr int16_t kNotesColumn = 10;
+inline constexpr int16_t kRight = 2;
+inline constexpr int16_t kCentred = 4;
+inline constexpr uint8_t kTaxable = 0x01;
+
+// A line of the document's own for a layout section: printed unchanged.
+inline std::string quoted(const std::string& line) {
+    return "\"" + line + "\"";
+}
+
 template <class... Args>
 std::string format(const char* pattern, Args... args) {
     char text[256];
@@ -62,7 +73,6 @@ inline void printBlock(zAbstractPrinterDisplay& display, int16_t column,
 
 // The company's name and address centred on rows 2 to 6 (address 2 only when not empty).
 inline void printCompanyBlock(zAbstractPrinterDisplay& display, const TConfig& config) {
-    constexpr int16_t kCentred = 4;
     int16_t row = 2;
     display.printLine(row++, text(fieldText(config.companyName)).c_str(), kCentred);
     display.printLine(row++, text(fieldText(config.companyStreet)).c_str(), kCentred);
