@@ -377,14 +377,16 @@ inline constexpr ResourceUse kShippingResourceUses[] = {
     {ResourceKind::HelpTopic, HELP_ORDER_SHIPPING, "OrderShippingDlg"},
     {ResourceKind::HelpTopic, HELP_SHIP_ITEM, "OrderShippingNSerialDlg"},
     {ResourceKind::HelpTopic, HELP_SHIP_SERIAL_ITEM, "OrderShippingSerialDlg"},
+};
+
 // Column headings of the sales reports.
 #define STR_HEADING_SALES_DETAIL 6006
 #define STR_HEADING_SALES_SUMMARY 6007
 #define STR_HEADING_SALES_ANALYSIS 6013
 
-    // The resources the sales and order reports rely on.
-    inline constexpr ResourceUse kSalesReportResourceUses[] = {
-        {ResourceKind::String, STR_HEADING_SALES_DETAIL, "SalesReports"},
-        {ResourceKind::String, STR_HEADING_SALES_SUMMARY, "SalesReports"},
-        {ResourceKind::String, STR_HEADING_SALES_ANALYSIS, "SalesReports"},
-    };
+// The resources the sales and order reports rely on.
+inline constexpr ResourceUse kSalesReportResourceUses[] = {
+    {ResourceKind::String, STR_HEADING_SALES_DETAIL, "SalesReports"},
+    {ResourceKind::String, STR_HEADING_SALES_SUMMARY, "SalesReports"},
+    {ResourceKind::String, STR_HEADING_SALES_ANALYSIS, "SalesReports"},
+};
