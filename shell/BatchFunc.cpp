@@ -11,6 +11,8 @@
 #include "sales/ARFunc.h"
 #include "sales/CustFunc.h"
 #include "sales/InvoiceFunc.h"
+#include "sales/OrderFunc.h"
+#include "sales/SalesReports.h"
 #include "service/SOFunc.h"
 #include "services/zAbstractPrinterDisplay.h"
 #include "shell/BatchDialogs.h"
@@ -39,6 +41,14 @@ int16_t customerVerify(Window* owner) {
 
 int16_t customerPack(Window* owner) {
     return CustFunc(owner).pack();
+}
+
+int16_t orderVerify(Window* owner) {
+    return OrderFunc(owner).verifyIndexes();
+}
+
+int16_t orderPack(Window* owner) {
+    return OrderFunc(owner).packOrders();
 }
 
 struct StepRow {
@@ -82,6 +92,7 @@ constexpr StepRow kSteps[] = {
 BatchOperations realBatchOperations() {
     BatchOperations o;
     o.verifyInvoices = onNew<InvoiceFunc, &InvoiceFunc::verifyIndexes>;
+    o.verifyOrders = orderVerify;
     o.verifyPOs = onNew<POFunc, &POFunc::verifyIndexes>;
     o.verifyCodes = onNew<CodeFunc, &CodeFunc::verifyIndex>;
     o.verifyCustomers = customerVerify;
@@ -95,6 +106,7 @@ BatchOperations realBatchOperations() {
     o.purgeVendors = onNewVoid<VendorFunc, &VendorFunc::purge>;
     o.purgeSerials = onNewVoid<SerialFunc, &SerialFunc::purgeSerials>;
     o.packInvoices = onNew<InvoiceFunc, &InvoiceFunc::pack>;
+    o.packOrders = orderPack;
     o.packPOs = onNew<POFunc, &POFunc::packPOs>;
     o.packCodes = onNew<CodeFunc, &CodeFunc::pack>;
     o.packCustomers = customerPack;
@@ -104,6 +116,9 @@ BatchOperations realBatchOperations() {
     o.packServiceOrders = onNew<SOFunc, &SOFunc::packSOs>;
     o.validateOnOrder = onNew<POFunc, &POFunc::validateQuantities>;
     o.validateSerials = onNew<CodeFunc, &CodeFunc::validateSerialQuantities>;
+    o.orderAllocations = [](Window* owner, CDSummaryDCollection& codes) {
+        return OrderFunc(owner).validateAllocations(codes);
+    };
     o.serviceOrderAllocations = [](Window* owner, CDSummaryDCollection& codes) {
         return SOFunc(owner).validateAllocations(codes);
     };
@@ -114,6 +129,11 @@ BatchOperations realBatchOperations() {
         auto printer = std::make_unique<zAbstractPrinterDisplay>();
         if (!printer->printerSetup(owner)) return nullptr;
         return printer;
+    };
+    o.askMonthReport = [](Window* owner) -> BatchOperations::MonthReport {
+        auto report = std::make_shared<SalesReports>(owner);
+        if (report->criteria.askMonth() != 1) return nullptr;
+        return [report](zAbstractPrinterDisplay& printer) { report->batchSalesReport(&printer); };
     };
     o.stockReport = [](Window* owner, zAbstractPrinterDisplay& printer) {
         CodeReports(owner).batchStockReport(&printer);

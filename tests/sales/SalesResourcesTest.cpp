@@ -30,6 +30,11 @@ TEST(SalesResources, EveryTemplateControlAndTopicTheShippingDialogsUseExists) {
     EXPECT_EQ(findMissingResources(resources, kShippingResourceUses), std::vector<std::string>{});
 }
 
+TEST(SalesResources, EveryTemplateControlAndTopicThePaymentDialogsUseExists) {
+    const ResourceSet resources = programResources();
+    EXPECT_EQ(findMissingResources(resources, kPaymentResourceUses), std::vector<std::string>{});
+}
+
 TEST(SalesResources, EveryHeadingTheSalesReportsUseExists) {
     const ResourceSet resources = programResources();
     EXPECT_EQ(findMissingResources(resources, kSalesReportResourceUses),

@@ -249,9 +249,10 @@ TEST_F(BatchFuncTest, AStartRequestedByTheInvoiceFileVerifiesThenRecalculates) {
     ASSERT_EQ(0, play({"expect dialog 1124", "click 1", "key Alt+X"})) << transcript();
     const std::string t = transcript();
     std::size_t at = 0;
-    for (const char* title : {"Verifying Invoice", "Verifying PO", "Verifying Code",
-                              "Verifying Customer", "Verifying Serial", "Verifying Vendor",
-                              "Verifying A", "Verifying SO", "Verifying ID", "Recalculating:"}) {
+    for (const char* title :
+         {"Verifying Invoice", "Verifying Order", "Verifying PO", "Verifying Code",
+          "Verifying Customer", "Verifying Serial", "Verifying Vendor", "Verifying A",
+          "Verifying SO", "Verifying ID", "Recalculating:"}) {
         const std::size_t found = t.find(std::string("open progress \"") + title, at);
         ASSERT_NE(std::string::npos, found) << title << "\n" << t;
         at = found;
