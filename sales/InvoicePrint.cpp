@@ -8,6 +8,7 @@
 
 #include "platform/MessageBox.h"
 #include "sales/InvoiceFunc.h"
+#include "sales/PrintBlocks.h"
 #include "sales/PrintText.h"
 #include "services/SetOutputDlg.h"
 #include "services/zAbstractPrinterDisplay.h"
@@ -176,8 +177,7 @@ void InvoiceFunc::printBuiltInHeader(zAbstractPrinterDisplay& display, int16_t p
                                      const char* date) {
     const TInvoiceHeader& h = header();
     const TCustomer& c = customers().record();
-    const TConfig& config = *configRecord;
-    if (config.printCompanyInfo == 1) printtext::printCompanyBlock(display, config);
+    printblocks::printCompanyBlock(display);
     display.printLine(2, date, kRight);
     display.printLine(3, format("Invoice: %8ld", long(h.number)).c_str(), kRight);
     display.printLine(4, format("Page: %8d", int(page)).c_str(), kRight);

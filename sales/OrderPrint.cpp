@@ -17,12 +17,6 @@ namespace {
 constexpr int16_t kOrderPageLength = 54;
 constexpr int16_t kOrderLayout = 2;
 constexpr int16_t kPickListEnd = 72;
-
-std::string orderDate(const TOrderHeader& h) {
-    char date[11];
-    FileServices::formatDate(date, std::string(fieldText(h.date)).c_str());
-    return date;
-}
 }  // namespace
 
 // ---- the order document
@@ -112,7 +106,7 @@ int16_t OrderFunc::printPageHeader(zAbstractPrinterDisplay* display, int16_t pag
     if (display == nullptr) return 0;
     if (page > 1) display->newPage();
     display->maxRowPrinted = 0;
-    const std::string date = orderDate(header());
+    const std::string date = printblocks::dateText(header().date);
     printtext::setPageVariables(layout, customers().record(), page, date.c_str());
     if (orderLayoutFound_) {
         setHeaderVariables();
@@ -128,7 +122,7 @@ void OrderFunc::printOrderHeaderBlock(zAbstractPrinterDisplay& display, int16_t 
     display.printLine(2, date, kRight);
     display.printLine(3, format("Order: %8ld", long(h.number)).c_str(), kRight);
     display.printLine(4, format("Page: %8d", int(page)).c_str(), kRight);
-    if (configRecord->printCompanyInfo == 1) printtext::printCompanyBlock(display, *configRecord);
+    printblocks::printCompanyBlock(display);
     printtext::printParties(
         display, h, customers().record(), hasAlternateAddress() == 1,
         "Stock Code       Description          Taxable Quantity     Price        Extended");
@@ -240,7 +234,7 @@ int16_t OrderFunc::printPickListHeader(zAbstractPrinterDisplay* display, int16_t
     if (page > 1) display->newPage();
     display->maxRowPrinted = 0;
     display->printLine(2, "*** Picking List ***", kCentred);
-    display->printLine(2, orderDate(header()).c_str(), kRight);
+    display->printLine(2, printblocks::dateText(header().date).c_str(), kRight);
     display->printLine(3, format("Order: %ld", long(header().number)).c_str(), kRight);
     display->printLine(5, format("Page: %8d", int(page)).c_str(), 0);
     const std::string rule(132, '-');

@@ -1,15 +1,15 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <initializer_list>
 #include <string>
 #include <string_view>
 
+#include "inventory/ReportText.h"
+#include "sales/PrintBlocks.h"
 #include "services/RuntimeFormat.h"
 #include "services/zAbstractPrinterDisplay.h"
 #include "storage/FileServices.h"
-#include "storage/TConfig.h"
 #include "storage/TCustomer.h"
 #include "storage/TLineItem.h"
 #include "storage/TextField.h"
@@ -30,34 +30,15 @@ inline std::string quoted(const std::string& line) {
 
 template <class... Args>
 std::string format(const char* pattern, Args... args) {
-    char text[256];
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wformat-nonliteral"
-#pragma GCC diagnostic ignored "-Wformat-security"
-    std::snprintf(text, sizeof text, pattern, args...);
-#pragma GCC diagnostic pop
-    return text;
+    return reportText(pattern, args...);
 }
 
 inline std::string text(std::string_view field) {
     return std::string(field);
 }
 
-// "%s, %s  %s"; an empty city leaves no comma and no blanks in front.
-inline std::string cityLine(std::string_view city, std::string_view state, std::string_view zip) {
-    std::string line =
-        format("%s, %s  %s", text(city).c_str(), text(state).c_str(), text(zip).c_str());
-    if (!line.empty() && line.front() == ',') {
-        const std::size_t first = line.find_first_not_of(' ', 1);
-        line = first == std::string::npos ? std::string() : line.substr(first);
-    }
-    return line;
-}
-
-inline std::string customerName(const TCustomer& c) {
-    if (fieldText(c.firstName).empty()) return text(fieldText(c.lastName));
-    return text(fieldText(c.lastName)) + ", " + text(fieldText(c.firstName));
-}
+using printblocks::cityLine;
+using printblocks::customerName;
 
 // The rows of an address block from row 9 at the column; street 2 only when not empty.
 inline void printBlock(zAbstractPrinterDisplay& display, int16_t column,
@@ -69,27 +50,6 @@ inline void printBlock(zAbstractPrinterDisplay& display, int16_t column,
         if (street2 && line.empty()) continue;
         display.printAt(column, row++, line.c_str());
     }
-}
-
-// The company's name and address centred on rows 2 to 6 (address 2 only when not empty).
-inline void printCompanyBlock(zAbstractPrinterDisplay& display, const TConfig& config) {
-    int16_t row = 2;
-    display.printLine(row++, text(fieldText(config.companyName)).c_str(), kCentred);
-    display.printLine(row++, text(fieldText(config.companyStreet)).c_str(), kCentred);
-    if (!fieldText(config.companyAddress2).empty())
-        display.printLine(row++, text(fieldText(config.companyAddress2)).c_str(), kCentred);
-    display.printLine(row++,
-                      trimmed(format("%s, %s  %s", text(fieldText(config.companyCity)).c_str(),
-                                     text(fieldText(config.companyState)).c_str(),
-                                     text(fieldText(config.companyZip)).c_str()))
-                          .c_str(),
-                      kCentred);
-    const std::string phone(fieldText(config.companyPhone));
-    const std::string fax(fieldText(config.companyFax));
-    const std::string phoneLine = !fax.empty() && fax[0] >= '0' && fax[0] <= '9'
-                                      ? format("%s  %s FAX", phone.c_str(), fax.c_str())
-                                      : phone;
-    display.printLine(row, trimmed(phoneLine).c_str(), kCentred);
 }
 
 // The customer's names, addresses, number, phone and fax: variables 10 to 17, 19 and 22 to 27.
