@@ -3,7 +3,7 @@
 # each a program directory of its own, share one data directory: the opening on the first, the
 # counter on both at once (ROUNDS times, 5 by default, each round with another start offset),
 # then closing and month end on the first, and a restore into a fresh directory.
-# Scripts carry @DATA@, @FRESH@ and password placeholders the driver fills in per run.
+# Scripts carry @DATA@, @FRESH@, @ROUND@ and password placeholders the driver fills in per run.
 set -uo pipefail
 korvane=$(realpath "$1") rounds=${2:-5}
 here=$(cd "$(dirname "$0")" && pwd)
@@ -18,7 +18,8 @@ ownerpw=Open1a
 # play WORKSTATION SCRIPT NAME [OLDPW NEWPW]: plays SCRIPT with its placeholders filled in.
 play() {
     local ws=$1 script=$2 name=$3 old=${4:-} new=${5:-}
-    sed -e "s|@DATA@|$data|g" -e "s|@ROUND@|${round:-0}|g" -e "s|@FRESH@|$fresh|g" -e "s|@OWNERPW@|$old|g" \
+    sed -e "s|@DATA@|$data|g" -e "s|@ROUND@|${round:-0}|g" -e "s|@FRESH@|$fresh|g" \
+        -e "s|@OWNERPW@|$old|g" \
         -e "s|@NEWPW@|$new|g" "$here/$script" >"$root/$name.play"
     (cd "$ws" && "$korvane" --program-dir "$ws" --play "$root/$name.play") >"$root/$name.log" 2>&1
 }
@@ -53,6 +54,7 @@ unchanged() {
 
 # wait_archiver: Backup and Restore start zip or unzip without waiting for it.
 wait_archiver() {
+    command -v pgrep >/dev/null || { echo "store-day: pgrep is needed to wait for the archiver"; exit 1; }
     local tries=0
     while pgrep -f -- "$root/" >/dev/null 2>&1; do
         ((++tries > 300)) && { echo "store-day: the archiver did not end"; exit 1; }
