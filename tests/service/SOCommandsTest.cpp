@@ -1,0 +1,408 @@
+// New SO, Edit SO, Complete SO and Reprint played on the script display over a temporary data
+// directory; the files are read back afterwards.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "sales/ARFunc.h"
+#include "sales/CustKeys.h"
+#include "service/SOFunc.h"
+#include "storage/Env.h"
+#include "storage/FileServices.h"
+#include "storage/TARTransaction.h"
+#include "storage/TLineItem.h"
+#include "tests/service/ServiceFixture.h"
+#include "tests/support/ReportFiles.h"
+
+using namespace sotest;
+
+namespace {
+
+constexpr uint8_t kTaxableAndGst = 3;
+
+std::string today() {
+    char key[9];
+    FileServices::todayKey(key);
+    return key;
+}
+
+class SOCommandsTest : public ServiceTest {
+  protected:
+    SOCommandsTest() {
+        configRecord->localTaxRate = 7;
+        configRecord->gstRate = 5;
+        configRecord->gstApplies = 1;
+    }
+
+    static int32_t addCustomer(const char* last) {
+        CustFunc cust(nullptr);
+        TCustomer& c = cust.record();
+        setFieldFull(c.lastName, last);
+        EXPECT_GT(cust.file().open(FileServices::kReadWrite), 0);
+        c.number = cust.nextNumber();
+        EXPECT_GT(cust.file().append(kCustomerIndexes), 0);
+        cust.file().close();
+        return c.number;
+    }
+
+    // An open SO of one job with one part RADIO at 100.00, taxed 7 % and 5 % GST: the header
+    // offset.
+    int32_t seedSO(int32_t number, int32_t customer, const char* date, float prepaid = 0,
+                   uint8_t beingEdited = 0) {
+        Session s;
+        s.so.clearHeader();
+        TSOHeader& h = s.so.header();
+        h.soNumber = number;
+        h.customerNumber = customer;
+        h.localTaxRate = 7;
+        h.gstRate = 5;
+        h.prepaid = prepaid;
+        h.beingEdited = beingEdited;
+        setFieldText(h.soDate, date);
+        setFieldText(h.dateDue, date);
+        auto line = part("RADIO", 1);
+        line->price = 100;
+        line->taxFlags = kTaxableAndGst;
+        std::vector<std::unique_ptr<TLineItem>> lines;
+        lines.push_back(std::move(line));
+        addJob(s, 0, std::move(lines));
+        SOFunc::computeJobTotals(s.job(0));
+        s.so.computeTotals();
+        const int32_t at = s.so.writeInfo(s.info, 0);
+        s.so.addInfoKey(number, at);
+        s.so.addOutstandingKey(number, at);
+        EXPECT_EQ(1, s.so.saveJobs(s.jobs, s.items));
+        return at;
+    }
+
+    void run(void (SOFunc::*command)(), std::vector<std::string> script) {
+        start(std::move(script));
+        {
+            SOFunc so(nullptr);
+            (so.*command)();
+        }
+        EXPECT_EQ(finish(), ScriptDisplay::Passed) << transcript();
+    }
+
+    TSOHeader soAt(int32_t offset) const { return recordAt<TSOHeader>("SOINFO.DAT", offset); }
+    std::vector<TARTransaction> postings() const {
+        if (!dir.exists("ACCOUNT.DAT")) return {};
+        std::vector<TARTransaction> all = records<TARTransaction>("ACCOUNT.DAT");
+        all.erase(all.begin());
+        return all;
+    }
+    TStockCode radio() const { return recordAt<TStockCode>("COUNT.DAT", sizeof(TStockCode)); }
+};
+
+// The customer, the header and an empty job list, then the deposit question.
+std::vector<std::string> newSOScript(std::vector<std::string> deposit) {
+    std::vector<std::string> script = {"expect dialog 1010",
+                                       "set 101 #1",
+                                       "click 1",
+                                       "expect dialog 1075",
+                                       "expect text 105 ########",
+                                       "set 105 01/15/1994",
+                                       "click 1",
+                                       "expect dialog 1083",
+                                       "click 94",
+                                       "expect message Take a deposit against this service order?"};
+    script.insert(script.end(), deposit.begin(), deposit.end());
+    script.insert(script.end(), {"expect dialog 9200", "click 2"});
+    return script;
+}
+
+TEST_F(SOCommandsTest, NewSOWithADepositPostsItOnceDatedToday) {
+    addCustomer("Lopez");
+    run(&SOFunc::newSO,
+        newSOScript({"answer Yes", "expect dialog 1094", "set 101 20", "set 102 5.50", "click 1"}));
+    const TSOHeader h = soAt(590);
+    EXPECT_EQ(1, h.soNumber);
+    EXPECT_EQ(1, h.customerNumber);
+    EXPECT_EQ(25.5f, h.prepaid);
+    EXPECT_EQ(today(), fieldText(h.soDate));
+    EXPECT_EQ(0, h.beingEdited);
+    EXPECT_EQ((Entries{{"00000001", 590}}), keys("SO_OUT.IDX", 0));
+    EXPECT_EQ((Entries{{"00000001", 590}}), keys("SOINFO.IDX", 0));
+
+    const std::vector<TARTransaction> all = postings();
+    ASSERT_EQ(1u, all.size());
+    const TARTransaction& t = all[0];
+    EXPECT_EQ(6, t.type);
+    EXPECT_EQ(1, t.number);
+    EXPECT_EQ(1, t.customerNumber);
+    EXPECT_EQ(-25.5f, t.amount);
+    EXPECT_EQ(20.0f, t.cash);
+    EXPECT_EQ(5.5f, t.check);
+    EXPECT_EQ(0.0f, t.charge);
+    EXPECT_EQ(0.0f, t.subtotal);
+    EXPECT_EQ(0.0f, t.tax);
+    EXPECT_EQ(0.0f, t.gst);
+    EXPECT_EQ(today(), fieldText(t.date));
+    EXPECT_EQ(today(), fieldText(t.secondDate));
+    EXPECT_EQ("", fieldText(t.text));
+}
+
+TEST_F(SOCommandsTest, NewSOWithoutADepositPostsNothing) {
+    addCustomer("Lopez");
+    seedSO(4, 1, "19950301");
+    run(&SOFunc::newSO, newSOScript({"answer No"}));
+    const TSOHeader h = soAt(2 * 590);
+    EXPECT_EQ(5, h.soNumber);
+    EXPECT_EQ(0.0f, h.prepaid);
+    EXPECT_TRUE(postings().empty());
+}
+
+TEST_F(SOCommandsTest, NewSOCancelledInTheJobListWritesNothing) {
+    addCustomer("Lopez");
+    run(&SOFunc::newSO, {"expect dialog 1010", "set 101 #1", "click 1", "expect dialog 1075",
+                         "set 105 01/15/1994", "click 1", "expect dialog 1083", "click 2"});
+    EXPECT_FALSE(dir.exists("SOINFO.DAT"));
+    EXPECT_TRUE(postings().empty());
+}
+
+// Subtotal 100.00, tax 7.00, GST 5.00 and 20.00 prepaid: the dialog takes the prepaid off the
+// balance it shows, the SO and its posting do not.
+TEST_F(SOCommandsTest, CompletionStoresAndPostsTheBalanceWithoutThePrepaid) {
+    seedCodes({stockCode("RADIO", 5)});
+    addCustomer("Lopez");
+    const int32_t at = seedSO(1, 1, "19950301", 20);
+    EXPECT_EQ(1.0f, radio().allocated);
+    run(&SOFunc::completeSO, {"expect dialog 1076", "expect text 101 1", "click 1",
+                              "expect dialog 1083", "click 94", "expect dialog 1031", "set 104 100",
+                              "expect text 108 -8.00", "click 1", "expect dialog 9200", "click 2"});
+    EXPECT_FALSE(transcriptHas("change returned")) << transcript();
+    const TSOHeader h = soAt(at);
+    EXPECT_EQ(1, h.status);
+    EXPECT_EQ(0, h.beingEdited);
+    EXPECT_EQ(100.0f, h.cashTendered);
+    EXPECT_EQ(12.0f, h.balance);
+    EXPECT_EQ(today(), fieldText(h.completionDate));
+    EXPECT_TRUE(keys("SO_OUT.IDX", 0).empty());
+    const std::vector<TARTransaction> all = postings();
+    ASSERT_EQ(1u, all.size());
+    EXPECT_EQ(6, all[0].type);
+    EXPECT_EQ(12.0f, all[0].amount);
+    EXPECT_EQ(100.0f, all[0].cash);
+    EXPECT_EQ(100.0f, all[0].subtotal);
+    EXPECT_EQ(7.0f, all[0].tax);
+    EXPECT_EQ(5.0f, all[0].gst);
+    EXPECT_EQ(today(), fieldText(all[0].date));
+    // The part left stock and its allocation.
+    EXPECT_EQ(4.0f, radio().onHand);
+    EXPECT_EQ(0.0f, radio().allocated);
+}
+
+TEST_F(SOCommandsTest, ChangeReturnedComesOffTheCash) {
+    struct Case {
+        const char* answer;
+        float cash, balance;
+    } cases[] = {{"Yes", 112, 0}, {"No", 120, -8}};
+    seedCodes({stockCode("RADIO", 5)});
+    addCustomer("Lopez");
+    int32_t number = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        const int32_t at = seedSO(++number, 1, "19950301");
+        run(&SOFunc::completeSO,
+            {"expect dialog 1076", "click 1", "expect dialog 1083", "click 94",
+             "expect dialog 1031", "set 104 120", "click 1",
+             "expect message Treat balance of -8.00 as change returned?",
+             std::string("answer ") + c.answer, "expect dialog 9200", "click 2"});
+        const TSOHeader h = soAt(at);
+        EXPECT_EQ(c.cash, h.cashTendered);
+        EXPECT_EQ(c.balance, h.balance);
+        EXPECT_EQ(c.balance, postings().back().amount);
+    }
+}
+
+TEST_F(SOCommandsTest, CancelInThePaymentLeavesTheSOOpenAndFree) {
+    seedCodes({stockCode("RADIO", 5)});
+    addCustomer("Lopez");
+    const int32_t at = seedSO(1, 1, "19950301");
+    const std::string before = dir.read("SOINFO.DAT");
+    run(&SOFunc::completeSO, {"expect dialog 1076", "click 1", "expect dialog 1083", "click 94",
+                              "expect dialog 1031", "set 104 50", "click 2"});
+    EXPECT_EQ(before, dir.read("SOINFO.DAT"));
+    EXPECT_EQ(0, soAt(at).status);
+    EXPECT_EQ(0, soAt(at).beingEdited);
+    EXPECT_EQ(1u, keys("SO_OUT.IDX", 0).size());
+    EXPECT_TRUE(postings().empty());
+    EXPECT_EQ(1.0f, radio().allocated);
+}
+
+// The open SOs are listed as text: SO 10 before SO 9. OK on an empty list ends the command.
+TEST_F(SOCommandsTest, TheOpenSOListSortsAsTextAndAnEmptyListEndsTheCommand) {
+    run(&SOFunc::completeSO, {"expect dialog 1076", "click 1"});
+    EXPECT_FALSE(transcriptHas("message")) << transcript();
+
+    addCustomer("Lopez");
+    seedSO(9, 1, "19950301");
+    seedSO(10, 1, "19950301");
+    const std::string before = dir.read("SOINFO.DAT");
+    run(&SOFunc::completeSO,
+        {"expect dialog 1076", "expect text 101 10       Lopez", "click 1", "expect dialog 1083",
+         "click 2", "expect message Cancel this function?", "answer Yes"});
+    EXPECT_EQ(before, dir.read("SOINFO.DAT"));
+}
+
+TEST_F(SOCommandsTest, ANumberNotOnFileIsAskedAgain) {
+    addCustomer("Lopez");
+    seedSO(1, 1, "19950301");
+    {
+        // A placeholder of the number sequence names no SO.
+        SOFunc so(nullptr);
+        so.openIndexes();
+        so.addInfoKey(76, 0);
+        so.closeIndexes();
+    }
+    run(&SOFunc::editSO,
+        {"expect dialog 1091", "expect text 101 SO to Edit:", "set 102 77", "click 1",
+         "expect message The item entered does not exist.", "answer OK", "expect dialog 1091",
+         "set 102 76", "click 1", "expect message The item entered does not exist.", "answer OK",
+         "expect dialog 1091", "click 2"});
+}
+
+TEST_F(SOCommandsTest, AQuestionMarkListsTheSOsOfTheDateRange) {
+    addCustomer("Lopez");
+    seedSO(1, 1, "19950301");
+    seedSO(2, 1, today().c_str());
+    const std::string before = dir.read("SOINFO.DAT");
+    run(&SOFunc::editSO,
+        {"expect dialog 1091", "set 102 ?", "click 1", "expect dialog 1045", "click 1",
+         "expect dialog 1076", "expect text 101 2        Lopez", "dump", "click 2"});
+    EXPECT_FALSE(transcriptHas("\"1        Lopez")) << transcript();
+    EXPECT_EQ(before, dir.read("SOINFO.DAT"));
+}
+
+// A workstation that ended while editing left the byte set: No leaves the file as it was.
+TEST_F(SOCommandsTest, AnSOMarkedAsBeingEditedAsksFirst) {
+    addCustomer("Lopez");
+    const int32_t at = seedSO(1, 1, "19950301", 0, 1);
+    const std::string before = dir.read("SOINFO.DAT");
+    run(&SOFunc::editSO, {"expect dialog 1091", "set 102 1", "click 1",
+                          "expect message currently being edited", "answer No"});
+    EXPECT_EQ(before, dir.read("SOINFO.DAT"));
+
+    // Yes goes on; Cancel in the job list clears the byte and keeps the stored totals.
+    run(&SOFunc::editSO,
+        {"expect dialog 1091", "set 102 1", "click 1", "expect message currently being edited",
+         "answer Yes", "expect dialog 1083", "click 2", "expect message Cancel this function?",
+         "answer Yes"});
+    const TSOHeader h = soAt(at);
+    EXPECT_EQ(0, h.beingEdited);
+    EXPECT_EQ(100.0f, h.subtotal);
+    EXPECT_EQ(0, h.status);
+}
+
+TEST_F(SOCommandsTest, EditSOSavesTheJobsAndClearsTheByte) {
+    seedCodes({stockCode("RADIO", 5)});
+    addCustomer("Lopez");
+    const int32_t at = seedSO(1, 1, "19950301");
+    run(&SOFunc::editSO,
+        {"expect dialog 1091", "set 102 1", "click 1", "expect dialog 1083", "click 94"});
+    const TSOHeader h = soAt(at);
+    EXPECT_EQ(0, h.beingEdited);
+    EXPECT_EQ(100.0f, h.subtotal);
+    EXPECT_EQ(1u, keys("SO_OUT.IDX", 0).size());
+}
+
+TEST_F(SOCommandsTest, ReprintToAFile) {
+    addCustomer("Lopez");
+    seedSO(1, 1, "19950301");
+    const std::string path = dir.file("SO1.RPT");
+    run(&SOFunc::reprintSO, {"expect dialog 1091", "expect text 101 SO to Select:", "set 102 1",
+                             "click 1", "expect dialog 1026", "radio 103", "click 1",
+                             "expect dialog 9211", "set 101 " + path, "click 1"});
+    const std::string text = readReportFile(path);
+    EXPECT_NE(std::string::npos, text.find("Service Order #:        1\r\n")) << text;
+    EXPECT_NE(std::string::npos, text.find("\r\nLopez    ")) << text;
+    EXPECT_NE(std::string::npos, text.find("     RADIO")) << text;
+    EXPECT_NE(std::string::npos, text.find(std::string(61, ' ') + "Balance:")) << text;
+}
+
+// Both children start together when the parent closes the write end of this pipe.
+int startGate[2] = {-1, -1};
+
+class ShortWaits : public Env {
+  public:
+    void delayMilliseconds(int) override { ::usleep(1000); }
+};
+
+template <class Work>
+pid_t inChild(int count, Work work) {
+    if (startGate[0] < 0 && ::pipe(startGate) != 0) return -1;
+    const pid_t pid = ::fork();
+    if (pid != 0) return pid;
+    ::close(startGate[1]);
+    char byte;
+    while (::read(startGate[0], &byte, 1) > 0) {
+    }
+    ShortWaits waits;
+    ScopedEnv env(waits);
+    for (int i = 0; i < count; ++i)
+        if (work(i) != 1) ::_exit(1);
+    ::_exit(0);
+}
+
+int exitOf(pid_t pid) {
+    if (startGate[1] >= 0) {
+        ::close(startGate[1]);
+        ::close(startGate[0]);
+        startGate[0] = startGate[1] = -1;
+    }
+    int status = 0;
+    if (::waitpid(pid, &status, 0) != pid) return -1;
+    return WEXITSTATUS(status);
+}
+
+// Two workstations saving 20 SOs each at once: every number once, every key on its own
+// record, and the shared code allocated exactly the parts of all forty.
+TEST_F(SOCommandsTest, TwoWorkstationsSavingAtOnceShareNoNumber) {
+    sharedMode = true;
+    seedCodes({stockCode("RADIO", 100)});
+    const auto save = [](int i) {
+        SOFunc so(nullptr);
+        so.clearHeader();
+        so.header().customerNumber = 1 + i;
+        auto* job = new SOJobStructure();
+        auto parts = std::make_unique<SortedLineItems>(10, 10, 150);
+        auto* line = new TLineItem();
+        setFieldText(line->code, "RADIO");
+        line->now = 1;
+        parts->insert(line);
+        job->setParts(std::move(parts));
+        so.jobs().insert(job);
+        bool jobsSaved = false;
+        return so.saveNewSO(jobsSaved) > 0 && jobsSaved ? 1 : 0;
+    };
+    const pid_t first = inChild(20, save);
+    const pid_t second = inChild(20, save);
+    EXPECT_EQ(0, exitOf(first));
+    EXPECT_EQ(0, exitOf(second));
+
+    const Entries info = keys("SOINFO.IDX", 0);
+    ASSERT_EQ(40u, info.size());
+    std::set<int32_t> offsets;
+    for (int32_t n = 1; n <= 40; ++n) {
+        const auto& [key, offset] = info[std::size_t(n - 1)];
+        EXPECT_EQ(numberKey(n), key);
+        EXPECT_EQ(n, soAt(offset).soNumber);
+        offsets.insert(offset);
+    }
+    EXPECT_EQ(40u, offsets.size());
+    EXPECT_EQ(info, keys("SO_OUT.IDX", 0));
+    std::map<int32_t, int> jobsOf;
+    for (const auto& [key, offset] : keys("SOJOB.IDX"))
+        ++jobsOf[recordAt<SOJobStructure>("SOJOB.DAT", offset).soNumber];
+    EXPECT_EQ(40u, jobsOf.size());
+    for (const auto& [so, count] : jobsOf) EXPECT_EQ(1, count) << so;
+    EXPECT_EQ(40.0f, radio().allocated);
+}
+
+}  // namespace
