@@ -1,9 +1,11 @@
 // New SO, Edit SO, Complete SO and Reprint played on the script display over a temporary data
 // directory; the files are read back afterwards.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <map>
 #include <memory>
 #include <set>
@@ -15,6 +17,7 @@
 #include "service/SOFunc.h"
 #include "storage/Env.h"
 #include "storage/FileServices.h"
+#include "storage/RegionLock.h"
 #include "storage/TARTransaction.h"
 #include "storage/TLineItem.h"
 #include "tests/service/ServiceFixture.h"
@@ -101,7 +104,7 @@ class SOCommandsTest : public ServiceTest {
 };
 
 // The customer, the header and an empty job list, then the deposit question.
-std::vector<std::string> newSOScript(std::vector<std::string> deposit) {
+std::vector<std::string> newSOScript(std::vector<std::string> deposit, bool printed = true) {
     std::vector<std::string> script = {"expect dialog 1010",
                                        "set 101 #1",
                                        "click 1",
@@ -113,7 +116,7 @@ std::vector<std::string> newSOScript(std::vector<std::string> deposit) {
                                        "click 94",
                                        "expect message Take a deposit against this service order?"};
     script.insert(script.end(), deposit.begin(), deposit.end());
-    script.insert(script.end(), {"expect dialog 9200", "click 2"});
+    if (printed) script.insert(script.end(), {"expect dialog 9200", "click 2"});
     return script;
 }
 
@@ -298,6 +301,60 @@ TEST_F(SOCommandsTest, AnSOMarkedAsBeingEditedAsksFirst) {
     EXPECT_EQ(0, h.beingEdited);
     EXPECT_EQ(100.0f, h.subtotal);
     EXPECT_EQ(0, h.status);
+}
+
+// The job list shows totals computed again; Cancel must not store them over the SO's own.
+TEST_F(SOCommandsTest, EditSOCancelledKeepsTheStoredTotals) {
+    addCustomer("Lopez");
+    const int32_t at = seedSO(1, 1, "19950301");
+    std::string bytes = dir.read("SOINFO.DAT");
+    TSOHeader h = soAt(at);
+    h.subtotal = 90;
+    std::memcpy(bytes.data() + at, &h, sizeof h);
+    dir.write("SOINFO.DAT", bytes);
+    run(&SOFunc::editSO, {"expect dialog 1091", "set 102 1", "click 1", "expect dialog 1083",
+                          "click 2", "expect message Cancel this function?", "answer Yes"});
+    EXPECT_EQ(bytes, dir.read("SOINFO.DAT"));
+}
+
+// Another workstation holds the end of SOINFO.DAT: the user is asked, and Cancel writes nothing.
+TEST_F(SOCommandsTest, NewSOWhoseHeaderLockIsRefusedAsksAndCancelWritesNothing) {
+    addCustomer("Lopez");
+    SOFunc(nullptr).createFiles();
+    shareDataDirectory();
+    const int other = ::open(dir.file("SOINFO.DAT").c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_TRUE(regionlock::tryLock(other, 590, 590));
+    run(&SOFunc::newSO,
+        newSOScript({"answer Yes", "expect dialog 1094", "set 101 20", "click 1",
+                     "expect message Unable to obtain required file lock.", "answer Retry",
+                     "expect message Unable to obtain required file lock.", "answer Cancel"},
+                    false));
+    ::close(other);
+    EXPECT_EQ(590u, dir.read("SOINFO.DAT").size());
+    EXPECT_TRUE(keys("SOINFO.IDX", 0).empty());
+    EXPECT_TRUE(keys("SO_OUT.IDX", 0).empty());
+    EXPECT_TRUE(postings().empty());
+}
+
+// The deposit that cannot reach the account is told, and the SO stays saved.
+TEST_F(SOCommandsTest, ADepositThatCannotBePostedIsTold) {
+    addCustomer("Lopez");
+    {
+        ARFunc account(nullptr);
+        ASSERT_GT(account.openDataFile(FileServices::kReadWrite), 0);
+        account.closeDataFile();
+    }
+    shareDataDirectory();
+    const int other = ::open(dir.file("ACCOUNT.DAT").c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_TRUE(regionlock::tryLock(other, sizeof(TARTransaction), sizeof(TARTransaction)));
+    run(&SOFunc::newSO,
+        newSOScript({"answer Yes", "expect dialog 1094", "set 101 20", "click 1",
+                     "expect message Service order 1 was saved but could not be posted to the "
+                     "customer's account.",
+                     "answer OK"}));
+    ::close(other);
+    EXPECT_EQ(1, soAt(590).soNumber);
+    EXPECT_TRUE(postings().empty());
 }
 
 TEST_F(SOCommandsTest, EditSOSavesTheJobsAndClearsTheByte) {
