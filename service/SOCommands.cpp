@@ -394,6 +394,12 @@ void SOFunc::completeSO() {
         return;
     }
     closeDataFile();
+    if (saveCompletion(so, offset) != 1) reportNotPosted(so);
+    printOnPrinter();
+}
+
+int16_t SOFunc::saveCompletion(int32_t so, int32_t offset) {
+    TSOHeader& h = header();
     h.beingEdited = 0;
     h.status = 1;
     FileServices::todayKey(h.completionDate);
@@ -419,8 +425,8 @@ void SOFunc::completeSO() {
     document.charge = h.cardTendered;
     document.balance = h.balance;
     ARFunc account(owner_);
-    if (account.postServiceOrder(document) != 1 || saved != 1) reportNotPosted(so);
-    printOnPrinter();
+    const int16_t posted = account.postServiceOrder(document);
+    return saved == 1 && posted == 1 ? 1 : -1;
 }
 
 void SOFunc::reprintSO() {

@@ -197,6 +197,10 @@ class SOFunc : public CodeFunc {
     // was written (the user gave a lock up or the header could not be written). jobsSaved
     // tells whether the jobs, parts and postings all went through.
     int32_t saveNewSO(bool& jobsSaved);
+    // Completes the SO in memory, held with its three files open at the header offset: the
+    // header marked complete and freed, the parts taken from stock, the SO_OUT.IDX key removed,
+    // the balance posted; the files are closed. 1, or -1 when the parts or the posting failed.
+    int16_t saveCompletion(int32_t so, int32_t offset);
 
     // Printing the SO in memory: header, jobs with parts and units, customer. 1.
     int16_t printSO(zAbstractPrinterDisplay* display);
