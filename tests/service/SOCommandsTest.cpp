@@ -103,6 +103,16 @@ class SOCommandsTest : public ServiceTest {
     TStockCode radio() const { return recordAt<TStockCode>("COUNT.DAT", sizeof(TStockCode)); }
 };
 
+// The menu reaches each command: its first dialog, then Cancel.
+TEST_F(SOCommandsTest, TheMenuRunsTheFourCommands) {
+    ASSERT_EQ(0,
+              play({"expect dialog 1124", "click 1", "menu 191", "expect dialog 1010", "click 2",
+                    "menu 192", "expect dialog 1091", "expect text 101 SO to Edit:", "click 2",
+                    "menu 193", "expect dialog 1076", "click 2", "menu 197", "expect dialog 1091",
+                    "expect text 101 SO to Select:", "click 2", "key Alt+X"}))
+        << transcript();
+}
+
 // The customer, the header and an empty job list, then the deposit question.
 std::vector<std::string> newSOScript(std::vector<std::string> deposit, bool printed = true) {
     std::vector<std::string> script = {"expect dialog 1010",
