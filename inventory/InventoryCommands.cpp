@@ -37,7 +37,7 @@ const CommandRow kCommands[] = {
     {CM_PO_DIRECT_RECEIVING, &TUser::receivePOs, runFunc<POFunc, &POFunc::directReceiving>},
     {CM_PO_EDIT, &TUser::createEditPOs, runFunc<POFunc, &POFunc::editPO>},
     {CM_PO_NEW, &TUser::createEditPOs, runFunc<POFunc, &POFunc::newPO>},
-    {CM_PO_ONLINE_CREATION, &TUser::createEditPOs, nullptr},
+    {CM_PO_ONLINE_CREATION, &TUser::createEditPOs, runFunc<POFunc, &POFunc::onlineCreation>},
     {CM_PO_RECEIVING, &TUser::receivePOs, runFunc<POFunc, &POFunc::receivePO>},
     {CM_PO_VOID, &TUser::createEditPOs, runFunc<POFunc, &POFunc::voidPO>},
     {CM_VENDOR_EDIT, &TUser::editVendors, runFunc<VendorFunc, &VendorFunc::editVendor>},

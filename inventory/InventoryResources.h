@@ -112,6 +112,25 @@
 #define HELP_PO_ENTRY 5105
 #define HELP_SELECT_PO 5108
 
+// On-line purchase-order creation.
+#define DLG_PO_ONLINE 1064
+#define DLG_PO_ONLINE_ITEM 1065
+#define ID_PO_ONLINE_LIST 102
+#define ID_PO_ONLINE_TOTAL 103
+#define ID_PO_ONLINE_EDIT 90
+#define ID_PO_ONLINE_INSERT 91
+#define ID_PO_ONLINE_DELETE 92
+#define ID_PO_ONLINE_OK 94
+#define ID_PO_ONLINE_ITEM_DESCRIPTION 107
+#define ID_PO_ONLINE_ITEM_ALLOCATED 108
+#define ID_PO_ONLINE_ITEM_ON_ORDER 109
+#define ID_PO_ONLINE_ITEM_SUGGESTED 110
+#define ID_PO_ONLINE_ITEM_HISTORY 114  // 114 to 118, one vendor-history entry each
+#define ID_PO_ONLINE_ITEM_VENDOR 119
+#define ID_PO_ONLINE_ITEM_VENDOR_BUTTON 8
+#define HELP_PO_ONLINE 5042
+#define HELP_PO_ONLINE_ITEM 5043
+
 // Purchase-order receiving and price modification dialogs.
 #define DLG_PO_RECEIVING 1018
 #define DLG_PO_RECEIVE_ITEM 1019
@@ -165,6 +184,16 @@ inline constexpr ResourceUse kVendorResourceUses[] = {
     {ResourceKind::Control, ID_PO_ITEM_COST, "POCreateItemDlg", DLG_PO_ITEM},
     {ResourceKind::Control, ID_PO_ENTRY_TEXT, "POEntryDlg", DLG_PO_ENTRY},
     {ResourceKind::Control, ID_SELECT_PO_LIST, "SelectOutstandingPODlg", DLG_SELECT_PO},
+    {ResourceKind::Dialog, DLG_PO_ONLINE, "POOnlineDlg"},
+    {ResourceKind::Dialog, DLG_PO_ONLINE_ITEM, "POOnlineItemDlg"},
+    {ResourceKind::HelpTopic, HELP_PO_ONLINE, "POOnlineDlg"},
+    {ResourceKind::HelpTopic, HELP_PO_ONLINE_ITEM, "POOnlineItemDlg"},
+    {ResourceKind::Control, ID_PO_ONLINE_LIST, "POOnlineDlg", DLG_PO_ONLINE},
+    {ResourceKind::Control, ID_PO_ONLINE_TOTAL, "POOnlineDlg", DLG_PO_ONLINE},
+    {ResourceKind::Control, ID_PO_ONLINE_ITEM_SUGGESTED, "POOnlineItemDlg", DLG_PO_ONLINE_ITEM},
+    {ResourceKind::Control, ID_PO_ONLINE_ITEM_VENDOR, "POOnlineItemDlg", DLG_PO_ONLINE_ITEM},
+    {ResourceKind::Control, ID_PO_ONLINE_ITEM_HISTORY, "POOnlineItemDlg", DLG_PO_ONLINE_ITEM},
+    {ResourceKind::Control, ID_PO_ITEM_QUANTITY, "POOnlineItemDlg", DLG_PO_ONLINE_ITEM},
     {ResourceKind::Dialog, DLG_PO_RECEIVING, "POReceivingDlg"},
     {ResourceKind::Dialog, DLG_PO_RECEIVE_ITEM, "POReceiveNSerialDlg"},
     {ResourceKind::Dialog, DLG_PO_RECEIVE_SERIAL, "POReceiveSerialDlg"},

@@ -42,3 +42,29 @@ class POCreateDlg : public kzFormDialog {
 
     POFunc& po_;
 };
+
+// Online PO Creation over the proposed lines; the line buttons act at once.
+class POOnlineDlg : public kzFormDialog {
+  public:
+    POOnlineDlg(Window* parent, POFunc& po);
+
+  private:
+    void onCommand(int action);
+
+    POFunc& po_;
+};
+
+// The quantity, cost and vendor of an on-line line: on 1065 (Edit) with the line's stock
+// figures, its vendor history and the Vendor button; on 1015 (Insert) only what that template
+// holds. OK stores the three.
+class POOnlineItemDlg : public kzFormDialog {
+  public:
+    POOnlineItemDlg(Window* parent, int resourceId, POFunc& po, const TLineItem& line,
+                    float& quantity, float& cost, std::string& vendor);
+
+  private:
+    void onVendor();
+
+    POFunc& po_;
+    std::string& vendor_;
+};

@@ -165,11 +165,8 @@ int POFunc::addLine() {
     if (POCreateItemDlg(owner(), *line, quantity, cost).exec() != IdOk) return -1;
     line->ordered = quantity;
     line->cost = cost;
-    // A code already on the PO, live or removed, is refused by the collection.
-    const int16_t at = lines_.insert(line.get());
-    if (at < 0) return -1;
-    line.release();
-    return at;
+    // A code already on the PO, live or removed, is refused.
+    return insertNewLine(std::move(line));
 }
 
 int POFunc::editLine(int index) {

@@ -136,7 +136,7 @@ int16_t POFunc::loadItems(int32_t number) {
             }
             itemToLine(*line);
             line->itemOffset = entry.offset;
-            if (lines_.insert(line.get()) >= 0) line.release();
+            insertNewLine(std::move(line));
         }
     }
     codeFunc_.closeIndex();

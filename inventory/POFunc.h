@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -140,6 +141,23 @@ class POFunc : public VendorFunc {
     int16_t canVoid();
     void voidLines();
 
+    // Command 144: the reorder proposals, settled in a dialog, written as one PO per vendor.
+    void onlineCreation();
+    // lines() := the codes whose projected quantity is below their minimum. 1, also when none
+    // is; -1 when COUNT.DAT cannot be opened or COUNT.IDX is empty, or on Cancel.
+    int16_t collectReorderLines();
+    // Whether the code's projected quantity is below its minimum, with the quantity proposed.
+    static bool needsReorder(const TStockCode& code, float& suggested);
+    // Saves and prints a PO for each vendor of the lines with a quantity. 1, or -1 when no
+    // output was chosen or VENDOR.DAT cannot be opened (nothing written).
+    int16_t createOnlinePOs();
+    // One list action of the on-line dialog (91 insert, 92 delete, 90 edit on the line at
+    // index): the list position to select, or -1 when nothing changed.
+    int onlineCommand(int action, int index);
+    int addOnlineLine();
+    int editOnlineLine(int index);
+    std::string formatOnlineLine(const TLineItem& line) const;
+
     // The purchase order document (header, lines and the vendor buffer) on the output.
     int16_t printPO(zAbstractPrinterDisplay& output);
     int16_t printPOPageHeader(zAbstractPrinterDisplay& output, int16_t page, int kind);
@@ -149,6 +167,14 @@ class POFunc : public VendorFunc {
     float poTotal = 0;
 
   private:
+    // Takes the new line into lines(): its position, or -1 when its code is listed already
+    // or the collection is full (the line is then deleted).
+    int insertNewLine(std::unique_ptr<TLineItem> line);
+    // The quantity, cost and vendor of the line through the dialog on resourceId: 1 on OK.
+    int16_t askOnlineItem(int resourceId, TLineItem& line);
+    // Saves the vendor's PO of lines() and prints it on the output: 1, or -1 when not saved.
+    int16_t writeOnlinePO(const std::string& vendor, RecordFile<TVendor>& vendors,
+                          zAbstractPrinterDisplay& output);
     // The chosen PO's header read into the buffer: its offset (number set), or -1.
     int32_t readChosenPO(int32_t& number);
     // Opens COUNT.DAT with its index, POITEMS.DAT and POINFO.DAT before an edit or a void

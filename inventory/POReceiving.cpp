@@ -78,9 +78,8 @@ int POFunc::addReceivedLine(Window* dialog) {
     line->ordered = kDirectReceivingMarker;
     line->cost = line->stockCost;
     if (line->serialized == 1) line->serials = std::make_unique<SortedSerialItems>(50, 50);
-    const int16_t at = lines_.insert(line.get());
+    const int at = insertNewLine(std::move(line));
     if (at < 0) return -1;
-    line.release();
     receiveItem(dialog, at);
     return at;
 }
