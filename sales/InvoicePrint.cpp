@@ -7,6 +7,7 @@
 
 #include "platform/MessageBox.h"
 #include "sales/InvoiceFunc.h"
+#include "services/DocumentText.h"
 #include "services/zAbstractPrinterDisplay.h"
 #include "storage/FileServices.h"
 #include "storage/TConfig.h"
@@ -21,44 +22,14 @@ constexpr int16_t kRight = 2;
 constexpr int16_t kCentred = 4;
 constexpr uint8_t kTaxable = 0x01;
 
-template <class... Args>
-std::string format(const char* pattern, Args... args) {
-    char text[256];
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wformat-nonliteral"
-#pragma GCC diagnostic ignored "-Wformat-security"
-    std::snprintf(text, sizeof text, pattern, args...);
-#pragma GCC diagnostic pop
-    return text;
-}
-
-std::string text(std::string_view field) {
-    return std::string(field);
-}
-
-float round2(float value) {
-    FileServices::roundMoney(value);
-    return value;
-}
-
-// "%s, %s  %s"; an empty city leaves no comma and no blanks in front.
-std::string cityLine(std::string_view city, std::string_view state, std::string_view zip) {
-    std::string line =
-        format("%s, %s  %s", text(city).c_str(), text(state).c_str(), text(zip).c_str());
-    if (!line.empty() && line.front() == ',') {
-        const std::size_t first = line.find_first_not_of(' ', 1);
-        line = first == std::string::npos ? std::string() : line.substr(first);
-    }
-    return line;
-}
+using doctext::cityLine;
+using doctext::format;
+using doctext::quoted;
+using doctext::round2;
+using doctext::text;
 
 std::string customerName(const TCustomer& c) {
-    if (fieldText(c.firstName).empty()) return text(fieldText(c.lastName));
-    return text(fieldText(c.lastName)) + ", " + text(fieldText(c.firstName));
-}
-
-std::string quoted(const std::string& line) {
-    return "\"" + line + "\"";
+    return doctext::nameLine(fieldText(c.lastName), fieldText(c.firstName));
 }
 
 // The rows of an address block from row 9 at the column; street 2 only when not empty.
@@ -233,26 +204,7 @@ void InvoiceFunc::printBuiltInHeader(zAbstractPrinterDisplay& display, int16_t p
                                      const char* date) {
     const TInvoiceHeader& h = header();
     const TCustomer& c = customers().record();
-    const TConfig& config = *configRecord;
-    if (config.printCompanyInfo == 1) {
-        int16_t row = 2;
-        display.printLine(row++, text(fieldText(config.companyName)).c_str(), kCentred);
-        display.printLine(row++, text(fieldText(config.companyStreet)).c_str(), kCentred);
-        if (!fieldText(config.companyAddress2).empty())
-            display.printLine(row++, text(fieldText(config.companyAddress2)).c_str(), kCentred);
-        display.printLine(row++,
-                          trimmed(format("%s, %s  %s", text(fieldText(config.companyCity)).c_str(),
-                                         text(fieldText(config.companyState)).c_str(),
-                                         text(fieldText(config.companyZip)).c_str()))
-                              .c_str(),
-                          kCentred);
-        const std::string phone(fieldText(config.companyPhone));
-        const std::string fax(fieldText(config.companyFax));
-        const std::string phoneLine = !fax.empty() && fax[0] >= '0' && fax[0] <= '9'
-                                          ? format("%s  %s FAX", phone.c_str(), fax.c_str())
-                                          : phone;
-        display.printLine(row, trimmed(phoneLine).c_str(), kCentred);
-    }
+    doctext::printCompanyBlock(display);
     display.printLine(2, date, kRight);
     display.printLine(3, format("Invoice: %8ld", long(h.number)).c_str(), kRight);
     display.printLine(4, format("Page: %8d", int(page)).c_str(), kRight);

@@ -166,6 +166,15 @@ void SOFunc::reportNotPosted(int32_t so) {
 
 // ---- the commands
 
+// SOINFO.DAT, SOITEMS.DAT and SOJOB.DAT read/write in that order: 1, or -1 with none left open.
+int16_t SOFunc::openDataFiles() {
+    if (openInfoFile(FileServices::kReadWrite) > 0 && openItemFile(FileServices::kReadWrite) > 0 &&
+        openJobFile(FileServices::kReadWrite) > 0)
+        return 1;
+    closeDataFiles();
+    return -1;
+}
+
 void SOFunc::closeDataFiles() {
     closeInfoFile();
     closeItemFile();
@@ -238,14 +247,10 @@ void SOFunc::newSO() {
 
 int32_t SOFunc::saveNewSO(bool& jobsSaved) {
     jobsSaved = true;
-    const int info = openInfoFile(FileServices::kReadWrite);
-    if (info <= 0) return -1;
-    const int items = openItemFile(FileServices::kReadWrite);
-    const int jobFile = items > 0 ? openJobFile(FileServices::kReadWrite) : -1;
-    if (items <= 0 || jobFile <= 0) {
-        closeDataFiles();
-        return -1;
-    }
+    if (openDataFiles() != 1) return -1;
+    const int info = infoFile_.handle();
+    const int items = itemFile_.handle();
+    const int jobFile = jobFile_.handle();
     openIndexes();
     openOutstandingIndex();
     RecordLock lock = lockHeader(info, 0);
@@ -296,13 +301,10 @@ int16_t SOFunc::holdSO(int32_t so, int32_t& offset) {
         globalFunc->reportNotFound(owner_);
         return -1;
     }
-    const int info = openInfoFile(FileServices::kReadWrite);
-    const int items = info > 0 ? openItemFile(FileServices::kReadWrite) : -1;
-    const int jobFile = items > 0 ? openJobFile(FileServices::kReadWrite) : -1;
-    if (jobFile <= 0) {
-        closeDataFiles();
-        return -1;
-    }
+    if (openDataFiles() != 1) return -1;
+    const int info = infoFile_.handle();
+    const int items = itemFile_.handle();
+    const int jobFile = jobFile_.handle();
     if (readInfo(info, offset) != 1) {
         closeDataFiles();
         globalFunc->reportNotFound(owner_);
@@ -436,13 +438,10 @@ void SOFunc::reprintSO() {
     const int32_t offset = findSO(so);
     closeIndexes();
     if (offset <= 0) return;
-    const int info = openInfoFile(FileServices::kReadWrite);
-    const int items = info > 0 ? openItemFile(FileServices::kReadWrite) : -1;
-    const int jobFile = items > 0 ? openJobFile(FileServices::kReadWrite) : -1;
-    if (jobFile <= 0) {
-        closeDataFiles();
-        return;
-    }
+    if (openDataFiles() != 1) return;
+    const int info = infoFile_.handle();
+    const int items = itemFile_.handle();
+    const int jobFile = jobFile_.handle();
     if (readInfo(info, offset) != 1) {
         closeDataFiles();
         return;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "service/SOFunc.h"
+#include "services/DocumentText.h"
 #include "services/zAbstractPrinterDisplay.h"
 #include "storage/FileServices.h"
 #include "storage/TConfig.h"
@@ -18,32 +19,13 @@ constexpr std::size_t kWrapWidth = 60;
 constexpr int16_t kTextColumn = 10;
 constexpr int16_t kDisclaimerColumn = 1;
 constexpr int16_t kRight = 2;
-constexpr int16_t kCentred = 4;
 constexpr uint8_t kTaxable = 0x01;
 
-template <class... Args>
-std::string format(const char* pattern, Args... args) {
-    char text[256];
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wformat-nonliteral"
-#pragma GCC diagnostic ignored "-Wformat-security"
-    std::snprintf(text, sizeof text, pattern, args...);
-#pragma GCC diagnostic pop
-    return text;
-}
-
-std::string text(std::string_view field) {
-    return std::string(field);
-}
-
-float round2(float value) {
-    FileServices::roundMoney(value);
-    return value;
-}
-
-std::string quoted(const std::string& line) {
-    return "\"" + line + "\"";
-}
+using doctext::cityLine;
+using doctext::format;
+using doctext::quoted;
+using doctext::round2;
+using doctext::text;
 
 bool beginsWithDigit(const std::string& value) {
     return !value.empty() && value[0] >= '0' && value[0] <= '9';
@@ -292,25 +274,7 @@ int16_t SOFunc::printPageHeader(zAbstractPrinterDisplay& display, int16_t page) 
 void SOFunc::printBuiltInHeader(zAbstractPrinterDisplay& display, int16_t page, const char* date) {
     const TSOHeader& h = header();
     const TCustomer& c = customer_.record();
-    const TConfig& config = *configRecord;
-    if (config.printCompanyInfo == 1) {
-        int16_t row = 2;
-        display.printLine(row++, text(fieldText(config.companyName)).c_str(), kCentred);
-        display.printLine(row++, text(fieldText(config.companyStreet)).c_str(), kCentred);
-        if (!fieldText(config.companyAddress2).empty())
-            display.printLine(row++, text(fieldText(config.companyAddress2)).c_str(), kCentred);
-        display.printLine(row++,
-                          trimmed(format("%s, %s  %s", text(fieldText(config.companyCity)).c_str(),
-                                         text(fieldText(config.companyState)).c_str(),
-                                         text(fieldText(config.companyZip)).c_str()))
-                              .c_str(),
-                          kCentred);
-        const std::string phone(fieldText(config.companyPhone));
-        const std::string fax(fieldText(config.companyFax));
-        const std::string phoneLine =
-            beginsWithDigit(fax) ? format("%s  %s FAX", phone.c_str(), fax.c_str()) : phone;
-        display.printLine(row, trimmed(phoneLine).c_str(), kCentred);
-    }
+    doctext::printCompanyBlock(display);
     display.printLine(2, date, kRight);
     display.printLine(3, format("Service Order #: %8ld", long(h.soNumber)).c_str(), kRight);
     display.printLine(4, format("Page: %8d", int(page)).c_str(), kRight);
@@ -324,14 +288,9 @@ void SOFunc::printBuiltInHeader(zAbstractPrinterDisplay& display, int16_t page, 
     display.printAt(0, row++, text(fieldText(c.shipStreet1)).c_str());
     if (!fieldText(c.shipStreet2).empty())
         display.printAt(0, row++, text(fieldText(c.shipStreet2)).c_str());
-    std::string city =
-        format("%s, %s  %s", text(fieldText(c.shipCity)).c_str(),
-               text(fieldText(c.shipState)).c_str(), text(fieldText(c.shipZip)).c_str());
-    if (!city.empty() && city.front() == ',') {
-        const std::size_t first = city.find_first_not_of(' ', 1);
-        city = first == std::string::npos ? std::string() : city.substr(first);
-    }
-    display.printAt(0, row, city.c_str());
+    display.printAt(
+        0, row,
+        cityLine(fieldText(c.shipCity), fieldText(c.shipState), fieldText(c.shipZip)).c_str());
     const std::string phone(fieldText(c.phone));
     if (beginsWithDigit(phone)) display.printAt(0, 13, phone.c_str());
 
