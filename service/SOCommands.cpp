@@ -332,6 +332,14 @@ int16_t SOFunc::holdSO(int32_t so, int32_t& offset) {
     return 1;
 }
 
+// Holds the SO and runs its job list: 1 after OK; after Cancel the SO is released.
+int16_t SOFunc::holdForJobList(int32_t so, int32_t& offset) {
+    if (holdSO(so, offset) != 1) return -1;
+    if (runMainDialog() == 1) return 1;
+    releaseSO(offset);
+    return -1;
+}
+
 // Drops what memory holds: the header as on file, with its byte cleared.
 void SOFunc::releaseSO(int32_t offset) {
     const int info = infoFile_.handle();
@@ -346,11 +354,7 @@ void SOFunc::editSO() {
     const int32_t so = askExistingSO(1);
     if (so < 0) return;
     int32_t offset = 0;
-    if (holdSO(so, offset) != 1) return;
-    if (runMainDialog() != 1) {
-        releaseSO(offset);
-        return;
-    }
+    if (holdForJobList(so, offset) != 1) return;
     openIndexes();
     const int16_t saved = saveJobs(jobFile_.handle(), itemFile_.handle());
     closeIndexes();
@@ -364,11 +368,7 @@ void SOFunc::completeSO() {
     const int32_t so = selectOutstandingSO();
     if (so < 0) return;
     int32_t offset = 0;
-    if (holdSO(so, offset) != 1) return;
-    if (runMainDialog() != 1) {
-        releaseSO(offset);
-        return;
-    }
+    if (holdForJobList(so, offset) != 1) return;
     TSOHeader& h = header();
     {
         SOPaidDlg payment(owner_, DLG_INVOICE_PAID, h);

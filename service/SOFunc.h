@@ -217,6 +217,7 @@ class SOFunc : public CodeFunc {
 
   private:
     int16_t holdSO(int32_t so, int32_t& offset);
+    int16_t holdForJobList(int32_t so, int32_t& offset);
     void releaseSO(int32_t offset);
     int16_t openDataFiles();
     void closeDataFiles();

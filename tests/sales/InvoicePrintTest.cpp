@@ -24,21 +24,12 @@
 #include "storage/TLineItem.h"
 #include "storage/TextField.h"
 #include "tests/sales/SalesFixture.h"
+#include "tests/support/ReportFiles.h"
 
 namespace {
 
 constexpr uint8_t kTaxable = 1;
 constexpr uint8_t kGst = 2;
-
-std::vector<std::string> rowsOf(const std::string& text) {
-    std::vector<std::string> rows;
-    std::size_t start = 0;
-    for (std::size_t end = text.find("\r\n"); end != std::string::npos;
-         start = end + 2, end = text.find("\r\n", start)) {
-        rows.push_back(text.substr(start, end - start));
-    }
-    return rows;
-}
 
 class InvoicePrintTest : public SalesTest {
   protected:
@@ -260,7 +251,7 @@ TEST_F(InvoicePrintTest, APageBreakBetweenSerialLines) {
     (**f->lines().at(1)).removed = 1;
     const std::string text = print(*f, kPrintInvoice);
     expectGolden("invoice-two-pages.txt", text);
-    const std::vector<std::string> rows = rowsOf(text);
+    const std::vector<std::string> rows = reportRows(text);
     ASSERT_GT(rows.size(), 60u);
     EXPECT_NE(rows[53].find("SN-1033"), std::string::npos) << rows[53];
     EXPECT_NE(rows[54 + 4].find("Page:        2"), std::string::npos) << rows[58];
@@ -274,7 +265,7 @@ TEST_F(InvoicePrintTest, LayoutFiles) {
     const std::string invoice = print(*f, kPrintInvoice);
     expectGolden("invoice-def.txt", invoice);
     // The texts of the page header are gone by the footer.
-    const std::vector<std::string> rows = rowsOf(invoice);
+    const std::vector<std::string> rows = reportRows(invoice);
     EXPECT_NE(invoice.find("Date 03/01/1995"), std::string::npos);
     EXPECT_EQ(rows.back().find("03/01/1995"), std::string::npos) << rows.back();
     EXPECT_EQ(rows.back().find("Portland"), std::string::npos) << rows.back();
@@ -321,7 +312,7 @@ TEST_F(InvoicePrintTest, TermsWithAnEarlyPaymentDiscount) {
         f.header().subtotal = f.subtotal;
         f.header().tax = f.tax;
         f.header().balance = 108.004f;
-        const std::vector<std::string> rows = rowsOf(print(f, kPrintInvoice));
+        const std::vector<std::string> rows = reportRows(print(f, kPrintInvoice));
         ASSERT_GE(rows.size(), 5u);
         EXPECT_EQ(rows[rows.size() - 4], c.expected);
         EXPECT_FLOAT_EQ(f.header().balance, 108.0f);
@@ -341,7 +332,7 @@ TEST_F(InvoicePrintTest, AddressBlocks) {
     setFieldText(h.altCity, "Astoria");
     setFieldText(h.altState, "OR");
     setFieldText(h.altZip, "97103");
-    const std::vector<std::string> rows = rowsOf(print(*f, kPrintInvoice));
+    const std::vector<std::string> rows = reportRows(print(*f, kPrintInvoice));
     ASSERT_GT(rows.size(), 20u);
     // Without the company block the right-aligned rows stand alone.
     EXPECT_EQ(rows[0], "");

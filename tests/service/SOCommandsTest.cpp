@@ -21,11 +21,15 @@
 #include "storage/TARTransaction.h"
 #include "storage/TLineItem.h"
 #include "tests/service/ServiceFixture.h"
+#include "tests/support/ChildProcesses.h"
 #include "tests/support/ReportFiles.h"
 
 using namespace sotest;
 
 namespace {
+
+using childprocs::exitOf;
+using childprocs::inChild;
 
 constexpr uint8_t kTaxableAndGst = 3;
 
@@ -391,41 +395,6 @@ TEST_F(SOCommandsTest, ReprintToAFile) {
     EXPECT_NE(std::string::npos, text.find("\r\nLopez    ")) << text;
     EXPECT_NE(std::string::npos, text.find("     RADIO")) << text;
     EXPECT_NE(std::string::npos, text.find(std::string(61, ' ') + "Balance:")) << text;
-}
-
-// Both children start together when the parent closes the write end of this pipe.
-int startGate[2] = {-1, -1};
-
-class ShortWaits : public Env {
-  public:
-    void delayMilliseconds(int) override { ::usleep(1000); }
-};
-
-template <class Work>
-pid_t inChild(int count, Work work) {
-    if (startGate[0] < 0 && ::pipe(startGate) != 0) return -1;
-    const pid_t pid = ::fork();
-    if (pid != 0) return pid;
-    ::close(startGate[1]);
-    char byte;
-    while (::read(startGate[0], &byte, 1) > 0) {
-    }
-    ShortWaits waits;
-    ScopedEnv env(waits);
-    for (int i = 0; i < count; ++i)
-        if (work(i) != 1) ::_exit(1);
-    ::_exit(0);
-}
-
-int exitOf(pid_t pid) {
-    if (startGate[1] >= 0) {
-        ::close(startGate[1]);
-        ::close(startGate[0]);
-        startGate[0] = startGate[1] = -1;
-    }
-    int status = 0;
-    if (::waitpid(pid, &status, 0) != pid) return -1;
-    return WEXITSTATUS(status);
 }
 
 // Two workstations saving 20 SOs each at once: every number once, every key on its own

@@ -23,18 +23,8 @@ namespace {
 
 constexpr uint8_t kTaxable = 1;
 
-std::vector<std::string> rowsOf(const std::string& text) {
-    std::vector<std::string> rows;
-    std::size_t start = 0;
-    for (std::size_t end = text.find("\r\n"); end != std::string::npos;
-         start = end + 2, end = text.find("\r\n", start)) {
-        rows.push_back(text.substr(start, end - start));
-    }
-    return rows;
-}
-
 bool hasRow(const std::string& text, const std::string& row) {
-    for (const std::string& r : rowsOf(text))
+    for (const std::string& r : reportRows(text))
         if (r == row) return true;
     return false;
 }
@@ -161,7 +151,7 @@ TEST_F(SOPrintTest, AnSOWithoutJobs) {
     EXPECT_TRUE(hasRow(text, std::string(61, ' ') + "Balance:      12.00")) << text;
     EXPECT_EQ(12.0f, so->header().balance);
     // One page of 54 rows: the totals start at row 48.
-    const std::vector<std::string> rows = rowsOf(text);
+    const std::vector<std::string> rows = reportRows(text);
     ASSERT_EQ(57u, rows.size());
     EXPECT_NE(std::string::npos, rows[48].find("Total Parts:     0.00")) << rows[48];
 }
@@ -218,7 +208,7 @@ TEST_F(SOPrintTest, AJobTextAtThePageLengthStartsTheNextPage) {
     auto so = sample();
     for (int j = 0; j < 11; ++j) addJob(*so, "Sam", "Hums", "Fixed", 0);
     const std::string text = print(*so);
-    const std::vector<std::string> rows = rowsOf(text);
+    const std::vector<std::string> rows = reportRows(text);
     // Eleven jobs of three rows and a labour line each: the ninth job ends at row 55.
     ASSERT_GT(rows.size(), 60u);
     EXPECT_EQ("Job #9    Technician: Sam", rows[52]) << text;
@@ -287,7 +277,7 @@ TEST_F(SOPrintTest, LayoutFileWithAFooterOfThreeLines) {
         ++count;
     EXPECT_EQ(1u, count) << text;
     // 40 rows less the footer's 3 less 6: the blank rows stop at row 31.
-    const std::vector<std::string> rows = rowsOf(text);
+    const std::vector<std::string> rows = reportRows(text);
     ASSERT_EQ(34u, rows.size()) << text;
     EXPECT_EQ(0u, rows[31].find("Tax+GST    12.00")) << text;
 }
