@@ -2,10 +2,13 @@
 // directory; the files are read back afterwards.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <set>
@@ -348,6 +351,32 @@ TEST_F(SOCommandsTest, NewSOWhoseHeaderLockIsRefusedAsksAndCancelWritesNothing) 
     EXPECT_TRUE(keys("SOINFO.IDX", 0).empty());
     EXPECT_TRUE(keys("SO_OUT.IDX", 0).empty());
     EXPECT_TRUE(postings().empty());
+}
+
+// SOINFO.DAT cannot grow: the keys just added are taken back and the user is told.
+TEST_F(SOCommandsTest, AHeaderThatCannotBeWrittenTakesItsKeysBack) {
+    addCustomer("Lopez");
+    for (int32_t n = 1; n <= 5; ++n) seedSO(n, 1, "19950301");
+    const Entries info = keys("SOINFO.IDX", 0);
+    const Entries open = keys("SO_OUT.IDX", 0);
+    ASSERT_LT(std::filesystem::file_size(dir.file("SOINFO.IDX")),
+              std::filesystem::file_size(dir.file("SOINFO.DAT")));
+
+    rlimit saved{};
+    ::getrlimit(RLIMIT_FSIZE, &saved);
+    rlimit limit = saved;
+    limit.rlim_cur = std::filesystem::file_size(dir.file("SOINFO.DAT"));
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    run(&SOFunc::newSO,
+        newSOScript(
+            {"answer No", "expect message Service order 6 could not be saved.", "answer OK"},
+            false));
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous);
+    EXPECT_EQ(info, keys("SOINFO.IDX", 0));
+    EXPECT_EQ(open, keys("SO_OUT.IDX", 0));
+    EXPECT_EQ(6u * 590, dir.read("SOINFO.DAT").size());
 }
 
 // The deposit that cannot reach the account is told, and the SO stays saved.
