@@ -256,6 +256,23 @@ TEST_F(SOCommandsTest, CancelInThePaymentLeavesTheSOOpenAndFree) {
     EXPECT_EQ(1.0f, radio().allocated);
 }
 
+// Without the stock file the parts cannot leave stock: the SO stays open and free, with nothing
+// posted.
+TEST_F(SOCommandsTest, CompletionWithoutTheStockFileLeavesTheSOOpen) {
+    addCustomer("Lopez");
+    const int32_t at = seedSO(1, 1, "19950301");
+    std::filesystem::remove(dir.file("COUNT.DAT"));
+    std::filesystem::create_directory(dir.file("COUNT.DAT"));
+    const std::string before = dir.read("SOINFO.DAT");
+    run(&SOFunc::completeSO, {"expect dialog 1076", "click 1", "expect dialog 1083", "click 94",
+                              "expect dialog 1031", "set 104 112", "click 1",
+                              "expect message Unable to open required file.", "answer Cancel"});
+    EXPECT_EQ(before, dir.read("SOINFO.DAT"));
+    EXPECT_EQ(0, soAt(at).status);
+    EXPECT_EQ(1u, keys("SO_OUT.IDX", 0).size());
+    EXPECT_TRUE(postings().empty());
+}
+
 // The open SOs are listed as text: SO 10 before SO 9. OK on an empty list ends the command.
 TEST_F(SOCommandsTest, TheOpenSOListSortsAsTextAndAnEmptyListEndsTheCommand) {
     run(&SOFunc::completeSO, {"expect dialog 1076", "click 1"});
