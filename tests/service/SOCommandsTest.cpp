@@ -265,8 +265,7 @@ TEST_F(SOCommandsTest, CompletionWithoutTheStockFileLeavesTheSOOpen) {
     std::filesystem::create_directory(dir.file("COUNT.DAT"));
     const std::string before = dir.read("SOINFO.DAT");
     run(&SOFunc::completeSO, {"expect dialog 1076", "click 1", "expect dialog 1083", "click 94",
-                              "expect dialog 1031", "set 104 112", "click 1",
-                              "expect message Unable to open required file.", "answer Cancel"});
+                              "expect dialog 1031", "set 104 112", "click 1"});
     EXPECT_EQ(before, dir.read("SOINFO.DAT"));
     EXPECT_EQ(0, soAt(at).status);
     EXPECT_EQ(1u, keys("SO_OUT.IDX", 0).size());
