@@ -7,24 +7,12 @@
 #include <filesystem>
 #include <vector>
 
+#include "bench/BenchRecords.h"
 #include "service/SORecords.h"
 #include "storage/SOJobStructure.h"
 #include "storage/TextField.h"
 
 namespace bench {
-
-template <class T>
-void writeFile(const std::filesystem::path& path, const std::vector<T>& records) {
-    FILE* f = std::fopen(path.c_str(), "wb");
-    std::fwrite(static_cast<const void*>(records.data()), sizeof(T), records.size(), f);
-    std::fclose(f);
-}
-
-template <class T>
-void putVersion(T& header) {
-    const float version = 4.0f;
-    std::memcpy(static_cast<void*>(&header), &version, sizeof version);
-}
 
 // count SOs of two jobs each, three parts of quantity 1 on the first job and two on the second
 // (codes C0000 to C0899); fillHeader and fillItem add what a benchmark needs.

@@ -137,6 +137,8 @@ class InvoiceFunc : public CodeFunc {
     // be opened.
     int16_t findCode(std::string_view code);
     int16_t renameCustomer(int32_t from, int32_t to);
+    // 1 when an invoice names the customer, 0 when none does, -1 when INVOICE.DAT cannot be
+    // opened.
     int16_t customerOnInvoices(int32_t number);
     int16_t scanCustomers(SummaryCustCollection& customers);
     // What the invoice header owes the account.

@@ -30,9 +30,6 @@ const RecordFileSpec<TInvoiceHeader> kPurgeableHeaders{
 const RecordFileSpec<TInvoiceItem> kPurgeableItems{"INVITEMS.DAT", kNoMark,
                                                    offsetof(TInvoiceItem, purged)};
 
-// A one-customer list needs no order of its own.
-constexpr int16_t kOrderByCustomer = 153;
-
 // The placeholder of the number sequence points at the header record.
 bool isInvoiceEntry(const KeyEntry& entry) {
     return entry.offset > 0;
@@ -240,12 +237,7 @@ int16_t InvoiceFunc::renameItemCode(std::string_view from, std::string_view to) 
 }
 
 int16_t InvoiceFunc::findCode(std::string_view code) {
-    SummaryCodeCollection codes(1, 1, kOrderByCode, 0);
-    auto wanted = takeCodeSummaryItem();
-    setFieldFull(wanted->code, code);
-    codes.insert(wanted.release());
-    if (scanCodes(codes) != 1) return -1;
-    return codes.count() == 0 ? 1 : 0;
+    return scanForCode(code, [this](SummaryCodeCollection& list) { return scanCodes(list); });
 }
 
 // A file that cannot be opened holds no code.
@@ -293,10 +285,8 @@ int16_t InvoiceFunc::scanCustomers(SummaryCustCollection& customers) {
     return 1;
 }
 
+// -1 when INVOICE.DAT could not be read: a delete must not take that for "not on an invoice".
 int16_t InvoiceFunc::customerOnInvoices(int32_t number) {
-    SummaryCustCollection customers(1, 1, kOrderByCustomer, 0);
-    auto wanted = takeCustSummaryItem();
-    wanted->number = number;
-    customers.insert(wanted.release());
-    return scanCustomers(customers) == 1 && customers.count() == 0 ? 1 : 0;
+    return scanForCustomer(number,
+                           [this](SummaryCustCollection& list) { return scanCustomers(list); });
 }

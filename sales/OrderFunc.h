@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "sales/InvoiceFunc.h"
@@ -11,6 +12,7 @@
 #include "storage/TOrder.h"
 
 class Control;
+class ProgressUi;
 class Window;
 
 // ORDER.DAT with ORDER.IDX (every order neither voided nor purged) and ORDEROUT.IDX (the open
@@ -86,6 +88,42 @@ class OrderFunc : public InvoiceFunc {
     // Takes out of the list every code an indexed order item holds: 1, or -1 (the list
     // unchanged) when OE_ITEMS.DAT cannot be opened.
     int16_t scanStockCodes(CDSummaryDCollection& codes);
+    // 1 when an indexed item (purged orders' too) holds the code, 0 when none does, -1 when
+    // OE_ITEMS.DAT cannot be opened.
+    int16_t stockCodeHasOrders(std::string_view code);
+    // Gives every indexed item of from the code to: 1; 0 when some item was left (a line being
+    // shipped, or its order being edited); -1 when a file cannot be opened.
+    int16_t renameStockCode(std::string_view from, std::string_view to);
+    // Whether renameStockCode would change every item of the code, writing nothing: 1, 0 or -1
+    // as it.
+    int16_t canRenameStockCode(std::string_view code);
+
+    // The customer questions see the orders of ORDER.IDX (neither voided nor purged).
+    // changeCustomer: 1; 0 when an order being edited was left; -1 when ORDER.DAT cannot be
+    // opened.
+    int16_t changeCustomer(int32_t from, int32_t to);
+    // 1 when an order names the customer, 0 when none does, -1 when ORDER.DAT cannot be opened.
+    int16_t customerHasOrders(int32_t number);
+    // Takes out of the list (sorted by number) every customer an order names: 1, or -1 (the
+    // list unchanged) when ORDER.DAT cannot be opened.
+    int16_t scanCustomers(SummaryCustCollection& customers);
+
+    // Commands 221 and 151.
+    void purgeHistory();
+    void setOrderSequence();
+    // Marks purged the completed orders dated before the cut-off (YYYYMMDD) and their items.
+    // 1, or -1 when a file cannot be opened.
+    int16_t purgeBefore(const std::string& cutoff);
+    // Command 156 and the batch: 1 (also after Cancel, which *cancelled tells), -1 when ORDER.DAT
+    // or OE_ITEMS.DAT cannot be opened.
+    int16_t verifyIndexes(bool* cancelled = nullptr);
+    // Drops purged headers and removed items with their entries: 1, or -1 when a file cannot be
+    // had to itself or a record could not be moved (nothing lost). A Cancel leaves the item
+    // file unpacked.
+    int16_t packOrders(bool* cancelled = nullptr);
+    // Adds each open order's ordered - shipped per code into the list's quantity (inserting
+    // a missing code in code order). 1; -1 when cancelled or OE_ITEMS.DAT cannot be opened.
+    int16_t validateAllocations(CDSummaryDCollection& codes);
 
     // Commands 128, 131 and 213.
     void newOrder();
@@ -122,6 +160,10 @@ class OrderFunc : public InvoiceFunc {
     // The header's offset of an order asked for in the mode, -1 after Cancel.
     int32_t findAskedOrder(int16_t mode);
     int16_t confirmVoidOf(const TOrderHeader& h);
+    // The item-code walk of renameStockCode; to null only looks.
+    int16_t renameCodeItems(std::string_view from, const std::string_view* to);
+    bool orderBeingEdited(int32_t number);
+    void verifyItemIndex(ProgressUi& ui, bool& going);
 
     RecordFile<TOrderHeader> headerFile_;
     RecordFile<TOrderItem> itemFile_;

@@ -8,5 +8,6 @@
 // command whose operation is not built yet has no action and is not dispatched.
 std::span<const CommandRow> salesCommands();
 
-// Registers what the invoices answer to inventory's usage questions (at start-up).
+// Registers what the invoices and orders answer to the usage questions of the stock codes, the
+// serial units and the customer maintenance (at start-up).
 void registerSalesUsageAnswers();

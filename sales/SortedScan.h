@@ -1,6 +1,13 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
+#include <utility>
+
+#include "storage/Collections.h"
+#include "storage/Pools.h"
+#include "storage/SummaryItems.h"
+#include "storage/TextField.h"
 
 // One step of a usage scan over a list sorted by its key: the first element whose key equals
 // the record's is taken out (and deleted); the elements below it are passed over and the first
@@ -13,4 +20,38 @@ void takeOutMatch(List& list, const Key& key, KeyOf keyOf) {
         if (listed == key) list.atFree(n);
         break;
     }
+}
+
+// Asks a scan about one key held by item (the list empty, taking ownership): 1 when the scan
+// took it out, 0 when it left it, -1 when the scan did not run through its file (or the list
+// could not take the item), so that "could not look" is never taken for "not there".
+template <class List, class Item, class Scan>
+int16_t scanOne(List& list, Item item, Scan scan) {
+    if (!item || list.insert(item.release()) < 0) return -1;
+    if (scan(list) != 1) return -1;
+    return list.count() == 0 ? 1 : 0;
+}
+
+// scanOne over a one-customer list; scan takes a SummaryCustCollection&.
+template <class Scan>
+int16_t scanForCustomer(int32_t number, Scan scan) {
+    SummaryCustCollection customers(1, 1, kOrderByName, 0);
+    auto wanted = takeCustSummaryItem();
+    if (wanted) {
+        *wanted = TCustSummaryItem{};
+        wanted->number = number;
+    }
+    return scanOne(customers, std::move(wanted), scan);
+}
+
+// scanOne over a one-code list; scan takes a SummaryCodeCollection&.
+template <class Scan>
+int16_t scanForCode(std::string_view code, Scan scan) {
+    SummaryCodeCollection codes(1, 1, kOrderByCode, 0);
+    auto wanted = takeCodeSummaryItem();
+    if (wanted) {
+        *wanted = TCodeSummaryItem{};
+        setFieldFull(wanted->code, code);
+    }
+    return scanOne(codes, std::move(wanted), scan);
 }

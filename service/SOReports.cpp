@@ -203,36 +203,10 @@ int16_t SOReports::printHeader(zAbstractPrinterDisplay& output, int16_t page, in
     } else {
         title = reportText("Daily SO Sales Report for %2.2s/%2.2s/%4.4s", b + 4, b + 6, b);
     }
-    char today[16];
-    FileServices::todayText(today);
-    output.printLine(0, text(configRecord->companyName).c_str(), 4);
-    output.printLine(1, title.c_str(), 4);
-    output.printLine(1, today, 2);
-    int16_t row = 2;
-    const struct {
-        const char* pattern;
-        const char* begin;
-        const char* end;
-    } ranges[] = {
-        {"Stock codes from %s to %s", criteria.codeBegin, criteria.codeEnd},
-        {"Categories from %s to %s", criteria.categoryBegin, criteria.categoryEnd},
-        {"Sub-categories from %s to %s", criteria.subCategoryBegin, criteria.subCategoryEnd},
-        {"Customers from %s to %s", criteria.customerBegin, criteria.customerEnd},
-        {"Service Reps from %s to %s", criteria.salespersonBegin, criteria.salespersonEnd},
-    };
-    for (const auto& r : ranges) {
-        if (r.begin[0] == 0 && r.end[0] == 0) continue;
-        output.printLine(row++, reportText(r.pattern, r.begin, r.end).c_str(), 4);
-    }
-    const std::string rule(132, '-');
-    output.printAt(0, row++, reportText("Page: %d", page).c_str());
-    output.printAt(0, row++, rule.c_str());
-    output.printAt(0, row++,
-                   heading(command == CM_REPORTS_SERVICE_WARRANTY_JOBS ? STR_HEADING_WARRANTY_JOBS
-                                                                       : STR_HEADING_SO_SALES)
-                       .c_str());
-    output.printAt(0, row++, rule.c_str());
-    return row;
+    return printReportHeader(
+        output, page, title, criteria, "Service Reps from %s to %s",
+        heading(command == CM_REPORTS_SERVICE_WARRANTY_JOBS ? STR_HEADING_WARRANTY_JOBS
+                                                            : STR_HEADING_SO_SALES));
 }
 
 // ---- 198
@@ -513,7 +487,7 @@ int16_t SOReports::salesEngine(zAbstractPrinterDisplay* output, int16_t command)
                          reportText("   %9.2f   %9.2f", double(cost), double(net)));
                     if (!serialized) continue;
                     totals.serialQuantity += part.now;
-                    totals.serialSales += extended;
+                    totals.serialGross += extended;
                     for (uint16_t u = 0; part.serials && u < part.serials->count(); ++u) {
                         if (progress->checkCancel() == 1) {
                             cancelled = true;
@@ -532,32 +506,6 @@ int16_t SOReports::salesEngine(zAbstractPrinterDisplay* output, int16_t command)
         jobs().freeAll();
     }
     closeIndexes();
-    if (output) {
-        ++row;
-        const float gross = totals.gross();
-        output->printAt(
-            0, row++,
-            reportText("%40cSerialized Totals:%10c%10.2f   %7.2f  %8.2f  %8.2f  "
-                       "%10.2f  %10.2f",
-                       ' ', ' ', double(totals.serialSales), double(totals.serialQuantity),
-                       double(totals.serialTax), double(totals.serialGst),
-                       double(totals.serialCost), double(totals.serialSales - totals.serialCost))
-                .c_str());
-        output->printAt(
-            0, row++,
-            reportText("%51cTotals:%10c%10.2f  %8.2f  %8.2f  %8.2f  %10.2f  %10.2f", ' ', ' ',
-                       double(gross), double(totals.quantity), double(totals.tax),
-                       double(totals.gst), double(totals.cost), double(gross - totals.cost))
-                .c_str());
-        output->printAt(
-            0, row++,
-            reportText("%38cTotal Taxable Sales:%8c%12.2f", ' ', ' ', double(totals.taxable))
-                .c_str());
-        output->printAt(
-            0, row++,
-            reportText("%34cTotal Non-Taxable Sales:%8c%12.2f", ' ', ' ', double(totals.nonTaxable))
-                .c_str());
-        output->newPage();
-    }
+    if (output) printSalesTotals(*output, row + 1, totals);
     return 1;
 }

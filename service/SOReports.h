@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "sales/SalesReports.h"
 #include "service/SOFunc.h"
 #include "services/CriteriaFunc.h"
 
@@ -13,20 +14,7 @@ class SummaryCodeCollection;
 class zAbstractPrinterDisplay;
 
 // What the sales walk adds up over the parts of the completed SOs in the date range.
-struct SOSalesTotals {
-    float taxable = 0;
-    float nonTaxable = 0;
-    float quantity = 0;
-    float tax = 0;
-    float gst = 0;
-    float cost = 0;
-    float serialSales = 0;
-    float serialQuantity = 0;
-    float serialTax = 0;
-    float serialGst = 0;
-    float serialCost = 0;
-    float gross() const { return taxable + nonTaxable; }
-};
+using SOSalesTotals = SalesTotals;
 
 // The service-order reports of the Reports menu: open SOs (198), parts allocated (199),
 // warranty jobs (207) and the sales of a day or month (208 to 211). They only read the files.

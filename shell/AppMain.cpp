@@ -10,8 +10,10 @@
 #include "inventory/POFunc.h"
 #include "platform/MessageBox.h"
 #include "platform/zApp.h"
+#include "sales/InvoiceFunc.h"
 #include "sales/SalesCommands.h"
 #include "services/AboutDlg.h"
+#include "shell/BatchFunc.h"
 #include "shell/ConfigFiles.h"
 #include "shell/EmpFunc.h"
 #include "shell/InitialPassword.h"
@@ -84,9 +86,12 @@ int start(zApp& app, mainWindow* window) {
         disableSecurityItems(*window);
     }
 
-    // The automatic index verification and invoice recalculation that recalcRequested asks
-    // for belong to batch processing and the invoices, which this build does not contain yet;
-    // the request stays in INVOICE.DAT for the start that has them.
+    // INVOICE.DAT asks for its totals to be computed again, on indexes verified first.
+    if (recalcRequested) {
+        BatchFunc(window).run(1);
+        InvoiceFunc(window).recalculate();
+        recalcRequested = false;
+    }
 
     return app.runMessageLoop();
 }

@@ -6,6 +6,7 @@
 #include "platform/zApp.h"
 #include "services/GlobalFunc.h"
 #include "shell/AppMain.h"
+#include "shell/BatchFunc.h"
 #include "shell/EmpFunc.h"
 #include "shell/KvInfoFunc.h"
 #include "shell/MainWindow.h"
@@ -66,7 +67,7 @@ const CommandRow kCommands[] = {
     {CM_USER_CHANGE_YOUR_PASSWORD, &TUser::addEditUsers, runFunc<EmpFunc, &EmpFunc::changePassword>},
     {CM_USER_DELETE_USER, &TUser::addEditUsers, runFunc<EmpFunc, &EmpFunc::deleteUser>},
     {CM_USER_LOGOFF, nullptr, logoff},
-    {CM_OPTIONS_BATCH_PROCESSING, &TUser::batchProcessing, nullptr},
+    {CM_OPTIONS_BATCH_PROCESSING, &TUser::batchProcessing, runFunc<BatchFunc, &BatchFunc::runCommand>},
     {CM_OPTIONS_BACKUP_RESTORE, nullptr, backupRestore},
     {CM_OPTIONS_CUSTOMIZATION_COMPANY_INFORMATION, &TUser::customization, runFunc<KvInfoFunc, &KvInfoFunc::companyInformation>},
     {CM_OPTIONS_CUSTOMIZATION_DISCLAIMER_LINES, &TUser::customization, runFunc<KvInfoFunc, &KvInfoFunc::disclaimerLines>},

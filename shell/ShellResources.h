@@ -143,6 +143,47 @@
 #define ID_PERM_NUMBER_SEQUENCES 102
 #define ID_PERM_ADD_EDIT_USERS 183
 
+// Batch processing and its option dialogs.
+#define DLG_BATCH_SETUP 1077
+#define DLG_BATCH_INDEX 1078
+#define DLG_BATCH_DEAD 1079
+#define DLG_BATCH_PACK 1080
+#define DLG_BATCH_REPORT 1081
+#define DLG_BATCH_VALIDATION 1092
+#define ID_BATCH_INDEX 101
+#define ID_BATCH_DEAD 102
+#define ID_BATCH_PACK 103
+#define ID_BATCH_REPORT 104
+#define ID_BATCH_VALIDATION 105
+#define ID_BATCH_VERIFY_INVOICES 155
+#define ID_BATCH_VERIFY_ORDERS 156
+#define ID_BATCH_VERIFY_POS 157
+#define ID_BATCH_VERIFY_CODES 158
+#define ID_BATCH_VERIFY_CUSTOMERS 159
+#define ID_BATCH_VERIFY_SERIALS 160
+#define ID_BATCH_VERIFY_VENDORS 161
+#define ID_BATCH_VERIFY_AR 162
+#define ID_BATCH_VERIFY_SERVICE_ORDERS 205
+#define ID_BATCH_VERIFY_USERS 233
+#define ID_BATCH_PURGE_CODES 101
+#define ID_BATCH_PURGE_CUSTOMERS 102
+#define ID_BATCH_PURGE_VENDORS 103
+#define ID_BATCH_PURGE_SERIALS 104
+#define ID_BATCH_PACK_INVOICES 101
+#define ID_BATCH_PACK_ORDERS 102
+#define ID_BATCH_PACK_POS 103
+#define ID_BATCH_PACK_CODES 104
+#define ID_BATCH_PACK_CUSTOMERS 105
+#define ID_BATCH_PACK_SERIALS 106
+#define ID_BATCH_PACK_VENDORS 107
+#define ID_BATCH_PACK_AR 108
+#define ID_BATCH_PACK_SERVICE_ORDERS 109
+#define ID_BATCH_STOCK_REPORT 126
+#define ID_BATCH_MTD_SALES 148
+#define ID_BATCH_VALIDATE_ALLOCATED 101
+#define ID_BATCH_VALIDATE_ON_ORDER 102
+#define ID_BATCH_VALIDATE_SERIALS 105
+
 // Help topics of the dialogs.
 #define HELP_COMPANY_INFO 5092
 #define HELP_DISCLAIMER 5093
@@ -164,6 +205,12 @@
 #define HELP_EMP_REPORTS 5066
 #define HELP_EMP_OPTIONS 5067
 #define HELP_EMP_USER 5068
+#define HELP_BATCH_SETUP 5085
+#define HELP_BATCH_INDEX 5086
+#define HELP_BATCH_VALIDATION 5087
+#define HELP_BATCH_DEAD 5088
+#define HELP_BATCH_PACK 5089
+#define HELP_BATCH_REPORT 5090
 
 // The resources the shell relies on.
 inline constexpr ResourceUse kShellResourceUses[] = {
@@ -209,4 +256,21 @@ inline constexpr ResourceUse kShellResourceUses[] = {
     {ResourceKind::HelpTopic, HELP_EMP_REPORTS, "EmpReportsDlg"},
     {ResourceKind::HelpTopic, HELP_EMP_OPTIONS, "EmpOptionsDlg"},
     {ResourceKind::HelpTopic, HELP_EMP_USER, "EmpUserDlg"},
+    {ResourceKind::Dialog, DLG_BATCH_SETUP, "BatchSetupDlg"},
+    {ResourceKind::Dialog, DLG_BATCH_INDEX, "BatchIndexDlg"},
+    {ResourceKind::Dialog, DLG_BATCH_DEAD, "BatchDeadDlg"},
+    {ResourceKind::Dialog, DLG_BATCH_PACK, "BatchPackDlg"},
+    {ResourceKind::Dialog, DLG_BATCH_REPORT, "BatchReportDlg"},
+    {ResourceKind::Dialog, DLG_BATCH_VALIDATION, "BatchValidationDlg"},
+    {ResourceKind::HelpTopic, HELP_BATCH_SETUP, "BatchSetupDlg"},
+    {ResourceKind::HelpTopic, HELP_BATCH_INDEX, "BatchIndexDlg"},
+    {ResourceKind::HelpTopic, HELP_BATCH_DEAD, "BatchDeadDlg"},
+    {ResourceKind::HelpTopic, HELP_BATCH_PACK, "BatchPackDlg"},
+    {ResourceKind::HelpTopic, HELP_BATCH_REPORT, "BatchReportDlg"},
+    {ResourceKind::HelpTopic, HELP_BATCH_VALIDATION, "BatchValidationDlg"},
+    {ResourceKind::Control, ID_BATCH_VERIFY_USERS, "BatchIndexDlg", DLG_BATCH_INDEX},
+    {ResourceKind::Control, ID_BATCH_PURGE_SERIALS, "BatchDeadDlg", DLG_BATCH_DEAD},
+    {ResourceKind::Control, ID_BATCH_PACK_SERVICE_ORDERS, "BatchPackDlg", DLG_BATCH_PACK},
+    {ResourceKind::Control, ID_BATCH_MTD_SALES, "BatchReportDlg", DLG_BATCH_REPORT},
+    {ResourceKind::Control, ID_BATCH_VALIDATE_SERIALS, "BatchValidationDlg", DLG_BATCH_VALIDATION},
 };

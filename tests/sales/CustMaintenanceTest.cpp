@@ -186,17 +186,21 @@ TEST_F(CustMaintenanceTest, DeleteEndsAtTheLockBoxEvenOnRetry) {
     EXPECT_EQ(files(), before);
 }
 
-// From the menu, while no order file can answer yet, a delete changes nothing.
+// From the menu, with the answers registered at start-up: an order file that cannot be read
+// (its open box cancelled) is no "not on an order", and the delete changes nothing.
 TEST_F(CustMaintenanceTest, MenuDeleteRefusesWhileTheOrdersCannotBeAsked) {
     addCustomer("Smith", "Ann", "555-123-4567");
+    std::filesystem::create_symlink(dir.file("missing/file"), dir.file("ORDER.DAT"));
     const std::string before = files();
-    EXPECT_EQ(
-        play({"expect dialog 1124", "click 1", "menu 113", "expect dialog 1010",
-              "expect text 102 Customer to Delete:", "set 101 #1", "click 1",
-              "expect message Confirm deletion of Customer: Smith", "answer OK", "key Alt+X"}),
-        0)
+    EXPECT_EQ(play({"expect dialog 1124", "click 1", "menu 113", "expect dialog 1010",
+                    "expect text 102 Customer to Delete:", "set 101 #1", "click 1",
+                    "expect message Confirm deletion of Customer: Smith", "answer OK",
+                    "expect message Unable to open required file.", "answer Cancel",
+                    "key Alt+X"}),
+              0)
         << transcript();
     EXPECT_EQ(files(), before);
+    EXPECT_FALSE(transcriptHas("cannot be deleted")) << transcript();
 }
 
 // ---- merge

@@ -17,6 +17,7 @@
 #include "storage/TLineItem.h"
 #include "storage/TextField.h"
 #include "tests/sales/SalesFixture.h"
+#include "tests/sales/StockCodes.h"
 #include "tests/support/ScriptedRecordFileUi.h"
 
 namespace {
@@ -26,19 +27,7 @@ constexpr int32_t kItem = 113;
 
 class InvoiceMaintenanceTest : public SalesTest {
   protected:
-    InvoiceMaintenanceTest() {
-        CodeFunc f(nullptr);
-        const int h = f.openDataFile(FileServices::kReadWrite);
-        f.openIndex();
-        for (const char* code : {"A", "B", "C"}) {
-            f.clearRecord();
-            setFieldText(f.record().code, code);
-            f.record().onHand = 100;
-            f.addKey(code, f.writeRecord(h, 0));
-        }
-        f.closeIndex();
-        f.closeDataFile();
-    }
+    InvoiceMaintenanceTest() { addStockCodes({"A", "B", "C"}, 100); }
 
     // Saves an invoice of one line per code (quantity 1 at price 10): its number.
     static int32_t save(int32_t customer, std::initializer_list<const char*> codes) {

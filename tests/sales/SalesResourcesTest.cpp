@@ -25,4 +25,10 @@ TEST(SalesResources, EveryTemplateControlAndTopicTheOrderDialogsUseExists) {
     EXPECT_EQ(findMissingResources(resources, kOrderResourceUses), std::vector<std::string>{});
 }
 
+TEST(SalesResources, EveryHeadingTheSalesReportsUseExists) {
+    const ResourceSet resources = programResources();
+    EXPECT_EQ(findMissingResources(resources, kSalesReportResourceUses),
+              std::vector<std::string>{});
+}
+
 }  // namespace
