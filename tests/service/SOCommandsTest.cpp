@@ -139,8 +139,11 @@ std::vector<std::string> newSOScript(std::vector<std::string> deposit, bool prin
 
 TEST_F(SOCommandsTest, NewSOWithADepositPostsItOnceDatedToday) {
     addCustomer("Lopez");
-    run(&SOFunc::newSO,
-        newSOScript({"answer Yes", "expect dialog 1094", "set 101 20", "set 102 5.50", "click 1"}));
+    std::vector<std::string> script = newSOScript(
+        {"answer Yes", "expect dialog 1094", "set 101 20", "set 102 5.50", "click 1"}, false);
+    script.insert(script.end(), {"expect dialog 9200", "click 1"});
+    run(&SOFunc::newSO, script);
+    EXPECT_TRUE(transcriptHas("print \"SO Printing\" 1 page")) << transcript();
     const TSOHeader h = soAt(590);
     EXPECT_EQ(1, h.soNumber);
     EXPECT_EQ(1, h.customerNumber);
