@@ -259,21 +259,13 @@ void InvoiceFunc::setHeaderVariables() {
     const auto put = [this](int number, std::string_view value) {
         layout.setString(number, text(value).c_str());
     };
-    put(10, fieldText(c.firstName));
-    put(11, fieldText(c.lastName));
-    layout.setLong(12, c.number);
+    doctext::setCustomerVariables(layout, c);
     put(13, fieldText(c.shipStreet1));
     put(14, fieldText(c.shipStreet2));
     put(15, fieldText(c.shipCity));
     put(16, fieldText(c.shipState));
     put(17, fieldText(c.shipZip));
-    put(19, fieldText(c.phone));
     put(22, fieldText(c.fax));
-    put(23, fieldText(c.mailStreet1));
-    put(24, fieldText(c.mailStreet2));
-    put(25, fieldText(c.mailCity));
-    put(26, fieldText(c.mailState));
-    put(27, fieldText(c.mailZip));
     put(30, fieldText(h.customerPo));
     put(31, fieldText(h.reference));
     put(32, fieldText(h.terms));

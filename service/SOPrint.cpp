@@ -228,19 +228,7 @@ void SOFunc::setLabourVariables(const SOJobStructure& job) {
 }
 
 void SOFunc::setHeaderVariables() {
-    const TCustomer& c = customer_.record();
-    const auto put = [this](int number, std::string_view value) {
-        layout_.setString(number, text(value).c_str());
-    };
-    put(10, fieldText(c.firstName));
-    put(11, fieldText(c.lastName));
-    layout_.setLong(12, c.number);
-    put(19, fieldText(c.phone));
-    put(23, fieldText(c.mailStreet1));
-    put(24, fieldText(c.mailStreet2));
-    put(25, fieldText(c.mailCity));
-    put(26, fieldText(c.mailState));
-    put(27, fieldText(c.mailZip));
+    doctext::setCustomerVariables(layout_, customer_.record());
 }
 
 void SOFunc::setTotalVariables() {

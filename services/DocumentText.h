@@ -6,7 +6,9 @@
 
 #include "storage/FileServices.h"
 
+class RuntimeFormat;
 class zAbstractPrinterDisplay;
+struct TCustomer;
 
 // The pieces of text the document printers build their rows from.
 namespace doctext {
@@ -53,6 +55,10 @@ inline std::string nameLine(std::string_view last, std::string_view first) {
     if (first.empty()) return text(last);
     return text(last) + ", " + text(first);
 }
+
+// The customer's names, number, phone and mailing address: layout variables 10 to 12, 19 and
+// 23 to 27.
+void setCustomerVariables(RuntimeFormat& layout, const TCustomer& customer);
 
 // The configuration's company name and address centred on rows 2 to 6, when it asks for them.
 void printCompanyBlock(zAbstractPrinterDisplay& display);

@@ -50,17 +50,6 @@ class SOCommandsTest : public ServiceTest {
         configRecord->gstApplies = 1;
     }
 
-    static int32_t addCustomer(const char* last) {
-        CustFunc cust(nullptr);
-        TCustomer& c = cust.record();
-        setFieldFull(c.lastName, last);
-        EXPECT_GT(cust.file().open(FileServices::kReadWrite), 0);
-        c.number = cust.nextNumber();
-        EXPECT_GT(cust.file().append(kCustomerIndexes), 0);
-        cust.file().close();
-        return c.number;
-    }
-
     // An open SO of one job with one part RADIO at 100.00, taxed 7 % and 5 % GST: the header
     // offset.
     int32_t seedSO(int32_t number, int32_t customer, const char* date, float prepaid = 0,
