@@ -3,11 +3,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#include <memory>
 #include <string>
 
 #include "platform/MessageBox.h"
 #include "sales/InvoiceFunc.h"
 #include "services/DocumentText.h"
+#include "services/SetOutputDlg.h"
 #include "services/zAbstractPrinterDisplay.h"
 #include "storage/FileServices.h"
 #include "storage/TConfig.h"
@@ -319,4 +321,26 @@ void InvoiceFunc::setFooterVariables() {
     layout.setString(71, text(fieldText(configRecord->disclaimer1)).c_str());
     layout.setString(72, text(fieldText(configRecord->disclaimer2)).c_str());
     layout.setFloat(82, h.shipping);
+}
+
+int16_t InvoiceFunc::printOnPrinter() {
+    auto display = std::make_unique<zAbstractPrinterDisplay>();
+    if (!display->printerSetup(owner())) return -1;
+    printDocument(*display, kPrintInvoice);
+    return 1;
+}
+
+int16_t InvoiceFunc::printToChosenOutput(int16_t type) {
+    std::unique_ptr<zAbstractPrinterDisplay> display = chooseOutput(owner());
+    if (!display) return -1;
+    printDocument(*display, type);
+    return 1;
+}
+
+void InvoiceFunc::printDocument(zAbstractPrinterDisplay& display, int16_t type) {
+    layout.display = &display;
+    display.startDoc("Invoice Printing");
+    printInvoice(&display, type);
+    display.endDoc();
+    layout.display = nullptr;
 }

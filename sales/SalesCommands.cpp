@@ -22,6 +22,26 @@ void newInvoice(Window& owner, int16_t) {
     InvoiceFunc(&owner).createInvoice();
 }
 
+void processReturn(Window& owner, int16_t) {
+    InvoiceFunc(&owner).processReturn();
+}
+
+void editInvoice(Window& owner, int16_t) {
+    InvoiceFunc(&owner).editInvoice();
+}
+
+void voidInvoice(Window& owner, int16_t) {
+    InvoiceFunc(&owner).voidInvoice();
+}
+
+void reprintInvoice(Window& owner, int16_t) {
+    InvoiceFunc(&owner).reprintInvoice(kPrintInvoice);
+}
+
+void reprintShipper(Window& owner, int16_t) {
+    InvoiceFunc(&owner).reprintInvoice(kPrintShipper);
+}
+
 void newCustomer(Window& owner, int16_t) {
     InvoiceFunc(&owner).customers().newCustomer("");
 }
@@ -141,9 +161,9 @@ void salesBasedLabels(Window& owner, int16_t) {
 // clang-format off
 const CommandRow kCommands[] = {
     {CM_SALES_INVOICE, &TUser::createInvoices, newInvoice},
-    {CM_SALES_RETURNS, &TUser::processReturns, nullptr},
-    {CM_SALES_EDIT_INVOICE, &TUser::editInvoices, nullptr},
-    {CM_SALES_VOID_INVOICE, &TUser::voidInvoices, nullptr},
+    {CM_SALES_RETURNS, &TUser::processReturns, processReturn},
+    {CM_SALES_EDIT_INVOICE, &TUser::editInvoices, editInvoice},
+    {CM_SALES_VOID_INVOICE, &TUser::voidInvoices, voidInvoice},
     {CM_SALES_ORDER, &TUser::createOrders, newOrder},
     {CM_SALES_EDIT_ORDER, &TUser::editOrders, editOrder},
     {CM_SALES_SHIP_ORDER, &TUser::shipOrders, nullptr},
@@ -154,8 +174,8 @@ const CommandRow kCommands[] = {
     {CM_CUST_NEW, nullptr, newCustomer},
     {CM_CUST_UNDELETE, nullptr, undeleteCustomer},
     {CM_AR_STATMENT_PROCESSING, &TUser::processStatements, nullptr},
-    {CM_AR_PAYMENTS, &TUser::paymentsAdjustments, nullptr},
-    {CM_AR_ADJUST_ACCOUNT, &TUser::paymentsAdjustments, nullptr},
+    {CM_AR_PAYMENTS, &TUser::paymentsAdjustments, runFunc<ARFunc, &ARFunc::processPayments>},
+    {CM_AR_ADJUST_ACCOUNT, &TUser::paymentsAdjustments, runFunc<ARFunc, &ARFunc::adjustAccount>},
     {CM_AR_CUSTOMER_BALANCE, &TUser::viewCustomerBalance, nullptr},
     {CM_REPORTS_AR_ACCOUNT_HISTORY, nullptr, nullptr},
     {CM_REPORTS_AR_REVENUE_REPORT, &TUser::arReports, nullptr},
@@ -173,7 +193,7 @@ const CommandRow kCommands[] = {
     {CM_REPORTS_ORDER_OUTSTANDING, &TUser::orderReports, outstandingOrders},
     {CM_REPORTS_ORDER_SUMMARY_HISTORY, &TUser::orderReports, orderHistory},
     {CM_REPORTS_ORDER_DETAILED_HISTORY, &TUser::orderReports, orderHistory},
-    {CM_REPORTS_SALES_REPRINT_INVOICE, &TUser::salesReports, nullptr},
+    {CM_REPORTS_SALES_REPRINT_INVOICE, &TUser::salesReports, reprintInvoice},
     {CM_REPORTS_SALES_SUMMARY_DAILY, &TUser::salesReports, salesSummary},
     {CM_REPORTS_SALES_SUMMARY_MONTH_TO_DATE, &TUser::salesReports, salesSummary},
     {CM_REPORTS_SALES_DAILY_SALES, &TUser::salesReports, salesDetail},
@@ -190,7 +210,7 @@ const CommandRow kCommands[] = {
     {CM_OPTIONS_VERIFY_INDEXES_ORDER, nullptr, verifyOrderIndexes},
     {CM_OPTIONS_VERIFY_INDEXES_CUSTOMERS, nullptr, verifyCustomerIndexes},
     {CM_OPTIONS_VERIFY_INDEXES_AR, nullptr, verifyAccountIndexes},
-    {CM_REPRINT_INVOICE_COPY, nullptr, nullptr},
+    {CM_REPRINT_INVOICE_COPY, nullptr, reprintShipper},
 };
 // clang-format on
 
