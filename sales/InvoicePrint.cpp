@@ -8,6 +8,7 @@
 
 #include "platform/MessageBox.h"
 #include "sales/InvoiceFunc.h"
+#include "sales/PrintBlocks.h"
 #include "services/DocumentText.h"
 #include "services/SetOutputDlg.h"
 #include "services/zAbstractPrinterDisplay.h"
@@ -17,6 +18,9 @@
 #include "storage/TextField.h"
 
 namespace {
+using printblocks::cityLine;
+using printblocks::customerName;
+
 constexpr int16_t kPageLength = 54;
 constexpr int16_t kNotesWidth = 60;
 constexpr int16_t kNotesColumn = 10;
@@ -24,15 +28,10 @@ constexpr int16_t kRight = 2;
 constexpr int16_t kCentred = 4;
 constexpr uint8_t kTaxable = 0x01;
 
-using doctext::cityLine;
 using doctext::format;
 using doctext::quoted;
 using doctext::round2;
 using doctext::text;
-
-std::string customerName(const TCustomer& c) {
-    return doctext::nameLine(fieldText(c.lastName), fieldText(c.firstName));
-}
 
 // The rows of an address block from row 9 at the column; street 2 only when not empty.
 void printBlock(zAbstractPrinterDisplay& display, int16_t column,
@@ -206,7 +205,7 @@ void InvoiceFunc::printBuiltInHeader(zAbstractPrinterDisplay& display, int16_t p
                                      const char* date) {
     const TInvoiceHeader& h = header();
     const TCustomer& c = customers().record();
-    doctext::printCompanyBlock(display);
+    printblocks::printCompanyBlock(display);
     display.printLine(2, date, kRight);
     display.printLine(3, format("Invoice: %8ld", long(h.number)).c_str(), kRight);
     display.printLine(4, format("Page: %8d", int(page)).c_str(), kRight);

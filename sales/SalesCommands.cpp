@@ -4,6 +4,7 @@
 
 #include "inventory/UsageReferences.h"
 #include "sales/ARFunc.h"
+#include "sales/ARReports.h"
 #include "sales/CustFunc.h"
 #include "sales/CustReports.h"
 #include "sales/CustomerUsage.h"
@@ -80,6 +81,10 @@ void verifyAccountIndexes(Window& owner, int16_t) {
 
 void purgeAccountHistory(Window& owner, int16_t) {
     ARFunc(&owner).purgeHistory();
+}
+
+void accountHistory(Window& owner, int16_t command) {
+    ARReports(&owner).accountHistory(command);
 }
 
 void mergeCustomers(Window& owner, int16_t) {
@@ -173,14 +178,18 @@ const CommandRow kCommands[] = {
     {CM_CUST_MERGE, nullptr, mergeCustomers},
     {CM_CUST_NEW, nullptr, newCustomer},
     {CM_CUST_UNDELETE, nullptr, undeleteCustomer},
-    {CM_AR_STATMENT_PROCESSING, &TUser::processStatements, nullptr},
+    {CM_AR_STATMENT_PROCESSING, &TUser::processStatements,
+     runFunc<ARReports, &ARReports::statementProcessing>},
     {CM_AR_PAYMENTS, &TUser::paymentsAdjustments, runFunc<ARFunc, &ARFunc::processPayments>},
     {CM_AR_ADJUST_ACCOUNT, &TUser::paymentsAdjustments, runFunc<ARFunc, &ARFunc::adjustAccount>},
-    {CM_AR_CUSTOMER_BALANCE, &TUser::viewCustomerBalance, nullptr},
-    {CM_REPORTS_AR_ACCOUNT_HISTORY, nullptr, nullptr},
-    {CM_REPORTS_AR_REVENUE_REPORT, &TUser::arReports, nullptr},
-    {CM_REPORTS_AR_BALANCE_REPORT, &TUser::arReports, nullptr},
-    {CM_REPORTS_AR_TRANSACTION_HISTORY, nullptr, nullptr},
+    {CM_AR_CUSTOMER_BALANCE, &TUser::viewCustomerBalance,
+     runFunc<ARReports, &ARReports::customerBalance>},
+    {CM_REPORTS_AR_ACCOUNT_HISTORY, nullptr, accountHistory},
+    {CM_REPORTS_AR_REVENUE_REPORT, &TUser::arReports,
+     runFunc<ARReports, &ARReports::revenueReport>},
+    {CM_REPORTS_AR_BALANCE_REPORT, &TUser::arReports,
+     runFunc<ARReports, &ARReports::balanceReport>},
+    {CM_REPORTS_AR_TRANSACTION_HISTORY, nullptr, accountHistory},
     {CM_REPORTS_CUSTOMER_CUSTOMER_LIST, &TUser::customerReports, customerList},
     {CM_REPORTS_CUSTOMER_ZIP_CODE_COUNT, &TUser::customerReports, zipCodeCount},
     {CM_REPORTS_CUSTOMER_PURCHASES, &TUser::customerReports, purchaseHistory},

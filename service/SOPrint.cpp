@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "sales/PrintBlocks.h"
 #include "service/SOFunc.h"
 #include "services/DocumentText.h"
 #include "services/zAbstractPrinterDisplay.h"
@@ -21,11 +22,11 @@ constexpr int16_t kDisclaimerColumn = 1;
 constexpr int16_t kRight = 2;
 constexpr uint8_t kTaxable = 0x01;
 
-using doctext::cityLine;
 using doctext::format;
 using doctext::quoted;
 using doctext::round2;
 using doctext::text;
+using printblocks::cityLine;
 
 bool beginsWithDigit(const std::string& value) {
     return !value.empty() && value[0] >= '0' && value[0] <= '9';
@@ -262,7 +263,7 @@ int16_t SOFunc::printPageHeader(zAbstractPrinterDisplay& display, int16_t page) 
 void SOFunc::printBuiltInHeader(zAbstractPrinterDisplay& display, int16_t page, const char* date) {
     const TSOHeader& h = header();
     const TCustomer& c = customer_.record();
-    doctext::printCompanyBlock(display);
+    printblocks::printCompanyBlock(display);
     display.printLine(2, date, kRight);
     display.printLine(3, format("Service Order #: %8ld", long(h.soNumber)).c_str(), kRight);
     display.printLine(4, format("Page: %8d", int(page)).c_str(), kRight);

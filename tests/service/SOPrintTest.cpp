@@ -24,7 +24,7 @@ namespace {
 constexpr uint8_t kTaxable = 1;
 
 bool hasRow(const std::string& text, const std::string& row) {
-    for (const std::string& r : reportRows(text))
+    for (const std::string& r : reportLines(text))
         if (r == row) return true;
     return false;
 }
@@ -151,7 +151,7 @@ TEST_F(SOPrintTest, AnSOWithoutJobs) {
     EXPECT_TRUE(hasRow(text, std::string(61, ' ') + "Balance:      12.00")) << text;
     EXPECT_EQ(12.0f, so->header().balance);
     // One page of 54 rows: the totals start at row 48.
-    const std::vector<std::string> rows = reportRows(text);
+    const std::vector<std::string> rows = reportLines(text);
     ASSERT_EQ(57u, rows.size());
     EXPECT_NE(std::string::npos, rows[48].find("Total Parts:     0.00")) << rows[48];
 }
@@ -208,7 +208,7 @@ TEST_F(SOPrintTest, AJobTextAtThePageLengthStartsTheNextPage) {
     auto so = sample();
     for (int j = 0; j < 11; ++j) addJob(*so, "Sam", "Hums", "Fixed", 0);
     const std::string text = print(*so);
-    const std::vector<std::string> rows = reportRows(text);
+    const std::vector<std::string> rows = reportLines(text);
     // Eleven jobs of three rows and a labour line each: the ninth job ends at row 55.
     ASSERT_GT(rows.size(), 60u);
     EXPECT_EQ("Job #9    Technician: Sam", rows[52]) << text;
@@ -277,7 +277,7 @@ TEST_F(SOPrintTest, LayoutFileWithAFooterOfThreeLines) {
         ++count;
     EXPECT_EQ(1u, count) << text;
     // 40 rows less the footer's 3 less 6: the blank rows stop at row 31.
-    const std::vector<std::string> rows = reportRows(text);
+    const std::vector<std::string> rows = reportLines(text);
     ASSERT_EQ(34u, rows.size()) << text;
     EXPECT_EQ(0u, rows[31].find("Tax+GST    12.00")) << text;
 }
