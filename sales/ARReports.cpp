@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "inventory/ReportText.h"
+#include "services/ReportText.h"
 #include "sales/ARLedger.h"
 #include "sales/ARPaymentDialogs.h"
 #include "sales/PrintBlocks.h"

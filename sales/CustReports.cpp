@@ -10,7 +10,7 @@
 #include <optional>
 #include <string_view>
 
-#include "inventory/ReportText.h"
+#include "services/ReportText.h"
 #include "platform/FileDialog.h"
 #include "platform/MessageBox.h"
 #include "platform/zApp.h"

@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "inventory/ReportText.h"
+#include "services/ReportText.h"
 #include "platform/zApp.h"
 #include "sales/SalesReports.h"
 #include "sales/SalesResources.h"

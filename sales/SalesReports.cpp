@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "inventory/ReportText.h"
+#include "services/ReportText.h"
 #include "inventory/SerialKeys.h"
 #include "platform/zApp.h"
 #include "sales/InvoiceDialogs.h"

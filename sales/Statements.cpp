@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "inventory/ReportText.h"
+#include "services/ReportText.h"
 #include "platform/MessageBox.h"
 #include "sales/ARLedger.h"
 #include "sales/ARReports.h"

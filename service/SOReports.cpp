@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "inventory/ReportText.h"
+#include "services/ReportText.h"
 #include "platform/zApp.h"
 #include "sales/InvoiceDialogs.h"
 #include "sales/SalesResources.h"

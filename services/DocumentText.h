@@ -1,9 +1,9 @@
 #pragma once
 
-#include <cstdio>
 #include <string>
 #include <string_view>
 
+#include "services/ReportText.h"
 #include "storage/FileServices.h"
 
 class RuntimeFormat;
@@ -15,13 +15,7 @@ namespace doctext {
 // printf into a row of at most 255 characters.
 template <class... Args>
 std::string format(const char* pattern, Args... args) {
-    char text[256];
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wformat-nonliteral"
-#pragma GCC diagnostic ignored "-Wformat-security"
-    std::snprintf(text, sizeof text, pattern, args...);
-#pragma GCC diagnostic pop
-    return text;
+    return reportText(pattern, args...);
 }
 
 inline std::string text(std::string_view field) {
