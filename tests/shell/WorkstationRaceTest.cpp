@@ -128,7 +128,8 @@ TEST_F(WorkstationRaceTest, VerifyingAtOnceLeavesNoTwinEntry) {
 }
 
 // Two workstations started together on a request without ACCOUNT.DAT: the first runs the
-// verifications and the recalculation, the other waits and finds the request done.
+// verifications and the recalculation, the other waits and finds the request done, so each
+// invoice has one transaction and its credit one adjustment.
 TEST_F(WorkstationRaceTest, StartingTogetherRecalculatesOnce) {
     constexpr int kInvoices = 40;
     for (int n = 0; n < kInvoices; ++n) {
@@ -143,6 +144,8 @@ TEST_F(WorkstationRaceTest, StartingTogetherRecalculatesOnce) {
         f.computeTotals(0, 0, 0, 0, 0, 1);
         f.header().subtotal = f.subtotal;
         f.header().balance = f.total;
+        // Each run posts the credit again as an adjustment: a second run shows.
+        f.header().creditTotal = 1;
         ASSERT_EQ(1, f.saveNewInvoice(kInvoiceMode));
     }
     for (const char* gone : {"ACCOUNT.DAT", "CUSTACCT.IDX", "ACCTDATE.IDX", "TRNSACT.IDX"})
@@ -158,15 +161,18 @@ TEST_F(WorkstationRaceTest, StartingTogetherRecalculatesOnce) {
     EXPECT_EQ(0, exitCode(b));
 
     std::map<int32_t, int> posted;
+    int adjustments = 0;
     RecordFile<TARTransaction> accounts(kAccountFile);
     ASSERT_GT(accounts.open(FileServices::kRead), 0);
     for (int32_t n = 1; n < accounts.recordCount(); ++n) {
         ASSERT_EQ(1, accounts.read(accounts.offsetOf(n)));
         if (accounts.record().type == arledger::kInvoice) ++posted[accounts.record().number];
+        if (accounts.record().type == arledger::kAdjustment) ++adjustments;
     }
     accounts.close();
     ASSERT_EQ(std::size_t(kInvoices), posted.size());
     for (const auto& [number, times] : posted) EXPECT_EQ(1, times) << "invoice " << number;
+    EXPECT_EQ(kInvoices, adjustments);
     EXPECT_EQ(std::string(4, '\0'), dir.read("INVOICE.DAT").substr(4, 4));
 }
 
