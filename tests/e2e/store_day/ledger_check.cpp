@@ -9,6 +9,7 @@
 //
 // with blanks between the fields; empty lines and lines starting with '#' are skipped. Codes
 // and customers the table leaves out are checked by the other rules alone.
+#include <filesystem>
 #include <iostream>
 #include <string>
 
@@ -17,6 +18,11 @@
 int main(int argc, char** argv) {
     if (argc < 2 || argc > 3) {
         std::cerr << "usage: ledger_check DATA_DIRECTORY [TABLE]\n";
+        return 2;
+    }
+    std::error_code notThere;
+    if (!std::filesystem::is_directory(argv[1], notThere)) {
+        std::cerr << "ledger_check: " << argv[1] << " is no directory\n";
         return 2;
     }
     LedgerTable table;
