@@ -3,10 +3,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#include <memory>
 #include <string>
 
 #include "platform/MessageBox.h"
 #include "sales/InvoiceFunc.h"
+#include "sales/PrintBlocks.h"
+#include "services/SetOutputDlg.h"
 #include "services/zAbstractPrinterDisplay.h"
 #include "storage/FileServices.h"
 #include "storage/TConfig.h"
@@ -14,6 +17,9 @@
 #include "storage/TextField.h"
 
 namespace {
+using printblocks::cityLine;
+using printblocks::customerName;
+
 constexpr int16_t kPageLength = 54;
 constexpr int16_t kNotesWidth = 60;
 constexpr int16_t kNotesColumn = 10;
@@ -39,22 +45,6 @@ std::string text(std::string_view field) {
 float round2(float value) {
     FileServices::roundMoney(value);
     return value;
-}
-
-// "%s, %s  %s"; an empty city leaves no comma and no blanks in front.
-std::string cityLine(std::string_view city, std::string_view state, std::string_view zip) {
-    std::string line =
-        format("%s, %s  %s", text(city).c_str(), text(state).c_str(), text(zip).c_str());
-    if (!line.empty() && line.front() == ',') {
-        const std::size_t first = line.find_first_not_of(' ', 1);
-        line = first == std::string::npos ? std::string() : line.substr(first);
-    }
-    return line;
-}
-
-std::string customerName(const TCustomer& c) {
-    if (fieldText(c.firstName).empty()) return text(fieldText(c.lastName));
-    return text(fieldText(c.lastName)) + ", " + text(fieldText(c.firstName));
 }
 
 std::string quoted(const std::string& line) {
@@ -233,26 +223,7 @@ void InvoiceFunc::printBuiltInHeader(zAbstractPrinterDisplay& display, int16_t p
                                      const char* date) {
     const TInvoiceHeader& h = header();
     const TCustomer& c = customers().record();
-    const TConfig& config = *configRecord;
-    if (config.printCompanyInfo == 1) {
-        int16_t row = 2;
-        display.printLine(row++, text(fieldText(config.companyName)).c_str(), kCentred);
-        display.printLine(row++, text(fieldText(config.companyStreet)).c_str(), kCentred);
-        if (!fieldText(config.companyAddress2).empty())
-            display.printLine(row++, text(fieldText(config.companyAddress2)).c_str(), kCentred);
-        display.printLine(row++,
-                          trimmed(format("%s, %s  %s", text(fieldText(config.companyCity)).c_str(),
-                                         text(fieldText(config.companyState)).c_str(),
-                                         text(fieldText(config.companyZip)).c_str()))
-                              .c_str(),
-                          kCentred);
-        const std::string phone(fieldText(config.companyPhone));
-        const std::string fax(fieldText(config.companyFax));
-        const std::string phoneLine = !fax.empty() && fax[0] >= '0' && fax[0] <= '9'
-                                          ? format("%s  %s FAX", phone.c_str(), fax.c_str())
-                                          : phone;
-        display.printLine(row, trimmed(phoneLine).c_str(), kCentred);
-    }
+    printblocks::printCompanyBlock(display);
     display.printLine(2, date, kRight);
     display.printLine(3, format("Invoice: %8ld", long(h.number)).c_str(), kRight);
     display.printLine(4, format("Page: %8d", int(page)).c_str(), kRight);
@@ -375,4 +346,26 @@ void InvoiceFunc::setFooterVariables() {
     layout.setString(71, text(fieldText(configRecord->disclaimer1)).c_str());
     layout.setString(72, text(fieldText(configRecord->disclaimer2)).c_str());
     layout.setFloat(82, h.shipping);
+}
+
+int16_t InvoiceFunc::printOnPrinter() {
+    auto display = std::make_unique<zAbstractPrinterDisplay>();
+    if (!display->printerSetup(owner())) return -1;
+    printDocument(*display, kPrintInvoice);
+    return 1;
+}
+
+int16_t InvoiceFunc::printToChosenOutput(int16_t type) {
+    std::unique_ptr<zAbstractPrinterDisplay> display = chooseOutput(owner());
+    if (!display) return -1;
+    printDocument(*display, type);
+    return 1;
+}
+
+void InvoiceFunc::printDocument(zAbstractPrinterDisplay& display, int16_t type) {
+    layout.display = &display;
+    display.startDoc("Invoice Printing");
+    printInvoice(&display, type);
+    display.endDoc();
+    layout.display = nullptr;
 }
