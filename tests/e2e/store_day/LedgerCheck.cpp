@@ -13,13 +13,14 @@
 
 #include "inventory/CodeFunc.h"
 #include "inventory/POFunc.h"
-#include "inventory/SerialKeys.h"
+#include "inventory/SerialFunc.h"
 #include "inventory/VendorFunc.h"
 #include "sales/ARFunc.h"
 #include "sales/ARLedger.h"
 #include "sales/CustFunc.h"
 #include "sales/InvoiceFunc.h"
 #include "sales/OrderFunc.h"
+#include "service/SOFunc.h"
 #include "service/SORecords.h"
 #include "storage/FileServices.h"
 #include "storage/KeyIndex.h"
@@ -42,32 +43,6 @@ const RecordFileSpec<TSerialStruct> kSerials{"SERIAL.DAT", kNoMark,
 const RecordFileSpec<TSOHeader> kServiceOrders{"SOINFO.DAT", kNoMark, offsetof(TSOHeader, deleted)};
 const RecordFileSpec<SOJobStructure> kJobs{"SOJOB.DAT", kNoMark, offsetof(SOJobStructure, deleted)};
 const RecordFileSpec<TSOItem> kParts{"SOITEMS.DAT", kNoMark, offsetof(TSOItem, removed)};
-
-using Unit = const TSerialStruct&;
-const IndexSpec<TSerialStruct> kSerialIndexes[] = {
-    {"SERIAL.IDX", KeyIndex::kEqualKeys, [](Unit u, int32_t) { return serialkeys::serial(u); }},
-    {"CDSERIAL.IDX", KeyIndex::kEqualKeys,
-     [](Unit u, int32_t) { return serialkeys::codeSerial(u); }},
-    {"STOCKNUM.IDX", KeyIndex::kUniqueKeys,
-     [](Unit u, int32_t) { return serialkeys::stockNumber(u); }},
-    {"SERINV.IDX", KeyIndex::kEqualKeys, [](Unit u, int32_t) { return serialkeys::invoice(u); },
-     [](Unit u) { return u.invoiceNumber != 0; }},
-    {"SERSO.IDX", KeyIndex::kEqualKeys, [](Unit u, int32_t) { return serialkeys::serviceOrder(u); },
-     [](Unit u) { return u.soNumber != 0; }},
-};
-const IndexSpec<TSOHeader> kServiceOrderIndexes[] = {
-    {"SOINFO.IDX", KeyIndex::kUniqueKeys,
-     [](const TSOHeader& h, int32_t) { return numberKey(h.soNumber); }},
-    {"SO_OUT.IDX", KeyIndex::kUniqueKeys,
-     [](const TSOHeader& h, int32_t) { return numberKey(h.soNumber); },
-     [](const TSOHeader& h) { return h.status == 0; }},
-};
-const IndexSpec<SOJobStructure> kJobIndex{
-    "SOJOB.IDX", KeyIndex::kEqualKeys,
-    [](const SOJobStructure& j, int32_t) { return numberKey(j.soNumber); }};
-const IndexSpec<TSOItem> kPartIndex{
-    "SOITEM.IDX", KeyIndex::kEqualKeys,
-    [](const TSOItem& i, int32_t) { return soItemKey(i.soNumber, i.jobNumber); }};
 
 bool same(float a, float b) {
     return std::fabs(double(a) - double(b)) < 0.005;
@@ -165,10 +140,10 @@ std::string checkAllKeys() {
         [&] { return checkKeys(POFunc::kHeaderFile, POFunc::kHeaderIndexes[0], numbers); },
         [&] { return checkKeys(POFunc::kHeaderFile, POFunc::kHeaderIndexes[1]); },
         [&] { return checkKeys(POFunc::kItemFile, POFunc::kItemIndexes[0]); },
-        [&] { return checkKeys(kServiceOrders, kServiceOrderIndexes[0], numbers); },
-        [&] { return checkKeys(kServiceOrders, kServiceOrderIndexes[1]); },
-        [&] { return checkKeys(kJobs, kJobIndex); },
-        [&] { return checkKeys(kParts, kPartIndex); },
+        [&] { return checkKeys(kServiceOrders, kSOInfoIndexes[0], numbers); },
+        [&] { return checkKeys(kServiceOrders, kSOInfoIndexes[1]); },
+        [&] { return checkKeys(kJobs, kSOJobIndexes[0]); },
+        [&] { return checkKeys(kParts, kSOItemIndexes[0]); },
         [&] { return checkKeys(kAccountFile, kAccountIndexes[0]); },
         [&] { return checkKeys(kAccountFile, kAccountIndexes[1]); },
         [&] { return checkKeys(kAccountFile, kAccountIndexes[2]); },
@@ -391,7 +366,8 @@ std::string checkAccounts(const LedgerTable& table) {
     std::map<int32_t, std::vector<TARTransaction>> invoicePostings;
     std::map<int32_t, std::vector<TARTransaction>> orderPostings;
     for (const auto& t : liveRecords(kAccountFile)) {
-        if (t.record.type == arledger::kInvoice) invoicePostings[t.record.number].push_back(t.record);
+        if (t.record.type == arledger::kInvoice)
+            invoicePostings[t.record.number].push_back(t.record);
         if (t.record.type == arledger::kOrder) orderPostings[t.record.number].push_back(t.record);
     }
     for (const auto& h : liveRecords(kInvoiceFile)) {
