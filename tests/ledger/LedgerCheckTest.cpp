@@ -96,13 +96,16 @@ class LedgerCheckTest : public testing::Test {
     int32_t orderAt = 0;
     int32_t invoicePostingAt = 0;
     int32_t orderPostingAt = 0;
+    int32_t soPostingAt = 0;
+    int32_t soAt = 0;
     int32_t codeAt = 0;
     int32_t serialCodeAt = 0;
     int32_t soldUnitAt = 0;
 
     // A day's small store: code A with 5 on hand, 2 allocated to open order 2 and 1 to the
     // open SO 4, 3 on order from PO 3; serialized code S with one unit in stock and one sold
-    // on invoice 1; customer 7 owing 10 for invoice 1, with order 2 posted at 0.
+    // on invoice 1; customer 7 owing 10 for invoice 1, with order 2 posted at 0 and a deposit
+    // of 3 on SO 4.
     LedgerCheckTest() {
         usePaths(dir.path(), dir.path());
         codeAt = put(kCodes, code("A", 5, 3, 3));
@@ -148,7 +151,8 @@ class LedgerCheckTest : public testing::Test {
         TSOHeader so{};
         so.soNumber = 4;
         so.customerNumber = kCustomer;
-        put(kServiceOrders, so);
+        so.prepaid = 3;
+        soAt = put(kServiceOrders, so);
         SOJobStructure job;
         job.soNumber = 4;
         put(kJobs, job);
@@ -168,6 +172,7 @@ class LedgerCheckTest : public testing::Test {
 
         invoicePostingAt = put(kAccounts, posting(arledger::kInvoice, 1, 10, 0));
         orderPostingAt = put(kAccounts, posting(arledger::kOrder, 2, 0, 10));
+        soPostingAt = put(kAccounts, posting(arledger::kServiceOrder, 4, -3, 10));
 
         EXPECT_EQ(1, CodeFunc(nullptr).verifyIndex());
         EXPECT_EQ(1, InvoiceFunc(nullptr).verifyIndexes());
@@ -178,7 +183,7 @@ class LedgerCheckTest : public testing::Test {
         EXPECT_EQ(1, ARFunc(nullptr).verifyIndexes());
 
         table.onHand["A"] = 5;
-        table.balances[kCustomer] = 10;
+        table.balances[kCustomer] = 7;
     }
 
     std::string check() { return checkLedger(dir.path(), table); }
@@ -267,12 +272,12 @@ TEST_F(LedgerCheckTest, EachBrokenRuleIsNamed) {
          "balance 11.00, previous balance 10.00 + amount 0.00"},
         {"an invoice posted twice",
          [](LedgerCheckTest&) {
-             const int32_t at = put(kAccounts, posting(arledger::kInvoice, 1, 0, 10));
+             const int32_t at = put(kAccounts, posting(arledger::kInvoice, 1, 0, 7));
              KeyIndex(kAccountIndexes[0]).add(arledger::accountKey(kCustomer, at / 182), at);
              KeyIndex(kAccountIndexes[1]).add("20261217", at);
              KeyIndex(kAccountIndexes[2]).add(arledger::transactionKey(1, 1), at);
          },
-         "accounts: invoice 1 has 2 transactions"},
+         "accounts: invoice 1 has 2 transactions, not 1"},
         {"an invoice posted at another amount",
          [](LedgerCheckTest&) {
              change<TInvoiceHeader>(kInvoiceFile, 645, [](TInvoiceHeader& h) {
@@ -280,19 +285,37 @@ TEST_F(LedgerCheckTest, EachBrokenRuleIsNamed) {
                  h.balance = 12;
              });
          },
-         "accounts: invoice 1's transaction amount 10.00, its balance 12.00"},
+         "accounts: invoice 1 is posted at 10.00, not 12.00"},
         {"an order posted with an amount",
          [](LedgerCheckTest& t) {
              change<TARTransaction>(kAccounts, t.orderPostingAt, [](TARTransaction& p) {
                  p.amount = 1;
                  p.balance = 11;
              });
-             t.table.balances[kCustomer] = 11;
+             change<TARTransaction>(kAccounts, t.soPostingAt, [](TARTransaction& p) {
+                 p.previousBalance = 11;
+                 p.balance = 8;
+             });
+             t.table.balances[kCustomer] = 8;
          },
-         "accounts: order 2's transaction amount 1.00, not 0"},
+         "accounts: order 2 is posted at 1.00, not 0.00"},
+        {"an SO deposit posted at another amount",
+         [](LedgerCheckTest& t) {
+             change<TSOHeader>(kServiceOrders, t.soAt, [](TSOHeader& h) { h.prepaid = 4; });
+         },
+         "accounts: SO 4 is posted at -3.00, not -4.00"},
+        {"a completed SO without its balance posted",
+         [](LedgerCheckTest& t) {
+             change<TSOHeader>(kServiceOrders, t.soAt, [](TSOHeader& h) {
+                 h.status = 1;
+                 h.balance = 5;
+             });
+             change<TStockCode>(kCodes, t.codeAt, [](TStockCode& c) { c.allocated = 2; });
+         },
+         "accounts: SO 4 has 1 transactions, not 2"},
         {"a closing balance beside the day's table",
          [](LedgerCheckTest& t) { t.table.balances[kCustomer] = 12; },
-         "accounts: customer 7 closes at 10.00, the day's 12.00"},
+         "accounts: customer 7 closes at 7.00, the day's 12.00"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

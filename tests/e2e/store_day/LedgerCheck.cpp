@@ -325,6 +325,19 @@ std::string checkInvoiceTotals() {
     return {};
 }
 
+// Whether a document's transactions carry the amounts expected, in the order posted.
+std::string postedAs(const std::vector<float>& amounts, const std::vector<float>& expected,
+                     const char* kind, int32_t number) {
+    const std::string named = std::string("accounts: ") + kind + " " + std::to_string(number);
+    if (amounts.size() != expected.size())
+        return named + " has " + std::to_string(amounts.size()) + " transactions, not " +
+               std::to_string(expected.size());
+    for (std::size_t i = 0; i < amounts.size(); ++i)
+        if (!same(amounts[i], expected[i]))
+            return named + " is posted at " + shown(amounts[i]) + ", not " + shown(expected[i]);
+    return {};
+}
+
 // Each customer's chain in CUSTACCT.IDX order; one transaction per invoice and order at the
 // document's balance; the closing balances of the day's table.
 std::string checkAccounts(const LedgerTable& table) {
@@ -363,31 +376,33 @@ std::string checkAccounts(const LedgerTable& table) {
         }
     }
 
-    std::map<int32_t, std::vector<TARTransaction>> invoicePostings;
-    std::map<int32_t, std::vector<TARTransaction>> orderPostings;
-    for (const auto& t : liveRecords(kAccountFile)) {
-        if (t.record.type == arledger::kInvoice)
-            invoicePostings[t.record.number].push_back(t.record);
-        if (t.record.type == arledger::kOrder) orderPostings[t.record.number].push_back(t.record);
-    }
+    std::map<std::pair<uint8_t, int32_t>, std::vector<float>> posted;
+    for (const auto& t : liveRecords(kAccountFile))
+        posted[{t.record.type, t.record.number}].push_back(t.record.amount);
     for (const auto& h : liveRecords(kInvoiceFile)) {
         if (h.record.purged != 0) continue;
-        const std::vector<TARTransaction>& posted = invoicePostings[h.record.number];
-        const std::string named = "accounts: invoice " + std::to_string(h.record.number);
-        if (posted.size() != 1)
-            return named + " has " + std::to_string(posted.size()) + " transactions";
-        if (!same(posted[0].amount, h.record.balance))
-            return named + "'s transaction amount " + shown(posted[0].amount) + ", its balance " +
-                   shown(h.record.balance);
+        if (std::string broken = postedAs(posted[{arledger::kInvoice, h.record.number}],
+                                          {h.record.balance}, "invoice", h.record.number);
+            !broken.empty())
+            return broken;
     }
     for (const auto& o : liveRecords(kOrderFile)) {
         if (o.record.purged != 0) continue;
-        const std::vector<TARTransaction>& posted = orderPostings[o.record.number];
-        const std::string named = "accounts: order " + std::to_string(o.record.number);
-        if (posted.size() != 1)
-            return named + " has " + std::to_string(posted.size()) + " transactions";
-        if (!same(posted[0].amount, 0))
-            return named + "'s transaction amount " + shown(posted[0].amount) + ", not 0";
+        if (std::string broken = postedAs(posted[{arledger::kOrder, o.record.number}], {0}, "order",
+                                          o.record.number);
+            !broken.empty())
+            return broken;
+    }
+    // A service order posts its deposit as a credit when it is made and its balance when it
+    // is completed.
+    for (const auto& so : liveRecords(kServiceOrders)) {
+        std::vector<float> expected;
+        if (so.record.prepaid != 0) expected.push_back(-so.record.prepaid);
+        if (so.record.status != 0) expected.push_back(so.record.balance);
+        if (std::string broken = postedAs(posted[{arledger::kServiceOrder, so.record.soNumber}],
+                                          expected, "SO", so.record.soNumber);
+            !broken.empty())
+            return broken;
     }
     for (const auto& [customer, balance] : table.balances)
         if (!same(closing[customer], balance))
