@@ -130,12 +130,16 @@ class LedgerCheckTest : public testing::Test {
         TOrderHeader order{};
         order.number = 2;
         order.customerNumber = kCustomer;
+        order.subtotal = 6;
+        order.cash = 2;
+        order.balance = 4;
         orderAt = put(kOrderFile, order);
         TOrderItem ordered{};
         ordered.number = 2;
         setFieldText(ordered.stockCode, "A");
         ordered.ordered = 3;
         ordered.shipped = 1;
+        ordered.unitPrice = 2;
         put(kOrderItemFile, ordered);
 
         TPOHeader po{};
@@ -255,6 +259,16 @@ TEST_F(LedgerCheckTest, EachBrokenRuleIsNamed) {
         {"a removed line still counted",
          [](LedgerCheckTest&) { KeyIndex(kInvoiceItemIndex).remove(numberKey(1), 113); },
          "documents: invoice 1 stores subtotal 10.00, its lines make 5.00"},
+        {"an order subtotal beside its lines",
+         [](LedgerCheckTest&) {
+             change<TOrderItem>(kOrderItemFile, 109, [](TOrderItem& i) { i.unitPrice = 3; });
+         },
+         "documents: order 2 stores subtotal 6.00, its lines make 9.00"},
+        {"an order balance beside its tenders",
+         [](LedgerCheckTest& t) {
+             change<TOrderHeader>(kOrderFile, t.orderAt, [](TOrderHeader& o) { o.cash = 1; });
+         },
+         "documents: order 2 stores balance 4.00, its totals make 5.00"},
         {"a previous balance off the chain",
          [](LedgerCheckTest& t) {
              change<TARTransaction>(kAccounts, t.orderPostingAt, [](TARTransaction& p) {

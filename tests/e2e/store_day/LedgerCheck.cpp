@@ -325,6 +325,30 @@ std::string checkInvoiceTotals() {
     return {};
 }
 
+// Each order's subtotal as its live lines make it (quantities ordered) and its balance as its
+// stored totals and tenders make it. The tax of an order line follows its stock code as it was
+// when the order was saved, which no file keeps.
+std::string checkOrderTotals() {
+    std::map<int32_t, float> subtotals;
+    for (const auto& i : liveRecords(kOrderItemFile))
+        if (i.record.removed == 0)
+            subtotals[i.record.number] += rounded(i.record.ordered * i.record.unitPrice);
+    for (const auto& o : liveRecords(kOrderFile)) {
+        const TOrderHeader& h = o.record;
+        if (h.purged != 0) continue;
+        const std::string named = "documents: order " + std::to_string(h.number);
+        if (!same(h.subtotal, subtotals[h.number]))
+            return named + " stores subtotal " + shown(h.subtotal) + ", its lines make " +
+                   shown(subtotals[h.number]);
+        const float balance =
+            rounded(h.subtotal + h.tax + h.gst + h.shipping - h.cash - h.check - h.charge);
+        if (!same(h.balance, balance))
+            return named + " stores balance " + shown(h.balance) + ", its totals make " +
+                   shown(balance);
+    }
+    return {};
+}
+
 // Whether a document's transactions carry the amounts expected, in the order posted.
 std::string postedAs(const std::vector<float>& amounts, const std::vector<float>& expected,
                      const char* kind, int32_t number) {
@@ -446,9 +470,9 @@ std::string checkLedger(const std::string& dataDirectory, const LedgerTable& tab
     std::strncpy(pathRecord->dataDirectory, dataDirectory.c_str(),
                  sizeof pathRecord->dataDirectory - 1);
     const std::vector<std::function<std::string()>> rules = {
-        [&] { return checkStock(table); },   [] { return checkSerialUnits(); },
-        [] { return checkInvoiceTotals(); }, [&] { return checkAccounts(table); },
-        [] { return checkAllKeys(); },
+        [&] { return checkStock(table); },    [] { return checkSerialUnits(); },
+        [] { return checkInvoiceTotals(); },  [] { return checkOrderTotals(); },
+        [&] { return checkAccounts(table); }, [] { return checkAllKeys(); },
     };
     for (const auto& rule : rules)
         if (std::string broken = rule(); !broken.empty()) return broken;
