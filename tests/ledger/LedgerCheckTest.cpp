@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -346,6 +349,29 @@ TEST_F(LedgerCheckTest, EachBrokenRuleIsNamed) {
         table = kept;
         usePaths(dir.path(), dir.path());
     }
+}
+
+// The program the day's driver runs: 0 on a sound store, the rule and 1 on a broken one, 2 on
+// a table it cannot read.
+TEST_F(LedgerCheckTest, TheProgramExitsWithWhatItFound) {
+    // Built beside this test binary: build/tests/ledger and build/tests/e2e/store_day.
+    const std::string program = (std::filesystem::read_symlink("/proc/self/exe").parent_path() /
+                                 "../e2e/store_day/ledger_check")
+                                    .string();
+    const auto run = [&](const std::string& tableText, std::string& out) {
+        dir.write("day.txt", tableText);
+        FILE* pipe = ::popen((program + " " + dir.path() + " " + dir.file("day.txt")).c_str(), "r");
+        char buffer[256];
+        out.clear();
+        while (std::fgets(buffer, sizeof buffer, pipe)) out += buffer;
+        const int status = ::pclose(pipe);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    };
+    std::string out;
+    EXPECT_EQ(0, run("onhand A 5\nbalance 7 7\n", out)) << out;
+    EXPECT_EQ(1, run("onhand A 4\n", out));
+    EXPECT_EQ("ledger_check: stock: A on hand 5.00, the day's 4.00\n", out);
+    EXPECT_EQ(2, run("onhand A\n", out));
 }
 
 TEST_F(LedgerCheckTest, TableLinesAreReadOrRefused) {
