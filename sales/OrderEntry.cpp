@@ -286,7 +286,9 @@ void OrderFunc::newOrder() {
     }
     // The amount put on account stays in the balance: it is owed until the order ships.
     h.balance = h.subtotal + h.tax + h.gst + h.shipping - h.cash - h.check - h.charge;
-    saveNewOrder();
+    if (saveNewOrder() != 1) return;
+    printOnPrinter("Order Printing",
+                   [this](zAbstractPrinterDisplay* display) { printOrder(display); });
 }
 
 // ---- Edit Order

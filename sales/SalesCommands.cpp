@@ -59,6 +59,14 @@ void editOrder(Window& owner, int16_t) {
     OrderFunc(&owner).editOrder();
 }
 
+void shipOrder(Window& owner, int16_t) {
+    OrderFunc(&owner).shipOrder();
+}
+
+void reprintOrder(Window& owner, int16_t) {
+    OrderFunc(&owner).reprintOrder();
+}
+
 void voidOrder(Window& owner, int16_t) {
     OrderFunc(&owner).voidOrder();
 }
@@ -171,7 +179,7 @@ const CommandRow kCommands[] = {
     {CM_SALES_VOID_INVOICE, &TUser::voidInvoices, voidInvoice},
     {CM_SALES_ORDER, &TUser::createOrders, newOrder},
     {CM_SALES_EDIT_ORDER, &TUser::editOrders, editOrder},
-    {CM_SALES_SHIP_ORDER, &TUser::shipOrders, nullptr},
+    {CM_SALES_SHIP_ORDER, &TUser::shipOrders, shipOrder},
     {CM_SALES_VOID_ORDER, &TUser::voidOrders, voidOrder},
     {CM_CUST_EDIT, nullptr, editCustomer},
     {CM_CUST_DELETE, nullptr, deleteCustomer},
@@ -198,7 +206,7 @@ const CommandRow kCommands[] = {
     {CM_REPORTS_CUSTOMER_SALES_BASED_EXPORT, nullptr, salesBasedExport},
     {CM_REPORTS_CUSTOMER_MAILING_LABELS, &TUser::customerReports, mailingLabels},
     {CM_REPORTS_CUSTOMER_SALES_BASED_LABELS, nullptr, salesBasedLabels},
-    {CM_REPORTS_ORDER_REPRINT_ORDER, &TUser::orderReports, nullptr},
+    {CM_REPORTS_ORDER_REPRINT_ORDER, &TUser::orderReports, reprintOrder},
     {CM_REPORTS_ORDER_OUTSTANDING, &TUser::orderReports, outstandingOrders},
     {CM_REPORTS_ORDER_SUMMARY_HISTORY, &TUser::orderReports, orderHistory},
     {CM_REPORTS_ORDER_DETAILED_HISTORY, &TUser::orderReports, orderHistory},

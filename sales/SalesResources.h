@@ -328,6 +328,57 @@ inline constexpr ResourceUse kOrderResourceUses[] = {
     {ResourceKind::HelpTopic, HELP_ORDER_PAID, "OrderPaidDlg"},
 };
 
+// Dialog templates of order shipping and their controls; the payment is the invoice's 1031.
+#define DLG_OPEN_ORDER_SELECTION 1035
+#define ID_OPEN_ORDER_LIST 101
+#define DLG_ORDER_SHIPPING 1037
+#define ID_SHIPPING_CUSTOMER 101
+#define ID_SHIPPING_LIST 102
+#define ID_SHIPPING_PICK_LIST 6
+#define ID_SHIPPING_SHIP_ALL 10
+#define ID_SHIPPING_SHIP 90
+#define ID_SHIPPING_OK 94
+#define DLG_SHIP_ITEM 1038
+#define DLG_SHIP_SERIAL_ITEM 1039
+#define ID_SHIP_CODE 101
+#define ID_SHIP_MANUFACTURER 102
+#define ID_SHIP_MODEL 103
+#define ID_SHIP_DESCRIPTION 104
+#define ID_SHIP_LIST 105
+#define ID_SHIP_AVAILABLE 110
+#define ID_SHIP_QUANTITY 111
+#define ID_SHIP_PRICE 112
+#define ID_SHIP_REMAINING 114
+
+#define HELP_OPEN_ORDER_SELECTION 5025
+#define HELP_ORDER_SHIPPING 5026
+#define HELP_SHIP_ITEM 5103
+#define HELP_SHIP_SERIAL_ITEM 5104
+
+inline constexpr ResourceUse kShippingResourceUses[] = {
+    {ResourceKind::Dialog, DLG_OPEN_ORDER_SELECTION, "SelectOrderDlg"},
+    {ResourceKind::Dialog, DLG_ORDER_SHIPPING, "OrderShippingDlg"},
+    {ResourceKind::Dialog, DLG_SHIP_ITEM, "OrderShippingNSerialDlg"},
+    {ResourceKind::Dialog, DLG_SHIP_SERIAL_ITEM, "OrderShippingSerialDlg"},
+    {ResourceKind::Control, ID_OPEN_ORDER_LIST, "SelectOrderDlg", DLG_OPEN_ORDER_SELECTION},
+    {ResourceKind::Control, ID_SHIPPING_CUSTOMER, "OrderShippingDlg", DLG_ORDER_SHIPPING},
+    {ResourceKind::Control, ID_SHIPPING_LIST, "OrderShippingDlg", DLG_ORDER_SHIPPING},
+    {ResourceKind::Control, ID_SHIPPING_PICK_LIST, "OrderShippingDlg", DLG_ORDER_SHIPPING},
+    {ResourceKind::Control, ID_SHIPPING_SHIP_ALL, "OrderShippingDlg", DLG_ORDER_SHIPPING},
+    {ResourceKind::Control, ID_SHIPPING_SHIP, "OrderShippingDlg", DLG_ORDER_SHIPPING},
+    {ResourceKind::Control, ID_SHIPPING_OK, "OrderShippingDlg", DLG_ORDER_SHIPPING},
+    {ResourceKind::Control, ID_SHIP_QUANTITY, "OrderShippingNSerialDlg", DLG_SHIP_ITEM},
+    {ResourceKind::Control, ID_SHIP_PRICE, "OrderShippingNSerialDlg", DLG_SHIP_ITEM},
+    {ResourceKind::Control, ID_SHIP_REMAINING, "OrderShippingNSerialDlg", DLG_SHIP_ITEM},
+    {ResourceKind::Control, ID_SHIP_QUANTITY, "OrderShippingSerialDlg", DLG_SHIP_SERIAL_ITEM},
+    {ResourceKind::Control, ID_SHIP_PRICE, "OrderShippingSerialDlg", DLG_SHIP_SERIAL_ITEM},
+    {ResourceKind::Control, ID_SHIP_REMAINING, "OrderShippingSerialDlg", DLG_SHIP_SERIAL_ITEM},
+    {ResourceKind::HelpTopic, HELP_OPEN_ORDER_SELECTION, "SelectOrderDlg"},
+    {ResourceKind::HelpTopic, HELP_ORDER_SHIPPING, "OrderShippingDlg"},
+    {ResourceKind::HelpTopic, HELP_SHIP_ITEM, "OrderShippingNSerialDlg"},
+    {ResourceKind::HelpTopic, HELP_SHIP_SERIAL_ITEM, "OrderShippingSerialDlg"},
+};
+
 // Dialog templates of payments, adjustments and the balance inquiry, and their controls.
 #define DLG_CUSTOMER_BALANCE 1068
 #define ID_BALANCE_NAME 101

@@ -23,59 +23,31 @@
 #include "storage/TConfig.h"
 #include "storage/TLineItem.h"
 #include "storage/TextField.h"
+#include "tests/sales/PrintFixture.h"
 #include "tests/sales/SalesFixture.h"
+#include "tests/support/ReportFiles.h"
 
 namespace {
 
 constexpr uint8_t kTaxable = 1;
 constexpr uint8_t kGst = 2;
 
-std::vector<std::string> rowsOf(const std::string& text) {
-    std::vector<std::string> rows;
-    std::size_t start = 0;
-    for (std::size_t end = text.find("\r\n"); end != std::string::npos;
-         start = end + 2, end = text.find("\r\n", start)) {
-        rows.push_back(text.substr(start, end - start));
-    }
-    return rows;
-}
+using printfixture::expectGolden;
+using printfixture::rowsOf;
 
 class InvoicePrintTest : public SalesTest {
   protected:
     InvoicePrintTest() {
-        TConfig& c = *configRecord;
-        setFieldText(c.companyName, "Harbour Electronics");
-        setFieldText(c.companyStreet, "1 Quay Street");
-        setFieldText(c.companyCity, "Portland");
-        setFieldText(c.companyState, "OR");
-        setFieldText(c.companyZip, "97201");
-        setFieldText(c.companyPhone, "503-555-0100");
-        setFieldText(c.companyFax, "503-555-0101");
-        setFieldText(c.disclaimer1, "All returns within 30 days with receipt.");
-        setFieldText(c.disclaimer2, "Thank you for your business.");
-        c.printCompanyInfo = 1;
-        c.printAllPaymentTypes = 0;
+        printfixture::setCompany(*configRecord);
+        setFieldText(configRecord->disclaimer1, "All returns within 30 days with receipt.");
+        setFieldText(configRecord->disclaimer2, "Thank you for your business.");
     }
 
     // The invoice of the golden files: a taxable line, a non-taxable one and a serialized line
     // with three units, 120 characters of notes, terms "2%10 Net 30".
     std::unique_ptr<InvoiceFunc> sample(uint8_t gst = 0, int units = 3) {
         auto f = std::make_unique<InvoiceFunc>(nullptr);
-        TCustomer& c = f->customers().record();
-        c.number = 7;
-        setFieldText(c.lastName, "Smith");
-        setFieldText(c.firstName, "Jane");
-        setFieldText(c.shipStreet1, "12 Harbour Road");
-        setFieldText(c.shipCity, "Portland");
-        setFieldText(c.shipState, "OR");
-        setFieldText(c.shipZip, "97210");
-        setFieldText(c.mailStreet1, "PO Box 77");
-        setFieldText(c.mailStreet2, "Dock 3");
-        setFieldText(c.mailCity, "Portland");
-        setFieldText(c.mailState, "OR");
-        setFieldText(c.mailZip, "97208");
-        setFieldText(c.phone, "555-1234");
-        setFieldText(c.fax, "555-9999");
+        printfixture::setCustomer(f->customers().record());
 
         TInvoiceHeader& h = f->header();
         h.number = 42;
@@ -149,21 +121,6 @@ class InvoicePrintTest : public SalesTest {
             device.endDoc();
         }
         return dir.read("PRINT.TXT");
-    }
-
-    static void expectGolden(const std::string& name, const std::string& text) {
-        const char* source = std::getenv("KV_SOURCE_DIR");
-        ASSERT_NE(source, nullptr);
-        const std::filesystem::path path =
-            std::filesystem::path(source) / "tests/sales/golden" / name;
-        if (std::getenv("KV_UPDATE_GOLDEN") != nullptr) {
-            std::ofstream(path, std::ios::binary) << text;
-            return;
-        }
-        std::ifstream in(path, std::ios::binary);
-        std::stringstream golden;
-        golden << in.rdbuf();
-        EXPECT_EQ(golden.str(), text) << name;
     }
 
     void writeLayouts() {
@@ -260,7 +217,7 @@ TEST_F(InvoicePrintTest, APageBreakBetweenSerialLines) {
     (**f->lines().at(1)).removed = 1;
     const std::string text = print(*f, kPrintInvoice);
     expectGolden("invoice-two-pages.txt", text);
-    const std::vector<std::string> rows = rowsOf(text);
+    const std::vector<std::string> rows = reportLines(text);
     ASSERT_GT(rows.size(), 60u);
     EXPECT_NE(rows[53].find("SN-1033"), std::string::npos) << rows[53];
     EXPECT_NE(rows[54 + 4].find("Page:        2"), std::string::npos) << rows[58];
@@ -274,7 +231,7 @@ TEST_F(InvoicePrintTest, LayoutFiles) {
     const std::string invoice = print(*f, kPrintInvoice);
     expectGolden("invoice-def.txt", invoice);
     // The texts of the page header are gone by the footer.
-    const std::vector<std::string> rows = rowsOf(invoice);
+    const std::vector<std::string> rows = reportLines(invoice);
     EXPECT_NE(invoice.find("Date 03/01/1995"), std::string::npos);
     EXPECT_EQ(rows.back().find("03/01/1995"), std::string::npos) << rows.back();
     EXPECT_EQ(rows.back().find("Portland"), std::string::npos) << rows.back();
@@ -321,7 +278,7 @@ TEST_F(InvoicePrintTest, TermsWithAnEarlyPaymentDiscount) {
         f.header().subtotal = f.subtotal;
         f.header().tax = f.tax;
         f.header().balance = 108.004f;
-        const std::vector<std::string> rows = rowsOf(print(f, kPrintInvoice));
+        const std::vector<std::string> rows = reportLines(print(f, kPrintInvoice));
         ASSERT_GE(rows.size(), 5u);
         EXPECT_EQ(rows[rows.size() - 4], c.expected);
         EXPECT_FLOAT_EQ(f.header().balance, 108.0f);
@@ -341,7 +298,7 @@ TEST_F(InvoicePrintTest, AddressBlocks) {
     setFieldText(h.altCity, "Astoria");
     setFieldText(h.altState, "OR");
     setFieldText(h.altZip, "97103");
-    const std::vector<std::string> rows = rowsOf(print(*f, kPrintInvoice));
+    const std::vector<std::string> rows = reportLines(print(*f, kPrintInvoice));
     ASSERT_GT(rows.size(), 20u);
     // Without the company block the right-aligned rows stand alone.
     EXPECT_EQ(rows[0], "");

@@ -11,6 +11,8 @@
 
 #include "inventory/CodeFunc.h"
 #include "inventory/SerialKeys.h"
+#include "sales/CustFunc.h"
+#include "sales/CustKeys.h"
 #include "service/SOFunc.h"
 #include "storage/Env.h"
 #include "storage/FileServices.h"
@@ -164,6 +166,19 @@ class ServiceTest : public ScriptedProgramTest {
         f.closeIndexes();
         f.closeDataFile();
         return offsets;
+    }
+
+    // Appends a customer with its keys: its number.
+    static int32_t addCustomer(const char* last, const char* first = "") {
+        CustFunc cust(nullptr);
+        TCustomer& c = cust.record();
+        setFieldFull(c.lastName, last);
+        setFieldFull(c.firstName, first);
+        EXPECT_GT(cust.file().open(FileServices::kReadWrite), 0);
+        c.number = cust.nextNumber();
+        EXPECT_GT(cust.file().append(kCustomerIndexes), 0);
+        cust.file().close();
+        return c.number;
     }
 
     std::vector<TSOItem> items() const { return records<TSOItem>("SOITEMS.DAT"); }
