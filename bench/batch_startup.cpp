@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -26,6 +27,7 @@
 #include "sales/OrderFunc.h"
 #include "service/SOFunc.h"
 #include "shell/BatchFunc.h"
+#include "storage/Env.h"
 #include "storage/FileServices.h"
 #include "storage/SOJobStructure.h"
 #include "storage/TLineItem.h"
@@ -85,8 +87,17 @@ void addCustomers(int count) {
     cust.file().close();
 }
 
+// The days the postings are made on: a store's hundred invoices a day, from 1995 on.
+struct PostingDay : Env {
+    std::time_t day = 788918400;  // 1995-01-01
+    std::time_t now() override { return day; }
+};
+
 void addInvoices(const Sizes& s) {
+    PostingDay today;
+    const ScopedEnv dated(today);
     for (int n = 0; n < s.invoices; ++n) {
+        today.day = 788918400 + std::time_t(n / 100) * 86400;
         InvoiceFunc f(nullptr);
         f.clearHeader();
         f.header().customerNumber = n % s.customers + 1;
