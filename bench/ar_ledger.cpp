@@ -20,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+#include "bench/BenchLedger.h"
 #include "sales/ARFunc.h"
 #include "sales/ARLedger.h"
 #include "storage/IndexEngine.h"
@@ -50,8 +51,6 @@ void buildLedger(const std::string& dir, int32_t transactions, int32_t customers
     using namespace arledger;
     std::vector<TARTransaction> records(std::size_t(transactions) + 1);
     std::vector<float> balance(std::size_t(customers) + 1, 0.0f);
-    std::vector<std::pair<std::string, int32_t>> keys[3];
-    for (auto& k : keys) k.reserve(std::size_t(transactions));
     for (int32_t i = 0; i < transactions; ++i) {
         TARTransaction& t = records[std::size_t(i) + 1];
         t.customerNumber = i % customers + 1;
@@ -67,29 +66,8 @@ void buildLedger(const std::string& dir, int32_t transactions, int32_t customers
         t.previousBalance = balance[std::size_t(t.customerNumber)];
         t.balance = t.previousBalance + t.amount;
         balance[std::size_t(t.customerNumber)] = t.balance;
-        const int32_t offset = (i + 1) * kRecordSize;
-        keys[0].emplace_back(accountKey(t, offset), offset);
-        keys[1].emplace_back(dateKey(t), offset);
-        keys[2].emplace_back(transactionKey(t), offset);
     }
-    FILE* file = std::fopen((dir + "/ACCOUNT.DAT").c_str(), "wb");
-    if (!file) fail("cannot write ACCOUNT.DAT");
-    if (std::fwrite(records.data(), sizeof(TARTransaction), records.size(), file) != records.size())
-        fail("short write of ACCOUNT.DAT");
-    std::fclose(file);
-    const char* names[] = {"CUSTACCT.IDX", "ACCTDATE.IDX", "TRNSACT.IDX"};
-    for (int n = 0; n < 3; ++n) {
-        std::sort(keys[n].begin(), keys[n].end());
-        IndexDescriptor index{};
-        indexCreate(dir + "/" + names[n], index, 1);
-        IndexEntry entry{};
-        for (const auto& [key, offset] : keys[n]) {
-            setIndexKey(entry, key);
-            entry.recordOffset = offset;
-            indexAdd(entry, index);
-        }
-        indexClose(index);
-    }
+    if (!bench::writeAccountFiles(dir, records)) fail("cannot write the ledger");
 }
 
 }  // namespace

@@ -9,9 +9,14 @@
 #include "storage/RecordFile.h"
 #include "storage/TARTransaction.h"
 
+class Control;
 class KeyIndex;
 class SummaryCustCollection;
 class Window;
+class zFormDialog;
+namespace arpayments {
+class ARWorkList;
+}
 
 // ACCOUNT.DAT (its header record all zeros) and its three indexes: customer and record number,
 // date, type and document number.
@@ -102,7 +107,41 @@ class ARFunc {
     // to its end): 1, or -1 when the file could not be had to itself.
     int16_t pack();
 
+    // Payments (182) and Adjust Account (196): money received, discounts, credits and
+    // write-offs applied to a customer's transactions, then one payment or adjustment posted.
+    void processPayments();
+    void adjustAccount();
+    // The customer number, or -1 when cancelled.
+    int32_t selectAccount();
+    // The received date and tenders into the payment: 1, or -1 on Cancel.
+    int16_t askPaymentInfo(TARTransaction& payment);
+    // The customer's transactions with something owing (loadOpenTransactions) or all of them
+    // (loadTransactions), balance forwards left out: 1, or -1 when the file was not opened or
+    // the customer has none.
+    int16_t loadOpenTransactions(int32_t customerNumber, arpayments::ARWorkList& list);
+    int16_t loadTransactions(int32_t customerNumber, arpayments::ARWorkList& list);
+    // The selection dialog of the transaction's type: 1 after OK, -1 on Cancel.
+    int16_t selectAndApply(const TARTransaction& transaction, arpayments::ARWorkList& list);
+    // Writes what the list applies into the stored transactions, under the append lock: 1, or
+    // -1 when nothing was written (the file not opened, the lock not had, a write failed).
+    int16_t applyToTransactions(arpayments::ARWorkList& list, uint8_t type);
+    // Takes back what applyToTransactions wrote (the posting after it failed).
+    void undoApplications(arpayments::ARWorkList& list);
+    static void formatTransactionLine(const TARTransaction& copy, std::string& line, int16_t mode);
+    // The application dialog of the copy at the line: 1 after OK (the copy and its line
+    // changed), -1 on Cancel.
+    int16_t applyPaymentToLine(Control& list, int index, zFormDialog& selection,
+                               TARTransaction& copy);
+    int16_t applyAdjustmentToLine(Control& list, int index, zFormDialog& selection,
+                                  TARTransaction& copy);
+    static void refreshListLine(Control& list, int index, const TARTransaction& copy, int16_t mode);
+
   private:
+    void settleAccount(uint8_t type);
+    int16_t loadList(int32_t customerNumber, arpayments::ARWorkList& list, bool openOnly);
+    int16_t applyLocked(arpayments::ARWorkList& list, uint8_t type);
+    void restoreLocked(arpayments::ARWorkList& list);
+
     // With the end of the file locked.
     int32_t appendLocked();
     int16_t repostLocked();

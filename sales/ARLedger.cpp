@@ -46,6 +46,32 @@ void chainAfter(TARTransaction& t, const TARTransaction* last) {
     t.balance = t.type == kBalanceForward ? t.previousBalance : t.previousBalance + t.amount;
 }
 
+std::string typeLabel(const TARTransaction& t) {
+    const char* document = nullptr;
+    switch (t.type) {
+        case kInvoice:
+            document = "Invoice";
+            break;
+        case kOrder:
+            document = "Order";
+            break;
+        case kServiceOrder:
+            document = "S.O.";
+            break;
+        case kPayment:
+            return "Payment";
+        case kAdjustment:
+            return "Adjustment";
+        case kFinanceCharge:
+            return "Finance Charge";
+        default:
+            return {};
+    }
+    char label[32];
+    std::snprintf(label, sizeof label, "%s %ld", document, long(t.number));
+    return label;
+}
+
 int32_t nextNumberAfter(std::string_view greatestKey) {
     int32_t number = 0;
     if (greatestKey.size() > 2) {

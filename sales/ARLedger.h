@@ -39,6 +39,11 @@ std::string dateKey(const TARTransaction& t);
 std::string transactionKey(int type, int32_t number);
 std::string transactionKey(const TARTransaction& t);
 
+// How lists, statements and reports name a transaction: "Invoice %ld", "Order %ld",
+// "S.O. %ld" with the document number, "Payment", "Adjustment", "Finance Charge"; empty for a
+// balance forward (never listed) and unknown types.
+std::string typeLabel(const TARTransaction& t);
+
 // Sets previousBalance and balance of a transaction appended after last (none: the first of
 // its customer). A balance forward brings its amount forward without adding it again.
 void chainAfter(TARTransaction& t, const TARTransaction* last);

@@ -50,6 +50,14 @@ void InvoiceFunc::createInvoice() {
     setFieldFull(h.salesperson, fieldText(customer.salesperson));
     if (enterInvoiceInfo() != 1) return;
 
+    if (enterLinesAndPayment() != 1) return;
+    settleBalance();
+    if (saveNewInvoice(kInvoiceMode) != 1) return;
+    printOnPrinter();
+}
+
+int16_t InvoiceFunc::enterLinesAndPayment() {
+    TInvoiceHeader& h = header();
     computeTotals(h.taxExempt, h.taxRate, h.noGst, h.gstRate, h.taxOnGst, 0, &lines());
     std::vector<std::string> texts;
     for (uint16_t n = 0; n < lines().count(); ++n) {
@@ -59,28 +67,16 @@ void InvoiceFunc::createInvoice() {
     }
     {
         InvoiceDlg dialog(owner(), DLG_INVOICE, *this, texts);
-        if (dialog.result() != IdOk) return;
+        if (dialog.result() != IdOk) return -1;
         h.shipping = dialog.shipping();
     }
     h.subtotal = subtotal;
     h.tax = tax;
     h.gst = gst;
-    {
-        InvoicePaidDlg payment(owner(), DLG_INVOICE_PAID, h);
-        if (payment.result() != IdOk) return;
-        payment.storeFields(h);
-    }
-    settleBalance();
-    if (saveNewInvoice(kInvoiceMode) != 1) return;
-
-    auto display = std::make_unique<zAbstractPrinterDisplay>();
-    layout.display = display.get();
-    if (display->printerSetup(owner())) {
-        display->startDoc("Invoice Printing");
-        printInvoice(display.get(), kPrintInvoice);
-        display->endDoc();
-    }
-    layout.display = nullptr;
+    InvoicePaidDlg payment(owner(), DLG_INVOICE_PAID, h);
+    if (payment.result() != IdOk) return -1;
+    payment.storeFields(h);
+    return 1;
 }
 
 int16_t InvoiceFunc::enterInvoiceInfo() {
@@ -97,15 +93,22 @@ int16_t InvoiceFunc::enterInvoiceInfo() {
 
 void InvoiceFunc::settleBalance() {
     TInvoiceHeader& h = header();
-    float balance = h.tax + h.gst + h.shipping + h.subtotal - h.cash - h.check - h.charge;
-    // Paying the total shown must leave nothing, not float noise offered as change.
-    FileServices::roundMoney(balance);
-    if (balance == 0.0f) balance = 0.0f;
+    float balance = owingBalance();
     if (balance < 0.0f && confirmChangeReturned(balance) == 1) {
         h.cash += balance;
         balance = 0.0f;
     }
     h.balance = balance;
+}
+
+float InvoiceFunc::owingBalance(float deduction) const {
+    const TInvoiceHeader& h = headerFile_.record();
+    float balance = h.tax + h.gst + h.shipping + h.subtotal - h.cash - h.check - h.charge;
+    balance -= deduction;
+    // Paying the total shown must leave nothing, not float noise offered as change.
+    FileServices::roundMoney(balance);
+    if (balance == 0.0f) balance = 0.0f;
+    return balance;
 }
 
 int16_t InvoiceFunc::confirmChangeReturned(float balance) {
@@ -159,6 +162,8 @@ float InvoiceFunc::startingUnitPrice(const TLineItem& line) {
 int16_t InvoiceFunc::insertLine(Control& list) {
     std::unique_ptr<TLineItem> line(new TLineItem);
     if (!line || selectCode(*line) != 1) return -1;
+    // A return takes back only what the returned invoice sold; the item found gives the price.
+    if (returnMode != 0 && isOnOriginalInvoice(*line) != 1) return reportNotOnOriginal();
     line->now = 0;
     line->price = startingUnitPrice(*line);
     if (line->serialized != 0) line->serials = std::make_unique<SortedSerialItems>(50, 50);

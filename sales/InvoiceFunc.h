@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "inventory/CodeFunc.h"
 #include "sales/CustFunc.h"
@@ -144,6 +145,48 @@ class InvoiceFunc : public CodeFunc {
     // What the invoice header owes the account.
     ARDocument accountDocument() const;
 
+    // Finding a stored invoice (InvoiceNumber.cpp). Prompt modes of the number entry.
+    static constexpr int16_t kVoidPrompt = 2;
+    static constexpr int16_t kSelectPrompt = 3;
+    // The invoice number typed (blanks around it ignored, at most 15 characters kept): its
+    // leading digits, 0 when there are none or they pass the largest number.
+    static int32_t typedInvoiceNumber(std::string_view typed);
+    // The number entry: the number typed or chosen from the list behind "?", -1 on Cancel.
+    int32_t askInvoiceNumber(int16_t mode);
+    // The invoices of a date range to choose from: the number chosen, -1 on Cancel or when a
+    // file cannot be opened.
+    int32_t selectInvoice();
+    // The rows of that list for the invoices dated begin to end (YYYYMMDD): 1, or -1 when
+    // INVOICE.DAT or CUST.DAT cannot be opened.
+    int16_t listInvoices(const std::string& begin, const std::string& end,
+                         std::vector<std::string>& rows);
+    // The header offset of the invoice (the indexes open), -1 when it is not on file; the
+    // number-sequence placeholder is none.
+    int32_t findInvoice(int32_t number);
+    // Asks until a number on file is given: the number, or -1 on Cancel.
+    int32_t askAndFindInvoice(int16_t mode);
+    // The customer number of the invoice, -1 when it cannot be read.
+    int32_t readInvoice(int32_t number);
+    // During a return: 1 when a keyed item of the returned invoice (the header's number)
+    // carries the line's code exactly, the item buffer then holding it; else -1.
+    int16_t isOnOriginalInvoice(const TLineItem& line);
+    int16_t reportNotOnOriginal();
+
+    // Reprint (1 invoice, 3 shipper), Returns, Edit Invoice and Void Invoice
+    // (InvoiceReturns.cpp).
+    void reprintInvoice(int16_t type);
+    void processReturn();
+    void editInvoice();
+    void voidInvoice();
+    // "Invoice/Order: ..." with OK and Cancel: 1 on OK, else -1.
+    int16_t confirmDocument(int32_t number, const char* date, const char* name);
+    // Every line cleared for a void; always 1.
+    int16_t voidLines();
+    // One line as a void leaves it: nothing sold, no cost, its units given back.
+    static void voidLine(TLineItem& line);
+    // What the header's tenders leave owing, less the deduction, in cents.
+    float owingBalance(float deduction = 0) const;
+
     // Printing on the display the caller started: INVOICE.DEF or SHIPPER.DEF when the data
     // directory has it, else the built-in layout. The totals are those of the last
     // computeTotals. Always 1: a failed job is the display's to report.
@@ -153,11 +196,18 @@ class InvoiceFunc : public CodeFunc {
     void setHeaderVariables();
     void setFooterVariables();
     static int16_t askPrintShipper(Window* owner);
+    // The Print dialog, then the invoice as document type 1: 1 printed, -1 not.
+    int16_t printOnPrinter();
+    // The output choice, then the invoice as document type: 1 printed, -1 not.
+    int16_t printToChosenOutput(int16_t type);
 
     // New Invoice (command 129) and the line editing of the invoice dialog.
     void createInvoice();
     // 1 after OK with the entries in the header, -1 after Cancel.
     int16_t enterInvoiceInfo();
+    // The invoice dialog on the lines, then the payment; the totals, shipping, tenders and
+    // terms go into the header. 1 after both OKs, -1 after a Cancel.
+    int16_t enterLinesAndPayment();
     // Insert (91), Delete (92) or Edit (any other id) on the list's selection, then the buttons'
     // states and the totals; the focus goes back to the list.
     void lineButton(int16_t id, Control& list, Control& editButton, Control& deleteButton,
@@ -180,6 +230,27 @@ class InvoiceFunc : public CodeFunc {
     void settleBalance();
 
   private:
+    // Asks until a number on file is given: its header offset with the number, or -1 on Cancel.
+    int32_t askForStoredInvoice(int16_t mode, int32_t& number);
+    // The header of the number at the offset into the buffer: 1, or -1.
+    int16_t readStoredHeader(int32_t at, int32_t number);
+    // The header's customer into the customer buffer (empty when not on file): 1, or -1 when
+    // CUST.DAT cannot be opened.
+    int16_t readCustomerOfHeader();
+    // confirmDocument on the header and its customer.
+    int16_t confirmStoredInvoice();
+    // The start of an edit or a void: the number asked in the mode, the account test, the
+    // invoice marked, its lines and customer read and the change confirmed. The header's
+    // offset with INVITEMS.DAT open, or -1 with nothing left marked or open.
+    int32_t beginChange(int16_t mode, int32_t& number);
+    // Closes INVITEMS.DAT and clears the mark of a change given up.
+    void abandonChange(int32_t at);
+    // The writes of an accepted edit or void in their order: items, the header's keys (a
+    // void), the account, the header unmarked, the stock; then closes INVITEMS.DAT.
+    void finishChange(int32_t at, bool voiding);
+    // "Invoice Printing" on the display as document type.
+    void printDocument(zAbstractPrinterDisplay& display, int16_t type);
+
     // The files of a walk over the invoices and where it stands.
     struct Invoices {
         int headers = -1, items = -1;

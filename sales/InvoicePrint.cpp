@@ -3,75 +3,25 @@
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#include <memory>
 #include <string>
 
 #include "platform/MessageBox.h"
 #include "sales/InvoiceFunc.h"
+#include "sales/PrintBlocks.h"
+#include "sales/PrintText.h"
+#include "services/SetOutputDlg.h"
 #include "services/zAbstractPrinterDisplay.h"
 #include "storage/FileServices.h"
 #include "storage/TConfig.h"
 #include "storage/TLineItem.h"
 #include "storage/TextField.h"
 
+using namespace printtext;
+
 namespace {
 constexpr int16_t kPageLength = 54;
-constexpr int16_t kNotesWidth = 60;
-constexpr int16_t kNotesColumn = 10;
-constexpr int16_t kRight = 2;
-constexpr int16_t kCentred = 4;
-constexpr uint8_t kTaxable = 0x01;
 
-template <class... Args>
-std::string format(const char* pattern, Args... args) {
-    char text[256];
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wformat-nonliteral"
-#pragma GCC diagnostic ignored "-Wformat-security"
-    std::snprintf(text, sizeof text, pattern, args...);
-#pragma GCC diagnostic pop
-    return text;
-}
-
-std::string text(std::string_view field) {
-    return std::string(field);
-}
-
-float round2(float value) {
-    FileServices::roundMoney(value);
-    return value;
-}
-
-// "%s, %s  %s"; an empty city leaves no comma and no blanks in front.
-std::string cityLine(std::string_view city, std::string_view state, std::string_view zip) {
-    std::string line =
-        format("%s, %s  %s", text(city).c_str(), text(state).c_str(), text(zip).c_str());
-    if (!line.empty() && line.front() == ',') {
-        const std::size_t first = line.find_first_not_of(' ', 1);
-        line = first == std::string::npos ? std::string() : line.substr(first);
-    }
-    return line;
-}
-
-std::string customerName(const TCustomer& c) {
-    if (fieldText(c.firstName).empty()) return text(fieldText(c.lastName));
-    return text(fieldText(c.lastName)) + ", " + text(fieldText(c.firstName));
-}
-
-std::string quoted(const std::string& line) {
-    return "\"" + line + "\"";
-}
-
-// The rows of an address block from row 9 at the column; street 2 only when not empty.
-void printBlock(zAbstractPrinterDisplay& display, int16_t column,
-                std::initializer_list<std::string> rows) {
-    int16_t row = 9;
-    std::size_t n = 0;
-    for (const std::string& line : rows) {
-        const bool street2 = n++ == 2;
-        if (street2 && line.empty()) continue;
-        display.printAt(column, row++, line.c_str());
-    }
-}
 }  // namespace
 
 int16_t InvoiceFunc::askPrintShipper(Window* owner) {
@@ -119,7 +69,7 @@ int16_t InvoiceFunc::printInvoice(zAbstractPrinterDisplay* display, int16_t type
                              description.c_str(),
                              (line.taxFlags & kTaxable) != 0 && h.taxExempt == 0 ? 'Y' : 'N',
                              double(line.now), double(line.price),
-                             double(round2(line.now * line.price)));
+                             double(money(line.now * line.price)));
             layout.itemLines.assign(1, quoted(built));
             layout.itemCount = 1;
         }
@@ -190,7 +140,7 @@ void InvoiceFunc::printBuiltInFooter(zAbstractPrinterDisplay& display, int16_t r
     if ((terms.size() > 1 && terms[1] == '%') || (terms.size() > 2 && terms[2] == '%')) {
         const float rate = float(std::atof(terms.c_str())) / 100.0f;
         const int days = std::atoi(terms.c_str() + terms.find('%') + 1);
-        const float discount = round2(h.subtotal * rate);
+        const float discount = money(h.subtotal * rate);
         const std::string deduct =
             format("Deduct %1.2f if paid within %d days", double(discount), days);
         balance = format("%20c%-41.41sBalance: %10.2f", ' ', deduct.c_str(), double(h.balance));
@@ -211,16 +161,10 @@ int16_t InvoiceFunc::printHeader(zAbstractPrinterDisplay* display, int16_t page,
     if (page > 1) display->newPage();
     display->maxRowPrinted = 0;
     const TInvoiceHeader& h = header();
-    const TCustomer& c = customers().record();
     char date[11];
     FileServices::formatDate(date, dateKey(h.date).c_str());
     // The layout copies these and forgets them after the header lines.
-    layout.setInt(37, page);
-    layout.setString(29, date);
-    layout.setString(
-        18, cityLine(fieldText(c.shipCity), fieldText(c.shipState), fieldText(c.shipZip)).c_str());
-    layout.setString(
-        28, cityLine(fieldText(c.mailCity), fieldText(c.mailState), fieldText(c.mailZip)).c_str());
+    printtext::setPageVariables(layout, customers().record(), page, date);
     if (layoutFound_) {
         setHeaderVariables();
         return layout.printHeaderLines(0);
@@ -233,103 +177,21 @@ void InvoiceFunc::printBuiltInHeader(zAbstractPrinterDisplay& display, int16_t p
                                      const char* date) {
     const TInvoiceHeader& h = header();
     const TCustomer& c = customers().record();
-    const TConfig& config = *configRecord;
-    if (config.printCompanyInfo == 1) {
-        int16_t row = 2;
-        display.printLine(row++, text(fieldText(config.companyName)).c_str(), kCentred);
-        display.printLine(row++, text(fieldText(config.companyStreet)).c_str(), kCentred);
-        if (!fieldText(config.companyAddress2).empty())
-            display.printLine(row++, text(fieldText(config.companyAddress2)).c_str(), kCentred);
-        display.printLine(row++,
-                          trimmed(format("%s, %s  %s", text(fieldText(config.companyCity)).c_str(),
-                                         text(fieldText(config.companyState)).c_str(),
-                                         text(fieldText(config.companyZip)).c_str()))
-                              .c_str(),
-                          kCentred);
-        const std::string phone(fieldText(config.companyPhone));
-        const std::string fax(fieldText(config.companyFax));
-        const std::string phoneLine = !fax.empty() && fax[0] >= '0' && fax[0] <= '9'
-                                          ? format("%s  %s FAX", phone.c_str(), fax.c_str())
-                                          : phone;
-        display.printLine(row, trimmed(phoneLine).c_str(), kCentred);
-    }
+    printblocks::printCompanyBlock(display);
     display.printLine(2, date, kRight);
     display.printLine(3, format("Invoice: %8ld", long(h.number)).c_str(), kRight);
     display.printLine(4, format("Page: %8d", int(page)).c_str(), kRight);
     if (type == kPrintShipper) display.printLine(7, "*** SHIPPER ***", kCentred);
-    display.printAt(0, 8, "Ship To:");
-    display.printAt(40, 8, "Bill To:");
-
-    const std::string name = customerName(c);
-    if (hasAlternateAddress() == 1) {
-        printBlock(display, 0,
-                   {text(fieldText(h.altName)), text(fieldText(h.altStreet1)),
-                    text(fieldText(h.altStreet2)),
-                    cityLine(fieldText(h.altCity), fieldText(h.altState), fieldText(h.altZip))});
-    } else {
-        printBlock(display, 0,
-                   {name, text(fieldText(c.shipStreet1)), text(fieldText(c.shipStreet2)),
-                    cityLine(fieldText(c.shipCity), fieldText(c.shipState), fieldText(c.shipZip))});
-    }
-    printBlock(display, 40,
-               {name, text(fieldText(c.mailStreet1)), text(fieldText(c.mailStreet2)),
-                cityLine(fieldText(c.mailCity), fieldText(c.mailState), fieldText(c.mailZip))});
-    const std::string phone(fieldText(c.phone));
-    if (!phone.empty() && phone[0] >= '0' && phone[0] <= '9') display.printAt(0, 13, phone.c_str());
-
-    display.printLine(
-        15,
-        format(" Cust PO#: %-15.15s  Terms: %-15.15s  Salesperson: %s",
-               text(fieldText(h.customerPo)).c_str(), text(fieldText(h.terms)).c_str(),
-               text(fieldText(h.salesperson)).c_str())
-            .c_str(),
-        0);
-    display.printLine(
-        16,
-        format("Reference: %-15.15s  ShipVia: %s", text(fieldText(h.reference)).c_str(),
-               text(fieldText(h.shipVia)).c_str())
-            .c_str(),
-        0);
-    const std::string rule(80, '-');
-    display.printLine(17, rule.c_str(), 0);
-    display.printLine(
-        18,
+    printtext::printParties(
+        display, h, c, hasAlternateAddress() == 1,
         type == kPrintShipper
             ? "Stock Code       Description                  Ordered    Shipped     Backordered"
-            : "Stock Code       Description          Taxable Quantity     Price        Extended",
-        0);
-    display.printLine(19, rule.c_str(), 0);
+            : "Stock Code       Description          Taxable Quantity     Price        Extended");
 }
 
 void InvoiceFunc::setHeaderVariables() {
-    const TInvoiceHeader& h = header();
-    const TCustomer& c = customers().record();
-    const auto put = [this](int number, std::string_view value) {
-        layout.setString(number, text(value).c_str());
-    };
-    put(10, fieldText(c.firstName));
-    put(11, fieldText(c.lastName));
-    layout.setLong(12, c.number);
-    put(13, fieldText(c.shipStreet1));
-    put(14, fieldText(c.shipStreet2));
-    put(15, fieldText(c.shipCity));
-    put(16, fieldText(c.shipState));
-    put(17, fieldText(c.shipZip));
-    put(19, fieldText(c.phone));
-    put(22, fieldText(c.fax));
-    put(23, fieldText(c.mailStreet1));
-    put(24, fieldText(c.mailStreet2));
-    put(25, fieldText(c.mailCity));
-    put(26, fieldText(c.mailState));
-    put(27, fieldText(c.mailZip));
-    put(30, fieldText(h.customerPo));
-    put(31, fieldText(h.reference));
-    put(32, fieldText(h.terms));
-    put(33, fieldText(h.shipVia));
-    put(34, fieldText(h.salesperson));
-    layout.setLong(35, h.number);
-    layout.setLong(36, h.orderNumber);
-    layout.setFloat(38, h.taxRate);
+    printtext::setHeaderVariables(layout, header(), customers().record());
+    layout.setLong(36, header().orderNumber);
 }
 
 void InvoiceFunc::setItemVariables(const TLineItem& line, int16_t type) {
@@ -339,23 +201,7 @@ void InvoiceFunc::setItemVariables(const TLineItem& line, int16_t type) {
     layout.setString(42, text(fieldText(line.code)).c_str());
     layout.setString(43, text(fieldText(line.description)).c_str());
     layout.setChar(44, (line.taxFlags & kTaxable) != 0 && h.taxExempt == 0 ? '*' : ' ');
-    const float list = line.prices[0];
-    const float sale = line.prices[1];
-    layout.setFloat(46, list);
-    layout.setFloat(47, sale);
-    const float listExtended = round2(list * line.now);
-    const float saleExtended = round2(sale * line.now);
-    layout.setFloat(48, listExtended);
-    layout.setFloat(49, saleExtended);
-    layout.setFloat(50, round2(listExtended - saleExtended));
-    float percent = 0;
-    if (list != 0) {
-        const float share = (list - sale) / list;
-        percent = round2(share * 100.0f);
-    }
-    layout.setFloat(51, percent);
-    layout.setString(52, text(fieldText(line.manufacturer)).c_str());
-    layout.setString(53, text(fieldText(line.model)).c_str());
+    printtext::setPriceVariables(layout, line, line.now);
     layout.setFloat(73, type == kPrintShipper ? line.ordered - line.before - line.now : 0.0f);
 }
 
@@ -375,4 +221,26 @@ void InvoiceFunc::setFooterVariables() {
     layout.setString(71, text(fieldText(configRecord->disclaimer1)).c_str());
     layout.setString(72, text(fieldText(configRecord->disclaimer2)).c_str());
     layout.setFloat(82, h.shipping);
+}
+
+int16_t InvoiceFunc::printOnPrinter() {
+    auto display = std::make_unique<zAbstractPrinterDisplay>();
+    if (!display->printerSetup(owner())) return -1;
+    printDocument(*display, kPrintInvoice);
+    return 1;
+}
+
+int16_t InvoiceFunc::printToChosenOutput(int16_t type) {
+    std::unique_ptr<zAbstractPrinterDisplay> display = chooseOutput(owner());
+    if (!display) return -1;
+    printDocument(*display, type);
+    return 1;
+}
+
+void InvoiceFunc::printDocument(zAbstractPrinterDisplay& display, int16_t type) {
+    layout.display = &display;
+    display.startDoc("Invoice Printing");
+    printInvoice(&display, type);
+    display.endDoc();
+    layout.display = nullptr;
 }

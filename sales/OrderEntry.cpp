@@ -286,7 +286,9 @@ void OrderFunc::newOrder() {
     }
     // The amount put on account stays in the balance: it is owed until the order ships.
     h.balance = h.subtotal + h.tax + h.gst + h.shipping - h.cash - h.check - h.charge;
-    saveNewOrder();
+    if (saveNewOrder() != 1) return;
+    printOnPrinter("Order Printing",
+                   [this](zAbstractPrinterDisplay* display) { printOrder(display); });
 }
 
 // ---- Edit Order
@@ -351,16 +353,9 @@ void OrderFunc::editOrder() {
 // ---- Void Order
 
 int16_t OrderFunc::confirmVoidOf(const TOrderHeader& h) {
-    char date[11];
-    FileServices::formatDate(date, std::string(fieldText(h.date)).c_str());
+    const std::string date(fieldText(h.date));
     const std::string name(fieldText(customers().record().lastName));
-    char text[160];
-    std::snprintf(text, sizeof text, "Invoice/Order: %ld\nDate: %s\nName: %s", long(h.number), date,
-                  name.c_str());
-    return MessageBox::show(owner(), text, "Confirmation", MsgIcon::Question,
-                            MsgButtons::OkCancel) == IdOk
-               ? 1
-               : -1;
+    return confirmDocument(h.number, date.c_str(), name.c_str());
 }
 
 void OrderFunc::voidOrder() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,6 +15,8 @@
 class Control;
 class ProgressUi;
 class Window;
+class OrderInfoCollection;
+class zAbstractPrinterDisplay;
 
 // ORDER.DAT with ORDER.IDX (every order neither voided nor purged) and ORDEROUT.IDX (the open
 // ones); OE_ITEMS.DAT with OE_ITEMS.IDX (one entry per live item under its order's number).
@@ -156,6 +159,52 @@ class OrderFunc : public InvoiceFunc {
     // The item dialog on the line; the list's selected entry takes its new text. 1 or -1.
     int16_t editLine(Window* owner, TLineItem& line, Control& list);
 
+    // Ship Order (command 132) and its steps.
+    void shipOrder();
+    // The number of the open order chosen, -1 after Cancel or a file not opened, 0 when none
+    // was listed.
+    int32_t selectOpenOrder();
+    // The selection's lines of the open orders: 1, or -1 when a file was not opened.
+    int16_t listOpenOrders(std::vector<std::string>& texts);
+    // Every open order, rated, into the collection: 1, 0 none open, -1 OE_ITEMS.DAT not opened.
+    int16_t collectOpenOrders(int handle, OrderInfoCollection& orders);
+    // The loaded lines against what the summary has left: 1 covered, 0 partly, -1 no stock.
+    int16_t shipStatus(SortedLineItems& summary);
+    static void formatShipLine(const TLineItem& line, std::string& text);
+    void insertShipLine(Control& list, int index, const TLineItem& line);
+    int16_t shipLineAt(Window* owner, int index, Control& list);
+    int16_t editShipLine(Window* owner, Control& list);
+    int16_t shipAll(Control& list);
+    void shippingCommand(int16_t id, Control& list, Window& dialog);
+    // The order marked as being edited with its lines and customer loaded: its offset, or -1
+    // (the mark cleared again).
+    int32_t beginShipment(int32_t number);
+    // Clears the mark, leaving the order as it is on file.
+    void cancelShipment(int32_t at);
+    // After the payment: the invoice saved, the order's items, tenders and mark written. 1, or
+    // -1 with the order left as it was on file.
+    int16_t saveShipment(int32_t at);
+    // 1 when every live line is shipped in full once this shipment is counted.
+    int16_t completesOrder();
+    // The invoice header of this shipment, copied from the order header.
+    void fillShipInvoice();
+    // What of the order's tenders the invoice takes: never below 0 nor above its total.
+    static float orderDeposit(const TOrderHeader& order, float invoiceTotal);
+
+    // Printing (the caller starts and ends the job). printOrder: 1.
+    int16_t printOrder(zAbstractPrinterDisplay* display);
+    int16_t printPageHeader(zAbstractPrinterDisplay* display, int16_t page);
+    void setHeaderVariables();
+    void setTotalVariables();
+    void setOrderItemVariables(const TLineItem& line);
+    // Command 136.
+    void reprintOrder();
+    // The pick list of the lines on the printer: 1, or -1 when the Print dialog was cancelled.
+    int16_t printPickList();
+    int16_t printPickListHeader(zAbstractPrinterDisplay* display, int16_t page);
+    // The pick list's pages on the display the caller started.
+    void printPickLines(zAbstractPrinterDisplay* display);
+
   private:
     // The header's offset of an order asked for in the mode, -1 after Cancel.
     int32_t findAskedOrder(int16_t mode);
@@ -165,6 +214,17 @@ class OrderFunc : public InvoiceFunc {
     bool orderBeingEdited(int32_t number);
     void verifyItemIndex(ProgressUi& ui, bool& going);
 
+    // Ship Order's files, buffers and mark once the order is chosen.
+    void shipChosenOrder(int32_t number);
+    void printShipment();
+    // The Print dialog, then the job of that title printed by print; nothing after Cancel.
+    void printOnPrinter(const char* title,
+                        const std::function<void(zAbstractPrinterDisplay*)>& print);
+    void printOrderCloser(zAbstractPrinterDisplay& display, int16_t row);
+    void printOrderHeaderBlock(zAbstractPrinterDisplay& display, int16_t page, const char* date);
+
+    bool orderLayoutFound_ = false;
+    int16_t orderLinesPrinted_ = 0;  // counts on through every print of the command
     RecordFile<TOrderHeader> headerFile_;
     RecordFile<TOrderItem> itemFile_;
     std::optional<KeyIndex> orderIndex_, outstandingIndex_, itemIndex_;

@@ -4,6 +4,7 @@
 
 #include "inventory/UsageReferences.h"
 #include "sales/ARFunc.h"
+#include "sales/ARReports.h"
 #include "sales/CustFunc.h"
 #include "sales/CustReports.h"
 #include "sales/CustomerUsage.h"
@@ -22,6 +23,26 @@ void newInvoice(Window& owner, int16_t) {
     InvoiceFunc(&owner).createInvoice();
 }
 
+void processReturn(Window& owner, int16_t) {
+    InvoiceFunc(&owner).processReturn();
+}
+
+void editInvoice(Window& owner, int16_t) {
+    InvoiceFunc(&owner).editInvoice();
+}
+
+void voidInvoice(Window& owner, int16_t) {
+    InvoiceFunc(&owner).voidInvoice();
+}
+
+void reprintInvoice(Window& owner, int16_t) {
+    InvoiceFunc(&owner).reprintInvoice(kPrintInvoice);
+}
+
+void reprintShipper(Window& owner, int16_t) {
+    InvoiceFunc(&owner).reprintInvoice(kPrintShipper);
+}
+
 void newCustomer(Window& owner, int16_t) {
     InvoiceFunc(&owner).customers().newCustomer("");
 }
@@ -36,6 +57,14 @@ void newOrder(Window& owner, int16_t) {
 
 void editOrder(Window& owner, int16_t) {
     OrderFunc(&owner).editOrder();
+}
+
+void shipOrder(Window& owner, int16_t) {
+    OrderFunc(&owner).shipOrder();
+}
+
+void reprintOrder(Window& owner, int16_t) {
+    OrderFunc(&owner).reprintOrder();
 }
 
 void voidOrder(Window& owner, int16_t) {
@@ -60,6 +89,10 @@ void verifyAccountIndexes(Window& owner, int16_t) {
 
 void purgeAccountHistory(Window& owner, int16_t) {
     ARFunc(&owner).purgeHistory();
+}
+
+void accountHistory(Window& owner, int16_t command) {
+    ARReports(&owner).accountHistory(command);
 }
 
 void mergeCustomers(Window& owner, int16_t) {
@@ -141,26 +174,30 @@ void salesBasedLabels(Window& owner, int16_t) {
 // clang-format off
 const CommandRow kCommands[] = {
     {CM_SALES_INVOICE, &TUser::createInvoices, newInvoice},
-    {CM_SALES_RETURNS, &TUser::processReturns, nullptr},
-    {CM_SALES_EDIT_INVOICE, &TUser::editInvoices, nullptr},
-    {CM_SALES_VOID_INVOICE, &TUser::voidInvoices, nullptr},
+    {CM_SALES_RETURNS, &TUser::processReturns, processReturn},
+    {CM_SALES_EDIT_INVOICE, &TUser::editInvoices, editInvoice},
+    {CM_SALES_VOID_INVOICE, &TUser::voidInvoices, voidInvoice},
     {CM_SALES_ORDER, &TUser::createOrders, newOrder},
     {CM_SALES_EDIT_ORDER, &TUser::editOrders, editOrder},
-    {CM_SALES_SHIP_ORDER, &TUser::shipOrders, nullptr},
+    {CM_SALES_SHIP_ORDER, &TUser::shipOrders, shipOrder},
     {CM_SALES_VOID_ORDER, &TUser::voidOrders, voidOrder},
     {CM_CUST_EDIT, nullptr, editCustomer},
     {CM_CUST_DELETE, nullptr, deleteCustomer},
     {CM_CUST_MERGE, nullptr, mergeCustomers},
     {CM_CUST_NEW, nullptr, newCustomer},
     {CM_CUST_UNDELETE, nullptr, undeleteCustomer},
-    {CM_AR_STATMENT_PROCESSING, &TUser::processStatements, nullptr},
-    {CM_AR_PAYMENTS, &TUser::paymentsAdjustments, nullptr},
-    {CM_AR_ADJUST_ACCOUNT, &TUser::paymentsAdjustments, nullptr},
-    {CM_AR_CUSTOMER_BALANCE, &TUser::viewCustomerBalance, nullptr},
-    {CM_REPORTS_AR_ACCOUNT_HISTORY, nullptr, nullptr},
-    {CM_REPORTS_AR_REVENUE_REPORT, &TUser::arReports, nullptr},
-    {CM_REPORTS_AR_BALANCE_REPORT, &TUser::arReports, nullptr},
-    {CM_REPORTS_AR_TRANSACTION_HISTORY, nullptr, nullptr},
+    {CM_AR_STATMENT_PROCESSING, &TUser::processStatements,
+     runFunc<ARReports, &ARReports::statementProcessing>},
+    {CM_AR_PAYMENTS, &TUser::paymentsAdjustments, runFunc<ARFunc, &ARFunc::processPayments>},
+    {CM_AR_ADJUST_ACCOUNT, &TUser::paymentsAdjustments, runFunc<ARFunc, &ARFunc::adjustAccount>},
+    {CM_AR_CUSTOMER_BALANCE, &TUser::viewCustomerBalance,
+     runFunc<ARReports, &ARReports::customerBalance>},
+    {CM_REPORTS_AR_ACCOUNT_HISTORY, nullptr, accountHistory},
+    {CM_REPORTS_AR_REVENUE_REPORT, &TUser::arReports,
+     runFunc<ARReports, &ARReports::revenueReport>},
+    {CM_REPORTS_AR_BALANCE_REPORT, &TUser::arReports,
+     runFunc<ARReports, &ARReports::balanceReport>},
+    {CM_REPORTS_AR_TRANSACTION_HISTORY, nullptr, accountHistory},
     {CM_REPORTS_CUSTOMER_CUSTOMER_LIST, &TUser::customerReports, customerList},
     {CM_REPORTS_CUSTOMER_ZIP_CODE_COUNT, &TUser::customerReports, zipCodeCount},
     {CM_REPORTS_CUSTOMER_PURCHASES, &TUser::customerReports, purchaseHistory},
@@ -169,11 +206,11 @@ const CommandRow kCommands[] = {
     {CM_REPORTS_CUSTOMER_SALES_BASED_EXPORT, nullptr, salesBasedExport},
     {CM_REPORTS_CUSTOMER_MAILING_LABELS, &TUser::customerReports, mailingLabels},
     {CM_REPORTS_CUSTOMER_SALES_BASED_LABELS, nullptr, salesBasedLabels},
-    {CM_REPORTS_ORDER_REPRINT_ORDER, &TUser::orderReports, nullptr},
+    {CM_REPORTS_ORDER_REPRINT_ORDER, &TUser::orderReports, reprintOrder},
     {CM_REPORTS_ORDER_OUTSTANDING, &TUser::orderReports, outstandingOrders},
     {CM_REPORTS_ORDER_SUMMARY_HISTORY, &TUser::orderReports, orderHistory},
     {CM_REPORTS_ORDER_DETAILED_HISTORY, &TUser::orderReports, orderHistory},
-    {CM_REPORTS_SALES_REPRINT_INVOICE, &TUser::salesReports, nullptr},
+    {CM_REPORTS_SALES_REPRINT_INVOICE, &TUser::salesReports, reprintInvoice},
     {CM_REPORTS_SALES_SUMMARY_DAILY, &TUser::salesReports, salesSummary},
     {CM_REPORTS_SALES_SUMMARY_MONTH_TO_DATE, &TUser::salesReports, salesSummary},
     {CM_REPORTS_SALES_DAILY_SALES, &TUser::salesReports, salesDetail},
@@ -190,7 +227,7 @@ const CommandRow kCommands[] = {
     {CM_OPTIONS_VERIFY_INDEXES_ORDER, nullptr, verifyOrderIndexes},
     {CM_OPTIONS_VERIFY_INDEXES_CUSTOMERS, nullptr, verifyCustomerIndexes},
     {CM_OPTIONS_VERIFY_INDEXES_AR, nullptr, verifyAccountIndexes},
-    {CM_REPRINT_INVOICE_COPY, nullptr, nullptr},
+    {CM_REPRINT_INVOICE_COPY, nullptr, reprintShipper},
 };
 // clang-format on
 

@@ -328,6 +328,145 @@ inline constexpr ResourceUse kOrderResourceUses[] = {
     {ResourceKind::HelpTopic, HELP_ORDER_PAID, "OrderPaidDlg"},
 };
 
+// Dialog templates of order shipping and their controls; the payment is the invoice's 1031.
+#define DLG_OPEN_ORDER_SELECTION 1035
+#define ID_OPEN_ORDER_LIST 101
+#define DLG_ORDER_SHIPPING 1037
+#define ID_SHIPPING_CUSTOMER 101
+#define ID_SHIPPING_LIST 102
+#define ID_SHIPPING_PICK_LIST 6
+#define ID_SHIPPING_SHIP_ALL 10
+#define ID_SHIPPING_SHIP 90
+#define ID_SHIPPING_OK 94
+#define DLG_SHIP_ITEM 1038
+#define DLG_SHIP_SERIAL_ITEM 1039
+#define ID_SHIP_CODE 101
+#define ID_SHIP_MANUFACTURER 102
+#define ID_SHIP_MODEL 103
+#define ID_SHIP_DESCRIPTION 104
+#define ID_SHIP_LIST 105
+#define ID_SHIP_AVAILABLE 110
+#define ID_SHIP_QUANTITY 111
+#define ID_SHIP_PRICE 112
+#define ID_SHIP_REMAINING 114
+
+#define HELP_OPEN_ORDER_SELECTION 5025
+#define HELP_ORDER_SHIPPING 5026
+#define HELP_SHIP_ITEM 5103
+#define HELP_SHIP_SERIAL_ITEM 5104
+
+inline constexpr ResourceUse kShippingResourceUses[] = {
+    {ResourceKind::Dialog, DLG_OPEN_ORDER_SELECTION, "SelectOrderDlg"},
+    {ResourceKind::Dialog, DLG_ORDER_SHIPPING, "OrderShippingDlg"},
+    {ResourceKind::Dialog, DLG_SHIP_ITEM, "OrderShippingNSerialDlg"},
+    {ResourceKind::Dialog, DLG_SHIP_SERIAL_ITEM, "OrderShippingSerialDlg"},
+    {ResourceKind::Control, ID_OPEN_ORDER_LIST, "SelectOrderDlg", DLG_OPEN_ORDER_SELECTION},
+    {ResourceKind::Control, ID_SHIPPING_CUSTOMER, "OrderShippingDlg", DLG_ORDER_SHIPPING},
+    {ResourceKind::Control, ID_SHIPPING_LIST, "OrderShippingDlg", DLG_ORDER_SHIPPING},
+    {ResourceKind::Control, ID_SHIPPING_PICK_LIST, "OrderShippingDlg", DLG_ORDER_SHIPPING},
+    {ResourceKind::Control, ID_SHIPPING_SHIP_ALL, "OrderShippingDlg", DLG_ORDER_SHIPPING},
+    {ResourceKind::Control, ID_SHIPPING_SHIP, "OrderShippingDlg", DLG_ORDER_SHIPPING},
+    {ResourceKind::Control, ID_SHIPPING_OK, "OrderShippingDlg", DLG_ORDER_SHIPPING},
+    {ResourceKind::Control, ID_SHIP_QUANTITY, "OrderShippingNSerialDlg", DLG_SHIP_ITEM},
+    {ResourceKind::Control, ID_SHIP_PRICE, "OrderShippingNSerialDlg", DLG_SHIP_ITEM},
+    {ResourceKind::Control, ID_SHIP_REMAINING, "OrderShippingNSerialDlg", DLG_SHIP_ITEM},
+    {ResourceKind::Control, ID_SHIP_QUANTITY, "OrderShippingSerialDlg", DLG_SHIP_SERIAL_ITEM},
+    {ResourceKind::Control, ID_SHIP_PRICE, "OrderShippingSerialDlg", DLG_SHIP_SERIAL_ITEM},
+    {ResourceKind::Control, ID_SHIP_REMAINING, "OrderShippingSerialDlg", DLG_SHIP_SERIAL_ITEM},
+    {ResourceKind::HelpTopic, HELP_OPEN_ORDER_SELECTION, "SelectOrderDlg"},
+    {ResourceKind::HelpTopic, HELP_ORDER_SHIPPING, "OrderShippingDlg"},
+    {ResourceKind::HelpTopic, HELP_SHIP_ITEM, "OrderShippingNSerialDlg"},
+    {ResourceKind::HelpTopic, HELP_SHIP_SERIAL_ITEM, "OrderShippingSerialDlg"},
+};
+
+// Dialog templates of payments, adjustments and the balance inquiry, and their controls.
+#define DLG_CUSTOMER_BALANCE 1068
+#define ID_BALANCE_NAME 101
+#define ID_BALANCE_AMOUNT 102
+#define DLG_ACCOUNT_MATCHING 1069
+#define ID_MATCH_BY_CUSTOMER 101
+#define ID_MATCH_BY_INVOICE 102
+#define DLG_AR_PAID 1086
+#define ID_AR_PAID_CASH 101
+#define ID_AR_PAID_CHECK 102
+#define ID_AR_PAID_CHARGE 103
+#define ID_AR_PAID_RECEIVED 106
+#define DLG_PAYMENT_PROCESSING 1087
+#define DLG_ADJUSTMENT_PROCESSING 1118
+#define ID_PROCESSING_CUSTOMER 101
+#define ID_PROCESSING_LIST 102
+#define ID_PROCESSING_AMOUNTS 103
+#define ID_PROCESSING_APPLY 90
+#define ID_PROCESSING_OK 94
+#define DLG_AR_APPLICATION 1088
+#define DLG_AR_ADJUSTMENT 1089
+#define ID_APPLY_DATE 101
+#define ID_APPLY_DAYS 102
+#define ID_APPLY_TERMS 103
+#define ID_APPLY_DISCOUNT 104
+#define ID_APPLY_TOTAL 105
+#define ID_APPLY_CREDITED 106
+#define ID_APPLY_CURRENT 107
+#define ID_APPLY_FIRST 108
+#define ID_APPLY_SECOND 109
+#define ID_APPLY_NEW_BALANCE 110
+
+// Help topics of the payment dialogs.
+#define HELP_ACCOUNT_MATCHING 5055
+#define HELP_AR_PAID 5056
+#define HELP_PAYMENT_PROCESSING 5057
+#define HELP_ADJUSTMENT_PROCESSING 5058
+#define HELP_CUSTOMER_BALANCE 5059
+#define HELP_AR_APPLICATION 5137
+#define HELP_AR_ADJUSTMENT 5138
+
+// The resources the payment dialogs rely on.
+inline constexpr ResourceUse kPaymentResourceUses[] = {
+    {ResourceKind::Dialog, DLG_CUSTOMER_BALANCE, "CustomerBalanceDlg"},
+    {ResourceKind::Control, ID_BALANCE_NAME, "CustomerBalanceDlg", DLG_CUSTOMER_BALANCE},
+    {ResourceKind::Control, ID_BALANCE_AMOUNT, "CustomerBalanceDlg", DLG_CUSTOMER_BALANCE},
+    {ResourceKind::HelpTopic, HELP_CUSTOMER_BALANCE, "CustomerBalanceDlg"},
+    {ResourceKind::Dialog, DLG_ACCOUNT_MATCHING, "AccountMatchingDlg"},
+    {ResourceKind::Control, ID_MATCH_BY_CUSTOMER, "AccountMatchingDlg", DLG_ACCOUNT_MATCHING},
+    {ResourceKind::Control, ID_MATCH_BY_INVOICE, "AccountMatchingDlg", DLG_ACCOUNT_MATCHING},
+    {ResourceKind::HelpTopic, HELP_ACCOUNT_MATCHING, "AccountMatchingDlg"},
+    {ResourceKind::Dialog, DLG_AR_PAID, "ARPaidDlg"},
+    {ResourceKind::Control, ID_AR_PAID_RECEIVED, "ARPaidDlg", DLG_AR_PAID},
+    {ResourceKind::Control, ID_AR_PAID_CASH, "ARPaidDlg", DLG_AR_PAID},
+    {ResourceKind::Control, ID_AR_PAID_CHECK, "ARPaidDlg", DLG_AR_PAID},
+    {ResourceKind::Control, ID_AR_PAID_CHARGE, "ARPaidDlg", DLG_AR_PAID},
+    {ResourceKind::HelpTopic, HELP_AR_PAID, "ARPaidDlg"},
+    {ResourceKind::Dialog, DLG_PAYMENT_PROCESSING, "PaymentProcessingDlg"},
+    {ResourceKind::Control, ID_PROCESSING_CUSTOMER, "PaymentProcessingDlg", DLG_PAYMENT_PROCESSING},
+    {ResourceKind::Control, ID_PROCESSING_LIST, "PaymentProcessingDlg", DLG_PAYMENT_PROCESSING},
+    {ResourceKind::Control, ID_PROCESSING_AMOUNTS, "PaymentProcessingDlg", DLG_PAYMENT_PROCESSING},
+    {ResourceKind::Control, ID_PROCESSING_APPLY, "PaymentProcessingDlg", DLG_PAYMENT_PROCESSING},
+    {ResourceKind::Control, ID_PROCESSING_OK, "PaymentProcessingDlg", DLG_PAYMENT_PROCESSING},
+    {ResourceKind::HelpTopic, HELP_PAYMENT_PROCESSING, "PaymentProcessingDlg"},
+    {ResourceKind::Dialog, DLG_ADJUSTMENT_PROCESSING, "AdjustmentProcessingDlg"},
+    {ResourceKind::Control, ID_PROCESSING_CUSTOMER, "AdjustmentProcessingDlg",
+     DLG_ADJUSTMENT_PROCESSING},
+    {ResourceKind::Control, ID_PROCESSING_LIST, "AdjustmentProcessingDlg",
+     DLG_ADJUSTMENT_PROCESSING},
+    {ResourceKind::Control, ID_PROCESSING_APPLY, "AdjustmentProcessingDlg",
+     DLG_ADJUSTMENT_PROCESSING},
+    {ResourceKind::Control, ID_PROCESSING_OK, "AdjustmentProcessingDlg", DLG_ADJUSTMENT_PROCESSING},
+    {ResourceKind::HelpTopic, HELP_ADJUSTMENT_PROCESSING, "AdjustmentProcessingDlg"},
+    {ResourceKind::Dialog, DLG_AR_APPLICATION, "ARApplicationDlg"},
+    {ResourceKind::Control, ID_APPLY_TERMS, "ARApplicationDlg", DLG_AR_APPLICATION},
+    {ResourceKind::Control, ID_APPLY_DISCOUNT, "ARApplicationDlg", DLG_AR_APPLICATION},
+    {ResourceKind::Control, ID_APPLY_FIRST, "ARApplicationDlg", DLG_AR_APPLICATION},
+    {ResourceKind::Control, ID_APPLY_SECOND, "ARApplicationDlg", DLG_AR_APPLICATION},
+    {ResourceKind::Control, ID_APPLY_NEW_BALANCE, "ARApplicationDlg", DLG_AR_APPLICATION},
+    {ResourceKind::HelpTopic, HELP_AR_APPLICATION, "ARApplicationDlg"},
+    {ResourceKind::Dialog, DLG_AR_ADJUSTMENT, "ARAdjustmentDlg"},
+    {ResourceKind::Control, ID_APPLY_CURRENT, "ARAdjustmentDlg", DLG_AR_ADJUSTMENT},
+    {ResourceKind::Control, ID_APPLY_FIRST, "ARAdjustmentDlg", DLG_AR_ADJUSTMENT},
+    {ResourceKind::Control, ID_APPLY_SECOND, "ARAdjustmentDlg", DLG_AR_ADJUSTMENT},
+    {ResourceKind::Control, ID_APPLY_NEW_BALANCE, "ARAdjustmentDlg", DLG_AR_ADJUSTMENT},
+    {ResourceKind::HelpTopic, HELP_AR_ADJUSTMENT, "ARAdjustmentDlg"},
+};
+
 // Column headings of the sales reports.
 #define STR_HEADING_SALES_DETAIL 6006
 #define STR_HEADING_SALES_SUMMARY 6007

@@ -311,30 +311,23 @@ TEST_F(ARFuncTest, RepostsAndAppendsOfTwoWorkstationsKeepOneChain) {
     // Each re-post shifts these, which keeps it busy long enough for the other to meet it.
     for (int i = 0; i < 100; ++i) post(42, kOrder, 100 + i, "19950301", 0.0f);
     shareDataDirectory();
-    // A lock not had within its attempts writes nothing; the child tells how often.
-    int start[2];
-    ASSERT_EQ(::pipe(start), 0);
-    const pid_t child = ::fork();
-    if (child == 0) {
-        char go = 0;
-        if (::read(start[0], &go, 1) != 1) ::_exit(255);
-        int failures = 0;
-        for (int i = 0; i < 200; ++i)
-            if (post(42, kPayment, 0, "19950302", -1.0f) < 0) ++failures;
-        ::_exit(failures);
-    }
+    // A lock not had within its attempts writes nothing; the other tells how often.
     int reposted = 0;
-    ASSERT_EQ(::write(start[1], "g", 1), 1);
-    for (int i = 0; i < 200; ++i) {
-        if (ARFunc(nullptr).updateInvoice(invoiceOf(42, 1, i % 2 ? 100.0f : 60.0f)) == 1)
-            ++reposted;
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    ::close(start[0]);
-    ::close(start[1]);
-    ASSERT_TRUE(WIFEXITED(status));
-    const int appended = 200 - WEXITSTATUS(status);
+    const int failures = alongsideOtherWorkstation(
+        [] {
+            int failed = 0;
+            for (int i = 0; i < 200; ++i)
+                if (post(42, kPayment, 0, "19950302", -1.0f) < 0) ++failed;
+            return failed;
+        },
+        [&reposted] {
+            for (int i = 0; i < 200; ++i) {
+                if (ARFunc(nullptr).updateInvoice(invoiceOf(42, 1, i % 2 ? 100.0f : 60.0f)) == 1)
+                    ++reposted;
+            }
+        });
+    ASSERT_GE(failures, 0);
+    const int appended = 200 - failures;
     EXPECT_GT(appended, 100);
     EXPECT_GT(reposted, 100);
     EXPECT_EQ(records(), 102 + appended);

@@ -195,8 +195,7 @@ TEST_F(CustMaintenanceTest, MenuDeleteRefusesWhileTheOrdersCannotBeAsked) {
     EXPECT_EQ(play({"expect dialog 1124", "click 1", "menu 113", "expect dialog 1010",
                     "expect text 102 Customer to Delete:", "set 101 #1", "click 1",
                     "expect message Confirm deletion of Customer: Smith", "answer OK",
-                    "expect message Unable to open required file.", "answer Cancel",
-                    "key Alt+X"}),
+                    "expect message Unable to open required file.", "answer Cancel", "key Alt+X"}),
               0)
         << transcript();
     EXPECT_EQ(files(), before);

@@ -23,6 +23,7 @@
 #include "storage/TConfig.h"
 #include "storage/TLineItem.h"
 #include "storage/TextField.h"
+#include "tests/sales/PrintFixture.h"
 #include "tests/sales/SalesFixture.h"
 
 namespace {
@@ -30,52 +31,22 @@ namespace {
 constexpr uint8_t kTaxable = 1;
 constexpr uint8_t kGst = 2;
 
-std::vector<std::string> rowsOf(const std::string& text) {
-    std::vector<std::string> rows;
-    std::size_t start = 0;
-    for (std::size_t end = text.find("\r\n"); end != std::string::npos;
-         start = end + 2, end = text.find("\r\n", start)) {
-        rows.push_back(text.substr(start, end - start));
-    }
-    return rows;
-}
+using printfixture::expectGolden;
+using printfixture::rowsOf;
 
 class InvoicePrintTest : public SalesTest {
   protected:
     InvoicePrintTest() {
-        TConfig& c = *configRecord;
-        setFieldText(c.companyName, "Harbour Electronics");
-        setFieldText(c.companyStreet, "1 Quay Street");
-        setFieldText(c.companyCity, "Portland");
-        setFieldText(c.companyState, "OR");
-        setFieldText(c.companyZip, "97201");
-        setFieldText(c.companyPhone, "503-555-0100");
-        setFieldText(c.companyFax, "503-555-0101");
-        setFieldText(c.disclaimer1, "All returns within 30 days with receipt.");
-        setFieldText(c.disclaimer2, "Thank you for your business.");
-        c.printCompanyInfo = 1;
-        c.printAllPaymentTypes = 0;
+        printfixture::setCompany(*configRecord);
+        setFieldText(configRecord->disclaimer1, "All returns within 30 days with receipt.");
+        setFieldText(configRecord->disclaimer2, "Thank you for your business.");
     }
 
     // The invoice of the golden files: a taxable line, a non-taxable one and a serialized line
     // with three units, 120 characters of notes, terms "2%10 Net 30".
     std::unique_ptr<InvoiceFunc> sample(uint8_t gst = 0, int units = 3) {
         auto f = std::make_unique<InvoiceFunc>(nullptr);
-        TCustomer& c = f->customers().record();
-        c.number = 7;
-        setFieldText(c.lastName, "Smith");
-        setFieldText(c.firstName, "Jane");
-        setFieldText(c.shipStreet1, "12 Harbour Road");
-        setFieldText(c.shipCity, "Portland");
-        setFieldText(c.shipState, "OR");
-        setFieldText(c.shipZip, "97210");
-        setFieldText(c.mailStreet1, "PO Box 77");
-        setFieldText(c.mailStreet2, "Dock 3");
-        setFieldText(c.mailCity, "Portland");
-        setFieldText(c.mailState, "OR");
-        setFieldText(c.mailZip, "97208");
-        setFieldText(c.phone, "555-1234");
-        setFieldText(c.fax, "555-9999");
+        printfixture::setCustomer(f->customers().record());
 
         TInvoiceHeader& h = f->header();
         h.number = 42;
@@ -149,21 +120,6 @@ class InvoicePrintTest : public SalesTest {
             device.endDoc();
         }
         return dir.read("PRINT.TXT");
-    }
-
-    static void expectGolden(const std::string& name, const std::string& text) {
-        const char* source = std::getenv("KV_SOURCE_DIR");
-        ASSERT_NE(source, nullptr);
-        const std::filesystem::path path =
-            std::filesystem::path(source) / "tests/sales/golden" / name;
-        if (std::getenv("KV_UPDATE_GOLDEN") != nullptr) {
-            std::ofstream(path, std::ios::binary) << text;
-            return;
-        }
-        std::ifstream in(path, std::ios::binary);
-        std::stringstream golden;
-        golden << in.rdbuf();
-        EXPECT_EQ(golden.str(), text) << name;
     }
 
     void writeLayouts() {

@@ -534,8 +534,11 @@ TEST_F(OrderFuncTest, NewOrderThroughItsDialogs) {
          "set 104 20",
          "set 107 39",
          "expect text 108 0.00",
+         "click 1",
+         "expect dialog 9200",
          "click 1"},
         &OrderFunc::newOrder);
+    EXPECT_TRUE(transcriptHas("print \"Order Printing\" 1 page")) << transcript();
 
     const TOrderHeader h = order();
     EXPECT_EQ(h.number, 1);

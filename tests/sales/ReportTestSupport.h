@@ -55,15 +55,7 @@ class SalesReportTest : public SalesTest {
         return readReportFile(path);
     }
 
-    static std::vector<std::string> lines(const std::string& text) {
-        std::vector<std::string> all;
-        std::istringstream in(text);
-        for (std::string l; std::getline(in, l);) {
-            if (!l.empty() && l.back() == '\r') l.pop_back();
-            all.push_back(l);
-        }
-        return all;
-    }
+    static std::vector<std::string> lines(const std::string& text) { return reportLines(text); }
     static bool hasLine(const std::string& text, const std::string& wanted) {
         for (const std::string& l : lines(text))
             if (l == wanted) return true;

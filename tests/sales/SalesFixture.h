@@ -1,12 +1,14 @@
 #pragma once
 
 #include <fcntl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <ctime>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -89,6 +91,28 @@ class SalesTest : public ScriptedProgramTest {
         steps_ = std::make_unique<TestDisplay>();
         stepApp_ = std::make_unique<zApp>(*steps_, programResources());
         return *steps_;
+    }
+
+    // Another workstation runs other in a second process while this one runs here; both start
+    // together. What other answered (0 to 254), or -1 when the second process failed.
+    static int alongsideOtherWorkstation(const std::function<int()>& other,
+                                         const std::function<void()>& here) {
+        int start[2];
+        if (::pipe(start) != 0) return -1;
+        const pid_t child = ::fork();
+        if (child == 0) {
+            char go = 0;
+            if (::read(start[0], &go, 1) != 1) ::_exit(255);
+            ::_exit(other());
+        }
+        const bool started = child > 0 && ::write(start[1], "g", 1) == 1;
+        if (started) here();
+        int status = 0;
+        if (child > 0) ::waitpid(child, &status, 0);
+        ::close(start[0]);
+        ::close(start[1]);
+        return started && WIFEXITED(status) && WEXITSTATUS(status) != 255 ? WEXITSTATUS(status)
+                                                                          : -1;
     }
 
     // Record n of a record file as it is on disk (zeros past its end).

@@ -25,6 +25,16 @@ TEST(SalesResources, EveryTemplateControlAndTopicTheOrderDialogsUseExists) {
     EXPECT_EQ(findMissingResources(resources, kOrderResourceUses), std::vector<std::string>{});
 }
 
+TEST(SalesResources, EveryTemplateControlAndTopicTheShippingDialogsUseExists) {
+    const ResourceSet resources = programResources();
+    EXPECT_EQ(findMissingResources(resources, kShippingResourceUses), std::vector<std::string>{});
+}
+
+TEST(SalesResources, EveryTemplateControlAndTopicThePaymentDialogsUseExists) {
+    const ResourceSet resources = programResources();
+    EXPECT_EQ(findMissingResources(resources, kPaymentResourceUses), std::vector<std::string>{});
+}
+
 TEST(SalesResources, EveryHeadingTheSalesReportsUseExists) {
     const ResourceSet resources = programResources();
     EXPECT_EQ(findMissingResources(resources, kSalesReportResourceUses),

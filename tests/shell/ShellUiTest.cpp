@@ -132,7 +132,12 @@ TEST_F(ShellUiTest, DispatchRunsOnlyTheCommandsItKnows) {
     EXPECT_TRUE(window.command(188));
     EXPECT_FALSE(window.command(224));   // a hint without a command
     EXPECT_FALSE(window.command(9999));  // unknown
-    EXPECT_FALSE(window.command(130));   // its component is not built yet
+    // A row whose component is not built yet.
+    for (const CommandRow& row : menuCommands()) {
+        if (row.run != nullptr) continue;
+        EXPECT_FALSE(window.command(row.id)) << row.id;
+        break;
+    }
     EXPECT_EQ(finish(), ScriptDisplay::Passed) << transcript();
 }
 
