@@ -15,6 +15,8 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "bench/BenchCodes.h"
 #include "bench/BenchPOs.h"
@@ -199,9 +201,34 @@ int main(int argc, char** argv) {
         sizes.invoices, sizes.orders, sizes.pos, sizes.codes, sizes.customers, sizes.units,
         sizes.serviceOrders, bench::millisecondsSince(building));
 
+    // The real operations, each timed on its own as well.
+    BatchOperations operations = realBatchOperations();
+    std::vector<std::pair<const char*, long>> steps;
+    const auto timed = [&steps](const char* name, BatchOperations::Step& step) {
+        step = [&steps, name, real = std::move(step)](Window* owner) {
+            const bench::Clock::time_point at = bench::Clock::now();
+            const int16_t result = real(owner);
+            steps.emplace_back(name, bench::millisecondsSince(at));
+            return result;
+        };
+    };
+    BatchOperations& o = operations;
+    for (auto [name, step] : {std::pair{"invoices", &o.verifyInvoices},
+                              {"orders", &o.verifyOrders},
+                              {"pos", &o.verifyPOs},
+                              {"codes", &o.verifyCodes},
+                              {"customers", &o.verifyCustomers},
+                              {"serials", &o.verifySerials},
+                              {"vendors", &o.verifyVendors},
+                              {"ar", &o.verifyAR},
+                              {"sos", &o.verifyServiceOrders},
+                              {"users", &o.verifyUsers}})
+        timed(name, *step);
+
     const bench::Clock::time_point start = bench::Clock::now();
-    BatchFunc(nullptr).run(1);
+    BatchFunc(nullptr, std::move(operations)).run(1);
     const long ms = bench::millisecondsSince(start);
+    for (const auto& [name, stepMs] : steps) std::printf("verify %s ms=%ld\n", name, stepMs);
 
     std::filesystem::remove_all(dir);
     std::printf("batch-startup ms=%ld\n", ms);
