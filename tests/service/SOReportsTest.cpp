@@ -175,18 +175,6 @@ class SOReportsTest : public ServiceTest {
         setFieldText(r.criteria.dateEnd, end);
     }
 
-    int32_t addCustomer(const char* last, const char* first) {
-        CustFunc cust(nullptr);
-        TCustomer& c = cust.record();
-        setFieldFull(c.lastName, last);
-        setFieldFull(c.firstName, first);
-        EXPECT_GT(cust.file().open(FileServices::kReadWrite), 0);
-        c.number = cust.nextNumber();
-        EXPECT_GT(cust.file().append(kCustomerIndexes), 0);
-        cust.file().close();
-        return c.number;
-    }
-
     // A saved SO of one job of the lines.
     void addSO(int32_t number, std::vector<std::unique_ptr<TLineItem>> lines, uint8_t status,
                const char* completed = "", int32_t customer = 0, uint8_t taxExempt = 0,

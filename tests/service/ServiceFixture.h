@@ -11,11 +11,14 @@
 
 #include "inventory/CodeFunc.h"
 #include "inventory/SerialKeys.h"
+#include "sales/CustFunc.h"
+#include "sales/CustKeys.h"
 #include "service/SOFunc.h"
 #include "storage/Env.h"
 #include "storage/FileServices.h"
 #include "storage/IndexEngine.h"
 #include "storage/TConfig.h"
+#include "storage/TCustomer.h"
 #include "storage/TLineItem.h"
 #include "storage/TextField.h"
 #include "tests/support/ScriptedProgram.h"
@@ -164,6 +167,19 @@ class ServiceTest : public ScriptedProgramTest {
         f.closeIndexes();
         f.closeDataFile();
         return offsets;
+    }
+
+    // A live customer with its keys, as New Customer leaves it: its number.
+    static int32_t addCustomer(const char* last, const char* first) {
+        CustFunc cust(nullptr);
+        TCustomer& c = cust.record();
+        setFieldFull(c.lastName, last);
+        setFieldFull(c.firstName, first);
+        EXPECT_GT(cust.file().open(FileServices::kReadWrite), 0);
+        c.number = cust.nextNumber();
+        EXPECT_GT(cust.file().append(kCustomerIndexes), 0);
+        cust.file().close();
+        return c.number;
     }
 
     std::vector<TSOItem> items() const { return records<TSOItem>("SOITEMS.DAT"); }

@@ -7,10 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "sales/CustFunc.h"
-#include "sales/CustKeys.h"
 #include "storage/FileServices.h"
-#include "storage/TCustomer.h"
 #include "storage/TextField.h"
 #include "tests/service/ServiceFixture.h"
 
@@ -41,17 +38,6 @@ class ServiceOrderUsageTest : public ServiceTest {
                  {"click 1", "expect dialog 1077", "click 102", "expect dialog 1079",
                   std::string("check ") + box + " on", "click 1", "expect dialog 1077", "click 1"});
         return s;
-    }
-    static int32_t addCustomer(const char* last, const char* first) {
-        CustFunc cust(nullptr);
-        TCustomer& c = cust.record();
-        setFieldFull(c.lastName, last);
-        setFieldFull(c.firstName, first);
-        EXPECT_GT(cust.file().open(FileServices::kReadWrite), 0);
-        c.number = cust.nextNumber();
-        EXPECT_GT(cust.file().append(kCustomerIndexes), 0);
-        cust.file().close();
-        return c.number;
     }
     // A code with no quantity, which only a document can keep from a purge.
     void clearQuantities(int32_t offset) const {
