@@ -3,7 +3,7 @@
 #include <string>
 
 #include "inventory/POFunc.h"
-#include "inventory/ReportText.h"
+#include "services/ReportText.h"
 #include "services/zAbstractPrinterDisplay.h"
 #include "storage/FileServices.h"
 #include "storage/RecordFileUi.h"

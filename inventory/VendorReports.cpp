@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "inventory/ReportText.h"
+#include "services/ReportText.h"
 #include "services/SetOutputDlg.h"
 #include "services/zAbstractPrinterDisplay.h"
 #include "storage/FileServices.h"

@@ -7,11 +7,11 @@
 #include <memory>
 #include <string>
 
-#include "inventory/ReportText.h"
 #include "sales/ARLedger.h"
 #include "sales/ARPaymentDialogs.h"
 #include "sales/PrintBlocks.h"
 #include "sales/SalesResources.h"
+#include "services/ReportText.h"
 #include "services/SetOutputDlg.h"
 #include "services/zAbstractPrinterDisplay.h"
 #include "storage/FileServices.h"

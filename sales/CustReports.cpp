@@ -10,7 +10,6 @@
 #include <optional>
 #include <string_view>
 
-#include "inventory/ReportText.h"
 #include "platform/FileDialog.h"
 #include "platform/MessageBox.h"
 #include "platform/zApp.h"
@@ -19,6 +18,7 @@
 #include "sales/SalesReports.h"
 #include "sales/SalesResources.h"
 #include "services/CriteriaDialogs.h"
+#include "services/ReportText.h"
 #include "services/SelectLabelDlg.h"
 #include "services/SetOutputDlg.h"
 #include "services/zAbstractPrinterDisplay.h"

@@ -3,11 +3,11 @@
 #include <memory>
 #include <string>
 
-#include "inventory/ReportText.h"
 #include "platform/zApp.h"
 #include "sales/SalesReports.h"
 #include "sales/SalesResources.h"
 #include "services/CriteriaDialogs.h"
+#include "services/ReportText.h"
 #include "services/SetOutputDlg.h"
 #include "services/zAbstractPrinterDisplay.h"
 #include "storage/Collections.h"

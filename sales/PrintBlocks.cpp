@@ -1,6 +1,6 @@
 #include "sales/PrintBlocks.h"
 
-#include "inventory/ReportText.h"
+#include "services/ReportText.h"
 #include "services/zAbstractPrinterDisplay.h"
 #include "storage/FileServices.h"
 #include "storage/TConfig.h"

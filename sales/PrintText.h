@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "inventory/ReportText.h"
 #include "sales/PrintBlocks.h"
+#include "services/DocumentText.h"
 #include "services/RuntimeFormat.h"
 #include "services/zAbstractPrinterDisplay.h"
 #include "storage/FileServices.h"
@@ -23,19 +23,9 @@ inline constexpr int16_t kRight = 2;
 inline constexpr int16_t kCentred = 4;
 inline constexpr uint8_t kTaxable = 0x01;
 
-// A line of the document's own for a layout section: printed unchanged.
-inline std::string quoted(const std::string& line) {
-    return "\"" + line + "\"";
-}
-
-template <class... Args>
-std::string format(const char* pattern, Args... args) {
-    return reportText(pattern, args...);
-}
-
-inline std::string text(std::string_view field) {
-    return std::string(field);
-}
+using doctext::format;
+using doctext::quoted;
+using doctext::text;
 
 using printblocks::cityLine;
 using printblocks::customerName;
@@ -54,32 +44,19 @@ inline void printBlock(zAbstractPrinterDisplay& display, int16_t column,
 
 // The customer's names, addresses, number, phone and fax: variables 10 to 17, 19 and 22 to 27.
 inline void setCustomerVariables(RuntimeFormat& layout, const TCustomer& c) {
-    const auto put = [&layout](int number, std::string_view value) {
-        layout.setString(number, text(value).c_str());
-    };
-    put(10, fieldText(c.firstName));
-    put(11, fieldText(c.lastName));
-    layout.setLong(12, c.number);
-    put(13, fieldText(c.shipStreet1));
-    put(14, fieldText(c.shipStreet2));
-    put(15, fieldText(c.shipCity));
-    put(16, fieldText(c.shipState));
-    put(17, fieldText(c.shipZip));
-    put(19, fieldText(c.phone));
-    put(22, fieldText(c.fax));
-    put(23, fieldText(c.mailStreet1));
-    put(24, fieldText(c.mailStreet2));
-    put(25, fieldText(c.mailCity));
-    put(26, fieldText(c.mailState));
-    put(27, fieldText(c.mailZip));
+    doctext::setCustomerVariables(layout, c);
+    layout.setString(13, text(fieldText(c.shipStreet1)).c_str());
+    layout.setString(14, text(fieldText(c.shipStreet2)).c_str());
+    layout.setString(15, text(fieldText(c.shipCity)).c_str());
+    layout.setString(16, text(fieldText(c.shipState)).c_str());
+    layout.setString(17, text(fieldText(c.shipZip)).c_str());
+    layout.setString(22, text(fieldText(c.fax)).c_str());
 }
 
 inline float money(float value) {
-    FileServices::roundMoney(value);
-    return value;
+    return doctext::round2(value);
 }
 
-// A line's prices at the quantity (variables 46 to 51), its manufacturer and model (52, 53).
 inline void setPriceVariables(RuntimeFormat& layout, const TLineItem& line, float quantity) {
     const float list = line.prices[0];
     const float sale = line.prices[1];

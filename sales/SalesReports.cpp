@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "inventory/ReportText.h"
 #include "inventory/SerialKeys.h"
 #include "platform/zApp.h"
 #include "sales/InvoiceDialogs.h"
 #include "sales/SalesResources.h"
 #include "services/CriteriaDialogs.h"
+#include "services/ReportText.h"
 #include "services/SetOutputDlg.h"
 #include "services/zAbstractPrinterDisplay.h"
 #include "storage/Collections.h"

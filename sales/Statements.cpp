@@ -5,11 +5,11 @@
 #include <memory>
 #include <string>
 
-#include "inventory/ReportText.h"
 #include "platform/MessageBox.h"
 #include "sales/ARLedger.h"
 #include "sales/ARReports.h"
 #include "sales/PrintBlocks.h"
+#include "services/ReportText.h"
 #include "services/SetOutputDlg.h"
 #include "services/zAbstractPrinterDisplay.h"
 #include "storage/Collections.h"

@@ -234,6 +234,27 @@ SODepositDlg::SODepositDlg(Window* parent) : kzFormDialog(parent, DLG_SO_DEPOSIT
     globalFunc->showDialog(this, 1);
 }
 
+// ---- SOEntryDlg, SelectSODlg
+
+SOEntryDlg::SOEntryDlg(Window* parent, int16_t mode)
+    : kzFormDialog(parent, DLG_SO_ENTRY, HELP_SO_ENTRY) {
+    setStatic(ID_SOENTRY_PROMPT, mode == 1 ? "SO to Edit:" : "SO to Select:");
+    bindText(ID_SOENTRY_TEXT, text);
+    setFocus(ID_SOENTRY_TEXT);
+    globalFunc->showDialog(this, 1);
+}
+
+SelectSODlg::SelectSODlg(Window* parent, const std::vector<std::string>& lines)
+    : kzFormDialog(parent, DLG_SELECT_SO, HELP_SELECT_SO) {
+    Control& list = control(ID_SELECTSO_LIST);
+    for (const std::string& line : lines) list.addLine(line);
+    if (list.count() > 0) list.select(0);
+    setFocus(ID_SELECTSO_LIST);
+    onDoubleClick(ID_SELECTSO_LIST, [this] { okPressed(); });
+    globalFunc->showDialog(this, 1);
+    if (result() == IdOk) chosen = control(ID_SELECTSO_LIST).text();
+}
+
 // ---- SOPaidDlg
 
 namespace {

@@ -76,6 +76,21 @@ class SODepositDlg : public kzFormDialog {
     float cash = 0, check = 0, card = 0;
 };
 
+// The number of an SO: the prompt of the mode ("SO to Edit:" 1, "SO to Select:" 3); text holds
+// what was typed.
+class SOEntryDlg : public kzFormDialog {
+  public:
+    SOEntryDlg(Window* parent, int16_t mode);
+    std::string text;
+};
+
+// A list of SOs sorted as text; a double click is OK. chosen holds the line taken with OK.
+class SelectSODlg : public kzFormDialog {
+  public:
+    SelectSODlg(Window* parent, const std::vector<std::string>& lines);
+    std::string chosen;
+};
+
 // The payment of a completed SO on the invoice payment template; after OK amounts() holds the
 // tenders and terms entered.
 class SOPaidDlg : public InvoicePaidDlg {

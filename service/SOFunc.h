@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "inventory/CodeFunc.h"
 #include "sales/CustFunc.h"
@@ -18,6 +19,14 @@
 class Control;
 class TLineItem;
 class Window;
+class zAbstractPrinterDisplay;
+
+// Copies of open SOs' headers in the order read, for the selection list.
+class SOInfoCollection : public SInfoDCollection<TSOHeader> {
+  public:
+    SOInfoCollection() : SInfoDCollection<TSOHeader>(25, 25, 0, 1, 0, 1) {}
+    int16_t compare(const TSOHeader*, const TSOHeader*) const override { return 0; }
+};
 
 // What saving one part line does to its stock code: an open SO keeps its parts allocated, a
 // completed one has taken them from stock once.
@@ -168,12 +177,58 @@ class SOFunc : public CodeFunc {
     static const char* pricingLevelName(int16_t level);
     float startingPartPrice(const TLineItem& line);
 
+    // Commands 191, 192, 193 and 197.
+    void newSO();
+    void editSO();
+    void completeSO();
+    void reprintSO();
+    // The number entry of mode 1 ("SO to Edit:") or 3 ("SO to Select:"): the leading number of
+    // the trimmed text (0 for none), -1 on Cancel.
+    int32_t askSONumber(int16_t mode, std::string* text);
+    // Asks until a number names an SO whose header can be read; -1 on Cancel.
+    int32_t askExistingSO(int16_t mode);
+    int32_t searchSOs();
+    // The number chosen from the open SOs; -1 on Cancel or when none was chosen.
+    int32_t selectOutstandingSO();
+    int16_t loadOutstandingHeaders(int handle, SOInfoCollection& copies);
+    int16_t askDeposit();
+    int16_t askChangeReturned(float amount);
+    // Writes the SO in memory as a new one under the header lock: its number, -1 when nothing
+    // was written (the user gave a lock up or the header could not be written). jobsSaved
+    // tells whether the jobs, parts and postings all went through.
+    int32_t saveNewSO(bool& jobsSaved);
+    // Completes the SO in memory, held with its three files open at the header offset: the
+    // header marked complete and freed, the parts taken from stock, the SO_OUT.IDX key removed,
+    // the balance posted; the files are closed. 1, or -1 when the parts or the posting failed.
+    int16_t saveCompletion(int32_t so, int32_t offset);
+
+    // Printing the SO in memory: header, jobs with parts and units, customer. 1.
+    int16_t printSO(zAbstractPrinterDisplay* display);
+    int16_t printPageHeader(zAbstractPrinterDisplay& display, int16_t page);
+    void setHeaderVariables();
+    void setTotalVariables();
+    // A job text or the disclaimer in rows of at most 60 characters (one row when empty).
+    static std::vector<std::string> wrapRows(std::string_view text);
+
     // Maintenance: commands 205 and 223 and the batch.
     int16_t verifyIndexes();
     int16_t packSOs();
     void purgeHistory();
 
   private:
+    int16_t holdSO(int32_t so, int32_t& offset);
+    int16_t holdForJobList(int32_t so, int32_t& offset);
+    void releaseSO(int32_t offset);
+    int16_t openDataFiles();
+    void closeDataFiles();
+    void reportNotPosted(int32_t so);
+    void printOnPrinter();
+    void setPartVariables(const TLineItem& line);
+    void setLabourVariables(const SOJobStructure& job);
+    void printBuiltInHeader(zAbstractPrinterDisplay& display, int16_t page, const char* date);
+    int16_t printWrappedRows(zAbstractPrinterDisplay& display, std::string_view value,
+                             int16_t column, int16_t row, int16_t& page, bool pageChecks);
+    int16_t nextPageIfFull(zAbstractPrinterDisplay& display, int16_t row, int16_t& page);
     int openFile(RecordFileBase& file, int16_t mode);
     RecordLock lockFor(RecordFileBase& file, int handle, int32_t offset);
     RecordLock placeRecord(RecordFileBase& file, int handle, int32_t& offset);
@@ -192,4 +247,5 @@ class SOFunc : public CodeFunc {
     RecordFile<TSOItem> itemFile_;
     RecordFile<SOJobStructure> jobFile_;
     std::unique_ptr<JobCollection> jobs_;
+    bool layoutFound_ = false;
 };

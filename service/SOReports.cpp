@@ -5,11 +5,11 @@
 #include <memory>
 #include <string>
 
-#include "inventory/ReportText.h"
 #include "platform/zApp.h"
 #include "sales/InvoiceDialogs.h"
 #include "sales/SalesResources.h"
 #include "service/ServiceResources.h"
+#include "services/ReportText.h"
 #include "services/SetOutputDlg.h"
 #include "services/zAbstractPrinterDisplay.h"
 #include "storage/Collections.h"

@@ -16,10 +16,10 @@ void runSales(Window& owner, int16_t id) {
 
 // clang-format off
 const CommandRow kCommands[] = {
-    {CM_SERVICE_NEW_SO, &TUser::createServiceOrders, nullptr},
-    {CM_SERVICE_EDIT_SO, &TUser::editServiceOrders, nullptr},
-    {CM_SERVICE_COMPLETE_SO, &TUser::completeServiceOrders, nullptr},
-    {CM_REPORTS_SERVICE_REPRINT_SERVICE_ORDER, &TUser::serviceReports, nullptr},
+    {CM_SERVICE_NEW_SO, &TUser::createServiceOrders, runFunc<SOFunc, &SOFunc::newSO>},
+    {CM_SERVICE_EDIT_SO, &TUser::editServiceOrders, runFunc<SOFunc, &SOFunc::editSO>},
+    {CM_SERVICE_COMPLETE_SO, &TUser::completeServiceOrders, runFunc<SOFunc, &SOFunc::completeSO>},
+    {CM_REPORTS_SERVICE_REPRINT_SERVICE_ORDER, &TUser::serviceReports, runFunc<SOFunc, &SOFunc::reprintSO>},
     {CM_REPORTS_SERVICE_OPEN_SERVICE_ORDERS, &TUser::serviceReports, runFunc<SOReports, &SOReports::outstandingReport>},
     {CM_REPORTS_SERVICE_PARTS_ALLOCATED, &TUser::serviceReports, runFunc<SOReports, &SOReports::partsReport>},
     {CM_REPORTS_SERVICE_WARRANTY_JOBS, &TUser::serviceReports, runFunc<SOReports, &SOReports::warrantyJobReport>},

@@ -76,6 +76,13 @@
 #define ID_SODEPOSIT_CASH 101
 #define ID_SODEPOSIT_CHECK 102
 #define ID_SODEPOSIT_CARD 103
+// Service Order Number Entry: the number of an SO to edit or select ("?" searches by date).
+#define DLG_SO_ENTRY 1091
+#define ID_SOENTRY_PROMPT 101
+#define ID_SOENTRY_TEXT 102
+// Order Selection: a list of service orders.
+#define DLG_SELECT_SO 1076
+#define ID_SELECTSO_LIST 101
 
 // Help topics of the service-order dialogs.
 #define HELP_SO_INFO 5073
@@ -84,6 +91,8 @@
 #define HELP_SO_PARTS 5076
 #define HELP_SO_DEPOSIT 5077
 #define HELP_SO_PAID 5140
+#define HELP_SO_ENTRY 5125
+#define HELP_SELECT_SO 5126
 
 // The resources the service-order dialogs rely on (the payment uses the invoice's template).
 inline constexpr ResourceUse kServiceDialogUses[] = {
@@ -92,6 +101,8 @@ inline constexpr ResourceUse kServiceDialogUses[] = {
     {ResourceKind::Dialog, DLG_SO_JOB, "SOJobDlg"},
     {ResourceKind::Dialog, DLG_SO_PARTS, "SOPartsDlg"},
     {ResourceKind::Dialog, DLG_SO_DEPOSIT, "SODepositDlg"},
+    {ResourceKind::Dialog, DLG_SO_ENTRY, "SOEntryDlg"},
+    {ResourceKind::Dialog, DLG_SELECT_SO, "SelectSODlg"},
     {ResourceKind::Control, ID_SOINFO_MODEL, "SOInfoDlg", DLG_SO_INFO},
     {ResourceKind::Control, ID_SOINFO_NOTES, "SOInfoDlg", DLG_SO_INFO},
     {ResourceKind::Control, ID_SOMAIN_LIST, "SOMainDlg", DLG_SO_MAIN},
@@ -101,12 +112,17 @@ inline constexpr ResourceUse kServiceDialogUses[] = {
     {ResourceKind::Control, ID_SOPARTS_LEVEL, "SOPartsDlg", DLG_SO_PARTS},
     {ResourceKind::Control, ID_SOPARTS_OK, "SOPartsDlg", DLG_SO_PARTS},
     {ResourceKind::Control, ID_SODEPOSIT_CARD, "SODepositDlg", DLG_SO_DEPOSIT},
+    {ResourceKind::Control, ID_SOENTRY_PROMPT, "SOEntryDlg", DLG_SO_ENTRY},
+    {ResourceKind::Control, ID_SOENTRY_TEXT, "SOEntryDlg", DLG_SO_ENTRY},
+    {ResourceKind::Control, ID_SELECTSO_LIST, "SelectSODlg", DLG_SELECT_SO},
     {ResourceKind::HelpTopic, HELP_SO_INFO, "SOInfoDlg"},
     {ResourceKind::HelpTopic, HELP_SO_MAIN, "SOMainDlg"},
     {ResourceKind::HelpTopic, HELP_SO_JOB, "SOJobDlg"},
     {ResourceKind::HelpTopic, HELP_SO_PARTS, "SOPartsDlg"},
     {ResourceKind::HelpTopic, HELP_SO_DEPOSIT, "SODepositDlg"},
     {ResourceKind::HelpTopic, HELP_SO_PAID, "SOPaidDlg"},
+    {ResourceKind::HelpTopic, HELP_SO_ENTRY, "SOEntryDlg"},
+    {ResourceKind::HelpTopic, HELP_SELECT_SO, "SelectSODlg"},
 };
 
 // Column headings of the service-order reports.

@@ -11,46 +11,14 @@
 #include "storage/Env.h"
 #include "storage/TLineItem.h"
 #include "tests/inventory/CodeFixture.h"
+#include "tests/support/ChildProcesses.h"
 
 using namespace invtest;
 
 namespace {
 
-class ShortWaits : public Env {
-  public:
-    void delayMilliseconds(int) override { ::usleep(1000); }
-};
-
-// Both children start together when the parent closes the write end of this pipe.
-int startGate[2] = {-1, -1};
-
-// Runs work count times in a child process; exits with 0 when every run answered 1.
-template <class Work>
-pid_t inChild(int count, Work work) {
-    if (startGate[0] < 0 && ::pipe(startGate) != 0) return -1;
-    const pid_t pid = ::fork();
-    if (pid != 0) return pid;
-    ::close(startGate[1]);
-    char byte;
-    while (::read(startGate[0], &byte, 1) > 0) {
-    }
-    ShortWaits waits;
-    ScopedEnv env(waits);
-    for (int i = 0; i < count; ++i)
-        if (work(i) != 1) ::_exit(1);
-    ::_exit(0);
-}
-
-int exitOf(pid_t pid) {
-    if (startGate[1] >= 0) {
-        ::close(startGate[1]);
-        ::close(startGate[0]);
-        startGate[0] = startGate[1] = -1;
-    }
-    int status = 0;
-    if (::waitpid(pid, &status, 0) != pid) return -1;
-    return WEXITSTATUS(status);
-}
+using childprocs::exitOf;
+using childprocs::inChild;
 
 using PORaceTest = CodeFixture;
 

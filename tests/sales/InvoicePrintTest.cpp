@@ -25,6 +25,7 @@
 #include "storage/TextField.h"
 #include "tests/sales/PrintFixture.h"
 #include "tests/sales/SalesFixture.h"
+#include "tests/support/ReportFiles.h"
 
 namespace {
 
@@ -216,7 +217,7 @@ TEST_F(InvoicePrintTest, APageBreakBetweenSerialLines) {
     (**f->lines().at(1)).removed = 1;
     const std::string text = print(*f, kPrintInvoice);
     expectGolden("invoice-two-pages.txt", text);
-    const std::vector<std::string> rows = rowsOf(text);
+    const std::vector<std::string> rows = reportLines(text);
     ASSERT_GT(rows.size(), 60u);
     EXPECT_NE(rows[53].find("SN-1033"), std::string::npos) << rows[53];
     EXPECT_NE(rows[54 + 4].find("Page:        2"), std::string::npos) << rows[58];
@@ -230,7 +231,7 @@ TEST_F(InvoicePrintTest, LayoutFiles) {
     const std::string invoice = print(*f, kPrintInvoice);
     expectGolden("invoice-def.txt", invoice);
     // The texts of the page header are gone by the footer.
-    const std::vector<std::string> rows = rowsOf(invoice);
+    const std::vector<std::string> rows = reportLines(invoice);
     EXPECT_NE(invoice.find("Date 03/01/1995"), std::string::npos);
     EXPECT_EQ(rows.back().find("03/01/1995"), std::string::npos) << rows.back();
     EXPECT_EQ(rows.back().find("Portland"), std::string::npos) << rows.back();
@@ -277,7 +278,7 @@ TEST_F(InvoicePrintTest, TermsWithAnEarlyPaymentDiscount) {
         f.header().subtotal = f.subtotal;
         f.header().tax = f.tax;
         f.header().balance = 108.004f;
-        const std::vector<std::string> rows = rowsOf(print(f, kPrintInvoice));
+        const std::vector<std::string> rows = reportLines(print(f, kPrintInvoice));
         ASSERT_GE(rows.size(), 5u);
         EXPECT_EQ(rows[rows.size() - 4], c.expected);
         EXPECT_FLOAT_EQ(f.header().balance, 108.0f);
@@ -297,7 +298,7 @@ TEST_F(InvoicePrintTest, AddressBlocks) {
     setFieldText(h.altCity, "Astoria");
     setFieldText(h.altState, "OR");
     setFieldText(h.altZip, "97103");
-    const std::vector<std::string> rows = rowsOf(print(*f, kPrintInvoice));
+    const std::vector<std::string> rows = reportLines(print(*f, kPrintInvoice));
     ASSERT_GT(rows.size(), 20u);
     // Without the company block the right-aligned rows stand alone.
     EXPECT_EQ(rows[0], "");

@@ -15,9 +15,9 @@
 #include "sales/ARLedger.h"
 #include "sales/ARReports.h"
 #include "services/zAbstractPrinterDisplay.h"
-#include "shell/ConfigFiles.h"
 #include "storage/Collections.h"
 #include "storage/Env.h"
+#include "storage/ProgramVersion.h"
 #include "storage/RecordFileUi.h"
 #include "storage/TConfig.h"
 #include "storage/TextField.h"
@@ -86,9 +86,13 @@ class StatementsTest : public SalesTest {
         cust.file().close();
         return c.number;
     }
-    static void lateCharge(float percent) {
+    // The setting as the program reads it from KVINFO.DAT at its start.
+    void lateCharge(float percent) {
         configRecord->lateChargePercent = percent;
-        ASSERT_TRUE(configfiles::writeConfig());
+        if (!std::filesystem::exists(dir.file("KVINFO.DAT")))
+            configRecord->dataVersion = programVersion;
+        dir.write("KVINFO.DAT",
+                  std::string(reinterpret_cast<const char*>(configRecord), sizeof *configRecord));
     }
     TARTransaction stored(int32_t recordNumber) const {
         return storedRecord<TARTransaction>("ACCOUNT.DAT", recordNumber);

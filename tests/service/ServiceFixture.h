@@ -18,7 +18,6 @@
 #include "storage/FileServices.h"
 #include "storage/IndexEngine.h"
 #include "storage/TConfig.h"
-#include "storage/TCustomer.h"
 #include "storage/TLineItem.h"
 #include "storage/TextField.h"
 #include "tests/support/ScriptedProgram.h"
@@ -169,8 +168,8 @@ class ServiceTest : public ScriptedProgramTest {
         return offsets;
     }
 
-    // A live customer with its keys, as New Customer leaves it: its number.
-    static int32_t addCustomer(const char* last, const char* first) {
+    // Appends a customer with its keys: its number.
+    static int32_t addCustomer(const char* last, const char* first = "") {
         CustFunc cust(nullptr);
         TCustomer& c = cust.record();
         setFieldFull(c.lastName, last);

@@ -1,0 +1,465 @@
+// New SO, Edit SO, Complete SO and Reprint, and the ways an SO is chosen.
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/MessageBox.h"
+#include "sales/ARFunc.h"
+#include "sales/SalesResources.h"
+#include "service/SODialogs.h"
+#include "service/SOFunc.h"
+#include "services/CriteriaFunc.h"
+#include "services/GlobalFunc.h"
+#include "services/SetOutputDlg.h"
+#include "services/zAbstractPrinterDisplay.h"
+#include "storage/FileServices.h"
+#include "storage/TConfig.h"
+#include "storage/TextField.h"
+
+namespace {
+
+std::string selectionLine(const TSOHeader& h, const TCustomer& c) {
+    char date[11];
+    FileServices::formatDate(date, dateKey(h.soDate).c_str());
+    char line[64];
+    std::snprintf(line, sizeof line, "%-8ld %-30.30s %10.10s", long(h.soNumber),
+                  std::string(fieldText(c.lastName)).c_str(), date);
+    return line;
+}
+
+float cents(float value) {
+    FileServices::roundMoney(value);
+    return value == 0.0f ? 0.0f : value;  // no -0.00 stored or offered as change
+}
+
+}  // namespace
+
+// ---- choosing an SO
+
+int32_t SOFunc::askSONumber(int16_t mode, std::string* text) {
+    SOEntryDlg dialog(owner_, mode);
+    if (dialog.result() != IdOk) return -1;
+    const std::string typed = trimmed(dialog.text);
+    if (text) *text = typed;
+    // A negative number names no SO; -1 stays Cancel's.
+    const long number = std::strtol(typed.c_str(), nullptr, 10);
+    return number > 0 ? int32_t(number) : 0;
+}
+
+int32_t SOFunc::askExistingSO(int16_t mode) {
+    for (;;) {
+        std::string text;
+        int32_t so = askSONumber(mode, &text);
+        if (so < 0) return -1;
+        if (text.find('?') != std::string::npos) {
+            so = searchSOs();
+            if (so < 0) return -1;
+        }
+        openIndexes();
+        const int32_t offset = findSO(so);
+        closeIndexes();
+        // A header that cannot be read whole names no SO either.
+        bool readable = false;
+        if (offset > 0) {
+            const int handle = openInfoFile(FileServices::kRead);
+            if (handle <= 0) return -1;
+            readable = readInfo(handle, offset) == 1;
+            closeInfoFile();
+        }
+        if (readable) return so;
+        globalFunc->reportNotFound(owner_);
+    }
+}
+
+int32_t SOFunc::searchSOs() {
+    CriteriaFunc criteria(owner_);
+    if (criteria.askDateRange(1) != 1) return -1;
+    const int handle = openInfoFile(FileServices::kRead);
+    if (handle <= 0) return -1;
+    if (customer_.file().open(FileServices::kRead) <= 0) {
+        closeInfoFile();
+        return -1;
+    }
+    const std::string begin(fieldText(criteria.dateBegin));
+    const std::string end(fieldText(criteria.dateEnd));
+    std::vector<std::string> lines;
+    openIndexes();
+    KeyEntry at;
+    for (int16_t found = infoIndex_->first(at); found == KeyIndex::kFound;
+         found = infoIndex_->next(at)) {
+        if (at.offset <= 0 || readInfo(handle, at.offset) != 1) continue;
+        const TSOHeader& h = header();
+        const std::string date(fieldText(h.soDate));
+        if (date < begin) continue;
+        if (date > end) break;
+        if (customer_.findByNumber(h.customerNumber) <= 0) customer_.file().clear();
+        lines.push_back(selectionLine(h, customer_.record()));
+    }
+    closeIndexes();
+    customer_.file().close();
+    closeInfoFile();
+    SelectSODlg dialog(owner_, lines);
+    if (dialog.result() != IdOk) return -1;
+    return int32_t(std::strtol(dialog.chosen.c_str(), nullptr, 10));
+}
+
+int16_t SOFunc::loadOutstandingHeaders(int handle, SOInfoCollection& copies) {
+    openOutstandingIndex();
+    KeyEntry at;
+    int16_t found = outstandingIndex_->first(at);
+    const int16_t result = found == KeyIndex::kFound ? 1 : 0;
+    for (; found == KeyIndex::kFound; found = outstandingIndex_->next(at)) {
+        if (at.offset <= 0 || readInfo(handle, at.offset) != 1) continue;
+        copies.insert(new TSOHeader(header()));
+    }
+    closeOutstandingIndex();
+    return result;
+}
+
+int32_t SOFunc::selectOutstandingSO() {
+    SOInfoCollection copies;
+    const int handle = openInfoFile(FileServices::kRead);
+    if (handle <= 0) return -1;
+    loadOutstandingHeaders(handle, copies);
+    closeInfoFile();
+    if (customer_.file().open(FileServices::kRead) <= 0) return -1;
+    std::vector<std::string> lines;
+    for (uint16_t i = 0; i < copies.count(); ++i) {
+        const TSOHeader& h = **copies.at(i);
+        if (customer_.findByNumber(h.customerNumber) <= 0) customer_.file().clear();
+        lines.push_back(selectionLine(h, customer_.record()));
+    }
+    customer_.file().close();
+    SelectSODlg dialog(owner_, lines);
+    if (dialog.result() != IdOk) return -1;
+    // OK on an empty list names no SO.
+    const int32_t so = int32_t(std::strtol(dialog.chosen.c_str(), nullptr, 10));
+    return so > 0 ? so : -1;
+}
+
+int16_t SOFunc::askDeposit() {
+    return MessageBox::show(owner_, "Take a deposit against this service order?", "Question",
+                            MsgIcon::Question, MsgButtons::YesNo) == IdYes
+               ? 1
+               : -1;
+}
+
+int16_t SOFunc::askChangeReturned(float amount) {
+    char text[96];
+    std::snprintf(text, sizeof text, "Treat balance of %.2f as change returned?", double(amount));
+    return MessageBox::show(owner_, text, "Confirmation", MsgIcon::Question, MsgButtons::YesNo) ==
+                   IdYes
+               ? 1
+               : -1;
+}
+
+void SOFunc::reportNotPosted(int32_t so) {
+    char text[128];
+    std::snprintf(text, sizeof text,
+                  "Service order %ld was saved but could not be posted to the customer's account.",
+                  long(so));
+    MessageBox::show(owner_, text, "Error", MsgIcon::Exclamation, MsgButtons::Ok);
+}
+
+// ---- the commands
+
+// SOINFO.DAT, SOITEMS.DAT and SOJOB.DAT read/write in that order: 1, or -1 with none left open.
+int16_t SOFunc::openDataFiles() {
+    if (openInfoFile(FileServices::kReadWrite) > 0 && openItemFile(FileServices::kReadWrite) > 0 &&
+        openJobFile(FileServices::kReadWrite) > 0)
+        return 1;
+    closeDataFiles();
+    return -1;
+}
+
+void SOFunc::closeDataFiles() {
+    closeInfoFile();
+    closeItemFile();
+    closeJobFile();
+}
+
+void SOFunc::printOnPrinter() {
+    auto display = std::make_unique<zAbstractPrinterDisplay>();
+    layout_.display = display.get();
+    if (display->printerSetup(owner_)) {
+        display->startDoc("SO Printing");
+        printSO(display.get());
+        display->endDoc();
+    }
+    layout_.display = nullptr;
+}
+
+void SOFunc::newSO() {
+    if (customer_.selectCustomer(1) != 1) return;
+    const TCustomer& customer = customer_.record();
+    if (customer.badCheck != 0) CustFunc::badCheckWarning(owner_);
+
+    clearHeader();
+    TSOHeader& h = header();
+    const TConfig& config = *configRecord;
+    h.customerNumber = customer.number;
+    h.labourRate = config.soLaborRate;
+    h.localTaxRate = config.localTaxRate;
+    h.gstRate = config.gstRate;
+    h.taxExempt = customer.taxExempt;
+    h.gstApplies = config.gstApplies;
+    h.noGst = config.gstApplies == 1 ? 0 : 1;
+    h.labourFlags = uint8_t(config.soLaborFlags);
+    h.taxOnGst = config.localTaxTaxesGst;
+    FileServices::todayKey(h.dateDue);
+    setFieldFull(h.purchaseDate, "########");
+    if (runInfoDialog() != 1 || runMainDialog() != 1) return;
+
+    std::unique_ptr<TSOHeader> deposit;
+    if (askDeposit() == 1) {
+        deposit = std::make_unique<TSOHeader>(h);
+        if (runDepositDialog(*deposit) == 1) {
+            h.prepaid =
+                cents(deposit->cashTendered + deposit->checkTendered + deposit->cardTendered);
+        } else {
+            deposit.reset();
+        }
+    }
+
+    bool jobsSaved = true;
+    const int32_t so = saveNewSO(jobsSaved);
+    if (so < 0) return;
+    bool posted = jobsSaved;
+    if (deposit && h.prepaid != 0) {
+        // The money came in today on this SO: it is dated, numbered and carries only tenders.
+        ARDocument document;
+        document.customerNumber = h.customerNumber;
+        document.date = fieldText(h.soDate);
+        document.number = so;
+        document.cash = deposit->cashTendered;
+        document.check = deposit->checkTendered;
+        document.charge = deposit->cardTendered;
+        document.balance = -h.prepaid;
+        ARFunc account(owner_);
+        if (account.postServiceOrder(document) != 1) posted = false;
+    }
+    if (!posted) reportNotPosted(so);
+    printOnPrinter();
+}
+
+int32_t SOFunc::saveNewSO(bool& jobsSaved) {
+    jobsSaved = true;
+    if (openDataFiles() != 1) return -1;
+    const int info = infoFile_.handle();
+    const int items = itemFile_.handle();
+    const int jobFile = jobFile_.handle();
+    openIndexes();
+    openOutstandingIndex();
+    RecordLock lock = lockHeader(info, 0);
+    const auto giveUp = [this, &lock] {
+        lock.release();
+        closeOutstandingIndex();
+        closeIndexes();
+        closeDataFiles();
+        return -1;
+    };
+    if (!lock) return giveUp();
+    TSOHeader& h = header();
+    FileServices::todayKey(h.soDate);
+    int32_t so = nextSONumber();
+    while (so < 0) {
+        if (globalFunc->reportLockFailure(owner_) != 4) return giveUp();
+        so = nextSONumber();
+    }
+    h.soNumber = so;
+    const int32_t offset = lock.offset();
+    addInfoKey(so, offset);
+    addOutstandingKey(so, offset);
+    if (writeInfo(info, offset) != offset) {
+        deleteInfoKey(so, offset);
+        deleteOutstandingKey(so);
+        giveUp();
+        char text[96];
+        std::snprintf(text, sizeof text, "Service order %ld could not be saved.", long(so));
+        MessageBox::show(owner_, text, "Error", MsgIcon::Exclamation, MsgButtons::Ok);
+        return -1;
+    }
+    closeOutstandingIndex();
+    statusAsLoaded = 0;
+    jobsSaved = saveJobs(jobFile, items) == 1;
+    closeIndexes();
+    lock.release();
+    closeDataFiles();
+    return so;
+}
+
+// Finds, opens, reads and marks the SO, then loads its jobs and customer: 1 with the three
+// files open, -1 with nothing left marked or open.
+int16_t SOFunc::holdSO(int32_t so, int32_t& offset) {
+    openIndexes();
+    offset = findSO(so);
+    closeIndexes();
+    if (offset <= 0) {
+        globalFunc->reportNotFound(owner_);
+        return -1;
+    }
+    if (openDataFiles() != 1) return -1;
+    const int info = infoFile_.handle();
+    const int items = itemFile_.handle();
+    const int jobFile = jobFile_.handle();
+    if (readInfo(info, offset) != 1) {
+        closeDataFiles();
+        globalFunc->reportNotFound(owner_);
+        return -1;
+    }
+    TSOHeader& h = header();
+    if (h.beingEdited == 1 && globalFunc->confirmEditInUse(owner_) != 1) {
+        closeDataFiles();
+        return -1;
+    }
+    h.beingEdited = 1;
+    if (writeInfo(info, offset) != offset) {
+        closeDataFiles();
+        return -1;
+    }
+    openIndexes();
+    loadJobs(jobFile, so, items);
+    closeIndexes();
+    if (customer_.file().open(FileServices::kRead) <= 0) {
+        releaseSO(offset);
+        return -1;
+    }
+    if (customer_.findByNumber(h.customerNumber) <= 0) customer_.file().clear();
+    customer_.file().close();
+    return 1;
+}
+
+// Holds the SO and runs its job list: 1 after OK; after Cancel the SO is released.
+int16_t SOFunc::holdForJobList(int32_t so, int32_t& offset) {
+    if (holdSO(so, offset) != 1) return -1;
+    if (runMainDialog() == 1) return 1;
+    releaseSO(offset);
+    return -1;
+}
+
+// Drops what memory holds: the header as on file, with its byte cleared.
+void SOFunc::releaseSO(int32_t offset) {
+    const int info = infoFile_.handle();
+    if (readInfo(info, offset) == 1) {
+        header().beingEdited = 0;
+        writeInfo(info, offset);
+    }
+    closeDataFiles();
+}
+
+void SOFunc::editSO() {
+    const int32_t so = askExistingSO(1);
+    if (so < 0) return;
+    int32_t offset = 0;
+    if (holdForJobList(so, offset) != 1) return;
+    openIndexes();
+    const int16_t saved = saveJobs(jobFile_.handle(), itemFile_.handle());
+    closeIndexes();
+    header().beingEdited = 0;
+    writeInfo(infoFile_.handle(), offset);
+    closeDataFiles();
+    if (saved != 1) reportNotPosted(so);
+}
+
+void SOFunc::completeSO() {
+    const int32_t so = selectOutstandingSO();
+    if (so < 0) return;
+    int32_t offset = 0;
+    if (holdForJobList(so, offset) != 1) return;
+    TSOHeader& h = header();
+    {
+        SOPaidDlg payment(owner_, DLG_INVOICE_PAID, h);
+        if (payment.result() != IdOk) {
+            releaseSO(offset);
+            return;
+        }
+        const InvoicePaidDlg::Amounts& paid = payment.amounts();
+        h.cashTendered = paid.cash;
+        h.checkTendered = paid.check;
+        h.cardTendered = paid.charge;
+        h.onAccount = paid.account;
+        setFieldFull(h.terms, paid.terms);
+    }
+    float balance = cents(h.tax + h.gst + h.shipping + h.subtotal - h.cashTendered -
+                          h.checkTendered - h.cardTendered);
+    if (balance < 0 && askChangeReturned(balance) == 1) {
+        h.cashTendered += balance;
+        balance = 0;
+    }
+    h.balance = balance;
+    // The parts leave stock: without the stock file the SO stays open.
+    if (openDataFile(FileServices::kReadWrite) <= 0) {
+        releaseSO(offset);
+        return;
+    }
+    closeDataFile();
+    if (saveCompletion(so, offset) != 1) reportNotPosted(so);
+    printOnPrinter();
+}
+
+int16_t SOFunc::saveCompletion(int32_t so, int32_t offset) {
+    TSOHeader& h = header();
+    h.beingEdited = 0;
+    h.status = 1;
+    FileServices::todayKey(h.completionDate);
+    writeInfo(infoFile_.handle(), offset);
+    openIndexes();
+    const int16_t saved = saveJobs(jobFile_.handle(), itemFile_.handle());
+    closeIndexes();
+    closeDataFiles();
+    openOutstandingIndex();
+    deleteOutstandingKey(so);
+    closeOutstandingIndex();
+
+    ARDocument document;
+    document.customerNumber = h.customerNumber;
+    document.date = fieldText(h.completionDate);
+    document.number = so;
+    document.terms = fieldText(h.terms);
+    document.subtotal = h.subtotal;
+    document.tax = h.tax;
+    document.gst = h.gst;
+    document.cash = h.cashTendered;
+    document.check = h.checkTendered;
+    document.charge = h.cardTendered;
+    document.balance = h.balance;
+    ARFunc account(owner_);
+    const int16_t posted = account.postServiceOrder(document);
+    return saved == 1 && posted == 1 ? 1 : -1;
+}
+
+void SOFunc::reprintSO() {
+    const int32_t so = askExistingSO(3);
+    if (so < 0) return;
+    openIndexes();
+    const int32_t offset = findSO(so);
+    closeIndexes();
+    if (offset <= 0) return;
+    if (openDataFiles() != 1) return;
+    const int info = infoFile_.handle();
+    const int items = itemFile_.handle();
+    const int jobFile = jobFile_.handle();
+    if (readInfo(info, offset) != 1) {
+        closeDataFiles();
+        return;
+    }
+    openIndexes();
+    const int16_t loaded = loadJobs(jobFile, so, items);
+    closeIndexes();
+    closeDataFiles();
+    if (loaded != 1) return;
+    if (customer_.file().open(FileServices::kReadWrite) <= 0) return;
+    if (customer_.findByNumber(header().customerNumber) <= 0) customer_.file().clear();
+    customer_.file().close();
+
+    std::unique_ptr<zAbstractPrinterDisplay> output = chooseOutput(owner_);
+    if (!output) return;
+    layout_.display = output.get();
+    output->startDoc("SO Printing");
+    printSO(output.get());
+    output->endDoc();
+    layout_.display = nullptr;
+}
