@@ -150,6 +150,8 @@ class CodeFunc : public SerialFunc {
     int16_t verifyIndex();
     int16_t pack();
     void purge();
+    // On hand of each code with units: the units on no invoice and on no service order other
+    // than an open one. -1, writing nothing, when cancelled or the open orders are not known.
     int16_t validateSerialQuantities();
     int16_t setAllocatedQuantities(CDSummaryDCollection& items);
     int16_t setOnOrderQuantities(CDSummaryDCollection& items);

@@ -1,7 +1,9 @@
 // Index verification, packing, purging and the quantity validations of the stock code file.
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "inventory/CodeFunc.h"
 #include "inventory/IndexWalk.h"
@@ -127,7 +129,11 @@ int16_t CodeFunc::validateSerialQuantities() {
     if (serialHandle <= 0) return -1;
     SerialFunc::openIndexes();
     SummaryCodeCollection items(100, 100, kOrderByCode, 0);
-    bool cancelled = false;
+    bool stopped = false;
+    // Asked at the first unit that names a service order; a unit of a completed one has left
+    // stock, so it counts only while its order is open.
+    std::vector<int32_t> openOrders;
+    bool openOrdersRead = false;
     {
         const std::unique_ptr<ProgressUi> progress =
             recordFileUi().openProgress("Validating Serial Quantities");
@@ -136,12 +142,24 @@ int16_t CodeFunc::validateSerialQuantities() {
         KeyEntry entry;
         for (int16_t r = index.first(entry); r == KeyIndex::kFound; r = index.next(entry)) {
             if (progress->checkCancel()) {
-                cancelled = true;
+                stopped = true;
                 break;
             }
             if (SerialFunc::readRecord(serialHandle, entry.offset) != 1 ||
                 unit.invoiceNumber != 0) {
                 continue;
+            }
+            if (unit.soNumber != 0) {
+                if (!openOrdersRead) {
+                    if (usage::openServiceOrders(owner(), openOrders) != 1) {
+                        stopped = true;
+                        break;
+                    }
+                    openOrdersRead = true;
+                }
+                if (!std::binary_search(openOrders.begin(), openOrders.end(),
+                                        int32_t(unit.soNumber)))
+                    continue;
             }
             if (TCodeSummaryItem* item = summaryItemFor(items, fieldText(unit.stockCode))) {
                 item->quantity += 1;
@@ -150,7 +168,7 @@ int16_t CodeFunc::validateSerialQuantities() {
     }
     SerialFunc::closeIndexes();
     SerialFunc::closeDataFile();
-    if (cancelled) return -1;
+    if (stopped) return -1;
 
     const int handle = openDataFile(FileServices::kReadWrite);
     if (handle <= 0) return -1;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -25,6 +26,10 @@ inline constexpr int16_t kServiceOrder = 5;
 
 // What posting one unit of a document line does to its record, decided from the unit as the
 // document holds it and the record as read (types 2, 3 and 5).
+// SERIAL.IDX, CDSERIAL.IDX, STOCKNUM.IDX, SERINV.IDX and SERSO.IDX, which the verification
+// keeps, then SERRMA.IDX, which only the pack moves.
+extern const std::array<IndexSpec<TSerialStruct>, 6> kSerialIndexes;
+
 struct UnitPosting {
     bool removed = false;   // the unit was taken off the line
     bool moved = false;     // the unit names another document than the record

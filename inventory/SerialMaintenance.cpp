@@ -12,9 +12,6 @@
 #include "storage/RecordFileUi.h"
 #include "storage/TextField.h"
 
-namespace {
-
-// The five indexes the verification keeps, then SERRMA.IDX, which only the pack moves.
 using Unit = const TSerialStruct&;
 const std::array<IndexSpec<TSerialStruct>, 6> kSerialIndexes = {{
     {"SERIAL.IDX", KeyIndex::kEqualKeys, [](Unit u, int32_t) { return serialkeys::serial(u); }},
@@ -29,6 +26,8 @@ const std::array<IndexSpec<TSerialStruct>, 6> kSerialIndexes = {{
     {"SERRMA.IDX", KeyIndex::kEqualKeys, [](Unit u, int32_t) { return serialkeys::rma(u); },
      [](Unit u) { return u.rmaNumber != 0; }},
 }};
+
+namespace {
 
 constexpr uint16_t kPurgeBatch = 2000;
 

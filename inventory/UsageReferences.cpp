@@ -1,7 +1,9 @@
 #include "inventory/UsageReferences.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
+#include <utility>
 
 namespace usage {
 namespace {
@@ -19,6 +21,11 @@ std::array<CodeScanFn, 3>& codeScans() {
 std::array<CodeHolderAnswers, 4>& codeHolders() {
     static std::array<CodeHolderAnswers, 4> holders;
     return holders;
+}
+
+OpenServiceOrdersFn& openOrdersAnswer() {
+    static OpenServiceOrdersFn answer;
+    return answer;
 }
 
 }  // namespace
@@ -60,7 +67,20 @@ int16_t ask(CodeScan scan, Window* owner, CDSummaryDCollection& codes) {
     return answer ? answer(owner, codes) : int16_t(-1);
 }
 
+void registerOpenServiceOrders(OpenServiceOrdersFn answer) {
+    openOrdersAnswer() = std::move(answer);
+}
+
+int16_t openServiceOrders(Window* owner, std::vector<int32_t>& numbers) {
+    numbers.clear();
+    const OpenServiceOrdersFn& answer = openOrdersAnswer();
+    if (!answer || answer(owner, numbers) != 1) return -1;
+    std::sort(numbers.begin(), numbers.end());
+    return 1;
+}
+
 void clearScans() {
+    openOrdersAnswer() = {};
     serialScans() = {};
     codeScans() = {};
     codeHolders() = {};

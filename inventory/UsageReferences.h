@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <string_view>
+#include <vector>
 
 class Window;
 class SortedSerialItems;
@@ -70,6 +71,13 @@ void registerCodeHolder(CodeHolder holder, CodeHolderAnswers answers);
 int16_t codeInUse(CodeHolder holder, Window* owner, std::string_view code);
 int16_t canRenameCode(CodeHolder holder, Window* owner, std::string_view code);
 int16_t renameCode(CodeHolder holder, Window* owner, std::string_view from, std::string_view to);
+
+// The numbers of the service orders still open (those with an SO_OUT.IDX entry), ascending:
+// 1 when the index was read through, -1 when not or when nobody answers. A unit on a
+// completed service order has left stock although no invoice holds it.
+using OpenServiceOrdersFn = std::function<int16_t(Window* owner, std::vector<int32_t>& numbers)>;
+void registerOpenServiceOrders(OpenServiceOrdersFn answer);
+int16_t openServiceOrders(Window* owner, std::vector<int32_t>& numbers);
 
 // Withdraws every answer (tests, between runs).
 void clearScans();

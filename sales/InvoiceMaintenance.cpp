@@ -240,9 +240,10 @@ int16_t InvoiceFunc::findCode(std::string_view code) {
     return scanForCode(code, [this](SummaryCodeCollection& list) { return scanCodes(list); });
 }
 
-// A file that cannot be opened holds no code.
+// Only a scan that ran through can say "not on an invoice"; a file that could not be read
+// answers "in use", so that nothing an invoice may name is deleted.
 int16_t InvoiceFunc::codeOnInvoices(std::string_view code) {
-    return findCode(code) == 1 ? 1 : 0;
+    return findCode(code) == 0 ? 0 : 1;
 }
 
 int16_t InvoiceFunc::renameCustomer(int32_t from, int32_t to) {

@@ -153,11 +153,8 @@ void OrderFunc::verifyItemIndex(ProgressUi& ui, bool& going) {
         }
         const int32_t offset = itemFile_.offsetOf(n);
         if (itemFile_.read(offset) != 1 || item().removed != 0) continue;
-        const std::string key = numberKey(item().number);
-        // Looked up and added under one lock: no other workstation adds it in between.
-        const KeyIndex::Hold hold(keys);
-        if (hold.held() && keys.findExact(key, offset) == KeyIndex::kNotFound)
-            keys.add(key, offset);
+        // Looked up and added in one call: no other workstation adds it in between.
+        keys.addAbsent(numberKey(item().number), offset);
     }
 }
 

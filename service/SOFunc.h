@@ -39,6 +39,11 @@ struct PartPosting {
 PartPosting decidePartPosting(bool wasComplete, bool isComplete, bool removed, float quantityNow,
                               float quantityLoaded);
 
+// The service orders' indexes: SOINFO.IDX and SO_OUT.IDX (the open ones), SOJOB.IDX, SOITEM.IDX.
+extern const IndexSpec<TSOHeader> kSOInfoIndexes[2];
+extern const IndexSpec<SOJobStructure> kSOJobIndexes[1];
+extern const IndexSpec<TSOItem> kSOItemIndexes[1];
+
 // Service orders: SOINFO.DAT (headers), SOJOB.DAT (jobs) and SOITEMS.DAT (part lines) with
 // SOINFO.IDX, SOJOB.IDX, SO_OUT.IDX and SOITEM.IDX. Made for one command, batch step or
 // question of another subsystem; it opens nothing until asked. The file layer works on

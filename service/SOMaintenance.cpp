@@ -15,23 +15,27 @@
 #include "storage/TLineItem.h"
 #include "storage/TextField.h"
 
-namespace {
-
-const IndexSpec<TSOHeader> kInfoIndexes[] = {
+const IndexSpec<TSOHeader> kSOInfoIndexes[2] = {
     {"SOINFO.IDX", KeyIndex::kUniqueKeys,
      [](const TSOHeader& h, int32_t) { return numberKey(h.soNumber); }},
     {"SO_OUT.IDX", KeyIndex::kUniqueKeys,
      [](const TSOHeader& h, int32_t) { return numberKey(h.soNumber); },
      [](const TSOHeader& h) { return h.status == 0; }},
 };
-const IndexSpec<SOJobStructure> kJobIndexes[] = {
+const IndexSpec<SOJobStructure> kSOJobIndexes[1] = {
     {"SOJOB.IDX", KeyIndex::kEqualKeys,
      [](const SOJobStructure& j, int32_t) { return numberKey(j.soNumber); }},
 };
-const IndexSpec<TSOItem> kItemIndexes[] = {
+const IndexSpec<TSOItem> kSOItemIndexes[1] = {
     {"SOITEM.IDX", KeyIndex::kEqualKeys,
      [](const TSOItem& i, int32_t) { return soItemKey(i.soNumber, i.jobNumber); }},
 };
+
+namespace {
+
+const auto& kInfoIndexes = kSOInfoIndexes;
+const auto& kJobIndexes = kSOJobIndexes;
+const auto& kItemIndexes = kSOItemIndexes;
 
 // Goes through a sorted list for one record's value: below, on; equal, removed and freed;
 // above, done.

@@ -1,13 +1,16 @@
 #include "service/ServiceReferences.h"
 
+#include <cstdlib>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "inventory/UsageReferences.h"
 #include "sales/CustomerUsage.h"
 #include "service/SOFunc.h"
 #include "storage/Collections.h"
 #include "storage/FileServices.h"
+#include "storage/KeyIndex.h"
 #include "storage/Pools.h"
 #include "storage/SummaryItems.h"
 
@@ -22,6 +25,15 @@ void registerServiceAnswers() {
                             SOFunc so(owner);
                             return so.scanStockCodes(codes);
                         });
+    // SO_OUT.IDX keys are the open orders' numbers.
+    usage::registerOpenServiceOrders([](Window*, std::vector<int32_t>& numbers) {
+        KeyIndex open("SO_OUT.IDX", KeyIndex::kUniqueKeys);
+        KeyEntry entry;
+        int16_t at = open.first(entry);
+        for (; at == KeyIndex::kFound; at = open.next(entry))
+            numbers.push_back(int32_t(std::strtol(entry.key.c_str(), nullptr, 10)));
+        return at == KeyIndex::kLockFailed ? int16_t(-1) : int16_t(1);
+    });
     usage::CodeHolderAnswers answers;
     answers.inUse = [](Window* owner, std::string_view code) {
         SOFunc so(owner);

@@ -87,9 +87,12 @@ int start(zApp& app, mainWindow* window) {
     }
 
     // INVOICE.DAT asks for its totals to be computed again, on indexes verified first.
+    // Workstations starting together run it once.
     if (recalcRequested) {
-        BatchFunc(window).run(1);
-        InvoiceFunc(window).recalculate();
+        runRequestedRecalculation([window] {
+            BatchFunc(window).run(1);
+            InvoiceFunc(window).recalculate();
+        });
         recalcRequested = false;
     }
 

@@ -3,12 +3,16 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <vector>
 
 #include "shell/ConfigFiles.h"
+#include "storage/Env.h"
+#include "storage/FileServices.h"
+#include "storage/RegionLock.h"
 #include "storage/TDataPaths.h"
 #include "storage/UnixFile.h"
 
@@ -16,6 +20,9 @@ bool recalcRequested = false;
 
 namespace {
 constexpr std::size_t kInvoiceHeaderSize = 645;
+// The recalculation's lock: a byte beside the sharing lock, which no record reaches.
+constexpr off_t kRecalculationLockOffset = FileServices::kSharingLockOffset + 1;
+constexpr int kRecalculationPollMs = 100;
 
 std::string executableDirectory() {
     std::error_code error;
@@ -66,4 +73,16 @@ DataVersion readDataVersion() {
     result.older = !(version >= programVersion);
     result.recalcRequest = !result.older && request == -2;
     return result;
+}
+
+int16_t runRequestedRecalculation(const std::function<void()>& run) {
+    UnixFile file(dataPath("INVOICE.DAT"), O_RDWR);
+    if (!file.ok()) return -1;
+    // A file system without byte-range locks has no other workstation to wait for.
+    while (!regionlock::tryLock(file.fd(), kRecalculationLockOffset, 1) &&
+           (errno == EAGAIN || errno == EACCES))
+        delayMilliseconds(kRecalculationPollMs);
+    if (!readDataVersion().recalcRequest) return 0;
+    run();
+    return 1;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 // Set by checkDataVersion when INVOICE.DAT asks for the automatic index verification and
@@ -24,3 +25,9 @@ struct DataVersion {
 };
 // A missing, unreadable or short INVOICE.DAT reads as current data without a request.
 DataVersion readDataVersion();
+
+// Runs the recalculation INVOICE.DAT asks for at most once among workstations starting together:
+// run is called under a lock of INVOICE.DAT's own, after waiting for it, and only when bytes
+// 4-7 still hold -2 once it is had (run clears them). 1 when run ran, 0 when another start-up
+// had done it meanwhile, -1 when INVOICE.DAT could not be opened.
+int16_t runRequestedRecalculation(const std::function<void()>& run);

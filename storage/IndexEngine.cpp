@@ -319,11 +319,16 @@ int16_t indexFindExact(IndexEntry& e, IndexDescriptor& d) {
     });
 }
 
-int16_t indexAdd(IndexEntry& e, IndexDescriptor& d) {
+namespace {
+
+// Adds the entry in one write operation; onlyAbsent refuses an entry whose exact (key, offset)
+// is already there, whatever another workstation did before the lock was had.
+int16_t addEntry(IndexEntry& e, IndexDescriptor& d, bool onlyAbsent) {
     cutKey(e);
     e.child = kNone;
     return runOperation(d, Access::Write, [&](Op& op) -> int16_t {
-        if (op.searchTree(e.key, false) && !d.duplicatesAllowed) {
+        if ((onlyAbsent && op.findExact(e)) ||
+            (op.searchTree(e.key, false) && !d.duplicatesAllowed)) {
             op.setPlace(kPlaceGap, &e);
             return 0;
         }
@@ -336,6 +341,16 @@ int16_t indexAdd(IndexEntry& e, IndexDescriptor& d) {
         op.setPlace(kPlaceEntry, &e);
         return 1;
     });
+}
+
+}  // namespace
+
+int16_t indexAdd(IndexEntry& e, IndexDescriptor& d) {
+    return addEntry(e, d, false);
+}
+
+int16_t indexAddAbsent(IndexEntry& e, IndexDescriptor& d) {
+    return addEntry(e, d, true);
 }
 
 int16_t indexDelete(IndexEntry& e, IndexDescriptor& d) {

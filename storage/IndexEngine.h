@@ -81,6 +81,9 @@ int16_t indexFind(IndexEntry& e, IndexDescriptor& d);
 int16_t indexLocate(IndexEntry& e, IndexDescriptor& d);
 int16_t indexFindExact(IndexEntry& e, IndexDescriptor& d);
 int16_t indexAdd(IndexEntry& e, IndexDescriptor& d);
+// As indexAdd, but 0 (nothing added) when the exact entry (key and offset) is there already:
+// the look-up and the add are one operation under one lock.
+int16_t indexAddAbsent(IndexEntry& e, IndexDescriptor& d);
 int16_t indexDelete(IndexEntry& e, IndexDescriptor& d);
 
 // Keeps the file's lock (shared mode) across several operations, so that a look-up and the add

@@ -73,6 +73,11 @@ int16_t KeyIndex::add(std::string_view key, int32_t offset) {
     return indexAdd(entry, descriptor_);
 }
 
+int16_t KeyIndex::addAbsent(std::string_view key, int32_t offset) {
+    IndexEntry entry = entryOf(key, offset);
+    return indexAddAbsent(entry, descriptor_);
+}
+
 // The engine's delete of a key without equal keys ignores the offset: an entry that already
 // points at another record must stay.
 int16_t KeyIndex::remove(std::string_view key, int32_t offset) {

@@ -56,6 +56,10 @@ class KeyIndex {
 
     // kFound when added, kNotFound when the key is taken and equal keys are not allowed.
     int16_t add(std::string_view key, int32_t offset);
+    // Adds the entry unless that exact (key, offset) is there already, in one call under one
+    // lock: kFound when added, kNotFound when it was there (or, without equal keys, the key is
+    // taken).
+    int16_t addAbsent(std::string_view key, int32_t offset);
     // kFound when removed, kNotFound when there was no entry of that key and offset.
     int16_t remove(std::string_view key, int32_t offset);
 

@@ -52,7 +52,7 @@ bool RecordFileBase::removeStaleEntries(const recordfile::Keys& index, KeyIndex&
     return true;
 }
 
-// Gives every live record its missing entries, each looked up and added under one index lock
+// Gives every live record its missing entries, each looked up and added in one index call
 // so that no other workstation adds the same entry in between.
 bool RecordFileBase::addMissingEntries(Indexes& open, ProgressUi& ui) {
     const int32_t count = recordCount();
@@ -63,11 +63,7 @@ bool RecordFileBase::addMissingEntries(Indexes& open, ProgressUi& ui) {
         for (std::size_t i = 0; i < open.size(); ++i) {
             const recordfile::Keys& spec = open.spec(i);
             if (!listed(spec, record_)) continue;
-            const std::string key = spec.key(record_, offset);
-            KeyIndex& keys = open.keys(i);
-            const KeyIndex::Hold hold(keys);
-            if (hold.held() && keys.findExact(key, offset) == KeyIndex::kNotFound)
-                keys.add(key, offset);
+            open.keys(i).addAbsent(spec.key(record_, offset), offset);
         }
     }
     return true;

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <memory>
 #include <set>
 #include <string>
 
@@ -216,16 +217,37 @@ TEST_F(CodePurgeTest, PurgeCancelledMarksNothingFurther) {
     EXPECT_EQ((std::set<std::string>{"A", "B"}), liveCodes());
 }
 
+// Service orders 5 and 9 are open; 6 was completed, so its unit has left stock.
 TEST_F(CodeMaintenanceTest, SerialQuantitiesCountTheUnsoldUnits) {
     const auto at = seedCodes({stockCode("TV", 9), stockCode("SOLD", 4), stockCode("PLAIN", 7)});
     seed({unit("TV", "1", 1), unit("TV", "2", 2), unit("TV", "3", 3, 0, 5, 1),
-          unit("TV", "4", 4, 10), unit("TV", "5", 5, 11), unit("SOLD", "1", 6, 12)});
+          unit("TV", "4", 4, 10), unit("TV", "5", 5, 11), unit("SOLD", "1", 6, 12),
+          unit("TV", "6", 7, 0, 6, 1), unit("SOLD", "2", 8, 0, 6, 2)});
+    const auto asked = std::make_shared<int>(0);
+    usage::registerOpenServiceOrders([asked](Window*, std::vector<int32_t>& open) {
+        ++*asked;
+        open = {9, 5};
+        return int16_t(1);
+    });
     CodeFunc f(nullptr);
     ASSERT_EQ(1, f.validateSerialQuantities());
+    usage::clearScans();
     EXPECT_EQ(3.0f, +codeAt(at[0]).onHand);
     EXPECT_EQ(4.0f, +codeAt(at[1]).onHand);
     EXPECT_EQ(7.0f, +codeAt(at[2]).onHand);
+    EXPECT_EQ(1, *asked);
     EXPECT_EQ((std::vector<std::string>{"Validating Serial Quantities"}), ui.progressTitles);
+}
+
+// Without the open service orders a unit on one cannot be placed: nothing is written.
+TEST_F(CodeMaintenanceTest, SerialQuantitiesWithoutTheOpenOrdersWriteNothing) {
+    seedCodes({stockCode("TV", 9)});
+    seed({unit("TV", "1", 1), unit("TV", "2", 2, 0, 5, 1)});
+    const std::vector<unsigned char> before = countBytes();
+    usage::clearScans();
+    CodeFunc f(nullptr);
+    EXPECT_EQ(-1, f.validateSerialQuantities());
+    EXPECT_EQ(before, countBytes());
 }
 
 TEST_F(CodeMaintenanceTest, SerialQuantitiesCancelledWriteNothing) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -322,6 +323,13 @@ TEST_F(InvoiceMaintenanceTest, RenameItemCodeRenamesKeyedItemsOnly) {
     EXPECT_EQ(1, InvoiceFunc(nullptr).codeOnInvoices("Z"));
     EXPECT_EQ(0, InvoiceFunc(nullptr).codeOnInvoices("A"));
     usage::clearScans();
+
+    // Items that cannot be read are no "not on an invoice".
+    recordtest::ScriptedUi ui;
+    ScopedRecordFileUi scoped(ui);
+    std::filesystem::remove(dir.file("INVITEMS.DAT"));
+    std::filesystem::create_symlink(dir.file("missing/file"), dir.file("INVITEMS.DAT"));
+    EXPECT_EQ(1, InvoiceFunc(nullptr).codeOnInvoices("A"));
 }
 
 TEST_F(InvoiceMaintenanceTest, CustomerScansAndRename) {

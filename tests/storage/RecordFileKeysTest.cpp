@@ -318,6 +318,31 @@ TEST_F(RecordKeysTest, VerifyLooksAndAddsUnderOneLock) {
     EXPECT_EQ(3u, entries(kOpen).size());
 }
 
+// The add a verification makes: an exact entry already there is not added again; without equal
+// keys a taken key is not added either.
+TEST_F(RecordKeysTest, AddAbsentAddsEachExactEntryOnce) {
+    const auto count = [](const char* file, int16_t equal) {
+        KeyIndex keys(file, equal);
+        int n = 0;
+        KeyEntry at;
+        for (int16_t rc = keys.first(at); rc == KeyIndex::kFound; rc = keys.next(at)) ++n;
+        return n;
+    };
+    {
+        KeyIndex equal("EQUAL.IDX", KeyIndex::kEqualKeys);
+        EXPECT_EQ(KeyIndex::kFound, equal.addAbsent("K", 68));
+        EXPECT_EQ(KeyIndex::kNotFound, equal.addAbsent("K", 68));
+        EXPECT_EQ(KeyIndex::kFound, equal.addAbsent("K", 136));
+        EXPECT_EQ(KeyIndex::kNotFound, equal.addAbsent("K", 136));
+        KeyIndex unique("UNIQUE.IDX", KeyIndex::kUniqueKeys);
+        EXPECT_EQ(KeyIndex::kFound, unique.addAbsent("K", 68));
+        EXPECT_EQ(KeyIndex::kNotFound, unique.addAbsent("K", 68));
+        EXPECT_EQ(KeyIndex::kNotFound, unique.addAbsent("K", 136));
+    }
+    EXPECT_EQ(2, count("EQUAL.IDX", KeyIndex::kEqualKeys));
+    EXPECT_EQ(1, count("UNIQUE.IDX", KeyIndex::kUniqueKeys));
+}
+
 // A workstation switched off between adding a key and writing its record leaves a key past
 // the end of the file. The next record appended lands there: the dead key must not reach it.
 TEST_F(RecordKeysTest, KeyOfAnAppendCutOffByACrashReachesNothing) {

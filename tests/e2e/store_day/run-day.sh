@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# run-day.sh KORVANE [ROUNDS]: a store's day on the real program, headless. Two workstations,
+# run-day.sh KORVANE [ROUNDS [LEDGER_CHECK]]: a store's day on the real program, headless. Two workstations,
 # each a program directory of its own, share one data directory: the opening on the first, the
 # counter on both at once (ROUNDS times, 5 by default, each round with another start offset),
-# then closing and month end on the first, and a restore into a fresh directory.
+# then closing and month end on the first, and a restore into a fresh directory. LEDGER_CHECK,
+# when given, checks the data files against day-table.txt after the counter, the closing, the
+# month end and the restore.
 # Scripts carry @DATA@, @FRESH@, @ROUND@ and password placeholders the driver fills in per run.
 set -uo pipefail
-korvane=$(realpath "$1") rounds=${2:-5}
+korvane=$(realpath "$1") rounds=${2:-5} ledger=${3:+$(realpath "$3")}
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(mktemp -d "${TMPDIR:-/tmp}/korvane-day.XXXXXX")
 trap 'rm -rf "$root"' EXIT
@@ -33,6 +35,18 @@ fail() {
     for job in $(jobs -p); do kill "$job" 2>/dev/null; done
     wait
     exit 1
+}
+
+# ledger STEP DIRECTORY: the ledger check of the data files after STEP.
+ledger() {
+    [[ -n $ledger ]] || return 0
+    # The table holds the day of five rounds.
+    local table=()
+    ((rounds == 5)) && table=("$here/day-table.txt")
+    if ! "$ledger" "$2" "${table[@]}"; then
+        echo "store-day: the ledger check failed after $1"
+        exit 1
+    fi
 }
 
 # data_sums: a checksum of every data and index file of the shared directory.
@@ -104,17 +118,22 @@ for ((round = 1; round <= rounds; ++round)); do
     ownerpw=$next
 done
 
+ledger counter "$data"
+
 play "$ws1" closing.play closing "$ownerpw" || fail closing
 before=$(data_sums)
 play "$ws1" closing-batch.play closing-batch "$ownerpw" || fail closing-batch
 wait_archiver
 unchanged closing-batch "$before"
+ledger closing "$data"
 play "$ws1" month-end.play month-end "$ownerpw" || fail month-end
 before=$(data_sums)
 play "$ws1" month-end-batch.play month-end-batch "$ownerpw" || fail month-end-batch
 unchanged month-end-batch "$before"
+ledger "the month end" "$data"
 play "$ws1" stock-check.play month-end-check "$ownerpw" || fail month-end-check
 play "$ws1" restore.play restore "$ownerpw" || fail restore
 wait_archiver
 play "$ws1" stock-check.play restored-check "$ownerpw" || fail restored-check
+ledger "the restore" "$fresh"
 echo "store-day: the day passed ($rounds counter rounds)"

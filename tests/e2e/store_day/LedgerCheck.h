@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+
+// The ledger check: reads every data file of a data directory and names the first rule the
+// data breaks (stock, serial units, documents, accounts, keys), or nothing.
+//
+// The day's table, optional, is a text file of lines
+//
+//   onhand CODE QTY        the stock code's expected on-hand quantity
+//   balance CUSTNO AMOUNT  the customer's expected closing balance (last transaction's)
+//
+// fields separated by blanks; empty lines and lines starting with '#' are skipped.
+struct LedgerTable {
+    std::map<std::string, float> onHand;
+    std::map<int32_t, float> balances;
+};
+
+// Reads the table at path: true, or false with the line that could not be read in error.
+bool readLedgerTable(const std::string& path, LedgerTable& table, std::string& error);
+
+// The first rule the data directory breaks, empty when it keeps them all. Points the data
+// directory of the path record at dataDirectory.
+std::string checkLedger(const std::string& dataDirectory, const LedgerTable& table);

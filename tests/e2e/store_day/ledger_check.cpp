@@ -1,0 +1,38 @@
+// ledger_check DATA_DIRECTORY [TABLE]: reads every data file of the directory and exits 0 when
+// the store's ledger holds together, else prints the first rule broken and exits 1 (2 on a bad
+// call or an unreadable table). It reads the files, never runs a command.
+//
+// TABLE, the day's expectations worked out beside the scripts, holds lines
+//
+//   onhand CODE QTY        the stock code's on-hand quantity at this point of the day
+//   balance CUSTNO AMOUNT  the customer's closing balance (that of the last transaction)
+//
+// with blanks between the fields; empty lines and lines starting with '#' are skipped. Codes
+// and customers the table leaves out are checked by the other rules alone.
+#include <filesystem>
+#include <iostream>
+#include <string>
+
+#include "tests/e2e/store_day/LedgerCheck.h"
+
+int main(int argc, char** argv) {
+    if (argc < 2 || argc > 3) {
+        std::cerr << "usage: ledger_check DATA_DIRECTORY [TABLE]\n";
+        return 2;
+    }
+    std::error_code notThere;
+    if (!std::filesystem::is_directory(argv[1], notThere)) {
+        std::cerr << "ledger_check: " << argv[1] << " is no directory\n";
+        return 2;
+    }
+    LedgerTable table;
+    std::string error;
+    if (argc == 3 && !readLedgerTable(argv[2], table, error)) {
+        std::cerr << "ledger_check: " << error << "\n";
+        return 2;
+    }
+    const std::string broken = checkLedger(argv[1], table);
+    if (broken.empty()) return 0;
+    std::cout << "ledger_check: " << broken << "\n";
+    return 1;
+}
