@@ -228,6 +228,23 @@ TEST_F(MenuResource, CommandTablesHoldEveryCommandOnce) {
     EXPECT_EQ(have, want);
 }
 
+// Every item of menu 75 reaches a component: no row of the joined tables is left without a
+// handler (188-190 answer that they are not yet functional, as the program always has).
+TEST_F(MenuResource, EveryMenuItemReachesAComponent) {
+    const MenuTemplate* menu = resources.menu(MENU_MAIN);
+    ASSERT_NE(menu, nullptr);
+    std::vector<Item> items;
+    collect(menu->items, "", items);
+    for (const Item& item : items) {
+        if (item.id == 0) continue;
+        const CommandRow* row = nullptr;
+        for (const CommandRow& c : menuCommands())
+            if (c.id == item.id) row = &c;
+        ASSERT_NE(row, nullptr) << item.id;
+        EXPECT_NE(row->run, nullptr) << item.id << " " << item.popup << "|" << item.text;
+    }
+}
+
 TEST_F(MenuResource, AcceleratorsAreHelpAndExit) {
     const AcceleratorTable* table = resources.accelerators(ACCEL_MAIN);
     ASSERT_NE(table, nullptr);
