@@ -201,6 +201,17 @@ TEST_F(LedgerCheckTest, TheSmallStoreKeepsEveryRule) {
 }
 
 // Each case breaks one rule; the check names it.
+// The summary the day compares across the month end: quantities, open documents, balances.
+TEST_F(LedgerCheckTest, TheSummaryListsWhatTheStoreHolds) {
+    EXPECT_EQ(ledgerSummary(dir.path()),
+              "stock A 5.00 3.00 3.00\n"
+              "stock S 1.00 0.00 0.00\n"
+              "open order 2\n"
+              "open po 3\n"
+              "open so 4\n"
+              "balance 7 7.00\n");
+}
+
 TEST_F(LedgerCheckTest, EachBrokenRuleIsNamed) {
     struct Case {
         const char* name;

@@ -435,6 +435,20 @@ std::string checkAccounts(const LedgerTable& table) {
     return {};
 }
 
+// Each customer's balance as its last transaction in CUSTACCT.IDX order has it.
+std::map<int32_t, float> closingBalances() {
+    std::map<int32_t, float> closing;
+    if (!exists(kAccountFile.fileName) || !exists(kAccountIndexes[0].fileName)) return closing;
+    RecordFile<TARTransaction> file(kAccountFile);
+    if (file.openOnce(FileServices::kRead) <= 0) return closing;
+    KeyIndex keys(kAccountIndexes[0]);
+    KeyEntry e;
+    for (int16_t rc = keys.first(e); rc == KeyIndex::kFound; rc = keys.next(e))
+        if (file.readEntry(kAccountIndexes[0], e) == 1)
+            closing[file.record().customerNumber] = file.record().balance;
+    return closing;
+}
+
 }  // namespace
 
 bool readLedgerTable(const std::string& path, LedgerTable& table, std::string& error) {
@@ -477,4 +491,24 @@ std::string checkLedger(const std::string& dataDirectory, const LedgerTable& tab
     for (const auto& rule : rules)
         if (std::string broken = rule(); !broken.empty()) return broken;
     return {};
+}
+
+std::string ledgerSummary(const std::string& dataDirectory) {
+    std::memset(pathRecord->dataDirectory, 0, sizeof pathRecord->dataDirectory);
+    std::strncpy(pathRecord->dataDirectory, dataDirectory.c_str(),
+                 sizeof pathRecord->dataDirectory - 1);
+    std::ostringstream out;
+    std::map<std::string, std::string> codes;
+    for (const auto& c : liveRecords(kCodes))
+        codes[std::string(fieldText(c.record.code))] = shown(c.record.onHand) + " " +
+                                                       shown(c.record.allocated) + " " +
+                                                       shown(c.record.onOrder);
+    for (const auto& [code, quantities] : codes)
+        out << "stock " << code << " " << quantities << "\n";
+    for (int32_t n : openOrders()) out << "open order " << n << "\n";
+    for (int32_t n : outstandingPOs()) out << "open po " << n << "\n";
+    for (int32_t n : openServiceOrders()) out << "open so " << n << "\n";
+    for (const auto& [customer, balance] : closingBalances())
+        out << "balance " << customer << " " << shown(balance) << "\n";
+    return out.str();
 }

@@ -24,3 +24,8 @@ bool readLedgerTable(const std::string& path, LedgerTable& table, std::string& e
 // The first rule the data directory breaks, empty when it keeps them all. Points the data
 // directory of the path record at dataDirectory.
 std::string checkLedger(const std::string& dataDirectory, const LedgerTable& table);
+
+// What the store holds, one line each, sorted: "stock CODE ONHAND ALLOCATED ONORDER" per live
+// stock code, "open order N", "open po N", "open so N", "balance CUSTNO AMOUNT" per customer.
+// Two summaries of one store compare equal when no quantity, open document or balance moved.
+std::string ledgerSummary(const std::string& dataDirectory);

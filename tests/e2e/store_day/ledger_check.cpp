@@ -1,3 +1,4 @@
+// ledger_check --summary DATA_DIRECTORY prints what the store holds (see ledgerSummary).
 // ledger_check DATA_DIRECTORY [TABLE]: reads every data file of the directory and exits 0 when
 // the store's ledger holds together, else prints the first rule broken and exits 1 (2 on a bad
 // call or an unreadable table). It reads the files, never runs a command.
@@ -16,8 +17,12 @@
 #include "tests/e2e/store_day/LedgerCheck.h"
 
 int main(int argc, char** argv) {
+    if (argc == 3 && std::string(argv[1]) == "--summary") {
+        std::cout << ledgerSummary(argv[2]);
+        return 0;
+    }
     if (argc < 2 || argc > 3) {
-        std::cerr << "usage: ledger_check DATA_DIRECTORY [TABLE]\n";
+        std::cerr << "usage: ledger_check DATA_DIRECTORY [TABLE] | --summary DATA_DIRECTORY\n";
         return 2;
     }
     std::error_code notThere;

@@ -39,6 +39,26 @@ fail() {
     exit 1
 }
 
+# summary DIRECTORY: what the store holds (quantities, open documents, balances), when the ledger
+# check is built.
+summary() {
+    [[ -n $ledger ]] || return 0
+    "$ledger" --summary "$1"
+}
+
+# same_store STEP BEFORE AFTER: STEP moved no quantity, open document or balance. A code that
+# holds nothing may be purged as dead data.
+same_store() {
+    local before after
+    before=$(echo "$2" | grep -v ' 0\.00 0\.00 0\.00$')
+    after=$(echo "$3" | grep -v ' 0\.00 0\.00 0\.00$')
+    if [[ $before != "$after" ]]; then
+        echo "store-day: $1 changed what the store holds:"
+        diff <(echo "$before") <(echo "$after")
+        exit 1
+    fi
+}
+
 # ledger STEP DIRECTORY: the ledger check of the data files after STEP.
 ledger() {
     [[ -n $ledger ]] || return 0
@@ -152,16 +172,19 @@ play "$ws1" closing-batch.play closing-batch "$ownerpw" || fail closing-batch
 wait_archiver
 unchanged closing-batch "$before"
 ledger closing "$data"
+closed=$(summary "$data")
 play "$ws1" month-end.play month-end "$ownerpw" || fail month-end
 before=$(data_sums)
 play "$ws1" month-end-batch.play month-end-batch "$ownerpw" || fail month-end-batch
 unchanged month-end-batch "$before"
 ledger "the month end" "$data"
+same_store "the month end" "$closed" "$(summary "$data")"
 play "$ws1" stock-check.play month-end-check "$ownerpw" || fail month-end-check
 play "$ws1" restore.play restore "$ownerpw" || fail restore
 wait_archiver
 play "$ws1" stock-check.play restored-check "$ownerpw" || fail restored-check
 ledger "the restore" "$fresh"
+same_store "the restore" "$closed" "$(summary "$fresh")"
 # The invoices written: INVOICE.DAT's records after its header record.
 invoices=$(($(stat -c %s "$data/INVOICE.DAT") / 645 - 1))
 echo "store-day: the day passed ($rounds counter rounds, $invoices invoices)"
