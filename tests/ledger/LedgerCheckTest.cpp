@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -210,6 +211,41 @@ TEST_F(LedgerCheckTest, TheSummaryListsWhatTheStoreHolds) {
               "open po 3\n"
               "open so 4\n"
               "balance 7 7.00\n");
+}
+
+// What a verification may change: placeholders dropped, keys of voided documents and removed
+// lines given back; the listing before is edited to stand for each change.
+TEST_F(LedgerCheckTest, AVerificationMayDropPlaceholdersAndGiveBackKeptKeysOnly) {
+    const std::string now = indexEntries(dir.path());
+    const auto without = [&now](const std::string& prefix) {
+        std::istringstream in(now);
+        std::string kept, removed;
+        for (std::string line; std::getline(in, line);)
+            (removed.empty() && line.rfind(prefix, 0) == 0 ? removed : kept) += line + "\n";
+        EXPECT_FALSE(removed.empty()) << prefix;
+        return kept;
+    };
+    struct Case {
+        const char* name;
+        std::string before;
+        std::string broken;
+    } cases[] = {
+        {"nothing changed", now, ""},
+        {"a placeholder dropped", now + "POINFO.IDX 0 00000009\n", ""},
+        {"an invoice key given back", without("INVOICE.IDX "), ""},
+        {"a key dropped", now + "COUNT.IDX 999 GONE\n",
+         "verification dropped COUNT.IDX 999 GONE, which is no placeholder"},
+        {"a placeholder of an index without them", now + "COUNT.IDX 0 GONE\n",
+         "verification dropped COUNT.IDX 0 GONE, which is no placeholder"},
+        {"a key added", without("COUNT.IDX "), "verification added COUNT.IDX"},
+    };
+    for (const Case& c : cases) {
+        const std::string broken = checkVerifiedChanges(c.before, dir.path());
+        if (c.broken.empty())
+            EXPECT_EQ("", broken) << c.name;
+        else
+            EXPECT_EQ(0u, broken.rfind(c.broken, 0)) << c.name << ": " << broken;
+    }
 }
 
 TEST_F(LedgerCheckTest, EachBrokenRuleIsNamed) {

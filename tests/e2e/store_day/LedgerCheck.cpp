@@ -121,41 +121,77 @@ std::string checkKeys(const RecordFileSpec<T>& fileSpec, const IndexSpec<T>& ind
     return {};
 }
 
-std::string checkAllKeys() {
-    const KeyRules numbers{.placeholders = true};
-    const KeyRules kept{.mayLack = true};
-    const KeyRules numbersKept{.placeholders = true, .mayLack = true};
-    const std::vector<std::function<std::string()>> checks = {
-        [&] { return checkKeys(kCodes, kCodeIndex[0]); },
-        [&] { return checkKeys(VendorFunc::kFile, VendorFunc::kIndexes[0]); },
-        [&] { return checkKeys(kCustomerFile, kCustomerIndexes[0]); },
-        [&] { return checkKeys(kCustomerFile, kCustomerIndexes[1]); },
-        [&] { return checkKeys(kCustomerFile, kCustomerIndexes[2]); },
-        [&] { return checkKeys(kInvoiceFile, kInvoiceIndexes[0], numbersKept); },
-        [&] { return checkKeys(kInvoiceFile, kInvoiceIndexes[1], kept); },
-        [&] { return checkKeys(kInvoiceItemFile, kInvoiceItemIndex, kept); },
-        [&] { return checkKeys(kOrderFile, kOrderIndex, numbersKept); },
-        [&] { return checkKeys(kOrderFile, kOutstandingIndex); },
-        [&] { return checkKeys(kOrderItemFile, kOrderItemIndex, kept); },
-        [&] { return checkKeys(POFunc::kHeaderFile, POFunc::kHeaderIndexes[0], numbers); },
-        [&] { return checkKeys(POFunc::kHeaderFile, POFunc::kHeaderIndexes[1]); },
-        [&] { return checkKeys(POFunc::kItemFile, POFunc::kItemIndexes[0]); },
-        [&] { return checkKeys(kServiceOrders, kSOInfoIndexes[0], numbers); },
-        [&] { return checkKeys(kServiceOrders, kSOInfoIndexes[1]); },
-        [&] { return checkKeys(kJobs, kSOJobIndexes[0]); },
-        [&] { return checkKeys(kParts, kSOItemIndexes[0]); },
-        [&] { return checkKeys(kAccountFile, kAccountIndexes[0]); },
-        [&] { return checkKeys(kAccountFile, kAccountIndexes[1]); },
-        [&] { return checkKeys(kAccountFile, kAccountIndexes[2]); },
-        [&] { return checkKeys(kSerials, kSerialIndexes[0]); },
-        [&] { return checkKeys(kSerials, kSerialIndexes[1]); },
-        [&] { return checkKeys(kSerials, kSerialIndexes[2], numbers); },
-        [&] { return checkKeys(kSerials, kSerialIndexes[3]); },
-        [&] { return checkKeys(kSerials, kSerialIndexes[4]); },
+template <class T>
+std::vector<std::pair<std::string, int32_t>> entriesOf(const IndexSpec<T>& index) {
+    std::vector<std::pair<std::string, int32_t>> all;
+    if (!exists(index.fileName)) return all;
+    KeyIndex keys(index);
+    KeyEntry e;
+    for (int16_t rc = keys.first(e); rc == KeyIndex::kFound; rc = keys.next(e))
+        all.emplace_back(e.key, e.offset);
+    return all;
+}
+
+// One index of the store: its rules, its check, and its entries.
+struct IndexCheck {
+    const char* name;
+    KeyRules rules;
+    std::function<std::string()> check;
+    std::function<std::vector<std::pair<std::string, int32_t>>()> entries;
+};
+
+template <class T>
+IndexCheck indexCheck(const RecordFileSpec<T>& file, const IndexSpec<T>& index,
+                      KeyRules rules = {}) {
+    return {index.fileName, rules, [&file, &index, rules] { return checkKeys(file, index, rules); },
+            [&index] { return entriesOf(index); }};
+}
+
+const std::vector<IndexCheck>& indexChecks() {
+    static const KeyRules numbers{.placeholders = true};
+    static const KeyRules kept{.mayLack = true};
+    static const KeyRules numbersKept{.placeholders = true, .mayLack = true};
+    static const std::vector<IndexCheck> checks = {
+        indexCheck(kCodes, kCodeIndex[0]),
+        indexCheck(VendorFunc::kFile, VendorFunc::kIndexes[0]),
+        indexCheck(kCustomerFile, kCustomerIndexes[0]),
+        indexCheck(kCustomerFile, kCustomerIndexes[1]),
+        indexCheck(kCustomerFile, kCustomerIndexes[2]),
+        indexCheck(kInvoiceFile, kInvoiceIndexes[0], numbersKept),
+        indexCheck(kInvoiceFile, kInvoiceIndexes[1], kept),
+        indexCheck(kInvoiceItemFile, kInvoiceItemIndex, kept),
+        indexCheck(kOrderFile, kOrderIndex, numbersKept),
+        indexCheck(kOrderFile, kOutstandingIndex),
+        indexCheck(kOrderItemFile, kOrderItemIndex, kept),
+        indexCheck(POFunc::kHeaderFile, POFunc::kHeaderIndexes[0], numbers),
+        indexCheck(POFunc::kHeaderFile, POFunc::kHeaderIndexes[1]),
+        indexCheck(POFunc::kItemFile, POFunc::kItemIndexes[0]),
+        indexCheck(kServiceOrders, kSOInfoIndexes[0], numbers),
+        indexCheck(kServiceOrders, kSOInfoIndexes[1]),
+        indexCheck(kJobs, kSOJobIndexes[0]),
+        indexCheck(kParts, kSOItemIndexes[0]),
+        indexCheck(kAccountFile, kAccountIndexes[0]),
+        indexCheck(kAccountFile, kAccountIndexes[1]),
+        indexCheck(kAccountFile, kAccountIndexes[2]),
+        indexCheck(kSerials, kSerialIndexes[0]),
+        indexCheck(kSerials, kSerialIndexes[1]),
+        indexCheck(kSerials, kSerialIndexes[2], numbers),
+        indexCheck(kSerials, kSerialIndexes[3]),
+        indexCheck(kSerials, kSerialIndexes[4]),
     };
-    for (const auto& check : checks)
-        if (std::string broken = check(); !broken.empty()) return broken;
+    return checks;
+}
+
+std::string checkAllKeys() {
+    for (const IndexCheck& index : indexChecks())
+        if (std::string broken = index.check(); !broken.empty()) return broken;
     return {};
+}
+
+void pointAt(const std::string& dataDirectory) {
+    std::memset(pathRecord->dataDirectory, 0, sizeof pathRecord->dataDirectory);
+    std::strncpy(pathRecord->dataDirectory, dataDirectory.c_str(),
+                 sizeof pathRecord->dataDirectory - 1);
 }
 
 // The numbers of the open documents.
@@ -480,9 +516,7 @@ bool readLedgerTable(const std::string& path, LedgerTable& table, std::string& e
 }
 
 std::string checkLedger(const std::string& dataDirectory, const LedgerTable& table) {
-    std::memset(pathRecord->dataDirectory, 0, sizeof pathRecord->dataDirectory);
-    std::strncpy(pathRecord->dataDirectory, dataDirectory.c_str(),
-                 sizeof pathRecord->dataDirectory - 1);
+    pointAt(dataDirectory);
     const std::vector<std::function<std::string()>> rules = {
         [&] { return checkStock(table); },    [] { return checkSerialUnits(); },
         [] { return checkInvoiceTotals(); },  [] { return checkOrderTotals(); },
@@ -494,9 +528,7 @@ std::string checkLedger(const std::string& dataDirectory, const LedgerTable& tab
 }
 
 std::string ledgerSummary(const std::string& dataDirectory) {
-    std::memset(pathRecord->dataDirectory, 0, sizeof pathRecord->dataDirectory);
-    std::strncpy(pathRecord->dataDirectory, dataDirectory.c_str(),
-                 sizeof pathRecord->dataDirectory - 1);
+    pointAt(dataDirectory);
     std::ostringstream out;
     std::map<std::string, std::string> codes;
     for (const auto& c : liveRecords(kCodes))
@@ -511,4 +543,42 @@ std::string ledgerSummary(const std::string& dataDirectory) {
     for (const auto& [customer, balance] : closingBalances())
         out << "balance " << customer << " " << shown(balance) << "\n";
     return out.str();
+}
+
+std::string indexEntries(const std::string& dataDirectory) {
+    pointAt(dataDirectory);
+    std::ostringstream out;
+    for (const IndexCheck& index : indexChecks())
+        for (const auto& [key, offset] : index.entries())
+            out << index.name << " " << offset << " " << key << "\n";
+    return out.str();
+}
+
+std::string checkVerifiedChanges(const std::string& before, const std::string& dataDirectory) {
+    const std::string after = indexEntries(dataDirectory);
+    const auto lines = [](const std::string& text) {
+        std::multiset<std::string> all;
+        std::istringstream in(text);
+        for (std::string line; std::getline(in, line);) all.insert(line);
+        return all;
+    };
+    const std::multiset<std::string> was = lines(before), now = lines(after);
+    std::map<std::string, KeyRules> rules;
+    for (const IndexCheck& index : indexChecks()) rules[index.name] = index.rules;
+    const auto ruleOf = [&rules](const std::string& line) {
+        return rules[line.substr(0, line.find(' '))];
+    };
+    for (const std::string& line : was) {
+        if (now.count(line) >= was.count(line)) continue;
+        const std::string offset = line.substr(line.find(' ') + 1);
+        if (!(ruleOf(line).placeholders && offset.rfind("0 ", 0) == 0))
+            return "verification dropped " + line + ", which is no placeholder";
+    }
+    for (const std::string& line : now) {
+        if (was.count(line) >= now.count(line)) continue;
+        if (!ruleOf(line).mayLack)
+            return "verification added " + line +
+                   ", which is no key of a voided document or a removed line";
+    }
+    return {};
 }

@@ -29,3 +29,10 @@ std::string checkLedger(const std::string& dataDirectory, const LedgerTable& tab
 // stock code, "open order N", "open po N", "open so N", "balance CUSTNO AMOUNT" per customer.
 // Two summaries of one store compare equal when no quantity, open document or balance moved.
 std::string ledgerSummary(const std::string& dataDirectory);
+
+// Every entry of every index of the store, one line each: "FILE.IDX OFFSET KEY".
+std::string indexEntries(const std::string& dataDirectory);
+// What the Verify Indexes items may change: entries dropped only where they were number
+// placeholders (offset 0), entries added only to the indexes that voided documents and removed
+// lines may lack. The first change beyond that, or empty; before is indexEntries' text.
+std::string checkVerifiedChanges(const std::string& before, const std::string& dataDirectory);

@@ -1,3 +1,5 @@
+// ledger_check --entries DATA_DIRECTORY prints every index entry; ledger_check --verified
+// ENTRIES DATA_DIRECTORY checks what a verification changed against such a listing.
 // ledger_check --summary DATA_DIRECTORY prints what the store holds (see ledgerSummary).
 // ledger_check DATA_DIRECTORY [TABLE]: reads every data file of the directory and exits 0 when
 // the store's ledger holds together, else prints the first rule broken and exits 1 (2 on a bad
@@ -11,7 +13,9 @@
 // with blanks between the fields; empty lines and lines starting with '#' are skipped. Codes
 // and customers the table leaves out are checked by the other rules alone.
 #include <filesystem>
+#include <fstream>
 #include <iostream>
+#include <iterator>
 #include <string>
 
 #include "tests/e2e/store_day/LedgerCheck.h"
@@ -21,8 +25,22 @@ int main(int argc, char** argv) {
         std::cout << ledgerSummary(argv[2]);
         return 0;
     }
+    if (argc == 3 && std::string(argv[1]) == "--entries") {
+        std::cout << indexEntries(argv[2]);
+        return 0;
+    }
+    if (argc == 4 && std::string(argv[1]) == "--verified") {
+        std::ifstream in(argv[2]);
+        const std::string before((std::istreambuf_iterator<char>(in)), {});
+        const std::string broken = checkVerifiedChanges(before, argv[3]);
+        if (broken.empty()) return 0;
+        std::cout << "ledger_check: " << broken << "\n";
+        return 1;
+    }
     if (argc < 2 || argc > 3) {
-        std::cerr << "usage: ledger_check DATA_DIRECTORY [TABLE] | --summary DATA_DIRECTORY\n";
+        std::cerr
+            << "usage: ledger_check DATA_DIRECTORY [TABLE] | --summary DATA_DIRECTORY | --entries "
+               "DATA_DIRECTORY | --verified ENTRIES DATA_DIRECTORY\n";
         return 2;
     }
     std::error_code notThere;

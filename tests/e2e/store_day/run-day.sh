@@ -167,6 +167,18 @@ fi
 ledger counter "$data"
 
 play "$ws1" closing.play closing "$ownerpw" || fail closing
+# The Verify Indexes items change only the placeholders they drop and the keys they give back
+# to voided documents and removed lines, and no data file.
+if [[ -n $ledger ]]; then
+    "$ledger" --entries "$data" >"$root/entries-before"
+    dat_before=$(data_sums | grep '\.DAT$')
+fi
+play "$ws1" closing-verify.play closing-verify "$ownerpw" || fail closing-verify
+if [[ -n $ledger ]]; then
+    "$ledger" --verified "$root/entries-before" "$data" || { echo "store-day: the closing verification"; exit 1; }
+    [[ $(data_sums | grep '\.DAT$') == "$dat_before" ]] ||
+        { echo "store-day: the closing verification changed a data file"; exit 1; }
+fi
 before=$(data_sums)
 play "$ws1" closing-batch.play closing-batch "$ownerpw" || fail closing-batch
 wait_archiver
