@@ -3,7 +3,8 @@
 #   shell -> service -> sales -> inventory -> services -> storage, platform
 # (storage and platform at the ground, neither using the other; resources, the compiled-in
 # resource scripts, stand on platform). tests/<folder> may include what <folder> may, plus
-# tests/<folder> itself, tests/support and resources. bench/, fuzz/ and tests/e2e/ are not held.
+# tests/<folder> and the tests of the folders below it (their fixtures), tests/support and
+# resources. bench/, fuzz/ and tests/e2e/ are not held.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -50,8 +51,9 @@ function allowed(from, to) {
     split(target, tp, "/")
     to = tp[1]
     if (to == "tests") {
-        if (owner ~ /^tests\// && (tp[2] == from || tp[2] == "support")) next
-        rule = (owner ~ /^tests\//) ? owner " may include only tests/" from " and tests/support among the tests" \
+        # The tests of a folder may use the fixtures of the folders below it, as its code does.
+        if (owner ~ /^tests\// && (tp[2] == "support" || ((tp[2] in rank) && allowed(from, tp[2])))) next
+        rule = (owner ~ /^tests\//) ? owner " may include only the tests of " below[from] " and tests/support among the tests" \
                                      : owner " is program code and never includes tests/"
     } else {
         if (!(to in rank)) next
