@@ -101,8 +101,8 @@ void InvoiceFunc::processReturn() {
         confirmStoredInvoice() != 1)
         return;
 
-    // The return starts from the returned invoice's header, owing nothing yet, and is saved as a new
-    // invoice of its own: nothing of that invoice's state goes with it.
+    // The return starts from the returned invoice's header, owing nothing yet, and is saved as a
+    // new invoice of its own: nothing of that invoice's state goes with it.
     TInvoiceHeader& h = header();
     h.cash = h.check = h.charge = h.account = 0;
     h.depositApplied = h.creditTotal = h.shipping = 0;
