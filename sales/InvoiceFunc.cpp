@@ -8,6 +8,7 @@
 #include "inventory/SerialKeys.h"
 #include "platform/MessageBox.h"
 #include "sales/ARFunc.h"
+#include "sales/DocumentFiles.h"
 #include "sales/SortedScan.h"
 #include "storage/FileServices.h"
 #include "storage/RecordFileUi.h"
@@ -86,40 +87,28 @@ void InvoiceFunc::closeItemFile() {
     itemFile_.close();
 }
 
-// Opening makes a missing file with its header record, leaving the buffers alone.
 int16_t InvoiceFunc::createFiles() {
-    if (headerFile_.open(FileServices::kRead) > 0) headerFile_.close();
-    if (itemFile_.open(FileServices::kRead) > 0) itemFile_.close();
-    return 1;
+    return docfiles::create(headerFile_, itemFile_);
 }
 
 int16_t InvoiceFunc::readHeader(int handle, int32_t offset) {
-    if (handle != headerFile_.handle()) offset = -1;
-    return headerFile_.read(offset);
+    return docfiles::read(headerFile_, handle, offset);
 }
 
 int16_t InvoiceFunc::readItem(int handle, int32_t offset) {
-    if (handle != itemFile_.handle()) offset = -1;
-    return itemFile_.read(offset);
+    return docfiles::read(itemFile_, handle, offset);
 }
 
 int32_t InvoiceFunc::writeHeader(int handle, int32_t offset) {
-    if (handle != headerFile_.handle()) return -1;
-    return headerFile_.write(offset);
+    return docfiles::write(headerFile_, handle, offset);
 }
 
 int32_t InvoiceFunc::writeItem(int handle, int32_t offset) {
-    if (handle != itemFile_.handle()) return -1;
-    if (offset != 0) return itemFile_.write(offset);
-    // Edits append lines too, outside the lock of a new invoice's slot.
-    const RecordLock slot = itemFile_.lockAppend();
-    if (!slot) return -1;
-    return itemFile_.write(slot.offset());
+    return docfiles::writeItem(itemFile_, handle, offset);
 }
 
 RecordLock InvoiceFunc::lockHeader(int handle, int32_t offset) {
-    if (handle != headerFile_.handle()) return {};
-    return headerFile_.lock(offset);
+    return docfiles::lock(headerFile_, handle, offset);
 }
 
 // ---- keys

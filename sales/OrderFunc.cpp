@@ -7,6 +7,7 @@
 
 #include "platform/MessageBox.h"
 #include "sales/ARFunc.h"
+#include "sales/DocumentFiles.h"
 #include "services/GlobalFunc.h"
 #include "storage/FileServices.h"
 #include "storage/RecordFileUi.h"
@@ -75,40 +76,28 @@ void OrderFunc::closeItemFile() {
     itemFile_.close();
 }
 
-// Opening makes a missing file with its header record, leaving the buffers alone.
 int16_t OrderFunc::createFiles() {
-    if (headerFile_.open(FileServices::kRead) > 0) headerFile_.close();
-    if (itemFile_.open(FileServices::kRead) > 0) itemFile_.close();
-    return 1;
+    return docfiles::create(headerFile_, itemFile_);
 }
 
 int16_t OrderFunc::readHeader(int handle, int32_t offset) {
-    if (handle != headerFile_.handle()) offset = -1;
-    return headerFile_.read(offset);
+    return docfiles::read(headerFile_, handle, offset);
 }
 
 int16_t OrderFunc::readItem(int handle, int32_t offset) {
-    if (handle != itemFile_.handle()) offset = -1;
-    return itemFile_.read(offset);
+    return docfiles::read(itemFile_, handle, offset);
 }
 
 int32_t OrderFunc::writeHeader(int handle, int32_t offset) {
-    if (handle != headerFile_.handle()) return -1;
-    return headerFile_.write(offset);
+    return docfiles::write(headerFile_, handle, offset);
 }
 
 int32_t OrderFunc::writeItem(int handle, int32_t offset) {
-    if (handle != itemFile_.handle()) return -1;
-    if (offset != 0) return itemFile_.write(offset);
-    // Edits append lines too, outside the lock of a new order's slot.
-    const RecordLock slot = itemFile_.lockAppend();
-    if (!slot) return -1;
-    return itemFile_.write(slot.offset());
+    return docfiles::writeItem(itemFile_, handle, offset);
 }
 
 RecordLock OrderFunc::lockHeader(int handle, int32_t offset) {
-    if (handle != headerFile_.handle()) return {};
-    return headerFile_.lock(offset);
+    return docfiles::lock(headerFile_, handle, offset);
 }
 
 // ---- keys
