@@ -23,13 +23,6 @@ namespace {
 
 constexpr int kCodeColumns = 16;
 
-void redrawListLine(Control& list, int index, const TLineItem& line) {
-    std::string text;
-    InvoiceFunc::formatLine(line, text);
-    putListLine(list, index, text, false);
-    list.select(index);
-}
-
 }  // namespace
 
 void InvoiceFunc::createInvoice() {
@@ -211,7 +204,7 @@ int16_t InvoiceFunc::editLine(Window* owner, TLineItem& line, Control& list) {
     // The dialog shows the quantity without its sign: a returned line stays a return.
     if (returnMode != 0 || heldNegative) line.now = -line.now;
     const int selected = list.selectedIndex();
-    if (selected >= 0) redrawListLine(list, selected, line);
+    if (selected >= 0) redrawListLine(list, selected, line, formatLine);
     if (line.price < line.cost) warnBelowCost(owner);
     return 1;
 }
@@ -220,29 +213,12 @@ int16_t InvoiceFunc::editSelectedLine(int index, Control& list) {
     if (index < 0 || index >= lines().count()) return -1;
     TLineItem& line = **lines().at(uint16_t(index));
     if (editLine(owner(), line, list) != 1) return -1;
-    redrawListLine(list, index, line);
+    redrawListLine(list, index, line, formatLine);
     return 1;
 }
 
 int16_t InvoiceFunc::toggleLineRemoved(int index, Control& list) {
-    if (index < 0 || index >= lines().count()) return -1;
-    TLineItem& line = **lines().at(uint16_t(index));
-    if (line.removed != 0) {
-        line.removed = 0;
-        redrawListLine(list, index, line);
-        return 1;
-    }
-    const std::string code(fieldText(line.code));
-    if (globalFunc->confirmDelete(owner(), "Item", code.c_str()) != 1) return -1;
-    line.removed = 1;
-    if (line.itemOffset != 0) {
-        redrawListLine(list, index, line);
-        return 1;
-    }
-    lines().atFree(uint16_t(index));
-    list.deleteLine(index);
-    if (list.count() > 0) list.select(index > 0 ? index - 1 : 0);
-    return 1;
+    return ::toggleLineRemoved(owner(), lines(), index, list, formatLine);
 }
 
 void InvoiceFunc::formatLine(const TLineItem& line, std::string& text) {

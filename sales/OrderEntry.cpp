@@ -29,13 +29,6 @@ namespace {
 
 constexpr int kCodeColumns = 16;
 
-void redrawListLine(Control& list, int index, const TLineItem& line) {
-    std::string text;
-    OrderFunc::formatLine(line, text);
-    putListLine(list, index, text, false);
-    list.select(index);
-}
-
 }  // namespace
 
 // ---- asking for an order
@@ -196,7 +189,7 @@ int16_t OrderFunc::editLine(Window* owner, TLineItem& line, Control& list) {
     line.price = dialog.price;
     line.ordered = dialog.quantity;
     const int selected = list.selectedIndex();
-    if (selected >= 0) redrawListLine(list, selected, line);
+    if (selected >= 0) redrawListLine(list, selected, line, formatLine);
     if (line.price < line.cost) warnBelowCost(owner);
     return 1;
 }
@@ -205,29 +198,12 @@ int16_t OrderFunc::editSelectedLine(int index, Control& list) {
     if (index < 0 || index >= lines().count()) return -1;
     TLineItem& line = **lines().at(uint16_t(index));
     if (editLine(owner(), line, list) != 1) return -1;
-    redrawListLine(list, index, line);
+    redrawListLine(list, index, line, formatLine);
     return 1;
 }
 
 int16_t OrderFunc::deleteLine(int index, Control& list) {
-    if (index < 0 || index >= lines().count()) return -1;
-    TLineItem& line = **lines().at(uint16_t(index));
-    if (line.removed != 0) {
-        line.removed = 0;
-        redrawListLine(list, index, line);
-        return 1;
-    }
-    const std::string code(fieldText(line.code));
-    if (globalFunc->confirmDelete(owner(), "Item", code.c_str()) != 1) return -1;
-    line.removed = 1;
-    if (line.itemOffset != 0) {
-        redrawListLine(list, index, line);
-        return 1;
-    }
-    lines().atFree(uint16_t(index));
-    list.deleteLine(index);
-    if (list.count() > 0) list.select(index > 0 ? index - 1 : 0);
-    return 1;
+    return ::toggleLineRemoved(owner(), lines(), index, list, formatLine);
 }
 
 void OrderFunc::voidLines() {

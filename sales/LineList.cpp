@@ -1,0 +1,35 @@
+#include "sales/LineList.h"
+
+#include "services/GlobalFunc.h"
+#include "storage/Collections.h"
+#include "storage/TLineItem.h"
+#include "storage/TextField.h"
+
+void redrawListLine(Control& list, int index, const TLineItem& line, LineFormat format) {
+    std::string text;
+    format(line, text);
+    putListLine(list, index, text, false);
+    list.select(index);
+}
+
+int16_t toggleLineRemoved(Window* owner, LIDCollection& lines, int index, Control& list,
+                          LineFormat format) {
+    if (index < 0 || index >= lines.count()) return -1;
+    TLineItem& line = **lines.at(uint16_t(index));
+    if (line.removed != 0) {
+        line.removed = 0;
+        redrawListLine(list, index, line, format);
+        return 1;
+    }
+    const std::string code(fieldText(line.code));
+    if (globalFunc->confirmDelete(owner, "Item", code.c_str()) != 1) return -1;
+    line.removed = 1;
+    if (line.itemOffset != 0) {
+        redrawListLine(list, index, line, format);
+        return 1;
+    }
+    lines.atFree(uint16_t(index));
+    list.deleteLine(index);
+    if (list.count() > 0) list.select(index > 0 ? index - 1 : 0);
+    return 1;
+}
