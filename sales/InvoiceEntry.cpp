@@ -160,20 +160,8 @@ int16_t InvoiceFunc::insertLine(Control& list) {
     line->now = 0;
     line->price = startingUnitPrice(*line);
     if (line->serialized != 0) line->serials = std::make_unique<SortedSerialItems>(50, 50);
-    TLineItem* added = line.release();
-    const int16_t index = lines().insert(added);  // a refused line is deleted by the collection
-    if (index < 0) {
-        globalFunc->reportAlreadyExists(owner());
-        return -1;
-    }
-    insertListLine(list, index, *added);
-    list.select(index);
-    if (editLine(owner(), *added, list) != 1) {
-        lines().atFree(uint16_t(index));
-        list.deleteLine(index);
-        return -1;
-    }
-    return 1;
+    return addListLine(owner(), lines(), std::move(line), list, formatLine,
+                       [this, &list](TLineItem& added) { return editLine(owner(), added, list); });
 }
 
 int16_t InvoiceFunc::editLine(Window* owner, TLineItem& line, Control& list) {
@@ -233,9 +221,7 @@ void InvoiceFunc::formatLine(const TLineItem& line, std::string& text) {
 }
 
 void InvoiceFunc::insertListLine(Control& list, int index, const TLineItem& line) {
-    std::string text;
-    formatLine(line, text);
-    putListLine(list, index, text, true);
+    ::insertListLine(list, index, line, formatLine);
 }
 
 void InvoiceFunc::warnBelowCost(Window* owner) {

@@ -5,6 +5,12 @@
 #include "storage/TLineItem.h"
 #include "storage/TextField.h"
 
+void insertListLine(Control& list, int index, const TLineItem& line, LineFormat format) {
+    std::string text;
+    format(line, text);
+    putListLine(list, index, text, true);
+}
+
 void redrawListLine(Control& list, int index, const TLineItem& line, LineFormat format) {
     std::string text;
     format(line, text);
@@ -31,5 +37,25 @@ int16_t toggleLineRemoved(Window* owner, LIDCollection& lines, int index, Contro
     lines.atFree(uint16_t(index));
     list.deleteLine(index);
     if (list.count() > 0) list.select(index > 0 ? index - 1 : 0);
+    return 1;
+}
+
+int16_t addListLine(Window* owner, LIDCollection& lines, std::unique_ptr<TLineItem> line,
+                    Control& list, LineFormat format,
+                    const std::function<int16_t(TLineItem&)>& edit) {
+    // The lines delete a line they refuse as listed, so the line is let go only once it is in.
+    const int16_t index = *lines.find(line.get()) == nullptr ? lines.insert(line.get()) : -1;
+    if (index < 0) {
+        globalFunc->reportAlreadyExists(owner);
+        return -1;
+    }
+    TLineItem& added = *line.release();
+    insertListLine(list, index, added, format);
+    list.select(index);
+    if (edit(added) != 1) {
+        lines.atFree(uint16_t(index));
+        list.deleteLine(index);
+        return -1;
+    }
     return 1;
 }

@@ -1,32 +1,22 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
-#include <vector>
 
+#include "inventory/CodeDialogs.h"
 #include "platform/Control.h"
 
 class LIDCollection;
 class TLineItem;
 class Window;
 
-// The document dialogs' line lists have no insertion in place: their lines are put back with the
-// change. A line put at an index outside the list is dropped.
-inline void putListLine(Control& list, int index, const std::string& text, bool insert) {
-    std::vector<std::string> lines = list.lines();
-    if (index < 0 || index > int(lines.size())) return;
-    if (insert)
-        lines.insert(lines.begin() + index, text);
-    else if (index < int(lines.size()))
-        lines[std::size_t(index)] = text;
-    else
-        return;
-    list.clear();
-    for (const std::string& line : lines) list.addLine(line);
-}
-
 // The text a document gives one of its lines in its list.
 using LineFormat = void (*)(const TLineItem& line, std::string& text);
+
+// Puts the line's text in at index.
+void insertListLine(Control& list, int index, const TLineItem& line, LineFormat format);
 
 // Puts the line's text back at index and selects it.
 void redrawListLine(Control& list, int index, const TLineItem& line, LineFormat format);
@@ -36,3 +26,10 @@ void redrawListLine(Control& list, int index, const TLineItem& line, LineFormat 
 // taken out of the lines and the list. 1, or -1 when nothing changed.
 int16_t toggleLineRemoved(Window* owner, LIDCollection& lines, int index, Control& list,
                           LineFormat format);
+
+// Takes a new line into the lines and the list, selected, and lets edit settle it: a line the
+// lines refuse (its code is listed already) is reported as existing, one whose edit is
+// cancelled is taken back out. 1, or -1.
+int16_t addListLine(Window* owner, LIDCollection& lines, std::unique_ptr<TLineItem> line,
+                    Control& list, LineFormat format,
+                    const std::function<int16_t(TLineItem&)>& edit);

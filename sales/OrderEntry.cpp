@@ -133,9 +133,7 @@ void OrderFunc::formatLine(const TLineItem& line, std::string& text) {
 }
 
 void OrderFunc::insertListLine(Control& list, int index, const TLineItem& line) {
-    std::string text;
-    formatLine(line, text);
-    putListLine(list, index, text, true);
+    ::insertListLine(list, index, line, formatLine);
 }
 
 void OrderFunc::lineButton(int16_t id, Control& list, Control& editButton, Control& deleteButton,
@@ -161,20 +159,8 @@ int16_t OrderFunc::insertLine(Control& list) {
     line->ordered = 0;
     line->price = startingUnitPrice(*line);
     if (line->serialized != 0) line->serials = std::make_unique<SortedSerialItems>(50, 50);
-    TLineItem* added = line.release();
-    const int16_t index = lines().insert(added);  // a refused line is deleted by the collection
-    if (index < 0) {
-        globalFunc->reportAlreadyExists(owner());
-        return -1;
-    }
-    insertListLine(list, index, *added);
-    list.select(index);
-    if (editLine(owner(), *added, list) != 1) {
-        lines().atFree(uint16_t(index));
-        list.deleteLine(index);
-        return -1;
-    }
-    return 1;
+    return addListLine(owner(), lines(), std::move(line), list, formatLine,
+                       [this, &list](TLineItem& added) { return editLine(owner(), added, list); });
 }
 
 int16_t OrderFunc::editLine(Window* owner, TLineItem& line, Control& list) {

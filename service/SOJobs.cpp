@@ -9,6 +9,7 @@
 #include "platform/MessageBox.h"
 #include "sales/InvoiceDialogs.h"
 #include "sales/InvoiceFunc.h"
+#include "sales/LineList.h"
 #include "sales/SalesResources.h"
 #include "service/SODialogs.h"
 #include "service/SOFunc.h"
@@ -192,21 +193,8 @@ void SOFunc::formatPartLine(const TLineItem& line, std::string& text) {
 }
 
 void SOFunc::insertPartLine(Control& list, int index, const TLineItem& line) {
-    std::string text;
-    formatPartLine(line, text);
-    putListLine(list, index, text, true);
+    insertListLine(list, index, line, formatPartLine);
 }
-
-namespace {
-
-void redrawPartLine(Control& list, int index, const TLineItem& line) {
-    std::string text;
-    SOFunc::formatPartLine(line, text);
-    putListLine(list, index, text, false);
-    list.select(index);
-}
-
-}  // namespace
 
 int16_t SOFunc::addPart(Window& dialog, SOJobStructure& job, Control& list) {
     std::unique_ptr<TLineItem> line(new TLineItem);
@@ -214,20 +202,9 @@ int16_t SOFunc::addPart(Window& dialog, SOJobStructure& job, Control& list) {
     line->now = 0;
     line->price = startingPartPrice(*line);
     if (line->serialized != 0) line->serials = std::make_unique<SortedSerialItems>(50, 50);
-    TLineItem* added = line.release();
-    const int16_t index = job.parts()->insert(added);  // a refused line is deleted by it
-    if (index < 0) {
-        globalFunc->reportAlreadyExists(&dialog);
-        return -1;
-    }
-    insertPartLine(list, index, *added);
-    list.select(index);
-    if (editPart(dialog, *added, list) != 1) {
-        job.parts()->atFree(uint16_t(index));
-        list.deleteLine(index);
-        return -1;
-    }
-    return 1;
+    return addListLine(
+        &dialog, *job.parts(), std::move(line), list, formatPartLine,
+        [this, &dialog, &list](TLineItem& added) { return editPart(dialog, added, list); });
 }
 
 int16_t SOFunc::editPart(Window& dialog, TLineItem& line, Control& list) {
@@ -255,7 +232,7 @@ int16_t SOFunc::editPart(Window& dialog, TLineItem& line, Control& list) {
         setFieldFull(line.text, item.text);
     }
     const int selected = list.selectedIndex();
-    if (selected >= 0) redrawPartLine(list, selected, line);
+    if (selected >= 0) redrawListLine(list, selected, line, formatPartLine);
     return 1;
 }
 
@@ -263,28 +240,10 @@ int16_t SOFunc::editPartLine(Window& dialog, SOJobStructure& job, int index, Con
     if (index < 0 || index >= job.parts()->count()) return -1;
     TLineItem& line = **job.parts()->at(uint16_t(index));
     if (editPart(dialog, line, list) != 1) return -1;
-    redrawPartLine(list, index, line);
+    redrawListLine(list, index, line, formatPartLine);
     return 1;
 }
 
 int16_t SOFunc::togglePartRemoved(Window& dialog, SOJobStructure& job, int index, Control& list) {
-    LIDCollection& parts = *job.parts();
-    if (index < 0 || index >= parts.count()) return -1;
-    TLineItem& line = **parts.at(uint16_t(index));
-    if (line.removed != 0) {
-        line.removed = 0;
-        redrawPartLine(list, index, line);
-        return 1;
-    }
-    const std::string code(fieldText(line.code));
-    if (globalFunc->confirmDelete(&dialog, "Item", code.c_str()) != 1) return -1;
-    line.removed = 1;
-    if (line.itemOffset != 0) {
-        redrawPartLine(list, index, line);
-        return 1;
-    }
-    parts.atFree(uint16_t(index));
-    list.deleteLine(index);
-    if (list.count() > 0) list.select(index > 0 ? index - 1 : 0);
-    return 1;
+    return toggleLineRemoved(&dialog, *job.parts(), index, list, formatPartLine);
 }
