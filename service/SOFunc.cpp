@@ -9,17 +9,19 @@
 #include "services/GlobalFunc.h"
 #include "services/SequenceEntryDlg.h"
 #include "services/ServicesResources.h"
+#include "storage/DocumentNumbers.h"
 #include "storage/FileServices.h"
 #include "storage/RecordFileUi.h"
 #include "storage/TLineItem.h"
 #include "storage/TextField.h"
+
+const RecordFileSpec<TSOItem> kSOItemFile{"SOITEMS.DAT", kNoMark, offsetof(TSOItem, removed)};
 
 namespace {
 const RecordFileSpec<TSOHeader> kInfoFile{"SOINFO.DAT", offsetof(TSOHeader, beingEdited),
                                           offsetof(TSOHeader, deleted)};
 const RecordFileSpec<SOJobStructure> kJobFile{"SOJOB.DAT", kNoMark,
                                               offsetof(SOJobStructure, deleted)};
-const RecordFileSpec<TSOItem> kItemFile{"SOITEMS.DAT", kNoMark, offsetof(TSOItem, removed)};
 
 // Parts lists sort by stock code (order 150); jobs hold few.
 constexpr int16_t kPartsOrder = 150;
@@ -55,7 +57,7 @@ SOFunc::SOFunc(Window* owner)
       layout_(nullptr),
       owner_(owner),
       infoFile_(kInfoFile),
-      itemFile_(kItemFile),
+      itemFile_(kSOItemFile),
       jobFile_(kJobFile),
       jobs_(std::make_unique<JobCollection>(kJobLimit, kJobLimit)) {}
 
@@ -97,7 +99,7 @@ void SOFunc::closeItemFile() {
 int16_t SOFunc::createFiles() {
     RecordFile<TSOHeader> info(kInfoFile);
     RecordFile<SOJobStructure> jobs(kJobFile);
-    RecordFile<TSOItem> items(kItemFile);
+    RecordFile<TSOItem> items(kSOItemFile);
     for (RecordFileBase* file :
          {static_cast<RecordFileBase*>(&info), static_cast<RecordFileBase*>(&jobs),
           static_cast<RecordFileBase*>(&items)}) {
@@ -265,14 +267,11 @@ int32_t SOFunc::findSO(int32_t so) {
     return entry.offset > 0 ? entry.offset : -1;
 }
 
+// A purged SO keeps its record until a pack: its number is not given again.
 int32_t SOFunc::nextSONumber() {
     if (!infoIndex_) return -1;
-    KeyEntry last;
-    const int16_t result = infoIndex_->last(last);
-    if (result == KeyIndex::kLockFailed) return -1;
-    if (result != KeyIndex::kFound) return 1;
-    const long value = std::strtol(last.key.c_str(), nullptr, 10);
-    return int32_t(value > 0 ? value : 0) + 1;
+    return nextDocumentNumber(*infoIndex_, infoFile_,
+                              [](const TSOHeader& h) { return h.soNumber; });
 }
 
 // Command 219: a placeholder key for the number before the one entered moves the sequence on.
@@ -346,7 +345,9 @@ int16_t SOFunc::loadJobs(int jobHandle, int32_t so, int itemHandle) {
     const std::string key = numberKey(so);
     KeyEntry entry;
     int16_t found = jobIndex_->locate(key, entry);
-    if (found != KeyIndex::kFound && found != KeyIndex::kNotFound) return -1;
+    // An SO without jobs (also the last one on file) loads as an empty list.
+    if (found == KeyIndex::kLockFailed) return -1;
+    int16_t result = 1;
     for (; found == KeyIndex::kFound && entry.key == key; found = jobIndex_->next(entry)) {
         const int32_t offset = entry.offset;
         auto* job = new SOJobStructure();
@@ -358,11 +359,11 @@ int16_t SOFunc::loadJobs(int jobHandle, int32_t so, int itemHandle) {
         job->setParts(
             std::make_unique<SortedLineItems>(kLoadedPartsLimit, kLoadedPartsLimit, kPartsOrder));
         job->ownOffset = offset;
-        loadItems(itemHandle, *job);
+        if (loadItems(itemHandle, *job) != 1) result = -1;
         // A second job of the same number is refused and deleted by the collection.
         jobs_->insert(job);
     }
-    return 1;
+    return found == KeyIndex::kLockFailed ? -1 : result;
 }
 
 int16_t SOFunc::loadItems(int itemHandle, SOJobStructure& job) {
@@ -374,7 +375,7 @@ int16_t SOFunc::loadItems(int itemHandle, SOJobStructure& job) {
     const std::string key = soItemKey(job.soNumber, job.jobNumber);
     KeyEntry entry;
     int16_t found = itemIndex_->locate(key, entry);
-    const int16_t result = found == KeyIndex::kFound || found == KeyIndex::kNotFound ? 1 : -1;
+    int16_t result = found == KeyIndex::kLockFailed ? -1 : 1;
     for (; found == KeyIndex::kFound && entry.key == key; found = itemIndex_->next(entry)) {
         if (readItem(itemHandle, entry.offset) != 1) continue;
         auto* line = new TLineItem();
@@ -386,6 +387,7 @@ int16_t SOFunc::loadItems(int itemHandle, SOJobStructure& job) {
         line->itemOffset = entry.offset;
         parts->insert(line);
     }
+    if (found == KeyIndex::kLockFailed) result = -1;
     closeIndex();
     closeDataFile();
     if (result != 1) return -1;
@@ -436,6 +438,8 @@ int16_t SOFunc::saveJobs(int jobHandle, int itemHandle) {
         lock.release();
         if (isNew && written == offset) addJobKey(job.soNumber, offset);
         if (job.deleted != 0 && !isNew) deleteJobKey(job.soNumber, offset);
+        // The parts are written with the cost of the units they hold.
+        linkSerials(job);
         if (saveItems(itemHandle, job) != 1) return -1;
         if (postStock(job, head.status) != 1) result = -1;
     }

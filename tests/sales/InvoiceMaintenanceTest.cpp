@@ -315,6 +315,10 @@ TEST_F(InvoiceMaintenanceTest, RenameItemCodeRenamesKeyedItemsOnly) {
     registerSalesUsageAnswers();
     EXPECT_EQ(usage::kCodeInUse, usage::codeInUse(usage::CodeHolder::invoices, nullptr, "A"));
     EXPECT_EQ(usage::kCodeUnused, usage::codeInUse(usage::CodeHolder::invoices, nullptr, "C"));
+    // The first invoice holds A and B; the second's A has no key and is loaded no more.
+    const auto invoices = usage::CodeHolder::invoices;
+    EXPECT_EQ(usage::kCodeInUse, usage::documentHoldsBoth(invoices, nullptr, "B", "A"));
+    EXPECT_EQ(usage::kCodeUnused, usage::documentHoldsBoth(invoices, nullptr, "A", "C"));
     EXPECT_EQ(1, usage::canRenameCode(usage::CodeHolder::invoices, nullptr, "A"));
     EXPECT_EQ(1, usage::renameCode(usage::CodeHolder::invoices, nullptr, "A", "Z"));
     EXPECT_EQ(fieldText(storedRecord<TInvoiceItem>("INVITEMS.DAT", 1).stockCode), "Z");
@@ -434,7 +438,7 @@ TEST_F(InvoiceMaintenanceMenuTest, AnInvoicedCodeIsNotDeleted) {
     for (usage::CodeHolder other : {usage::CodeHolder::orders, usage::CodeHolder::purchaseOrders,
                                     usage::CodeHolder::serviceOrders})
         usage::registerCodeHolder(
-            other, {[](Window*, std::string_view) { return usage::kCodeUnused; }, {}, {}});
+            other, {[](Window*, std::string_view) { return usage::kCodeUnused; }, {}, {}, {}});
     start({"expect dialog 1000", "set 103 A", "click 1",
            "expect message Confirm deletion of Stock Code: A", "answer OK",
            "expect message The item you wish to delete exists on an Invoice, Order, or a PO, and "

@@ -233,7 +233,7 @@ std::string checkStock(const LedgerTable& table) {
     for (const auto& i : liveRecords(POFunc::kItemFile))
         if (i.record.removed == 0 && pos.count(i.record.poNumber))
             onOrder[std::string(fieldText(i.record.stockCode))] +=
-                i.record.quantityOrdered - i.record.quantityReceived;
+                POFunc::outstanding(i.record.quantityOrdered, i.record.quantityReceived);
 
     std::set<std::string> codes;
     for (const auto& c : liveRecords(kCodes)) {
