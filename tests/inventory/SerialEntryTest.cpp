@@ -251,44 +251,39 @@ TEST_F(SerialEntryTest, ASerialNumberTwiceSellsTheUnitInStock) {
         EXPECT_EQ((Entries{{"TV             00000006", at[std::size_t(picked - 1)]}}),
                   indexEntries(dir.file("SERINV.IDX")));
     }
-    // A unit entered on the line changed to S2 there: the line holds the S2 in stock.
-    for (bool soldFirst : {true, false}) {
-        SCOPED_TRACE(soldFirst ? "entered, S2 sold first" : "entered, S2 sold second");
-        fresh();
-        writeUnits({unit("TV", "S1", 1), unit("TV", "S2", 2, soldFirst ? 7 : 0),
-                    unit("TV", "S2", 3, soldFirst ? 0 : 7)});
-        process(
-            {"expect dialog 1023", "click 91", "expect dialog 1021", "set 101 S1", "click 1",
-             "expect dialog 1023", "click 90", "expect dialog 1022", "set 101 S2", "click 1",
-             "expect dialog 1023",
-             "expect text 101  S2            " + std::string(soldFirst ? "3" : "2"), "click 94"},
-            2);
-        (*units.at(0))->invoiceNumber = 6;
-        ASSERT_EQ(1, SerialFunc(nullptr).updateSerials(units, 2, 0));
-        const std::vector<TSerialStruct> records =
-            readRecords<TSerialStruct>(dir.file("SERIAL.DAT"));
-        EXPECT_EQ(0, records.at(1).invoiceNumber);
-        EXPECT_EQ(soldFirst ? 7 : 6, records.at(2).invoiceNumber);
-        EXPECT_EQ(soldFirst ? 6 : 7, records.at(3).invoiceNumber);
-    }
-    // An invoice's loaded unit S1 changed to S2, of which one unit is sold elsewhere.
-    for (bool soldFirst : {true, false}) {
-        SCOPED_TRACE(soldFirst ? "S2 sold first" : "S2 sold second");
-        fresh();
-        const std::vector<int32_t> at =
-            writeUnits({unit("TV", "S1", 1, 6), unit("TV", "S2", 2, soldFirst ? 7 : 0),
-                        unit("TV", "S2", 3, soldFirst ? 0 : 7)});
-        auto* loaded = new TSerialStruct(readRecords<TSerialStruct>(dir.file("SERIAL.DAT")).at(1));
-        loaded->setLoadedSerial("S1");
-        loaded->loadedOffset = at[0];
-        setFieldText(loaded->serialNumber, "S2");
-        units.insert(loaded);
-        ASSERT_EQ(1, SerialFunc(nullptr).updateSerials(units, 2, 0));
-        const std::vector<TSerialStruct> records =
-            readRecords<TSerialStruct>(dir.file("SERIAL.DAT"));
-        EXPECT_EQ(0, records.at(1).invoiceNumber);
-        EXPECT_EQ(soldFirst ? 7 : 6, records.at(2).invoiceNumber);
-        EXPECT_EQ(soldFirst ? 6 : 7, records.at(3).invoiceNumber);
+    // S1 changed to S2 on the line, one S2 being sold elsewhere: the invoice takes the S2 in
+    // stock, whether the unit was entered on the line or loaded with the invoice.
+    for (bool loaded : {false, true}) {
+        for (bool soldFirst : {true, false}) {
+            SCOPED_TRACE(std::string(loaded ? "loaded" : "entered") +
+                         (soldFirst ? ", S2 sold first" : ", S2 sold second"));
+            fresh();
+            const std::vector<int32_t> at = writeUnits({unit("TV", "S1", 1, loaded ? 6 : 0),
+                                                        unit("TV", "S2", 2, soldFirst ? 7 : 0),
+                                                        unit("TV", "S2", 3, soldFirst ? 0 : 7)});
+            if (loaded) {
+                auto* held =
+                    new TSerialStruct(readRecords<TSerialStruct>(dir.file("SERIAL.DAT")).at(1));
+                held->setLoadedSerial("S1");
+                held->loadedOffset = at[0];
+                setFieldText(held->serialNumber, "S2");
+                units.insert(held);
+            } else {
+                process({"expect dialog 1023", "click 91", "expect dialog 1021", "set 101 S1",
+                         "click 1", "expect dialog 1023", "click 90", "expect dialog 1022",
+                         "set 101 S2", "click 1", "expect dialog 1023",
+                         "expect text 101  S2            " + std::string(soldFirst ? "3" : "2"),
+                         "click 94"},
+                        2);
+                (*units.at(0))->invoiceNumber = 6;
+            }
+            ASSERT_EQ(1, SerialFunc(nullptr).updateSerials(units, 2, 0));
+            const std::vector<TSerialStruct> records =
+                readRecords<TSerialStruct>(dir.file("SERIAL.DAT"));
+            EXPECT_EQ(0, records.at(1).invoiceNumber);
+            EXPECT_EQ(soldFirst ? 7 : 6, records.at(2).invoiceNumber);
+            EXPECT_EQ(soldFirst ? 6 : 7, records.at(3).invoiceNumber);
+        }
     }
 }
 
