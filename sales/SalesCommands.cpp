@@ -266,9 +266,12 @@ void registerSalesUsageAnswers() {
     invoices.rename = [](Window* owner, std::string_view from, std::string_view to) {
         return InvoiceFunc(owner).renameItemCode(from, to);
     };
+    // A purged invoice keeps its lines' keys but is never loaded again.
     invoices.holdsBoth = [](Window*, std::string_view a, std::string_view b) {
-        return usage::linesHoldBoth(kInvoiceItemFile, kInvoiceItemIndex, a, b,
-                                    [](const TInvoiceItem& i) { return fieldText(i.stockCode); });
+        return usage::linesHoldBoth(
+            kInvoiceItemFile, kInvoiceItemIndex, a, b, [](const TInvoiceItem& i) {
+                return i.purged != 0 ? std::string_view() : fieldText(i.stockCode);
+            });
     };
     usage::registerCodeHolder(usage::CodeHolder::invoices, std::move(invoices));
 

@@ -172,6 +172,11 @@ TEST_F(InvoiceMaintenanceTest, PurgeMarksOldInvoicesAndTouchesNothingElse) {
     EXPECT_EQ(dir.read("COUNT.DAT"), stock);
     EXPECT_EQ(dir.read("INVOICE.DAT").substr(0, kHeader), recordZero);
     EXPECT_EQ(dir.read("INVOICE.DAT").size(), 3u * kHeader);
+    // The purged invoice of A and B is never loaded again: it holds them together no more.
+    registerSalesUsageAnswers();
+    EXPECT_EQ(usage::kCodeUnused,
+              usage::documentHoldsBoth(usage::CodeHolder::invoices, nullptr, "A", "B"));
+    usage::clearScans();
 }
 
 TEST_F(InvoiceMaintenanceTest, PackDropsPurgedRecordsAndMovesTheKeys) {
