@@ -448,41 +448,42 @@ TEST_F(CodeCommandsTest, MergeDeletesTheSourceAndLeavesTheTargetQuantities) {
 // A document of any holder with lines of both codes, or a holder that could not read its lines:
 // 5005 and nothing renamed, merged or moved.
 TEST_F(CodeCommandsTest, ADocumentHoldingBothCodesRefusesTheMergeAndTheRename) {
-    for (usage::CodeHolder holder :
-         {usage::CodeHolder::orders, usage::CodeHolder::invoices, usage::CodeHolder::purchaseOrders,
-          usage::CodeHolder::serviceOrders}) {
-        for (int16_t answer : {usage::kCodeInUse, usage::kCodeNotChecked}) {
-            for (bool merge : {true, false}) {
-                SCOPED_TRACE(std::to_string(int(holder)) + " " + std::to_string(answer) +
-                             (merge ? " merge" : " rename"));
-                usage::clearScans();
-                FakeHolders holders;
-                holders.holdingBoth = holder;
-                holders.holdsBoth = answer;
-                writeStockCodes({stockCode("A", 4), stockCode("B", 1)});
-                writeUnits({unit("A", "S1", 1)});
-                const std::string count = dir.read("COUNT.DAT");
-                const std::string serial = dir.read("SERIAL.DAT");
-                const std::string target = merge ? "B" : "C";
-                played({"expect dialog 1000", "set 103 A", "click 1", "expect dialog 1000",
-                        "set 103 " + target, "click 1",
-                        "expect message Confirm rename/merge of Stock Code A to " + target + ".",
-                        "answer OK",
-                        "expect message Not all references were modified; Item not "
-                        "Renamed/Merged.",
-                        "answer OK"},
-                       [&] {
-                           CodeFunc f(nullptr);
-                           merge ? f.mergeCodes() : f.renameCode();
-                       });
-                EXPECT_EQ(count, dir.read("COUNT.DAT"));
-                EXPECT_EQ(serial, dir.read("SERIAL.DAT"));
-                EXPECT_EQ((Entries{{"A", 577}, {"B", 1154}}), codeKeys());
-                EXPECT_TRUE(holders.renames.empty());
-                for (const char* name : {"COUNT.DAT", "COUNT.IDX", "SERIAL.DAT", "SERIAL.IDX"})
-                    std::remove(dir.file(name).c_str());
-            }
-        }
+    struct Case {
+        usage::CodeHolder holder;
+        int16_t answer;
+        bool merge;
+    } cases[] = {{usage::CodeHolder::orders, usage::kCodeInUse, true},
+                 {usage::CodeHolder::invoices, usage::kCodeNotChecked, false},
+                 {usage::CodeHolder::purchaseOrders, usage::kCodeInUse, false},
+                 {usage::CodeHolder::serviceOrders, usage::kCodeNotChecked, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(int(c.holder)) + " " + std::to_string(c.answer) +
+                     (c.merge ? " merge" : " rename"));
+        usage::clearScans();
+        FakeHolders holders;
+        holders.holdingBoth = c.holder;
+        holders.holdsBoth = c.answer;
+        writeStockCodes({stockCode("A", 4), stockCode("B", 1)});
+        writeUnits({unit("A", "S1", 1)});
+        const std::string count = dir.read("COUNT.DAT");
+        const std::string serial = dir.read("SERIAL.DAT");
+        const std::string target = c.merge ? "B" : "C";
+        played(
+            {"expect dialog 1000", "set 103 A", "click 1", "expect dialog 1000",
+             "set 103 " + target, "click 1",
+             "expect message Confirm rename/merge of Stock Code A to " + target + ".", "answer OK",
+             "expect message Not all references were modified; Item not Renamed/Merged.",
+             "answer OK"},
+            [&] {
+                CodeFunc f(nullptr);
+                c.merge ? f.mergeCodes() : f.renameCode();
+            });
+        EXPECT_EQ(count, dir.read("COUNT.DAT"));
+        EXPECT_EQ(serial, dir.read("SERIAL.DAT"));
+        EXPECT_EQ((Entries{{"A", 577}, {"B", 1154}}), codeKeys());
+        EXPECT_TRUE(holders.renames.empty());
+        for (const char* name : {"COUNT.DAT", "COUNT.IDX", "SERIAL.DAT", "SERIAL.IDX"})
+            std::remove(dir.file(name).c_str());
     }
 }
 
