@@ -98,14 +98,15 @@ void zAbstractPrinterDisplay::dropFont() {
 
 int16_t zAbstractPrinterDisplay::printAt(int16_t column, int16_t row, const char* text) {
     if (!text) text = "";
-    currentY = row * lineHeight;
+    if (rowPitch == 0) rowPitch = lineHeight;
+    currentY = row * rowPitch;
     currentX = column * charWidth;
     if (fileMode)
         bufferText(column, row, text);
     else
         textOut(currentX, currentY, text);
     currentX = 0;
-    currentY += lineHeight;
+    currentY += rowPitch;
     if (row > maxRowPrinted) maxRowPrinted = row;
     return maxRowPrinted;
 }
@@ -135,7 +136,8 @@ void zAbstractPrinterDisplay::printLine(int16_t row, const char* text, int16_t a
 }
 
 void zAbstractPrinterDisplay::printNextLine(const char* text, int16_t alignment) {
-    int16_t row = lineHeight != 0 ? static_cast<int16_t>(currentY / lineHeight) : 0;
+    const int pitch = rowPitch != 0 ? rowPitch : lineHeight;
+    int16_t row = pitch != 0 ? static_cast<int16_t>(currentY / pitch) : 0;
     printLine(row, text, alignment);
 }
 
@@ -187,6 +189,7 @@ void zAbstractPrinterDisplay::reportWriteFailure() {
 }
 
 int16_t zAbstractPrinterDisplay::newPage() {
+    rowPitch = 0;
     if (fileMode) {
         writePageBuffer();
         pageBuffer.clear();
@@ -197,6 +200,7 @@ int16_t zAbstractPrinterDisplay::newPage() {
 }
 
 int16_t zAbstractPrinterDisplay::startDoc(const char* title) {
+    rowPitch = 0;
     if (fileMode) {
         documentTitle = title ? title : "";
         return 1;
@@ -215,6 +219,11 @@ int16_t zAbstractPrinterDisplay::endDoc() {
 int16_t zAbstractPrinterDisplay::linesPerPage() {
     if (lineHeight == 0) return 0;
     return static_cast<int16_t>(verticalResolution() / lineHeight - 5);
+}
+
+int16_t zAbstractPrinterDisplay::rowsOnPage() const {
+    const int pitch = rowPitch != 0 ? rowPitch : lineHeight;
+    return pitch != 0 ? static_cast<int16_t>(verticalResolution() / pitch) : 0;
 }
 
 void zAbstractPrinterDisplay::outputToFile(Window* newOwner, int handle, const char* name) {
