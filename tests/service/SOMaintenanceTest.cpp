@@ -364,6 +364,36 @@ TEST_F(SOMaintenanceTest, PurgeMarksOldCompletedSOsAndTouchesNoStock) {
     EXPECT_TRUE(after == snapshot());
 }
 
+// A purged SO keeps its number used, also once a pack has run: the next SO takes the number
+// after the highest ever handed out, which the pack keeps in the file's last record.
+TEST_F(SOMaintenanceTest, NumbersOfPurgedAndPackedSOsAreNotGivenAgain) {
+    newSO(1, parts({{"A", 1}}));
+    newSO(2, parts({{"A", 1}}), 0, 1, 0, "19900101");
+    const auto next = [] {
+        SOFunc so(nullptr);
+        so.openIndexes();
+        const int32_t number = so.nextSONumber();
+        so.closeIndexes();
+        return number;
+    };
+    start({"expect dialog 1048", "set 101 03/01/1995", "click 1"});
+    SOFunc(nullptr).purgeHistory();
+    ASSERT_EQ(finish(), ScriptDisplay::Passed) << transcript();
+    ASSERT_EQ((Entries{{"00000001", 590}}), keys("SOINFO.IDX", 0));
+    EXPECT_EQ(3, next());
+    {
+        recordtest::ScriptedUi ui;
+        ScopedRecordFileUi scoped(ui);
+        ASSERT_EQ(1, SOFunc(nullptr).packSOs());
+    }
+    EXPECT_EQ(3, next());
+    const std::vector<TSOHeader> headers = records<TSOHeader>("SOINFO.DAT");
+    ASSERT_EQ(3u, headers.size());
+    EXPECT_EQ(2, headers.at(2).soNumber);
+    EXPECT_EQ(1, headers.at(2).deleted);
+    EXPECT_EQ((Entries{{"00000001", 590}}), keys("SOINFO.IDX", 0));
+}
+
 TEST_F(SOMaintenanceTest, ACancelledPurgeEndsAfterTheCurrentSO) {
     for (int32_t n = 1; n <= 3; ++n) newSO(n, parts({{"A", 1}}), 0, 1, 0, "19900101");
     recordtest::ScriptedUi ui;

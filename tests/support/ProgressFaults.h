@@ -42,4 +42,17 @@ inline std::function<int16_t()> stopAtStep(int step, bool failWrite, const std::
     };
 }
 
+// A progress step that at the given step leaves the handle that has the file open unable to
+// read it, as a failing disk would: the reads after it fail with an error.
+inline std::function<int16_t()> failReadsAtStep(int step, const std::string& path) {
+    auto count = std::make_shared<int>(0);
+    return [=] {
+        if (++*count != step) return int16_t(0);
+        const int writeOnly = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+        ::dup2(writeOnly, openHandleOf(path));
+        ::close(writeOnly);
+        return int16_t(0);
+    };
+}
+
 }  // namespace recordtest
