@@ -20,6 +20,7 @@
 #include "storage/RecordFileUi.h"
 #include "storage/SummaryItems.h"
 #include "tests/service/ServiceFixture.h"
+#include "tests/support/ProgressFaults.h"
 #include "tests/support/ScriptedRecordFileUi.h"
 
 using namespace sotest;
@@ -161,6 +162,21 @@ TEST_F(SOMaintenanceTest, CustomerMaintenanceAnswers) {
     EXPECT_EQ(custusage::kNotChecked, custusage::refersTo(Holder::serviceOrders, nullptr, 8));
     EXPECT_EQ(-1, custusage::change(Holder::serviceOrders, nullptr, 8, 9));
     custusage::clear();
+}
+
+// An SO or a part that could not be read (a failing disk) may name any customer or code: the
+// questions answer as for a file not opened, that the customer or code is in use.
+TEST_F(SOMaintenanceTest, QuestionsThatCouldNotReadTheirFileAnswerInUse) {
+    newSO(1, parts({{"A", 1}}), 0, 0, 5);
+    newSO(2, parts({{"B", 1}}), 0, 0, 6);
+    recordtest::ScriptedUi ui;
+    ScopedRecordFileUi scoped(ui);
+    EXPECT_EQ(0, SOFunc(nullptr).customerHasSOs(7));
+    EXPECT_EQ(0, SOFunc(nullptr).stockCodeHasSOs("C"));
+    ui.onProgressStep = recordtest::failReadsAtStep(1, dir.file("SOINFO.DAT"));
+    EXPECT_EQ(1, SOFunc(nullptr).customerHasSOs(7));
+    ui.onProgressStep = recordtest::failReadsAtStep(1, dir.file("SOITEMS.DAT"));
+    EXPECT_EQ(1, SOFunc(nullptr).stockCodeHasSOs("C"));
 }
 
 TEST_F(SOMaintenanceTest, ScansOfEmptyIndexesAndListsThatEmpty) {
