@@ -98,8 +98,16 @@ void zAbstractPrinterDisplay::dropFont() {
 
 int16_t zAbstractPrinterDisplay::printAt(int16_t column, int16_t row, const char* text) {
     if (!text) text = "";
-    if (rowPitch == 0) rowPitch = lineHeight;
-    currentY = row * rowPitch;
+    if (rowPitch == 0) {
+        rowPitch = lineHeight;
+        anchorRow = 0;
+        anchorY = 0;
+    } else if (lineHeight > rowPitch) {
+        anchorY += (nextRow - anchorRow) * rowPitch;
+        anchorRow = nextRow;
+        rowPitch = lineHeight;
+    }
+    currentY = anchorY + (row - anchorRow) * rowPitch;
     currentX = column * charWidth;
     if (fileMode)
         bufferText(column, row, text);
@@ -107,6 +115,7 @@ int16_t zAbstractPrinterDisplay::printAt(int16_t column, int16_t row, const char
         textOut(currentX, currentY, text);
     currentX = 0;
     currentY += rowPitch;
+    nextRow = static_cast<int16_t>(row + 1);
     if (row > maxRowPrinted) maxRowPrinted = row;
     return maxRowPrinted;
 }
@@ -136,8 +145,11 @@ void zAbstractPrinterDisplay::printLine(int16_t row, const char* text, int16_t a
 }
 
 void zAbstractPrinterDisplay::printNextLine(const char* text, int16_t alignment) {
-    const int pitch = rowPitch != 0 ? rowPitch : lineHeight;
-    int16_t row = pitch != 0 ? static_cast<int16_t>(currentY / pitch) : 0;
+    int16_t row = 0;
+    if (rowPitch != 0)
+        row = static_cast<int16_t>(anchorRow + (currentY - anchorY) / rowPitch);
+    else if (lineHeight != 0)
+        row = static_cast<int16_t>(currentY / lineHeight);
     printLine(row, text, alignment);
 }
 
@@ -222,8 +234,9 @@ int16_t zAbstractPrinterDisplay::linesPerPage() {
 }
 
 int16_t zAbstractPrinterDisplay::rowsOnPage() const {
-    const int pitch = rowPitch != 0 ? rowPitch : lineHeight;
-    return pitch != 0 ? static_cast<int16_t>(verticalResolution() / pitch) : 0;
+    if (rowPitch == 0)
+        return lineHeight != 0 ? static_cast<int16_t>(verticalResolution() / lineHeight) : 0;
+    return static_cast<int16_t>(anchorRow + (verticalResolution() - anchorY) / rowPitch);
 }
 
 void zAbstractPrinterDisplay::outputToFile(Window* newOwner, int handle, const char* name) {

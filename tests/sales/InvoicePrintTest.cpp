@@ -154,6 +154,12 @@ class InvoicePrintTest : public SalesTest {
         }
     }
     static constexpr double kRowPoints = 12;
+    // How far below the first word of page 1 that is above the first that is below stands.
+    static double gap(const std::vector<PdfWord>& words, const char* above, const char* below) {
+        const PdfWord* top = pdfWord(words, 1, above);
+        const PdfWord* bottom = pdfWord(words, 1, below);
+        return top && bottom ? bottom->yMin - top->yMin : -1;
+    }
 
     void writeLayouts() {
         // Every variable the invoice printer fills, by type.
@@ -280,10 +286,7 @@ TEST_F(InvoicePrintTest, RowsOfTheCompressedFontKeepTheirPlaceOnThePage) {
         auto f = sample();
         const std::vector<PdfWord> words = printed(*f, kPrintInvoice);
         expectDownThePage(words, 1, {"SN-1003", "Total:", "Paid:", "Balance:", "All", "Thank"});
-        const PdfWord* all = pdfWord(words, 1, "All");
-        const PdfWord* thank = pdfWord(words, 1, "Thank");
-        ASSERT_TRUE(all && thank);
-        EXPECT_NEAR(thank->yMin - all->yMin, kRowPoints, 0.1);
+        EXPECT_NEAR(gap(words, "All", "Thank"), kRowPoints, 0.1);
     }
     {
         SCOPED_TRACE("two pages");
@@ -301,10 +304,23 @@ TEST_F(InvoicePrintTest, RowsOfTheCompressedFontKeepTheirPlaceOnThePage) {
         f->layout.loadVariables();
         const std::vector<PdfWord> words = printed(*f, kPrintInvoice);
         expectDownThePage(words, 1, {"Tax+GST", "Cash", "Paid", "All", "Thank", "only:[^][^][^]"});
-        const PdfWord* tax = pdfWord(words, 1, "Tax+GST");
-        const PdfWord* cash = pdfWord(words, 1, "Cash");
-        ASSERT_TRUE(tax && cash);
-        EXPECT_NEAR(cash->yMin - tax->yMin, kRowPoints, 1.5);
+        EXPECT_NEAR(gap(words, "Tax+GST", "Cash"), kRowPoints, 1.5);
+    }
+    {
+        // A page that begins in the compressed font has its rows; the normal font after it
+        // takes rows of its own height, never printing over itself.
+        SCOPED_TRACE("compressed first");
+        writeLayouts();
+        dir.write("INVOICE.DEF",
+                  "#HEADER\r\n&COMPRESSED\r\n\"Alpha\"\r\n\"Beta\"\r\n&RELEASE\r\n"
+                  "\"Gamma\"\r\n\"Delta\"\r\n#ITEM\r\n\"^\",42\r\n#FOOTER\r\n\"Ends\"\r\n");
+        auto f = sample();
+        f->layout.loadVariables();
+        const std::vector<PdfWord> words = printed(*f, kPrintInvoice);
+        EXPECT_NEAR(gap(words, "Alpha", "Beta"), 7.2, 0.1);
+        EXPECT_NEAR(gap(words, "Gamma", "Delta"), kRowPoints, 0.1);
+        EXPECT_GE(gap(words, "Beta", "Gamma"), kRowPoints);
+        expectDownThePage(words, 1, {"Delta", "CABLE-6", "MANUAL", "Ends"});
     }
 }
 
