@@ -391,13 +391,14 @@ TEST_F(InvoiceMaintenanceTest, QuestionsThatCouldNotReadTheirFileAnswerNotChecke
     save(4, {"A"});
     save(5, {"B"});
     recordtest::ScriptedUi ui;
-    ScopedRecordFileUi scoped(ui);
-    ui.onProgressStep = recordtest::failReadsAtStep(1, dir.file("INVOICE.DAT"));
-    EXPECT_EQ(-1, InvoiceFunc(nullptr).customerOnInvoices(5));
-    ui.onProgressStep = recordtest::failReadsAtStep(1, dir.file("INVITEMS.DAT"));
-    EXPECT_EQ(-1, InvoiceFunc(nullptr).findCode("B"));
-    EXPECT_EQ(1, InvoiceFunc(nullptr).codeOnInvoices("B"));
-    ui.onProgressStep = nullptr;
+    EXPECT_EQ(-1, recordtest::askWhileReadsFail(ui, dir.file("INVOICE.DAT"), [] {
+        return InvoiceFunc(nullptr).customerOnInvoices(5);
+    }));
+    EXPECT_EQ(-1, recordtest::askWhileReadsFail(ui, dir.file("INVITEMS.DAT"),
+                                                [] { return InvoiceFunc(nullptr).findCode("B"); }));
+    EXPECT_EQ(1, recordtest::askWhileReadsFail(ui, dir.file("INVITEMS.DAT"), [] {
+                  return InvoiceFunc(nullptr).codeOnInvoices("B");
+              }));
     EXPECT_EQ(1, InvoiceFunc(nullptr).customerOnInvoices(5));
     EXPECT_EQ(1, InvoiceFunc(nullptr).findCode("B"));
 }

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -74,21 +75,16 @@ class InvoiceReturnsTest : public SalesTest {
         for (const char* serial : serials) units.insert(new TSerialStruct("TV", serial));
         ASSERT_EQ(1, SerialFunc(nullptr).updateSerials(units, kReceiving, 0));
     }
-    // The insert of a TV line with one unit, from the invoice dialog back to it.
-    static std::vector<std::string> tvLine(const char* serial) {
-        return {"click 91",
-                "set 103 TV",
-                "click 1",
-                "expect dialog 1030",
-                "click 1",
-                "expect dialog 1023",
-                "click 91",
-                "expect dialog 1021",
-                std::string("set 101 ") + serial,
-                "click 1",
-                "expect dialog 1023",
-                "click 94",
-                "expect dialog 1028"};
+    // The insert of a TV line with the units, from the invoice dialog back to it.
+    static std::vector<std::string> tvLine(std::initializer_list<const char*> serials) {
+        std::vector<std::string> steps = {"click 91",           "set 103 TV", "click 1",
+                                          "expect dialog 1030", "click 1",    "expect dialog 1023"};
+        for (const char* serial : serials)
+            steps.insert(steps.end(),
+                         {"click 91", "expect dialog 1021", std::string("set 101 ") + serial,
+                          "click 1", "expect dialog 1023"});
+        steps.insert(steps.end(), {"click 94", "expect dialog 1028"});
+        return steps;
     }
     // The invoice a unit of SERIAL.DAT is on.
     int32_t unitInvoice(int32_t n) const {
@@ -259,14 +255,14 @@ TEST_F(InvoiceReturnsTest, ReturnOfTwoOfThreeAtTheOriginalPrice) {
 TEST_F(InvoiceReturnsTest, ReturnedUnitGoesBackToStock) {
     addSerializedCode({"S1", "S2"});
     std::vector<std::string> sale = {"expect dialog 1010", "set 101 #1", "click 1", "click 1"};
-    for (const std::string& step : tvLine("S1")) sale.push_back(step);
+    for (const std::string& step : tvLine({"S1"})) sale.push_back(step);
     sale.insert(sale.end(), {"click 94", "expect dialog 1031", "click 1", "click 2"});
     run(sale, [](InvoiceFunc& f) { f.createInvoice(); });
     ASSERT_EQ(unitInvoice(1), 2);
     ASSERT_EQ(onHand(4), -1.0f);
 
     std::vector<std::string> back = {"expect dialog 1028"};
-    for (const std::string& step : tvLine("S1")) back.push_back(step);
+    for (const std::string& step : tvLine({"S1"})) back.push_back(step);
     back.insert(back.end(), {"expect text 102 -1.00", "click 94", "expect dialog 1031", "click 1",
                              "expect dialog 9200", "click 2"});
     run(onInvoice2(back), [](InvoiceFunc& f) { f.processReturn(); });
@@ -280,7 +276,7 @@ TEST_F(InvoiceReturnsTest, ReturnedUnitGoesBackToStock) {
 TEST_F(InvoiceReturnsTest, EditDeletingASerializedLineFreesItsUnit) {
     addSerializedCode({"S1"});
     std::vector<std::string> sale = {"expect dialog 1010", "set 101 #1", "click 1", "click 1"};
-    for (const std::string& step : tvLine("S1")) sale.push_back(step);
+    for (const std::string& step : tvLine({"S1"})) sale.push_back(step);
     sale.insert(sale.end(), {"click 91", "set 103 AB", "click 1", "set 111 1", "click 1",
                              "click 94", "expect dialog 1031", "click 1", "click 2"});
     run(sale, [](InvoiceFunc& f) { f.createInvoice(); });
@@ -504,25 +500,13 @@ TEST_F(InvoiceReturnsTest, VoidHoldsTheMarkWhileItAsks) {
 // invoice is voided, and stock and units are as before the sale.
 TEST_F(InvoiceReturnsTest, AVoidWaitsForTheReturnsMadeAgainstTheInvoice) {
     addSerializedCode({"S1", "S2", "S3"});
-    std::vector<std::string> sale = {"expect dialog 1010",
-                                     "set 101 #1",
-                                     "click 1",
-                                     "click 1",
-                                     "click 91",
-                                     "set 103 TV",
-                                     "click 1",
-                                     "expect dialog 1030",
-                                     "click 1",
-                                     "expect dialog 1023"};
-    for (const char* serial : {"S1", "S2", "S3"})
-        sale.insert(sale.end(), {"click 91", "expect dialog 1021", std::string("set 101 ") + serial,
-                                 "click 1", "expect dialog 1023"});
-    sale.insert(sale.end(), {"click 94", "expect dialog 1028", "click 94", "expect dialog 1031",
-                             "click 1", "click 2"});
+    std::vector<std::string> sale = {"expect dialog 1010", "set 101 #1", "click 1", "click 1"};
+    for (const std::string& step : tvLine({"S1", "S2", "S3"})) sale.push_back(step);
+    sale.insert(sale.end(), {"click 94", "expect dialog 1031", "click 1", "click 2"});
     run(sale, [](InvoiceFunc& f) { f.createInvoice(); });
     ASSERT_EQ(onHand(4), -3.0f);
     std::vector<std::string> back = {"expect dialog 1028"};
-    for (const std::string& step : tvLine("S2")) back.push_back(step);
+    for (const std::string& step : tvLine({"S2"})) back.push_back(step);
     back.insert(back.end(),
                 {"click 94", "expect dialog 1031", "click 1", "expect dialog 9200", "click 2"});
     run(onInvoice2(back), [](InvoiceFunc& f) { f.processReturn(); });

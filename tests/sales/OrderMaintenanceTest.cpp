@@ -489,12 +489,12 @@ TEST_F(OrderMaintenanceTest, QuestionsThatCouldNotReadTheirFileAnswerNotChecked)
     save(4, {{"A", 1}});
     save(5, {{"B", 1}});
     recordtest::ScriptedUi ui;
-    ScopedRecordFileUi scoped(ui);
-    ui.onProgressStep = recordtest::failReadsAtStep(1, dir.file("ORDER.DAT"));
-    EXPECT_EQ(-1, OrderFunc(nullptr).customerHasOrders(5));
-    ui.onProgressStep = recordtest::failReadsAtStep(1, dir.file("OE_ITEMS.DAT"));
-    EXPECT_EQ(-1, OrderFunc(nullptr).stockCodeHasOrders("B"));
-    ui.onProgressStep = nullptr;
+    EXPECT_EQ(-1, recordtest::askWhileReadsFail(ui, dir.file("ORDER.DAT"), [] {
+        return OrderFunc(nullptr).customerHasOrders(5);
+    }));
+    EXPECT_EQ(-1, recordtest::askWhileReadsFail(ui, dir.file("OE_ITEMS.DAT"), [] {
+        return OrderFunc(nullptr).stockCodeHasOrders("B");
+    }));
     EXPECT_EQ(1, OrderFunc(nullptr).customerHasOrders(5));
     EXPECT_EQ(1, OrderFunc(nullptr).stockCodeHasOrders("B"));
 }

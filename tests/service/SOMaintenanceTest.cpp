@@ -170,13 +170,13 @@ TEST_F(SOMaintenanceTest, QuestionsThatCouldNotReadTheirFileAnswerInUse) {
     newSO(1, parts({{"A", 1}}), 0, 0, 5);
     newSO(2, parts({{"B", 1}}), 0, 0, 6);
     recordtest::ScriptedUi ui;
-    ScopedRecordFileUi scoped(ui);
+    EXPECT_EQ(1, recordtest::askWhileReadsFail(ui, dir.file("SOINFO.DAT"),
+                                               [] { return SOFunc(nullptr).customerHasSOs(7); }));
+    EXPECT_EQ(1, recordtest::askWhileReadsFail(ui, dir.file("SOITEMS.DAT"), [] {
+                  return SOFunc(nullptr).stockCodeHasSOs("C");
+              }));
     EXPECT_EQ(0, SOFunc(nullptr).customerHasSOs(7));
     EXPECT_EQ(0, SOFunc(nullptr).stockCodeHasSOs("C"));
-    ui.onProgressStep = recordtest::failReadsAtStep(1, dir.file("SOINFO.DAT"));
-    EXPECT_EQ(1, SOFunc(nullptr).customerHasSOs(7));
-    ui.onProgressStep = recordtest::failReadsAtStep(1, dir.file("SOITEMS.DAT"));
-    EXPECT_EQ(1, SOFunc(nullptr).stockCodeHasSOs("C"));
 }
 
 TEST_F(SOMaintenanceTest, ScansOfEmptyIndexesAndListsThatEmpty) {

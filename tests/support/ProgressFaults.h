@@ -9,6 +9,8 @@
 #include <memory>
 #include <string>
 
+#include "tests/support/ScriptedRecordFileUi.h"
+
 // Progress steps that stop a long walk part-way, for the tests of what such a stop leaves.
 namespace recordtest {
 
@@ -53,6 +55,17 @@ inline std::function<int16_t()> failReadsAtStep(int step, const std::string& pat
         ::close(writeOnly);
         return int16_t(0);
     };
+}
+
+// The answer of question asked while the reads of the file at path fail from its first
+// progress step on, with ui taking the record-file questions.
+inline int16_t askWhileReadsFail(ScriptedUi& ui, const std::string& path,
+                                 const std::function<int16_t()>& question) {
+    const ScopedRecordFileUi scoped(ui);
+    ui.onProgressStep = failReadsAtStep(1, path);
+    const int16_t answer = question();
+    ui.onProgressStep = nullptr;
+    return answer;
 }
 
 }  // namespace recordtest
