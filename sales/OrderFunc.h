@@ -125,8 +125,8 @@ class OrderFunc : public InvoiceFunc {
     // file unpacked.
     int16_t packOrders(bool* cancelled = nullptr);
     // Adds what each open order's lines hold (ordered - shipped, never below 0) per code into
-    // the list's quantity (inserting
-    // a missing code in code order). 1; -1 when cancelled or OE_ITEMS.DAT cannot be opened.
+    // the list's quantity (inserting a missing code in code order). 1; -1 when cancelled or
+    // OE_ITEMS.DAT cannot be opened.
     int16_t validateAllocations(CDSummaryDCollection& codes);
 
     // Commands 128, 131 and 213.
