@@ -68,8 +68,8 @@ int16_t walkIndex(RecordFile<T>& file, const IndexSpec<T>& index, const char* ti
 
 }  // namespace
 
-const RecordFileSpec<TPOHeader> POFunc::kHeaderFile{"POINFO.DAT", offsetof(TPOHeader, beingEdited),
-                                                    offsetof(TPOHeader, purged)};
+const RecordFileSpec<TPOHeader> POFunc::kHeaderFile{
+    "POINFO.DAT", offsetof(TPOHeader, beingEdited), offsetof(TPOHeader, purged), {}, true};
 const RecordFileSpec<TPOItem> POFunc::kItemFile{"POITEMS.DAT", kNoMark, offsetof(TPOItem, removed)};
 const IndexSpec<TPOHeader> POFunc::kHeaderIndexes[2] = {
     {"POINFO.IDX", KeyIndex::kUniqueKeys,
@@ -100,7 +100,9 @@ int32_t POFunc::nextPONumber() {
 }
 
 int32_t POFunc::nextNumberIn(KeyIndex& numbers) {
-    return nextDocumentNumber(numbers, headers_, [](const TPOHeader& h) { return h.poNumber; });
+    const int32_t last =
+        lastDocumentNumber(numbers, headers_, [](const TPOHeader& h) { return h.poNumber; });
+    return last < 0 ? -1 : last + 1;
 }
 
 int16_t POFunc::loadItems(int32_t number) {

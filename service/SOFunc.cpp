@@ -18,8 +18,8 @@
 const RecordFileSpec<TSOItem> kSOItemFile{"SOITEMS.DAT", kNoMark, offsetof(TSOItem, removed)};
 
 namespace {
-const RecordFileSpec<TSOHeader> kInfoFile{"SOINFO.DAT", offsetof(TSOHeader, beingEdited),
-                                          offsetof(TSOHeader, deleted)};
+const RecordFileSpec<TSOHeader> kInfoFile{
+    "SOINFO.DAT", offsetof(TSOHeader, beingEdited), offsetof(TSOHeader, deleted), {}, true};
 const RecordFileSpec<SOJobStructure> kJobFile{"SOJOB.DAT", kNoMark,
                                               offsetof(SOJobStructure, deleted)};
 
@@ -267,11 +267,11 @@ int32_t SOFunc::findSO(int32_t so) {
     return entry.offset > 0 ? entry.offset : -1;
 }
 
-// A purged SO keeps its record until a pack: its number is not given again.
 int32_t SOFunc::nextSONumber() {
     if (!infoIndex_) return -1;
-    return nextDocumentNumber(*infoIndex_, infoFile_,
-                              [](const TSOHeader& h) { return h.soNumber; });
+    const int32_t last =
+        lastDocumentNumber(*infoIndex_, infoFile_, [](const TSOHeader& h) { return h.soNumber; });
+    return last < 0 ? -1 : last + 1;
 }
 
 // Command 219: a placeholder key for the number before the one entered moves the sequence on.

@@ -2,40 +2,39 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdlib>
 
 #include "storage/FileServices.h"
 #include "storage/KeyIndex.h"
 #include "storage/RecordFile.h"
+#include "storage/TextField.h"
 
-// The number a new document gets: one above the highest ever handed out, so that no number
-// names two documents (their account transactions, serial units and printed copies carry it).
+// The numbering of a document file (invoices, orders, service orders, purchase orders): a new
+// document takes the number after the highest one the file ever handed out. A void or a purge
+// takes the highest number's key out of the index, so the last record of the file is asked too:
+// it holds the highest number, and a pack of such a file keeps it (RecordFileSpec::
+// keepsLastRecord) for that reason. A number the ledger or a printed document already carries
+// is so never handed out again.
 //
-// A void or a purge takes a document's key out of its number index, but its header record keeps
-// the number until a pack. Headers are appended in number order, each number taken under the
-// lock of its header's append, so the last whole record holds the highest number given; a
-// number-sequence placeholder in the index counts too.
-//
-// numbers: the header file's number index (keys "%8.8ld"); headers: the header file, open or
-// not; numberOf: a header's number. first: the number of an empty file. -1 when the index lock
-// was not had.
+// The greater of the index's last number and the number the file's last record holds: 0 for
+// none, -1 when the index lock was not had. The file is opened for reading meanwhile when it is
+// not open; its buffer is left as it was.
 template <class T, class NumberOf>
-int32_t nextDocumentNumber(KeyIndex& numbers, RecordFile<T>& headers, NumberOf numberOf,
-                           int32_t first = 1) {
+int32_t lastDocumentNumber(KeyIndex& numbers, RecordFile<T>& file, NumberOf numberOf) {
     KeyEntry last;
     const int16_t found = numbers.last(last);
-    if (found != KeyIndex::kFound && found != KeyIndex::kEnd) return -1;
-    long highest = found == KeyIndex::kFound ? std::strtol(last.key.c_str(), nullptr, 10) : 0;
-    const bool wasOpen = headers.isOpen();
-    if (wasOpen || headers.openOnce(FileServices::kRead) > 0) {
-        const int32_t records = headers.recordCount();
+    if (found == KeyIndex::kLockFailed) return -1;
+    int32_t number = found == KeyIndex::kFound ? keyNumber(last.key) : 0;
+
+    const bool wasOpen = file.isOpen();
+    if (wasOpen || file.open(FileServices::kRead) > 0) {
+        const int32_t records = file.recordCount();
         if (records > 1) {
-            const T kept = headers.record();
-            if (headers.read(headers.offsetOf(records - 1)) == 1)
-                highest = std::max(highest, long(numberOf(headers.record())));
-            headers.record() = kept;
+            const T kept = file.record();
+            if (file.read(file.offsetOf(records - 1)) == 1)
+                number = std::max(number, int32_t(numberOf(file.record())));
+            file.record() = kept;
         }
-        if (!wasOpen) headers.close();
+        if (!wasOpen) file.close();
     }
-    return highest > 0 ? int32_t(highest) + 1 : first;
+    return std::max(number, int32_t{0});
 }
