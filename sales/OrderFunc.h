@@ -13,7 +13,6 @@
 #include "storage/TOrder.h"
 
 class Control;
-class ProgressUi;
 class Window;
 class OrderInfoCollection;
 class zAbstractPrinterDisplay;
@@ -212,7 +211,6 @@ class OrderFunc : public InvoiceFunc {
     // The item-code walk of renameStockCode; to null only looks.
     int16_t renameCodeItems(std::string_view from, const std::string_view* to);
     bool orderBeingEdited(int32_t number);
-    void verifyItemIndex(ProgressUi& ui, bool& going);
 
     // Ship Order's files, buffers and mark once the order is chosen.
     void shipChosenOrder(int32_t number);
