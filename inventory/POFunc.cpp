@@ -1,6 +1,7 @@
 #include "inventory/POFunc.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -93,9 +94,13 @@ int32_t POFunc::findPO(int32_t number) {
     return -1;
 }
 
+// The last record of an open POINFO.DAT (also one the file ends inside of) counts too: its key
+// may be gone.
 int32_t POFunc::nextPONumber() {
     KeyIndex numbers(kHeaderIndexes[0]);
-    return nextNumberIn(numbers);
+    const int32_t next = nextNumberIn(numbers);
+    if (next <= 0 || !headers_.isOpen()) return next;
+    return std::max(next, headers_.numberAtEnd(offsetof(TPOHeader, poNumber)) + 1);
 }
 
 int32_t POFunc::nextNumberIn(KeyIndex& numbers) {

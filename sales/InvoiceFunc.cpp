@@ -149,8 +149,8 @@ int16_t InvoiceFunc::removeItemKey(int32_t number, int32_t offset) {
 
 // ---- numbering
 
-// A void or a purge takes the highest number out of the index; the last record still holds it,
-// so the number is never handed out twice.
+// A void or a purge takes the highest number out of the index; the last record still holds it
+// (also one the file ends inside of), so the number is never handed out twice.
 int32_t InvoiceFunc::lastNumber() {
     if (!numberIndex_) return -1;
     KeyEntry last;
@@ -160,13 +160,7 @@ int32_t InvoiceFunc::lastNumber() {
 
     const bool wasOpen = headerFile_.isOpen();
     if (wasOpen || headerFile_.open(FileServices::kRead) > 0) {
-        const int32_t records = headerFile_.recordCount();
-        if (records > 1) {
-            const TInvoiceHeader saved = header();
-            if (headerFile_.read(headerFile_.offsetOf(records - 1)) == 1)
-                number = std::max(number, header().number);
-            header() = saved;
-        }
+        number = std::max(number, headerFile_.numberAtEnd(offsetof(TInvoiceHeader, number)));
         if (!wasOpen) headerFile_.close();
     }
     return std::max(number, int32_t{0});

@@ -163,8 +163,9 @@ int16_t OrderFunc::removeItemKey(int32_t number, int32_t offset) {
 
 // ---- numbering
 
-// A void or a purge takes the highest number out of the index; the last record still holds it,
-// and its account transaction is keyed by it, so the number is never handed out twice.
+// A void or a purge takes the highest number out of the index; the last record still holds it
+// (also one the file ends inside of), and its account transaction is keyed by it, so the
+// number is never handed out twice.
 int32_t OrderFunc::nextNumber() {
     if (!orderIndex_) return -1;
     KeyEntry last;
@@ -174,13 +175,7 @@ int32_t OrderFunc::nextNumber() {
 
     const bool wasOpen = headerFile_.isOpen();
     if (wasOpen || headerFile_.open(FileServices::kRead) > 0) {
-        const int32_t records = headerFile_.recordCount();
-        if (records > 1) {
-            const TOrderHeader saved = header();
-            if (headerFile_.read(headerFile_.offsetOf(records - 1)) == 1)
-                number = std::max(number, header().number);
-            header() = saved;
-        }
+        number = std::max(number, headerFile_.numberAtEnd(offsetof(TOrderHeader, number)));
         if (!wasOpen) headerFile_.close();
     }
     return std::max(number, int32_t{0}) + 1;

@@ -1,5 +1,7 @@
 #include "service/SOFunc.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -270,9 +272,12 @@ int32_t SOFunc::nextSONumber() {
     KeyEntry last;
     const int16_t result = infoIndex_->last(last);
     if (result == KeyIndex::kLockFailed) return -1;
-    if (result != KeyIndex::kFound) return 1;
-    const long value = std::strtol(last.key.c_str(), nullptr, 10);
-    return int32_t(value > 0 ? value : 0) + 1;
+    const long value = result == KeyIndex::kFound ? std::strtol(last.key.c_str(), nullptr, 10) : 0;
+    const int32_t next = int32_t(value > 0 ? value : 0) + 1;
+    // The last record of an open SOINFO.DAT (also one the file ends inside of) counts too: its
+    // key may be gone.
+    if (!infoFile_.isOpen()) return next;
+    return std::max(next, infoFile_.numberAtEnd(offsetof(TSOHeader, soNumber)) + 1);
 }
 
 // Command 219: a placeholder key for the number before the one entered moves the sequence on.

@@ -168,19 +168,26 @@ RecordLock RecordFileBase::lock(int32_t offset) {
     return RecordLock(this, opening_, locked);
 }
 
+// The last whole record counts when it is one a record can be; of a torn one only the number
+// is there to tell.
 int32_t RecordFileBase::numberAtEnd(std::size_t numberOffset) {
     const off_t end = length();
     const off_t size = off_t(size_);
+    const off_t torn = end / size * size;
+    const off_t last = torn - size;
+    std::vector<unsigned char> record(size_);
     int32_t highest = 0;
     const auto take = [&](off_t recordAt) {
         int32_t number = 0;
-        if (recordAt < size || recordAt + off_t(numberOffset + sizeof number) > end) return;
-        if (preadExact(handle_, &number, sizeof number, recordAt + off_t(numberOffset)) &&
-            recordcheck::number(number))
-            highest = std::max(highest, number);
+        std::memcpy(&number, record.data() + numberOffset, sizeof number);
+        if (recordAt >= size && recordcheck::number(number)) highest = std::max(highest, number);
     };
-    take(end / size * size);         // the record the file ends inside of, when it does
-    take(end / size * size - size);  // the last whole record
+    if (torn + off_t(numberOffset + sizeof(int32_t)) <= end &&
+        preadFull(handle_, record.data(), std::size_t(end - torn), torn) == end - torn)
+        take(torn);
+    if (last >= size && preadExact(handle_, record.data(), size_, last) &&
+        isPossible(record.data()))
+        take(last);
     return highest;
 }
 
