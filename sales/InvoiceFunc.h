@@ -94,8 +94,11 @@ class InvoiceFunc : public CodeFunc {
     int32_t nextNumber();
 
     // 1 saved (a failure after the header was written is shown, not returned), -1 nothing
-    // written.
+    // written. The append slot or the index held too long by another workstation asks
+    // "Unable to obtain required file lock."; Retry tries again with the invoice as it is.
     int16_t saveNewInvoice(int16_t mode);
+    // "The invoice was not saved." (or "The return ..."), after a save that wrote nothing.
+    void reportNotSaved();
     // One "Error" box per fault of the invoice.
     void reportFaults(int32_t number, const InvoiceSaveFaults& faults);
 

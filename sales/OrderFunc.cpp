@@ -1,6 +1,7 @@
 #include "sales/OrderFunc.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -378,6 +379,12 @@ int16_t OrderFunc::saveNewOrder() {
     order.cash = h.cash;
     order.check = h.check;
     order.charge = h.charge;
-    std::make_unique<ARFunc>(owner())->postOrder(order);
+    if (std::make_unique<ARFunc>(owner())->postOrder(order) != 1) {
+        char text[128];
+        std::snprintf(text, sizeof text,
+                      "Order %ld was saved, but it could not be posted to the customer's account.",
+                      long(h.number));
+        MessageBox::show(owner(), text, "Error", MsgIcon::Exclamation, MsgButtons::Ok);
+    }
     return 1;
 }

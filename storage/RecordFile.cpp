@@ -351,7 +351,7 @@ int32_t RecordFileBase::append(std::span<const recordfile::Keys> indexes) {
     markTornRecord(offset);
     if (write(offset, record_) != offset) {
         removeKeys(indexes, offset);
-        return -1;
+        return kWriteFailed;
     }
     return offset;
 }

@@ -140,6 +140,8 @@ class RecordFileBase {
     // Results of find: an offset > 0, or one of these.
     static constexpr int32_t kNotFound = 0;
     static constexpr int32_t kLockFailed = -1;
+    // Of append: the record could not be written (its keys were taken back).
+    static constexpr int32_t kWriteFailed = -2;
 
     RecordFileBase(const RecordFileBase&) = delete;
     RecordFileBase& operator=(const RecordFileBase&) = delete;
@@ -308,8 +310,9 @@ class RecordFile : public RecordFileBase {
     }
     // Appends the buffer as a new record (the file open for writing): under the lock of the
     // next whole record at the end, its keys first, then the record; a failed write takes the
-    // keys back. The offset written (> 0); 0 when a key is taken (nothing written); -1 on a
-    // failure (nothing left behind).
+    // keys back. The offset written (> 0); 0 when a key is taken (nothing written); kLockFailed
+    // when a lock was not had, kWriteFailed when the record could not be written (nothing left
+    // behind either way).
     int32_t append(Indexes indexes) { return RecordFileBase::append(erase(indexes)); }
 
     // Under the record's lock (the file open for writing): reads the record into the buffer and

@@ -487,7 +487,7 @@ TEST_F(RecordKeysTest, FailedWriteTakesTheKeysBack) {
         if (full.open(FileServices::kReadWrite) <= 0) ::_exit(2);
         full.record() = item("NEW", "G1", 0, 0, 1);
         limitFileSize(path, false);
-        ::_exit(full.append(kIndexes) == -1 ? 0 : 1);
+        ::_exit(full.append(kIndexes) == RecordFileBase::kWriteFailed ? 0 : 1);
     });
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(0, WEXITSTATUS(status));
