@@ -94,13 +94,16 @@ int32_t POFunc::findPO(int32_t number) {
     return -1;
 }
 
-// The last record of an open POINFO.DAT (also one the file ends inside of) counts too: its key
-// may be gone.
+// The last records of the open PO files (also ones the files end inside of) count too: the key
+// of their number may be gone.
 int32_t POFunc::nextPONumber() {
     KeyIndex numbers(kHeaderIndexes[0]);
-    const int32_t next = nextNumberIn(numbers);
-    if (next <= 0 || !headers_.isOpen()) return next;
-    return std::max(next, headers_.numberAtEnd(offsetof(TPOHeader, poNumber)) + 1);
+    int32_t next = nextNumberIn(numbers);
+    if (next <= 0) return next;
+    if (headers_.isOpen())
+        next = std::max(next, headers_.numberAtEnd(offsetof(TPOHeader, poNumber)) + 1);
+    if (items_.isOpen()) next = std::max(next, items_.numberAtEnd(offsetof(TPOItem, poNumber)) + 1);
+    return next;
 }
 
 int32_t POFunc::nextNumberIn(KeyIndex& numbers) {

@@ -151,7 +151,8 @@ int16_t InvoiceFunc::removeItemKey(int32_t number, int32_t offset) {
 // ---- numbering
 
 // A void or a purge takes the highest number out of the index; the last record still holds it
-// (also one the file ends inside of), so the number is never handed out twice.
+// (also one the file ends inside of), and so do the last lines written, so the number is never
+// handed out twice.
 int32_t InvoiceFunc::lastNumber() {
     if (!numberIndex_) return -1;
     KeyEntry last;
@@ -164,6 +165,8 @@ int32_t InvoiceFunc::lastNumber() {
         number = std::max(number, headerFile_.numberAtEnd(offsetof(TInvoiceHeader, number)));
         if (!wasOpen) headerFile_.close();
     }
+    if (itemFile_.isOpen())
+        number = std::max(number, itemFile_.numberAtEnd(offsetof(TInvoiceItem, number)));
     return std::max(number, int32_t{0});
 }
 

@@ -86,9 +86,9 @@ class InvoiceFunc : public CodeFunc {
     int16_t addItemKey(int32_t number, int32_t offset);
     int16_t removeItemKey(int32_t number, int32_t offset);
 
-    // The greater of the last INVOICE.IDX number and the number of the last record of
-    // INVOICE.DAT (0 when neither is positive); -1 when the index lock was not had. The
-    // indexes must be open.
+    // The greatest of the last INVOICE.IDX number, the number of the last record of INVOICE.DAT
+    // (a torn one included) and, while INVITEMS.DAT is open, that of its last record (0 when
+    // none is positive); -1 when the index lock was not had. The indexes must be open.
     int32_t lastNumber();
     // lastNumber + 1, and 2 for the first invoice; -1 when the index lock was not had.
     int32_t nextNumber();

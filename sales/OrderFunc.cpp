@@ -165,8 +165,8 @@ int16_t OrderFunc::removeItemKey(int32_t number, int32_t offset) {
 // ---- numbering
 
 // A void or a purge takes the highest number out of the index; the last record still holds it
-// (also one the file ends inside of), and its account transaction is keyed by it, so the
-// number is never handed out twice.
+// (also one the file ends inside of), and so do the last lines written; its account transaction
+// is keyed by it, so the number is never handed out twice.
 int32_t OrderFunc::nextNumber() {
     if (!orderIndex_) return -1;
     KeyEntry last;
@@ -179,6 +179,8 @@ int32_t OrderFunc::nextNumber() {
         number = std::max(number, headerFile_.numberAtEnd(offsetof(TOrderHeader, number)));
         if (!wasOpen) headerFile_.close();
     }
+    if (itemFile_.isOpen())
+        number = std::max(number, itemFile_.numberAtEnd(offsetof(TOrderItem, number)));
     return std::max(number, int32_t{0}) + 1;
 }
 

@@ -273,11 +273,16 @@ int32_t SOFunc::nextSONumber() {
     const int16_t result = infoIndex_->last(last);
     if (result == KeyIndex::kLockFailed) return -1;
     const long value = result == KeyIndex::kFound ? std::strtol(last.key.c_str(), nullptr, 10) : 0;
-    const int32_t next = int32_t(value > 0 ? value : 0) + 1;
-    // The last record of an open SOINFO.DAT (also one the file ends inside of) counts too: its
-    // key may be gone.
-    if (!infoFile_.isOpen()) return next;
-    return std::max(next, infoFile_.numberAtEnd(offsetof(TSOHeader, soNumber)) + 1);
+    int32_t next = int32_t(value > 0 ? value : 0) + 1;
+    // The last records of the open SO files (also ones the files end inside of) count too: the
+    // key of their number may be gone.
+    if (infoFile_.isOpen())
+        next = std::max(next, infoFile_.numberAtEnd(offsetof(TSOHeader, soNumber)) + 1);
+    if (jobFile_.isOpen())
+        next = std::max(next, jobFile_.numberAtEnd(offsetof(SOJobStructure, soNumber)) + 1);
+    if (itemFile_.isOpen())
+        next = std::max(next, itemFile_.numberAtEnd(offsetof(TSOItem, soNumber)) + 1);
+    return next;
 }
 
 // Command 219: a placeholder key for the number before the one entered moves the sequence on.

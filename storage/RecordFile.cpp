@@ -203,7 +203,9 @@ bool RecordFileBase::isBeingEdited(const unsigned char* record) const {
     return beingEditedOffset_ < size_ && record[beingEditedOffset_] != 0;
 }
 
+// A deleted mark is 0 or 1; anything else is no record the program wrote.
 bool RecordFileBase::isPossible(const unsigned char* record) const {
+    if (deletedOffset_ < size_ && record[deletedOffset_] > 1) return false;
     return !possible_ || possible_(record);
 }
 

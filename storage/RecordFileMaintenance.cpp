@@ -88,18 +88,19 @@ bool RecordFileBase::removeStaleEntries(const recordfile::Keys& index, KeyIndex&
 }
 
 // Gives every live record its missing entries, each looked up and added in one index call
-// so that no other workstation adds the same entry in between. A record with impossible fields
-// gets none and goes into the damage.
+// so that no other workstation adds the same entry in between. A record with impossible fields,
+// deleted or not, gets none and goes into the damage.
 bool RecordFileBase::addMissingEntries(Indexes& open, ProgressUi& ui, Damage& damage) {
     const int32_t count = recordCount();
     for (int32_t n = 1; n < count; ++n) {
         if (ui.checkCancel()) return false;
         const int32_t offset = offsetOf(n);
-        if (read(offset, record_) != 1 || isDeleted(record_)) continue;
+        if (read(offset, record_) != 1) continue;
         if (!isPossible(record_)) {
             damage.records.push_back(n);
             continue;
         }
+        if (isDeleted(record_)) continue;
         for (std::size_t i = 0; i < open.size(); ++i) {
             const recordfile::Keys& spec = open.spec(i);
             if (!listed(spec, record_)) continue;
