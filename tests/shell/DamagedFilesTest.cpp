@@ -200,8 +200,8 @@ TEST_F(DamagedFilesTest, NamedNothingOverwrittenNumberingAbove) {
                 case Damage::Empty:
                     // The file took its header record before the document.
                     EXPECT_EQ(1, verified);
-                    ASSERT_EQ(now.size(), 2 * file.recordSize);
-                    EXPECT_EQ(0, std::memcmp(now.data(), "\0\0\x80\x40", 4));
+                    EXPECT_EQ(now.size(), 2 * file.recordSize);
+                    EXPECT_EQ(now.substr(0, 4), std::string("\0\0\x80\x40", 4));
                     break;
                 case Damage::ShortHeader:
                     EXPECT_EQ(-1, verified);
