@@ -79,6 +79,11 @@ int16_t KeyIndex::add(std::string_view key, int32_t offset) {
     return allowsEqualKeys() ? kFound : findExact(key, offset);
 }
 
+int16_t KeyIndex::addUnwritten(std::string_view key, int32_t offset) {
+    IndexEntry entry = entryOf(key, offset);
+    return indexAdd(entry, descriptor_);
+}
+
 int16_t KeyIndex::addAbsent(std::string_view key, int32_t offset) {
     IndexEntry entry = entryOf(key, offset);
     return indexAddAbsent(entry, descriptor_);

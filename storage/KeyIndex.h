@@ -57,6 +57,10 @@ class KeyIndex {
     // Makes sure the entry (key, offset) is there: kFound when it is (added now or already
     // there), kNotFound when equal keys are not allowed and another record has the key.
     int16_t add(std::string_view key, int32_t offset);
+    // Adds the entry of a record not yet in the file (an append holding its place): no
+    // verification can have given it its entry, so none is looked for. kFound when added,
+    // kNotFound when the key is taken and equal keys are not allowed.
+    int16_t addUnwritten(std::string_view key, int32_t offset);
     // Adds the entry unless that exact (key, offset) is there already, in one call under one
     // lock: kFound when added, kNotFound when it was there (or, without equal keys, the key is
     // taken).

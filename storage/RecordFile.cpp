@@ -282,36 +282,42 @@ int32_t RecordFileBase::findOpening(const recordfile::Keys& index, std::string_v
 
 // Adds one key; a key of an index without equal keys whose record is gone makes way, looked
 // at and replaced under one index lock. A key whose record another workstation is appending
-// stands.
-int16_t RecordFileBase::addKey(const recordfile::Keys& index, KeyIndex& keys, int32_t offset) {
+// stands. The key of a record not yet written (an append's) is added without looking for the
+// entry first: no verification gives a record its entries before it is in the file.
+int16_t RecordFileBase::addKey(const recordfile::Keys& index, KeyIndex& keys, int32_t offset,
+                               bool unwritten) {
     const std::string key = index.key(record_, offset);
     const KeyIndex::Hold hold(keys);
     if (!hold.held()) return KeyIndex::kLockFailed;
-    const int16_t added = keys.add(key, offset);
+    const auto add = [&] {
+        return unwritten ? keys.addUnwritten(key, offset) : keys.add(key, offset);
+    };
+    const int16_t added = add();
     if (added != KeyIndex::kNotFound) return added;
     KeyEntry taken;
     if (keys.find(key, taken) != KeyIndex::kFound) return KeyIndex::kLockFailed;
     std::vector<unsigned char> other(size_);
     if (entryStands(index, taken, other.data())) return KeyIndex::kNotFound;
     keys.remove(taken.key, taken.offset);
-    return keys.add(key, offset);
+    return add();
 }
 
 int16_t RecordFileBase::addKeys(std::span<const recordfile::Keys> indexes, int32_t offset) {
     // The records of keys in the way are looked at through the file.
     const bool opened = !isOpen();
     if (opened && open(FileServices::kRead) <= 0) return KeyIndex::kLockFailed;
-    const int16_t added = addEachKey(indexes, offset);
+    const int16_t added = addEachKey(indexes, offset, false);
     if (opened) close();
     return added;
 }
 
-int16_t RecordFileBase::addEachKey(std::span<const recordfile::Keys> indexes, int32_t offset) {
+int16_t RecordFileBase::addEachKey(std::span<const recordfile::Keys> indexes, int32_t offset,
+                                   bool unwritten) {
     for (std::size_t i = 0; i < indexes.size(); ++i) {
         const recordfile::Keys& index = indexes[i];
         if (index.listed && !index.listed(record_)) continue;
         KeyIndex keys(index);
-        const int16_t added = addKey(index, keys, offset);
+        const int16_t added = addKey(index, keys, offset, unwritten);
         if (added != KeyIndex::kFound) {
             removeKeys(indexes.first(i), offset);
             return added;
@@ -348,7 +354,7 @@ int32_t RecordFileBase::append(std::span<const recordfile::Keys> indexes) {
     const RecordLock place = lockAppend();
     if (!place) return kLockFailed;
     const int32_t offset = place.offset();
-    const int16_t keyed = addKeys(indexes, offset);
+    const int16_t keyed = addEachKey(indexes, offset, true);
     if (keyed != 1) return keyed == KeyIndex::kNotFound ? kNotFound : kLockFailed;
     markTornRecord(offset);
     if (write(offset, record_) != offset) {

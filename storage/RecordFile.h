@@ -230,8 +230,8 @@ class RecordFileBase {
     bool awaitsRecord(int32_t offset) const;
     int32_t tornRecord() const;
     bool entryStands(const recordfile::Keys& index, const KeyEntry& entry, unsigned char* into);
-    int16_t addKey(const recordfile::Keys& index, KeyIndex& keys, int32_t offset);
-    int16_t addEachKey(std::span<const recordfile::Keys> indexes, int32_t offset);
+    int16_t addKey(const recordfile::Keys& index, KeyIndex& keys, int32_t offset, bool unwritten);
+    int16_t addEachKey(std::span<const recordfile::Keys> indexes, int32_t offset, bool unwritten);
     void markTornRecord(int32_t appendAt);
     bool setMark(int32_t offset, std::size_t markOffset, unsigned char value);
     bool removeStaleEntries(const recordfile::Keys& index, KeyIndex& keys, ProgressUi& ui);

@@ -8,16 +8,14 @@
 #include "storage/Env.h"
 #include "storage/RegionLock.h"
 
-// Another workstation holding a byte range of a file (a record, the append place, a whole index)
-// through the first round of attempts of whoever waits for it: that round runs out and asks, and
-// the lock is let go during the round after. The waits themselves take no time. Installed as the
-// Env for its lifetime.
+// Another workstation holding a byte range of a data file (a record, the append place) through
+// the first round of a record lock's attempts: that round runs out and asks, and the lock is let
+// go during the round after. The waits themselves take no time. Installed as the Env for its
+// lifetime.
 class LockHeldForOneRound : public Env {
   public:
-    // attempts: the attempts of one round of the waiting lock (60 for records, 20 for indexes
-    // whose waits go through the Env).
-    LockHeldForOneRound(const std::string& path, off_t start, off_t length, int attempts = 60)
-        : fd_(::open(path.c_str(), O_RDWR | O_CLOEXEC)), attempts_(attempts) {
+    LockHeldForOneRound(const std::string& path, off_t start, off_t length)
+        : fd_(::open(path.c_str(), O_RDWR | O_CLOEXEC)) {
         held_ = fd_ >= 0 && regionlock::tryLock(fd_, start, length);
         start_ = start;
         length_ = length;
@@ -30,10 +28,11 @@ class LockHeldForOneRound : public Env {
     LockHeldForOneRound& operator=(const LockHeldForOneRound&) = delete;
 
     bool held() const { return held_; }
-    // Lets go before the next round: for a test whose answer is Cancel, never.
+    // Never lets go (for a test that answers Cancel).
     void holdForever() { forever_ = true; }
     void delayMilliseconds(int) override {
-        if (++waits_ == attempts_ && !forever_) release();
+        // The 59 waits between the first round's 60 attempts, then one of the second round.
+        if (++waits_ == kRecordLockAttempts && !forever_) release();
     }
     void release() {
         if (held_) regionlock::unlock(fd_, start_, length_);
@@ -41,8 +40,8 @@ class LockHeldForOneRound : public Env {
     }
 
   private:
+    static constexpr int kRecordLockAttempts = 60;
     int fd_;
-    int attempts_;
     bool held_ = false;
     bool forever_ = false;
     int waits_ = 0;
