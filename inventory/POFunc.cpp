@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "inventory/UsageReferences.h"
+#include "storage/DocumentNumbers.h"
 #include "storage/FileServices.h"
 #include "storage/Pools.h"
 #include "storage/RecordFileUi.h"
@@ -94,16 +95,11 @@ int32_t POFunc::findPO(int32_t number) {
     return -1;
 }
 
-// The last records of the open PO files (also ones the files end inside of) count too: the key
-// of their number may be gone.
 int32_t POFunc::nextPONumber() {
     KeyIndex numbers(kHeaderIndexes[0]);
-    int32_t next = nextNumberIn(numbers);
-    if (next <= 0) return next;
-    if (headers_.isOpen())
-        next = std::max(next, headers_.numberAtEnd(offsetof(TPOHeader, poNumber)) + 1);
-    if (items_.isOpen()) next = std::max(next, items_.numberAtEnd(offsetof(TPOItem, poNumber)) + 1);
-    return next;
+    const int32_t last = lastDocumentNumber(numbers, headers_, offsetof(TPOHeader, poNumber),
+                                            {{items_, offsetof(TPOItem, poNumber)}});
+    return last < 0 ? -1 : last + 1;
 }
 
 int32_t POFunc::nextNumberIn(KeyIndex& numbers) {

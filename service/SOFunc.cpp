@@ -11,14 +11,15 @@
 #include "services/GlobalFunc.h"
 #include "services/SequenceEntryDlg.h"
 #include "services/ServicesResources.h"
+#include "storage/DocumentNumbers.h"
 #include "storage/FileServices.h"
 #include "storage/RecordFileUi.h"
 #include "storage/TLineItem.h"
 #include "storage/TextField.h"
 
 namespace {
-const RecordFileSpec<TSOHeader> kInfoFile{"SOINFO.DAT", offsetof(TSOHeader, beingEdited),
-                                          offsetof(TSOHeader, deleted)};
+const RecordFileSpec<TSOHeader> kInfoFile{
+    "SOINFO.DAT", offsetof(TSOHeader, beingEdited), offsetof(TSOHeader, deleted), {}, true};
 const RecordFileSpec<SOJobStructure> kJobFile{"SOJOB.DAT", kNoMark,
                                               offsetof(SOJobStructure, deleted)};
 const RecordFileSpec<TSOItem> kItemFile{"SOITEMS.DAT", kNoMark, offsetof(TSOItem, removed)};
@@ -269,20 +270,10 @@ int32_t SOFunc::findSO(int32_t so) {
 
 int32_t SOFunc::nextSONumber() {
     if (!infoIndex_) return -1;
-    KeyEntry last;
-    const int16_t result = infoIndex_->last(last);
-    if (result == KeyIndex::kLockFailed) return -1;
-    const long value = result == KeyIndex::kFound ? std::strtol(last.key.c_str(), nullptr, 10) : 0;
-    int32_t next = int32_t(value > 0 ? value : 0) + 1;
-    // The last records of the open SO files (also ones the files end inside of) count too: the
-    // key of their number may be gone.
-    if (infoFile_.isOpen())
-        next = std::max(next, infoFile_.numberAtEnd(offsetof(TSOHeader, soNumber)) + 1);
-    if (jobFile_.isOpen())
-        next = std::max(next, jobFile_.numberAtEnd(offsetof(SOJobStructure, soNumber)) + 1);
-    if (itemFile_.isOpen())
-        next = std::max(next, itemFile_.numberAtEnd(offsetof(TSOItem, soNumber)) + 1);
-    return next;
+    const int32_t last = lastDocumentNumber(
+        *infoIndex_, infoFile_, offsetof(TSOHeader, soNumber),
+        {{jobFile_, offsetof(SOJobStructure, soNumber)}, {itemFile_, offsetof(TSOItem, soNumber)}});
+    return last < 0 ? -1 : last + 1;
 }
 
 // Command 219: a placeholder key for the number before the one entered moves the sequence on.
