@@ -1,6 +1,7 @@
 #include "inventory/POFunc.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -100,8 +101,8 @@ int32_t POFunc::nextPONumber() {
 }
 
 int32_t POFunc::nextNumberIn(KeyIndex& numbers) {
-    const int32_t last =
-        lastDocumentNumber(numbers, headers_, [](const TPOHeader& h) { return h.poNumber; });
+    const int32_t last = lastDocumentNumber(numbers, headers_, offsetof(TPOHeader, poNumber),
+                                            {{items_, offsetof(TPOItem, poNumber)}});
     return last < 0 ? -1 : last + 1;
 }
 

@@ -45,8 +45,9 @@ class POFunc : public VendorFunc {
     // The header offset of the PO (> 0), or -1 when it has no live key: the next-number
     // placeholder at offset 0 is no PO.
     int32_t findPO(int32_t number);
-    // The number for a new PO: one above the highest given (a voided PO's too), at least 1;
-    // -1 when the index cannot be locked.
+    // The number for a new PO: above the last POINFO.IDX key and the numbers the last records
+    // of the PO files hold (storage/DocumentNumbers.h), at least 1; -1 when the index cannot be
+    // locked.
     int32_t nextPONumber();
     // The same, from POINFO.IDX opened by the caller.
     int32_t nextNumberIn(KeyIndex& numbers);

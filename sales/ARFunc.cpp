@@ -6,8 +6,10 @@
 #include <numeric>
 #include <vector>
 
+#include "platform/MessageBox.h"
 #include "sales/ARLedger.h"
 #include "services/CriteriaFunc.h"
+#include "services/GlobalFunc.h"
 #include "storage/Collections.h"
 #include "storage/FileServices.h"
 #include "storage/KeyIndex.h"
@@ -187,25 +189,33 @@ int16_t ARFunc::postAdjustment(const TARTransaction& adjustment) {
     return post(0) > 0 ? 1 : -1;
 }
 
+// A lock that another workstation holds past its attempts asks "Unable to obtain required file
+// lock."; Retry posts the transaction as filled again.
 int32_t ARFunc::post(int16_t) {
-    if (file_.open(FileServices::kReadWrite) <= 0) return -1;
-    int32_t result = -1;
-    if (const RecordLock place = file_.lockAppend()) result = appendLocked();
-    file_.close();
-    return result;
+    for (;;) {
+        if (file_.open(FileServices::kReadWrite) <= 0) return -1;
+        int32_t result = RecordFileBase::kLockFailed;
+        if (const RecordLock place = file_.lockAppend()) result = appendLocked();
+        file_.close();
+        if (result > 0) return result;
+        if (result != RecordFileBase::kLockFailed ||
+            globalFunc->reportLockFailure(owner_) != IdRetry)
+            return -1;
+    }
 }
 
 // The running balance goes on from the customer's last transaction; when that cannot be
-// read (or its key looked up) the balance is unknown and nothing is written.
+// read (or its key looked up) the balance is unknown and nothing is written. The offset
+// written, kLockFailed when an index lock was not had, else another failure (< 0).
 int32_t ARFunc::appendLocked() {
     KeyEntry last;
     const int16_t found = lastEntryOf(record_.customerNumber, last);
-    if (found == -1) return -1;
+    if (found == -1) return RecordFileBase::kLockFailed;
     if (found == 1) {
         TARTransaction previous{};
         if (readRecordInto(last.offset, previous) != 1 ||
             previous.customerNumber != record_.customerNumber || previous.purged)
-            return -1;
+            return RecordFileBase::kWriteFailed;
         chainAfter(record_, &previous);
     } else {
         chainAfter(record_, nullptr);
@@ -214,7 +224,7 @@ int32_t ARFunc::appendLocked() {
     record_ = fileImage(kept);
     const int32_t at = file_.append(kAccountIndexes);
     record_ = kept;
-    return at > 0 ? at : -1;
+    return at != 0 ? at : RecordFileBase::kWriteFailed;
 }
 
 // ---- re-posts

@@ -45,7 +45,10 @@ void InvoiceFunc::createInvoice() {
 
     if (enterLinesAndPayment() != 1) return;
     settleBalance();
-    if (saveNewInvoice(kInvoiceMode) != 1) return;
+    if (saveNewInvoice(kInvoiceMode) != 1) {
+        reportNotSaved();
+        return;
+    }
     printOnPrinter();
 }
 

@@ -10,6 +10,7 @@
 #include "sales/ARFunc.h"
 #include "sales/DocumentFiles.h"
 #include "sales/SortedScan.h"
+#include "services/GlobalFunc.h"
 #include "storage/DocumentNumbers.h"
 #include "storage/FileServices.h"
 #include "storage/RecordFileUi.h"
@@ -147,8 +148,8 @@ int16_t InvoiceFunc::removeItemKey(int32_t number, int32_t offset) {
 
 int32_t InvoiceFunc::lastNumber() {
     if (!numberIndex_) return -1;
-    return lastDocumentNumber(*numberIndex_, headerFile_,
-                              [](const TInvoiceHeader& h) { return h.number; });
+    return lastDocumentNumber(*numberIndex_, headerFile_, offsetof(TInvoiceHeader, number),
+                              {{itemFile_, offsetof(TInvoiceItem, number)}});
 }
 
 int32_t InvoiceFunc::nextNumber() {
@@ -170,7 +171,10 @@ int16_t InvoiceFunc::saveNewInvoice(int16_t mode) {
     InvoiceSaveFaults faults;
     {
         // Held until the stock is posted: two workstations never share a number or a slot.
-        const RecordLock slot = lockHeader(headerHandle, 0);
+        // Retry tries again with the invoice as entered.
+        RecordLock slot = lockHeader(headerHandle, 0);
+        while (!slot && globalFunc->reportLockFailure(owner()) == IdRetry)
+            slot = lockHeader(headerHandle, 0);
         if (!slot) {
             closeItemFile();
             closeHeaderFile();
@@ -180,6 +184,8 @@ int16_t InvoiceFunc::saveNewInvoice(int16_t mode) {
         TInvoiceHeader& h = header();
         FileServices::todayKey(h.date);
         h.number = nextNumber();
+        while (h.number < 0 && globalFunc->reportLockFailure(owner()) == IdRetry)
+            h.number = nextNumber();
         if (h.number < 0 || writeHeader(headerHandle, slot.offset()) != slot.offset()) {
             closeIndexes();
             closeItemFile();
@@ -200,6 +206,12 @@ int16_t InvoiceFunc::saveNewInvoice(int16_t mode) {
 
     reportFaults(header().number, faults);
     return 1;
+}
+
+void InvoiceFunc::reportNotSaved() {
+    MessageBox::show(owner(),
+                     returnMode != 0 ? "The return was not saved." : "The invoice was not saved.",
+                     "Error", MsgIcon::Exclamation, MsgButtons::Ok);
 }
 
 void InvoiceFunc::reportFaults(int32_t number, const InvoiceSaveFaults& faults) {

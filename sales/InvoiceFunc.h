@@ -92,16 +92,19 @@ class InvoiceFunc : public CodeFunc {
     int16_t addItemKey(int32_t number, int32_t offset);
     int16_t removeItemKey(int32_t number, int32_t offset);
 
-    // The greater of the last INVOICE.IDX number and the number of the last record of
-    // INVOICE.DAT (0 when neither is positive); -1 when the index lock was not had. The
-    // indexes must be open.
+    // The greatest of the last INVOICE.IDX number, the number of the last record of INVOICE.DAT
+    // (a torn one included) and, while INVITEMS.DAT is open, that of its last record (0 when
+    // none is positive); -1 when the index lock was not had. The indexes must be open.
     int32_t lastNumber();
     // lastNumber + 1, and 2 for the first invoice; -1 when the index lock was not had.
     int32_t nextNumber();
 
     // 1 saved (a failure after the header was written is shown, not returned), -1 nothing
-    // written.
+    // written. The append slot or the index held too long by another workstation asks
+    // "Unable to obtain required file lock."; Retry tries again with the invoice as it is.
     int16_t saveNewInvoice(int16_t mode);
+    // "The invoice was not saved." (or "The return ..."), after a save that wrote nothing.
+    void reportNotSaved();
     // One "Error" box per fault of the invoice.
     void reportFaults(int32_t number, const InvoiceSaveFaults& faults);
 

@@ -114,7 +114,10 @@ void InvoiceFunc::processReturn() {
 
     if (enterLinesAndPayment() != 1) return;
     h.balance = owingBalance();
-    if (saveNewInvoice(kInvoiceMode) != 1) return;
+    if (saveNewInvoice(kInvoiceMode) != 1) {
+        reportNotSaved();
+        return;
+    }
     printOnPrinter();
 }
 

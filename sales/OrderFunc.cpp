@@ -1,6 +1,7 @@
 #include "sales/OrderFunc.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -153,8 +154,9 @@ int16_t OrderFunc::removeItemKey(int32_t number, int32_t offset) {
 
 int32_t OrderFunc::nextNumber() {
     if (!orderIndex_) return -1;
-    const int32_t last = lastDocumentNumber(*orderIndex_, headerFile_,
-                                            [](const TOrderHeader& h) { return h.number; });
+    const int32_t last =
+        lastDocumentNumber(*orderIndex_, headerFile_, offsetof(TOrderHeader, number),
+                           {{itemFile_, offsetof(TOrderItem, number)}});
     return last < 0 ? -1 : last + 1;
 }
 
@@ -372,6 +374,12 @@ int16_t OrderFunc::saveNewOrder() {
     order.cash = h.cash;
     order.check = h.check;
     order.charge = h.charge;
-    std::make_unique<ARFunc>(owner())->postOrder(order);
+    if (std::make_unique<ARFunc>(owner())->postOrder(order) != 1) {
+        char text[128];
+        std::snprintf(text, sizeof text,
+                      "Order %ld was saved, but it could not be posted to the customer's account.",
+                      long(h.number));
+        MessageBox::show(owner(), text, "Error", MsgIcon::Exclamation, MsgButtons::Ok);
+    }
     return 1;
 }

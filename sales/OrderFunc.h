@@ -13,7 +13,6 @@
 #include "storage/TOrder.h"
 
 class Control;
-class ProgressUi;
 class Window;
 class OrderInfoCollection;
 class zAbstractPrinterDisplay;
@@ -62,8 +61,9 @@ class OrderFunc : public InvoiceFunc {
     int16_t addItemKey(int32_t number, int32_t offset);
     int16_t removeItemKey(int32_t number, int32_t offset);
 
-    // The greater of the last ORDER.IDX number and the last record's number, + 1; 1 on an empty
-    // file; -1 when the index lock was not had. ORDER.IDX must be open.
+    // The greatest of the last ORDER.IDX number, the last record's number (a torn one included)
+    // and, while OE_ITEMS.DAT is open, that of its last record, + 1; 1 on an empty file; -1 when
+    // the index lock was not had. ORDER.IDX must be open.
     int32_t nextNumber();
     // The header's offset, -1 when the number has no entry (or only the number-sequence
     // placeholder). ORDER.IDX must be open.
@@ -221,7 +221,6 @@ class OrderFunc : public InvoiceFunc {
     // The item-code walk of renameStockCode; to null only looks.
     int16_t renameCodeItems(std::string_view from, const std::string_view* to);
     bool orderBeingEdited(int32_t number);
-    void verifyItemIndex(ProgressUi& ui, bool& going);
 
     // Ship Order's files, buffers and mark once the order is chosen.
     void shipChosenOrder(int32_t number);

@@ -40,6 +40,15 @@ std::span<const IndexSpec<TOrderItem>> itemIndexes() {
     return indexes;
 }
 
+// Verification keeps the entries of removed (purged) items while they name their order: the
+// stock-code questions see purged orders' lines. Only items not removed get theirs back.
+std::span<const IndexSpec<TOrderItem>> verifiedItemIndexes() {
+    static const IndexSpec<TOrderItem> indexes[] = {
+        {kOrderItemIndex.fileName, kOrderItemIndex.duplicatesAllowed, kOrderItemIndex.key,
+         [](const TOrderItem& i) { return i.removed == 0; }, true}};
+    return indexes;
+}
+
 // The list's item of the line's code, made and inserted in code order when there is none.
 TCodeSummaryItem* codeItem(CDSummaryDCollection& codes, const TLineItem& line) {
     auto key = takeCodeSummaryItem();
@@ -126,33 +135,6 @@ void OrderFunc::setOrderSequence() {
 
 // ---- verification and pack
 
-// The items keep the entries of removed (purged) items: the stock-code questions see purged
-// orders' lines. Only an entry whose item names another order goes.
-void OrderFunc::verifyItemIndex(ProgressUi& ui, bool& going) {
-    KeyIndex& keys = *itemIndex_;
-    KeyEntry entry;
-    for (int16_t at = keys.first(entry); going && at == KeyIndex::kFound; at = keys.next(entry)) {
-        if (ui.checkCancel()) {
-            going = false;
-            break;
-        }
-        // An entry whose item cannot be read stays: the item may still be there.
-        if (itemFile_.read(entry.offset) != 1) continue;
-        if (numberKey(item().number) != entry.key) keys.remove(entry.key, entry.offset);
-    }
-    const int32_t count = itemFile_.recordCount();
-    for (int32_t n = 1; going && n < count; ++n) {
-        if (ui.checkCancel()) {
-            going = false;
-            break;
-        }
-        const int32_t offset = itemFile_.offsetOf(n);
-        if (itemFile_.read(offset) != 1 || item().removed != 0) continue;
-        // Looked up and added in one call: no other workstation adds it in between.
-        keys.addAbsent(numberKey(item().number), offset);
-    }
-}
-
 int16_t OrderFunc::verifyIndexes(bool* cancelled) {
     bool stopped = false;
     if (cancelled) *cancelled = false;
@@ -162,17 +144,10 @@ int16_t OrderFunc::verifyIndexes(bool* cancelled) {
         return -1;
     }
     if (!stopped) {
-        if (openItemFile(FileServices::kRead) <= 0) return -1;
-        openIndexes();
-        {
-            const std::unique_ptr<ProgressUi> progress =
-                recordFileUi().openProgress("Verifying Order Items");
-            bool going = true;
-            verifyItemIndex(*progress, going);
-            stopped = !going;
-        }
-        closeIndexes();
-        closeItemFile();
+        RecordFile<TOrderItem> items(kOrderItemFile);
+        if (items.verify("Verifying Order Items", verifiedItemIndexes(), Progress::WithCancel,
+                         &stopped) != 1)
+            return -1;
     }
     if (cancelled) *cancelled = stopped;
     return 1;

@@ -1,5 +1,7 @@
 #include "service/SOFunc.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -269,8 +271,9 @@ int32_t SOFunc::findSO(int32_t so) {
 
 int32_t SOFunc::nextSONumber() {
     if (!infoIndex_) return -1;
-    const int32_t last =
-        lastDocumentNumber(*infoIndex_, infoFile_, [](const TSOHeader& h) { return h.soNumber; });
+    const int32_t last = lastDocumentNumber(
+        *infoIndex_, infoFile_, offsetof(TSOHeader, soNumber),
+        {{jobFile_, offsetof(SOJobStructure, soNumber)}, {itemFile_, offsetof(TSOItem, soNumber)}});
     return last < 0 ? -1 : last + 1;
 }
 

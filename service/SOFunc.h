@@ -106,8 +106,8 @@ class SOFunc : public CodeFunc {
     // The header offset, or -1 when the number has no header on file (a sequence placeholder
     // points at the header record and counts as none).
     int32_t findSO(int32_t so);
-    // One above the highest number given (a purged SO's too), at least 1; -1 when the index
-    // lock was not had.
+    // Last SOINFO.IDX key + 1, at least 1, and above the number of the last record of each SO
+    // file open (a torn one included); -1 when the index lock was not had.
     int32_t nextSONumber();
 
     // Command 219.

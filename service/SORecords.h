@@ -5,6 +5,7 @@
 #include <string>
 
 #include "storage/RecordBytes.h"
+#include "storage/RecordCheck.h"
 #include "storage/TextField.h"
 
 // SOINFO.DAT, one service-order header per 590-byte record; record n at n * 590, record 0 the
@@ -150,4 +151,21 @@ static_assert(offsetof(TSOItem, serialized) == 61);
 // SOITEM.IDX: the SO number, one blank, the job number in three digits ("00000042 012").
 inline std::string soItemKey(int32_t soNumber, int16_t jobNumber) {
     return numberKey(soNumber) + ' ' + numberKey(jobNumber, 3);
+}
+
+// Fields no service order of the program can hold (storage/RecordCheck.h). The due date is
+// stored as entered.
+inline bool possibleRecord(const TSOHeader& h) {
+    return recordcheck::number(h.soNumber) && recordcheck::reference(h.customerNumber) &&
+           recordcheck::date(h.soDate) && recordcheck::date(h.completionDate) &&
+           recordcheck::amounts(h.pickupCharge, h.deliveryCharge, h.labourRate, h.localTaxRate,
+                                h.gstRate, h.cashTendered, h.checkTendered, h.cardTendered,
+                                h.onAccount, h.prepaid, h.shipping, h.subtotal, h.tax, h.gst,
+                                h.balance);
+}
+
+inline bool possibleRecord(const TSOItem& i) {
+    return recordcheck::number(i.soNumber) && i.jobNumber >= 0 && i.jobNumber <= 999 &&
+           recordcheck::code(i.stockCode) &&
+           recordcheck::amounts(i.quantity, i.unitPrice, i.unitCost, i.serialCost);
 }

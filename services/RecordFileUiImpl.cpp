@@ -1,5 +1,6 @@
 #include "services/RecordFileUiImpl.h"
 
+#include "platform/MessageBox.h"
 #include "platform/zApp.h"
 #include "services/GlobalFunc.h"
 #include "services/StatusWindow.h"
@@ -30,6 +31,15 @@ Window* RecordFileUiImpl::activeOwner() {
 
 bool RecordFileUiImpl::retryOpen() {
     return zApp::exists() && globalFunc->reportOpenFailure(activeOwner()) == 4;
+}
+
+bool RecordFileUiImpl::retryLock() {
+    return zApp::exists() && globalFunc->reportLockFailure(activeOwner()) == IdRetry;
+}
+
+void RecordFileUiImpl::reportDamage(const std::string& text) {
+    if (zApp::exists())
+        MessageBox::show(activeOwner(), text, "Error", MsgIcon::Exclamation, MsgButtons::Ok);
 }
 
 bool RecordFileUiImpl::continueEditInUse() {

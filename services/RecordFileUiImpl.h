@@ -14,6 +14,10 @@ class RecordFileUiImpl : public RecordFileUi {
   public:
     // "Unable to open required file." Retry -> true.
     bool retryOpen() override;
+    // "Unable to obtain required file lock." Retry -> true.
+    bool retryLock() override;
+    // An error box with the text.
+    void reportDamage(const std::string& text) override;
     // The being-edited question, Yes -> true.
     bool continueEditInUse() override;
     // A progress window over the active window (so one started inside another nests).

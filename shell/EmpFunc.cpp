@@ -228,6 +228,7 @@ void EmpFunc::passwordFailed() {
     error("Unable to create the password.");
 }
 
+// A user that could not be saved is said so, and the dialog comes back with what was entered.
 void EmpFunc::newUser() {
     users_.clear();
     for (;;) {
@@ -235,8 +236,9 @@ void EmpFunc::newUser() {
         // An index held too long by another workstation is not a taken ID.
         int32_t found;
         while ((found = users_.findOther(kIndexes[0], idOf(record()))) ==
-               RecordFileBase::kLockFailed)
-            if (globalFunc->reportLockFailure(owner_) != IdRetry) return;
+                   RecordFileBase::kLockFailed &&
+               globalFunc->reportLockFailure(owner_) == IdRetry) {
+        }
         if (found == RecordFileBase::kNotFound) {
             std::string initial = initialPassword();
             const bool encoded = encodePassword(initial);
@@ -245,17 +247,30 @@ void EmpFunc::newUser() {
                 passwordFailed();
                 return;
             }
-            if (appendUser() != 0) return;
+            const int16_t appended = appendUser();
+            if (appended == 1) return;
+            if (appended == 0) found = 1;  // taken meanwhile
         }
-        error("The User ID entered already exists.");
+        if (found > 0) {
+            error("The User ID entered already exists.");
+        } else {
+            error("User " + idOf(record()) + " was not saved.");
+        }
     }
 }
 
+// The lock of the end of ID.DAT or of ID.IDX held too long asks Retry or Cancel.
 int16_t EmpFunc::appendUser() {
-    if (users_.open(FileServices::kReadWrite) <= 0) return -1;
-    const int32_t added = users_.append(kIndexes);
-    users_.close();
-    return added > 0 ? 1 : added == RecordFileBase::kNotFound ? 0 : -1;
+    for (;;) {
+        if (users_.open(FileServices::kReadWrite) <= 0) return -1;
+        const int32_t added = users_.append(kIndexes);
+        users_.close();
+        if (added > 0) return 1;
+        if (added == RecordFileBase::kNotFound) return 0;
+        if (added != RecordFileBase::kLockFailed ||
+            globalFunc->reportLockFailure(owner_) != IdRetry)
+            return -1;
+    }
 }
 
 void EmpFunc::editUser() {

@@ -54,7 +54,8 @@ class EmpFunc {
     void resetPassword();
     int16_t editUserDialog();
     // Appends the record buffer as a new user: 1 added, 0 when its ID is taken (nothing
-    // written), -1 when the file failed (no key left).
+    // written), -1 when the file failed (no key left). A lock held too long by another
+    // workstation asks Retry or Cancel first.
     int16_t appendUser();
     // Writes the edited record in the buffer back at offset, where it was found under foundAs,
     // clearing its being-edited mark. A changed ID takes its new key first, under the record's

@@ -68,7 +68,18 @@ int16_t KeyIndex::prev(KeyEntry& at) {
     return step(indexPrev, at);
 }
 
+// The look-up and the add are one locked operation: a verification on another workstation that
+// gave a just-written record its entry first leaves no twin behind.
 int16_t KeyIndex::add(std::string_view key, int32_t offset) {
+    const Hold hold(*this);
+    if (!hold.held()) return kLockFailed;
+    const int16_t added = addAbsent(key, offset);
+    if (added != kNotFound) return added;
+    // Refused: the entry itself is there, or (without equal keys) another record has the key.
+    return allowsEqualKeys() ? kFound : findExact(key, offset);
+}
+
+int16_t KeyIndex::addUnwritten(std::string_view key, int32_t offset) {
     IndexEntry entry = entryOf(key, offset);
     return indexAdd(entry, descriptor_);
 }
@@ -93,4 +104,16 @@ KeyIndex::Hold::Hold(KeyIndex& index) : index_(index), taken_(indexHold(index.de
 
 KeyIndex::Hold::~Hold() {
     if (taken_ == 1) indexRelease(index_.descriptor_);
+}
+
+int16_t KeyIndex::removeTwins(std::string_view key, int32_t offset) {
+    const Hold hold(*this);
+    if (!hold.held()) return kLockFailed;
+    int copies = 0;
+    KeyEntry at;
+    for (int16_t rc = find(key, at); rc == kFound && at.key == key; rc = next(at))
+        if (at.offset == offset) ++copies;
+    for (int n = 1; n < copies; ++n)
+        if (remove(key, offset) != kFound) return kLockFailed;
+    return copies > 1 ? kFound : kNotFound;
 }

@@ -54,14 +54,22 @@ class KeyIndex {
     int16_t next(KeyEntry& at);
     int16_t prev(KeyEntry& at);
 
-    // kFound when added, kNotFound when the key is taken and equal keys are not allowed.
+    // Makes sure the entry (key, offset) is there: kFound when it is (added now or already
+    // there), kNotFound when equal keys are not allowed and another record has the key.
     int16_t add(std::string_view key, int32_t offset);
+    // Adds the entry of a record not yet in the file (an append holding its place): no
+    // verification can have given it its entry, so none is looked for. kFound when added,
+    // kNotFound when the key is taken and equal keys are not allowed.
+    int16_t addUnwritten(std::string_view key, int32_t offset);
     // Adds the entry unless that exact (key, offset) is there already, in one call under one
     // lock: kFound when added, kNotFound when it was there (or, without equal keys, the key is
     // taken).
     int16_t addAbsent(std::string_view key, int32_t offset);
     // kFound when removed, kNotFound when there was no entry of that key and offset.
     int16_t remove(std::string_view key, int32_t offset);
+    // Leaves one entry (key, offset) where several are, counted and removed under one lock:
+    // kFound when some went, kNotFound when there were none to spare.
+    int16_t removeTwins(std::string_view key, int32_t offset);
 
     // Keeps the file locked across several calls (a look-up and the add it decides on) until
     // the guard ends. Check held(): false when the lock was not had.

@@ -11,6 +11,7 @@
 
 #include "storage/FileServices.h"
 #include "storage/RecordBytes.h"
+#include "storage/RecordCheck.h"
 #include "storage/RecordFileUi.h"
 #include "storage/RegionLock.h"
 #include "storage/TDataPaths.h"
@@ -43,14 +44,16 @@ void RecordLock::release() {
 RecordFileBase::RecordFileBase(const char* fileName, std::size_t size,
                                std::size_t beingEditedOffset, std::size_t deletedOffset,
                                unsigned char* record, std::function<void(unsigned char*)> header,
-                               bool keepsLastRecord)
+                               bool keepsLastRecord,
+                               std::function<bool(const unsigned char*)> possible)
     : fileName_(fileName),
       size_(size),
       beingEditedOffset_(beingEditedOffset),
       deletedOffset_(deletedOffset),
       record_(record),
       header_(std::move(header)),
-      keepsLastRecord_(keepsLastRecord) {}
+      keepsLastRecord_(keepsLastRecord),
+      possible_(std::move(possible)) {}
 
 RecordFileBase::~RecordFileBase() {
     close();
@@ -72,10 +75,42 @@ int RecordFileBase::openOnce(int16_t mode) {
 int RecordFileBase::open(int16_t mode) {
     close();
     if (mode != FileServices::kCreate && createIfMissing() != 1) return -1;
-    while (openOnce(mode) <= 0) {
+    for (;;) {
+        if (openOnce(mode) > 0) {
+            if (mode == FileServices::kCreate || headerInPlace(mode)) return handle_;
+            close();
+            recordFileUi().reportDamage(std::string(fileName_) +
+                                        " is shorter than its header record: it cannot be used.");
+        }
         if (!recordFileUi().retryOpen()) return -1;
     }
-    return handle_;
+}
+
+// A file of 0 bytes (made but never written, or emptied) gets its header record before anything
+// else can land at its place; one that ends inside its header record is damaged and is not used.
+bool RecordFileBase::headerInPlace(int16_t mode) {
+    const off_t end = length();
+    if (end >= off_t(size_)) return true;
+    if (end > 0) return false;
+    // A reader of an empty file finds no records, header or not.
+    return writeMissingHeader() || mode == FileServices::kRead;
+}
+
+bool RecordFileBase::writeMissingHeader() {
+    const int flags = ::fcntl(handle_, F_GETFL);
+    const bool writable = flags >= 0 && (flags & O_ACCMODE) != O_RDONLY;
+    const int fd = writable ? handle_ : FileServices::openFile(path(), FileServices::kReadWrite);
+    if (fd <= 0) return false;
+    // The append place of an empty file is the header's: under its lock two workstations that
+    // both find the file empty write the header once.
+    const int32_t place = FileServices::lockRecord(fd, 0, int32_t(size_));
+    if (place == 0) {
+        const std::vector<unsigned char> header = headerRecord();
+        pwriteFull(fd, header.data(), size_, 0);
+    }
+    if (place >= 0) FileServices::unlockRecord(fd, place, int32_t(size_));
+    if (fd != handle_) ::close(fd);
+    return length() >= off_t(size_);
 }
 
 void RecordFileBase::close() {
@@ -92,7 +127,7 @@ std::vector<unsigned char> RecordFileBase::headerRecord() const {
 int16_t RecordFileBase::createHeader() {
     const std::vector<unsigned char> header = headerRecord();
     int16_t result = -1;
-    if (open(FileServices::kCreate) > 0 && write(0, header.data()) == 0) result = 1;
+    if (open(FileServices::kCreate) > 0 && pwriteFull(handle_, header.data(), size_, 0)) result = 1;
     close();
     return result;
 }
@@ -119,8 +154,9 @@ int32_t RecordFileBase::write(int32_t offset, const unsigned char* from) {
     if (handle_ <= 0 || offset < 0) return -1;
     off_t at = offset;
     if (offset == 0) {
-        // The header of a new file, or an append at the next whole record.
+        // An append at the next whole record; never into a file without its whole header.
         const off_t end = fileLength(handle_);
+        if (end < off_t(size_)) return -1;
         at = (end + off_t(size_) - 1) / off_t(size_) * off_t(size_);
     }
     if (at + off_t(size_) > std::numeric_limits<int32_t>::max()) return -1;
@@ -135,7 +171,35 @@ int32_t RecordFileBase::recordCount() const {
 RecordLock RecordFileBase::lock(int32_t offset) {
     const int32_t locked = FileServices::lockRecord(handle_, offset, int32_t(size_));
     if (locked < 0 || (offset != 0 && locked != offset)) return {};
+    // A file without its whole header record takes no document.
+    if (offset == 0 && (locked < int32_t(size_) || length() < off_t(size_))) {
+        unlock(locked);
+        return {};
+    }
     return RecordLock(this, opening_, locked);
+}
+
+// The last whole record counts when it is one a record can be; of a torn one only the number
+// is there to tell.
+int32_t RecordFileBase::numberAtEnd(std::size_t numberOffset) {
+    const off_t end = length();
+    const off_t size = off_t(size_);
+    const off_t torn = end / size * size;
+    const off_t last = torn - size;
+    std::vector<unsigned char> record(size_);
+    int32_t highest = 0;
+    const auto take = [&](off_t recordAt) {
+        int32_t number = 0;
+        std::memcpy(&number, record.data() + numberOffset, sizeof number);
+        if (recordAt >= size && recordcheck::number(number)) highest = std::max(highest, number);
+    };
+    if (torn + off_t(numberOffset + sizeof(int32_t)) <= end &&
+        preadFull(handle_, record.data(), std::size_t(end - torn), torn) == end - torn)
+        take(torn);
+    if (last >= size && preadExact(handle_, record.data(), size_, last) &&
+        isPossible(record.data()))
+        take(last);
+    return highest;
 }
 
 void RecordFileBase::unlock(int32_t offset) {
@@ -150,17 +214,58 @@ bool RecordFileBase::isBeingEdited(const unsigned char* record) const {
     return beingEditedOffset_ < size_ && record[beingEditedOffset_] != 0;
 }
 
+// A deleted mark is 0 or 1; anything else is no record the program wrote.
+bool RecordFileBase::isPossible(const unsigned char* record) const {
+    if (deletedOffset_ < size_ && record[deletedOffset_] > 1) return false;
+    return !possible_ || possible_(record);
+}
+
+off_t RecordFileBase::length() const {
+    return fileLength(handle_);
+}
+
 // A whole record of the file, not the header.
 bool RecordFileBase::wholeRecordAt(int32_t offset) const {
     return offset >= int32_t(size_) && offset % int32_t(size_) == 0 &&
-           off_t(offset) + off_t(size_) <= fileLength(handle_);
+           off_t(offset) + off_t(size_) <= length();
+}
+
+// A place at the end of the file that an append under way (its keys added, its record not yet
+// whole) may be writing: the record the file ends inside of, or the next whole record.
+bool RecordFileBase::awaitsRecord(int32_t offset) const {
+    const off_t end = length();
+    const off_t size = off_t(size_);
+    if (offset < int32_t(size_) || offset % int32_t(size_) != 0) return false;
+    return off_t(offset) + size > end && off_t(offset) <= (end + size - 1) / size * size;
+}
+
+// The record the file ends inside of; -1 when its length is a whole number of records.
+int32_t RecordFileBase::tornRecord() const {
+    const off_t end = length();
+    return end % off_t(size_) == 0 ? -1 : int32_t(end / off_t(size_));
 }
 
 bool RecordFileBase::holdsKey(const recordfile::Keys& index, int32_t offset, std::string_view key,
                               unsigned char* into) {
+    return buildsKey(index, offset, key, into, true);
+}
+
+bool RecordFileBase::buildsKey(const recordfile::Keys& index, int32_t offset, std::string_view key,
+                               unsigned char* into, bool listedOnly) {
     if (!wholeRecordAt(offset) || read(offset, into) != 1 || isDeleted(into)) return false;
-    if (index.listed && !index.listed(into)) return false;
+    if (!isPossible(into)) return false;
+    if (listedOnly && index.listed && !index.listed(into)) return false;
     return std::string_view(index.key(into, offset)).substr(0, kMaxKeyLength) == key;
+}
+
+// Whether an index entry may stay: its record builds its key, or cannot be told yet (a record
+// at the end that is not whole, which an append may be writing; a whole one that cannot be
+// read).
+bool RecordFileBase::entryStands(const recordfile::Keys& index, const KeyEntry& entry,
+                                 unsigned char* into) {
+    if (awaitsRecord(entry.offset)) return true;
+    if (wholeRecordAt(entry.offset) && read(entry.offset, into) != 1) return true;
+    return buildsKey(index, entry.offset, entry.key, into, !index.keepsUnlisted);
 }
 
 int32_t RecordFileBase::find(const recordfile::Keys& index, KeyIndex& keys, std::string_view key,
@@ -187,36 +292,43 @@ int32_t RecordFileBase::findOpening(const recordfile::Keys& index, std::string_v
 }
 
 // Adds one key; a key of an index without equal keys whose record is gone makes way, looked
-// at and replaced under one index lock.
-int16_t RecordFileBase::addKey(const recordfile::Keys& index, KeyIndex& keys, int32_t offset) {
+// at and replaced under one index lock. A key whose record another workstation is appending
+// stands. The key of a record not yet written (an append's) is added without looking for the
+// entry first: no verification gives a record its entries before it is in the file.
+int16_t RecordFileBase::addKey(const recordfile::Keys& index, KeyIndex& keys, int32_t offset,
+                               bool unwritten) {
     const std::string key = index.key(record_, offset);
     const KeyIndex::Hold hold(keys);
     if (!hold.held()) return KeyIndex::kLockFailed;
-    const int16_t added = keys.add(key, offset);
-    if (added != KeyIndex::kNotFound || keys.allowsEqualKeys()) return added;
+    const auto add = [&] {
+        return unwritten ? keys.addUnwritten(key, offset) : keys.add(key, offset);
+    };
+    const int16_t added = add();
+    if (added != KeyIndex::kNotFound) return added;
     KeyEntry taken;
     if (keys.find(key, taken) != KeyIndex::kFound) return KeyIndex::kLockFailed;
     std::vector<unsigned char> other(size_);
-    if (holdsKey(index, taken.offset, taken.key, other.data())) return KeyIndex::kNotFound;
+    if (entryStands(index, taken, other.data())) return KeyIndex::kNotFound;
     keys.remove(taken.key, taken.offset);
-    return keys.add(key, offset);
+    return add();
 }
 
 int16_t RecordFileBase::addKeys(std::span<const recordfile::Keys> indexes, int32_t offset) {
     // The records of keys in the way are looked at through the file.
     const bool opened = !isOpen();
     if (opened && open(FileServices::kRead) <= 0) return KeyIndex::kLockFailed;
-    const int16_t added = addEachKey(indexes, offset);
+    const int16_t added = addEachKey(indexes, offset, false);
     if (opened) close();
     return added;
 }
 
-int16_t RecordFileBase::addEachKey(std::span<const recordfile::Keys> indexes, int32_t offset) {
+int16_t RecordFileBase::addEachKey(std::span<const recordfile::Keys> indexes, int32_t offset,
+                                   bool unwritten) {
     for (std::size_t i = 0; i < indexes.size(); ++i) {
         const recordfile::Keys& index = indexes[i];
         if (index.listed && !index.listed(record_)) continue;
         KeyIndex keys(index);
-        const int16_t added = addKey(index, keys, offset);
+        const int16_t added = addKey(index, keys, offset, unwritten);
         if (added != KeyIndex::kFound) {
             removeKeys(indexes.first(i), offset);
             return added;
@@ -234,10 +346,13 @@ void RecordFileBase::removeKeys(std::span<const recordfile::Keys> indexes, int32
 
 // The part of a record that a cut-short write left at the end of the file would be taken for
 // a record once an append fills the rest of its place: it is marked deleted instead.
+// Only a mark that the cut left out is written: the bytes on file stay as they are.
 void RecordFileBase::markTornRecord(int32_t appendAt) {
+    const off_t end = length();
     // Nothing torn; or a torn header, which is never taken for a record.
-    if (off_t(appendAt) == fileLength(handle_) || appendAt <= int32_t(size_)) return;
-    setMark(appendAt - int32_t(size_), deletedOffset_, 1);
+    if (off_t(appendAt) == end || appendAt <= int32_t(size_)) return;
+    const int32_t torn = appendAt - int32_t(size_);
+    if (off_t(torn) + off_t(deletedOffset_) >= end) setMark(torn, deletedOffset_, 1);
 }
 
 bool RecordFileBase::setMark(int32_t offset, std::size_t markOffset, unsigned char value) {
@@ -250,12 +365,12 @@ int32_t RecordFileBase::append(std::span<const recordfile::Keys> indexes) {
     const RecordLock place = lockAppend();
     if (!place) return kLockFailed;
     const int32_t offset = place.offset();
-    const int16_t keyed = addKeys(indexes, offset);
+    const int16_t keyed = addEachKey(indexes, offset, true);
     if (keyed != 1) return keyed == KeyIndex::kNotFound ? kNotFound : kLockFailed;
     markTornRecord(offset);
     if (write(offset, record_) != offset) {
         removeKeys(indexes, offset);
-        return -1;
+        return kWriteFailed;
     }
     return offset;
 }

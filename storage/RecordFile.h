@@ -35,11 +35,17 @@
 // for a record whose keys are gone and that only a pack removes), where their owner says.
 //
 // Rules every owner gets here: a record reached through a key is used only when it is live
-// (a whole record of the file, not deleted, listed in that index) and builds that key again;
-// an append lands on the next whole record; a key is added before its record is written and
-// taken back when the write fails; a missing file is created under a temporary name and
-// linked into place; record locks are guards released on every path.
+// (a whole record of the file, not deleted, listed in that index, with fields a record can
+// hold) and builds that key again; an append lands on the next whole record, never on the
+// header record; a key is added before its record is written and taken back when the write
+// fails; a missing file is created under a temporary name and linked into place, and a file of
+// 0 bytes gets its header record before anything else; record locks are guards released on
+// every path. A record type that declares `bool possibleRecord(const T&)` beside its struct
+// (storage/RecordCheck.h) has its damaged records told apart from documents.
 
+#include <sys/types.h>
+
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -81,6 +87,9 @@ struct IndexSpec {
     // Whether a live record has an entry here (an index of outstanding documents only, say);
     // empty: every live record has one.
     std::function<bool(const T& record)> listed = {};
+    // Entries of records no longer listed stay while they build their key (verification gives
+    // listed records their entries and takes none away for being unlisted).
+    bool keepsUnlisted = false;
 };
 
 // How a long loop shows its progress: with Cancel, or (a run that must reach its end) without.
@@ -93,6 +102,7 @@ struct Keys {
     int16_t duplicatesAllowed;
     std::function<std::string(const unsigned char* record, int32_t offset)> key;
     std::function<bool(const unsigned char* record)> listed;
+    bool keepsUnlisted = false;
 };
 }  // namespace recordfile
 
@@ -134,6 +144,8 @@ class RecordFileBase {
     // Results of find: an offset > 0, or one of these.
     static constexpr int32_t kNotFound = 0;
     static constexpr int32_t kLockFailed = -1;
+    // Of append: the record could not be written (its keys were taken back).
+    static constexpr int32_t kWriteFailed = -2;
 
     RecordFileBase(const RecordFileBase&) = delete;
     RecordFileBase& operator=(const RecordFileBase&) = delete;
@@ -164,20 +176,29 @@ class RecordFileBase {
     int32_t recordCount() const;
 
     // Locks the record at the offset; 0 locks the place of a record to be appended, the next
-    // whole record at the end of the file. Empty when not had within its attempts.
+    // whole record at the end of the file (never the header record's place). Empty when not had
+    // within its attempts.
     RecordLock lock(int32_t offset);
     RecordLock lockAppend() { return lock(0); }
+
+    // The highest document number (the int32 at numberOffset) that the last whole record and a
+    // record the file ends inside of hold, so that numbering never goes below a number still on
+    // file; 0 when neither holds one.
+    int32_t numberAtEnd(std::size_t numberOffset);
 
   protected:
     RecordFileBase(const char* fileName, std::size_t size, std::size_t beingEditedOffset,
                    std::size_t deletedOffset, unsigned char* record,
-                   std::function<void(unsigned char*)> header, bool keepsLastRecord);
+                   std::function<void(unsigned char*)> header, bool keepsLastRecord,
+                   std::function<bool(const unsigned char*)> possible);
     ~RecordFileBase();
 
     int16_t read(int32_t offset, unsigned char* into);
     int32_t write(int32_t offset, const unsigned char* from);
     bool isDeleted(const unsigned char* record) const;
     bool isBeingEdited(const unsigned char* record) const;
+    // Whether the record's fields are ones a record of the file can hold.
+    bool isPossible(const unsigned char* record) const;
 
     int32_t find(const recordfile::Keys& index, KeyIndex& keys, std::string_view key,
                  unsigned char* into);
@@ -185,6 +206,9 @@ class RecordFileBase {
     // it is read into into.
     bool holdsKey(const recordfile::Keys& index, int32_t offset, std::string_view key,
                   unsigned char* into);
+    // As holdsKey; listedOnly false takes an unlisted record too.
+    bool buildsKey(const recordfile::Keys& index, int32_t offset, std::string_view key,
+                   unsigned char* into, bool listedOnly);
     int32_t findOpening(const recordfile::Keys& index, std::string_view key, unsigned char* into);
     int16_t addKeys(std::span<const recordfile::Keys> indexes, int32_t offset);
     void removeKeys(std::span<const recordfile::Keys> indexes, int32_t offset);
@@ -200,14 +224,21 @@ class RecordFileBase {
   private:
     friend class RecordLock;
     class Indexes;
+    struct Damage;
 
     void unlock(int32_t offset);
     std::vector<unsigned char> headerRecord() const;
     int16_t createIfMissing();
+    bool headerInPlace(int16_t mode);
+    bool writeMissingHeader();
     int openForPack();
+    off_t length() const;
     bool wholeRecordAt(int32_t offset) const;
-    int16_t addKey(const recordfile::Keys& index, KeyIndex& keys, int32_t offset);
-    int16_t addEachKey(std::span<const recordfile::Keys> indexes, int32_t offset);
+    bool awaitsRecord(int32_t offset) const;
+    int32_t tornRecord() const;
+    bool entryStands(const recordfile::Keys& index, const KeyEntry& entry, unsigned char* into);
+    int16_t addKey(const recordfile::Keys& index, KeyIndex& keys, int32_t offset, bool unwritten);
+    int16_t addEachKey(std::span<const recordfile::Keys> indexes, int32_t offset, bool unwritten);
     void markTornRecord(int32_t appendAt);
     bool setMark(int32_t offset, std::size_t markOffset, unsigned char value);
     bool editorRuns(int32_t offset) const;
@@ -215,7 +246,9 @@ class RecordFileBase {
     bool holdsMark(int32_t offset) const;
     void releaseMark(int32_t offset);
     bool removeStaleEntries(const recordfile::Keys& index, KeyIndex& keys, ProgressUi& ui);
-    bool addMissingEntries(Indexes& open, ProgressUi& ui);
+    bool addMissingEntries(Indexes& open, ProgressUi& ui, Damage& damage);
+    bool tornByACrash(int32_t record);
+    void report(const Damage& damage, const char* outcome);
     int16_t moveRecord(Indexes& open, int32_t from, int32_t to);
     void dropLeftoverKeys(Indexes& open, int32_t offset);
 
@@ -226,6 +259,7 @@ class RecordFileBase {
     unsigned char* record_;
     std::function<void(unsigned char*)> header_;
     bool keepsLastRecord_;
+    std::function<bool(const unsigned char*)> possible_;
     bool readFailed_ = false;
     int handle_ = -1;
     uint32_t opening_ = 0;  // counts opens, so that a lock outliving its handle stays inert
@@ -247,7 +281,7 @@ class RecordFile : public RecordFileBase {
     explicit RecordFile(const RecordFileSpec<T>& spec)
         : RecordFileBase(spec.fileName, sizeof(T), spec.beingEditedOffset, spec.deletedOffset,
                          reinterpret_cast<unsigned char*>(&record_), headerMaker(spec),
-                         spec.keepsLastRecord) {}
+                         spec.keepsLastRecord, possibility()) {}
 
     // The record buffer.
     T& record() { return record_; }
@@ -296,8 +330,9 @@ class RecordFile : public RecordFileBase {
     }
     // Appends the buffer as a new record (the file open for writing): under the lock of the
     // next whole record at the end, its keys first, then the record; a failed write takes the
-    // keys back. The offset written (> 0); 0 when a key is taken (nothing written); -1 on a
-    // failure (nothing left behind).
+    // keys back. The offset written (> 0); 0 when a key is taken (nothing written); kLockFailed
+    // when a lock was not had, kWriteFailed when the record could not be written (nothing left
+    // behind either way).
     int32_t append(Indexes indexes) { return RecordFileBase::append(erase(indexes)); }
 
     // Under the record's lock (the file open for writing): reads the record into the buffer and
@@ -328,10 +363,14 @@ class RecordFile : public RecordFileBase {
     }
 
     // Brings the indexes in step with the records under a progress window titled title:
-    // entries whose record is gone (deleted, at or past the end of the file, no longer listed
-    // there) or now has another key are removed; live records without their entry get it, each
-    // looked up and added under one index lock. Cancel stops the passes; what was fixed stays.
-    // 1 (also after Cancel, which *cancelled tells), or -1 when the file cannot be opened.
+    // entries whose record is gone (deleted, no longer listed there, holding impossible fields,
+    // beyond the end of the file) or now has another key are removed, and so is the second of
+    // two equal entries; live records without their entry get it, each looked up and added
+    // under one index lock. An entry of a record not yet whole at the end of the file stays:
+    // another workstation's append may be writing it. A file that ends inside a record and
+    // records with impossible fields are reported by file name and record number. Cancel stops
+    // the passes; what was fixed stays. 1 (also after Cancel, which *cancelled tells), or -1
+    // when the file cannot be opened.
     int16_t verify(const std::string& title, Indexes indexes,
                    Progress progress = Progress::WithCancel, bool* cancelled = nullptr) {
         return RecordFileBase::verify(title, erase(indexes), progress, cancelled);
@@ -341,8 +380,9 @@ class RecordFile : public RecordFileBase {
     // keeps its last record keeps it, deleted and without keys, behind the live ones. Needs the
     // file to itself; a failed open asks Retry or Cancel, and Cancel gives the pack up. Stopped
     // part-way by Cancel, it keeps every record, every key pointing at its record and each
-    // vacated place marked deleted. 1; -1 when the file cannot be had or a record could not be
-    // read or moved (again with nothing lost).
+    // vacated place marked deleted. A file that ends inside a record is reported and left as it
+    // is. 1; -1 when the file cannot be had, ends inside a record or a record could not be read
+    // or moved (again with nothing lost).
     int16_t pack(const std::string& title, Indexes indexes,
                  Progress progress = Progress::WithCancel, bool* cancelled = nullptr) {
         return RecordFileBase::pack(title, erase(indexes), progress, cancelled);
@@ -371,13 +411,24 @@ class RecordFile : public RecordFileBase {
             }
         };
     }
+    // The record type's own check of its fields, when it declares one.
+    static std::function<bool(const unsigned char*)> possibility() {
+        if constexpr (requires(const T& record) {
+                          { possibleRecord(record) } -> std::convertible_to<bool>;
+                      }) {
+            return [](const unsigned char* bytes) { return possibleRecord(typed(bytes)); };
+        } else {
+            return {};
+        }
+    }
     static recordfile::Keys erase(const IndexSpec<T>& index) {
         recordfile::Keys keys{index.fileName,
                               index.duplicatesAllowed,
                               [&index](const unsigned char* r, int32_t offset) {
                                   return index.key(typed(r), offset);
                               },
-                              {}};
+                              {},
+                              index.keepsUnlisted};
         if (index.listed)
             keys.listed = [&index](const unsigned char* r) { return index.listed(typed(r)); };
         return keys;

@@ -1,12 +1,16 @@
 // Index verification and packing of record files.
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <memory>
+#include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "storage/FileServices.h"
 #include "storage/RecordFile.h"
 #include "storage/RecordFileUi.h"
+#include "storage/RegionLock.h"
 
 // The indexes of one verification or pack, open for its duration.
 class RecordFileBase::Indexes {
@@ -24,7 +28,27 @@ class RecordFileBase::Indexes {
     std::vector<std::unique_ptr<KeyIndex>> open_;
 };
 
+// What a verification or pack found wrong with the file itself.
+struct RecordFileBase::Damage {
+    int32_t torn = -1;             // the record the file ends inside of
+    std::vector<int32_t> records;  // records whose fields no record can hold
+};
+
 namespace {
+
+// Record numbers as a list that stays short: "3, 7 and 12", "1, 2, 3, 4, 5 and 995 others".
+std::string recordList(const std::vector<int32_t>& records) {
+    constexpr std::size_t kNamed = 5;
+    std::string text;
+    const std::size_t named = records.size() > kNamed + 1 ? kNamed : records.size();
+    for (std::size_t i = 0; i < named; ++i) {
+        if (i > 0) text += i + 1 == named && named == records.size() ? " and " : ", ";
+        text += std::to_string(records[i]);
+    }
+    if (named < records.size())
+        text += " and " + std::to_string(records.size() - named) + " others";
+    return text;
+}
 
 std::unique_ptr<ProgressUi> openProgress(const std::string& title, Progress progress) {
     return progress == Progress::WithCancel ? recordFileUi().openProgress(title)
@@ -37,29 +61,46 @@ bool listed(const recordfile::Keys& spec, const unsigned char* record) {
 
 }  // namespace
 
-// Removes the entries whose record is gone or holds another key; the walk goes on from a removed
-// entry's place. An entry whose record is in the file but cannot be read is kept: the record may
-// still be there. Returns false when the user cancelled.
+// Removes the entries that may not stand (entryStands); the walk goes on from a removed entry's
+// place. The second of two equal entries (key and offset) goes too, once the walk is over, so
+// that the walk never meets the run it is in again. Returns false when the user cancelled.
 bool RecordFileBase::removeStaleEntries(const recordfile::Keys& index, KeyIndex& keys,
                                         ProgressUi& ui) {
+    std::vector<KeyEntry> twins;
+    std::string run;                  // the key of the run of equal keys walked
+    std::unordered_set<int32_t> met;  // the offsets met in that run
     KeyEntry entry;
     for (int16_t rc = keys.first(entry); rc == KeyIndex::kFound; rc = keys.next(entry)) {
         if (ui.checkCancel()) return false;
-        if (wholeRecordAt(entry.offset) && read(entry.offset, record_) != 1) continue;
-        if (!holdsKey(index, entry.offset, entry.key, record_))
+        if (!entryStands(index, entry, record_)) {
             keys.remove(entry.key, entry.offset);
+            continue;
+        }
+        if (!keys.allowsEqualKeys()) continue;
+        if (entry.key != run) {
+            run = entry.key;
+            met.clear();
+        }
+        if (!met.insert(entry.offset).second) twins.push_back(entry);
     }
+    for (const KeyEntry& twin : twins) keys.removeTwins(twin.key, twin.offset);
     return true;
 }
 
 // Gives every live record its missing entries, each looked up and added in one index call
-// so that no other workstation adds the same entry in between.
-bool RecordFileBase::addMissingEntries(Indexes& open, ProgressUi& ui) {
+// so that no other workstation adds the same entry in between. A record with impossible fields,
+// deleted or not, gets none and goes into the damage.
+bool RecordFileBase::addMissingEntries(Indexes& open, ProgressUi& ui, Damage& damage) {
     const int32_t count = recordCount();
     for (int32_t n = 1; n < count; ++n) {
         if (ui.checkCancel()) return false;
         const int32_t offset = offsetOf(n);
-        if (read(offset, record_) != 1 || isDeleted(record_)) continue;
+        if (read(offset, record_) != 1) continue;
+        if (!isPossible(record_)) {
+            damage.records.push_back(n);
+            continue;
+        }
+        if (isDeleted(record_)) continue;
         for (std::size_t i = 0; i < open.size(); ++i) {
             const recordfile::Keys& spec = open.spec(i);
             if (!listed(spec, record_)) continue;
@@ -73,17 +114,51 @@ int16_t RecordFileBase::verify(const std::string& title, std::span<const recordf
                                Progress progress, bool* cancelled) {
     if (cancelled) *cancelled = false;
     if (open(FileServices::kRead) <= 0) return -1;
+    Damage damage;
     {
         Indexes open(indexes);
         const std::unique_ptr<ProgressUi> ui = openProgress(title, progress);
         bool going = true;
         for (std::size_t i = 0; going && i < open.size(); ++i)
             going = removeStaleEntries(open.spec(i), open.keys(i), *ui);
-        if (going) going = addMissingEntries(open, *ui);
+        if (going) going = addMissingEntries(open, *ui, damage);
         if (cancelled) *cancelled = !going;
     }
+    if (const int32_t torn = tornRecord(); torn > 0 && tornByACrash(torn)) damage.torn = torn;
     close();
+    report(damage, "That record was left as it is.");
     return 1;
+}
+
+// The file ends inside the record; it is torn unless an append of another workstation is
+// writing it this moment (and holds its lock).
+bool RecordFileBase::tornByACrash(int32_t record) {
+    if (!sharedMode) return true;
+    const int flags = ::fcntl(handle_, F_GETFL);
+    const auto kind = flags >= 0 && (flags & O_ACCMODE) == O_RDONLY ? regionlock::Kind::Shared
+                                                                    : regionlock::Kind::Exclusive;
+    const off_t at = offsetOf(record);
+    if (!regionlock::tryLock(handle_, at, off_t(size_), kind)) return false;
+    regionlock::unlock(handle_, at, off_t(size_));
+    return tornRecord() == record;
+}
+
+void RecordFileBase::report(const Damage& damage, const char* tornOutcome) {
+    std::string text;
+    if (damage.torn > 0) {
+        text = std::string(fileName_) + " ends inside record " + std::to_string(damage.torn) +
+               ": the rest of that record is missing. " + tornOutcome;
+    }
+    if (!damage.records.empty()) {
+        if (!text.empty()) text += "\n";
+        const bool one = damage.records.size() == 1;
+        text += std::string(fileName_) + (one ? " record " : " records ") +
+                recordList(damage.records) +
+                (one ? " holds values that no record can hold; it was"
+                     : " hold values that no record can hold; they were") +
+                " left out of the indexes.";
+    }
+    if (!text.empty()) recordFileUi().reportDamage(text);
 }
 
 // The pack's exclusive open: each failure asks Retry or Cancel; Cancel gives the pack up.
@@ -99,14 +174,15 @@ int RecordFileBase::openForPack() {
 
 // Writes the record in the buffer at its new place, moves its keys and marks the old place,
 // so that the copy left there is never taken for a live record, whether or not the pack gets
-// to cut the file behind it.
+// to cut the file behind it. A record with impossible fields moves without keys.
 int16_t RecordFileBase::moveRecord(Indexes& open, int32_t from, int32_t to) {
     if (write(to, record_) != to) return -1;
+    const bool possible = isPossible(record_);
     for (std::size_t i = 0; i < open.size(); ++i) {
         const recordfile::Keys& spec = open.spec(i);
         if (!listed(spec, record_)) continue;
         open.keys(i).remove(spec.key(record_, from), from);
-        open.keys(i).add(spec.key(record_, to), to);
+        if (possible) open.keys(i).add(spec.key(record_, to), to);
     }
     return setMark(from, deletedOffset_, 1) ? 1 : -1;
 }
@@ -122,6 +198,12 @@ int16_t RecordFileBase::pack(const std::string& title, std::span<const recordfil
                              Progress progress, bool* cancelled) {
     if (cancelled) *cancelled = false;
     if (openForPack() <= 0) return -1;
+    // Cutting the file behind the kept records would lose what is left of a torn one.
+    if (const int32_t torn = tornRecord(); torn > 0) {
+        close();
+        report(Damage{torn, {}}, "The file was not packed.");
+        return -1;
+    }
     int16_t result = 1;
     {
         Indexes open(indexes);

@@ -21,6 +21,10 @@ class RecordFileUi {
     virtual ~RecordFileUi() = default;
     // "Unable to open required file." Retry -> true, Cancel -> false.
     virtual bool retryOpen() = 0;
+    // "Unable to obtain required file lock." Retry -> true, Cancel -> false.
+    virtual bool retryLock() { return false; }
+    // Tells the user what is wrong with a data file (its name, the record), to be answered OK.
+    virtual void reportDamage(const std::string& text) { (void)text; }
     // The being-edited question: Yes -> true.
     virtual bool continueEditInUse() = 0;
     virtual std::unique_ptr<ProgressUi> openProgress(const std::string& title) = 0;

@@ -6,6 +6,7 @@
 
 #include "storage/Collections.h"
 #include "storage/RecordBytes.h"
+#include "storage/RecordCheck.h"
 
 // SOJOB.DAT, one service-order job per 501-byte record; record n at n * 501, record 0 the
 // header. In memory a job is this record; its parts list is kept beside it, and bytes 404-407
@@ -87,3 +88,10 @@ static_assert(offsetof(SOJobStructure, gstBase) == 440);
 static_assert(offsetof(SOJobStructure, warranty) == 444);
 static_assert(offsetof(SOJobStructure, deleted) == 446);
 static_assert(offsetof(SOJobStructure, ownOffset) == 447);
+
+// Fields no job of the program can hold (storage/RecordCheck.h).
+inline bool possibleRecord(const SOJobStructure& j) {
+    return recordcheck::number(j.soNumber) && j.jobNumber >= 0 && j.jobNumber <= 999 &&
+           recordcheck::amounts(j.labourHours, j.subletCharge, j.disposalCharge, j.partsPrice,
+                                j.partsCost, j.taxableBase, j.gstBase);
+}

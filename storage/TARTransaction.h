@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "storage/RecordBytes.h"
+#include "storage/RecordCheck.h"
 
 // ACCOUNT.DAT, one receivable transaction per 182-byte record; record n at n * 182. Its header
 // record is all zeros (no data version).
@@ -62,3 +63,17 @@ static_assert(offsetof(TARTransaction, aging90) == 114);
 static_assert(offsetof(TARTransaction, applyNow) == 118);
 static_assert(offsetof(TARTransaction, discountNow) == 122);
 static_assert(offsetof(TARTransaction, recordOffset) == 126);
+
+// Fields no account transaction of the program can hold (storage/RecordCheck.h). Payments,
+// adjustments and finance charges carry number 0; the adjustment of the recalculation carries
+// neither customer nor date.
+inline bool possibleRecord(const TARTransaction& t) {
+    const bool knownType = t.type == 1 || t.type == 2 || (t.type >= 4 && t.type <= 8);
+    return knownType && recordcheck::reference(t.customerNumber) &&
+           recordcheck::reference(t.number) && recordcheck::date(t.date) &&
+           recordcheck::date(t.secondDate) &&
+           recordcheck::amounts(t.subtotal, t.tax, t.gst, t.cash, t.check, t.charge, t.adjustments,
+                                t.creditTotal, t.writeoffTotal, t.amount, t.balance,
+                                t.previousBalance, t.paid, t.agingCurrent, t.aging30, t.aging60,
+                                t.aging90);
+}

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "storage/RecordBytes.h"
+#include "storage/RecordCheck.h"
 
 // INVOICE.DAT, one invoice header per 645-byte record, and INVITEMS.DAT, one invoice line per
 // 113-byte record; record n at n * size. Record 0 of INVOICE.DAT holds the data version (bytes
@@ -110,3 +111,17 @@ static_assert(offsetof(TInvoiceItem, taxFlags) == 40);
 static_assert(offsetof(TInvoiceItem, serialized) == 45);
 static_assert(offsetof(TInvoiceItem, text) == 46);
 static_assert(offsetof(TInvoiceItem, purged) == 62);
+
+// Fields no invoice of the program can hold (storage/RecordCheck.h).
+inline bool possibleRecord(const TInvoiceHeader& h) {
+    return recordcheck::number(h.number) && recordcheck::date(h.date) &&
+           recordcheck::reference(h.customerNumber) && recordcheck::reference(h.orderNumber) &&
+           recordcheck::amounts(h.taxRate, h.gstRate, h.cash, h.check, h.charge, h.account,
+                                h.depositApplied, h.creditTotal, h.shipping, h.subtotal, h.tax,
+                                h.gst, h.balance, h.writeoffTotal, h.paid);
+}
+
+inline bool possibleRecord(const TInvoiceItem& i) {
+    return recordcheck::number(i.number) && recordcheck::code(i.stockCode) &&
+           recordcheck::amounts(i.quantity, i.unitPrice, i.cost, i.actualCost);
+}

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "storage/RecordBytes.h"
+#include "storage/RecordCheck.h"
 
 // ORDER.DAT, one customer order header per 635-byte record, and OE_ITEMS.DAT, one order line per
 // 109-byte record; record n at n * size, record 0 of each the data version alone.
@@ -102,3 +103,16 @@ static_assert(offsetof(TOrderItem, unitPrice) == 36);
 static_assert(offsetof(TOrderItem, renameLock) == 40);
 static_assert(offsetof(TOrderItem, text) == 41);
 static_assert(offsetof(TOrderItem, removed) == 57);
+
+// Fields no order of the program can hold (storage/RecordCheck.h).
+inline bool possibleRecord(const TOrderHeader& h) {
+    return recordcheck::number(h.number) && recordcheck::date(h.date) &&
+           recordcheck::reference(h.customerNumber) &&
+           recordcheck::amounts(h.taxRate, h.gstRate, h.cash, h.check, h.charge, h.account,
+                                h.shipping, h.subtotal, h.tax, h.gst, h.balance, h.tendersApplied);
+}
+
+inline bool possibleRecord(const TOrderItem& i) {
+    return recordcheck::number(i.number) && recordcheck::code(i.stockCode) &&
+           recordcheck::amounts(i.ordered, i.shipped, i.unitPrice);
+}

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include "storage/RecordCheck.h"
 
 // POINFO.DAT, one purchase order per 318-byte header; POITEMS.DAT, one line per 111-byte item.
 // Record n at n * size, record 0 the file's header (the data version). Little-endian.
@@ -77,3 +78,14 @@ static_assert(offsetof(TPOItem, cost) == 32);
 static_assert(offsetof(TPOItem, renameBlocked) == 39);
 static_assert(offsetof(TPOItem, lineText) == 40);
 static_assert(offsetof(TPOItem, removed) == 56);
+
+// Fields no purchase order of the program can hold (storage/RecordCheck.h).
+inline bool possibleRecord(const TPOHeader& h) {
+    return recordcheck::number(h.poNumber) && recordcheck::date(h.dateCreated) &&
+           recordcheck::text(h.vendorCode);
+}
+
+inline bool possibleRecord(const TPOItem& i) {
+    return recordcheck::number(i.poNumber) && recordcheck::code(i.stockCode) &&
+           recordcheck::amounts(i.quantityOrdered, i.quantityReceived, i.cost);
+}

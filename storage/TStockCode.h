@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "storage/RecordBytes.h"
+#include "storage/RecordCheck.h"
 
 // COUNT.DAT, one stock code per 577-byte record; record n at n * 577, record 0 the header.
 //
@@ -108,3 +109,13 @@ static_assert(offsetof(TStockCode, onOrder) == 315);
 static_assert(offsetof(TStockCode, allocated) == 319);
 static_assert(offsetof(TStockCode, onRMA) == 323);
 static_assert(offsetof(TStockCode, notes) == 338);
+
+// Fields no stock code of the program can hold (storage/RecordCheck.h).
+inline bool possibleRecord(const TStockCode& c) {
+    for (const VendorHistoryEntry& v : c.vendorHistory)
+        if (!recordcheck::amount(v.lastCost)) return false;
+    return recordcheck::code(c.code) &&
+           recordcheck::amounts(c.cost, c.listPrice, c.salePrice, c.discount1, c.discount2,
+                                c.discount3, c.onHand, c.minimum, c.maximum, c.weight, c.onOrder,
+                                c.allocated, c.onRMA);
+}

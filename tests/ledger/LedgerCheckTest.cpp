@@ -23,9 +23,11 @@
 #include "service/SOFunc.h"
 #include "service/SORecords.h"
 #include "storage/FileServices.h"
+#include "storage/IndexEngine.h"
 #include "storage/KeyIndex.h"
 #include "storage/RecordFile.h"
 #include "storage/SOJobStructure.h"
+#include "storage/TDataPaths.h"
 #include "storage/TSerialStruct.h"
 #include "storage/TStockCode.h"
 #include "storage/TextField.h"
@@ -256,7 +258,16 @@ TEST_F(LedgerCheckTest, EachBrokenRuleIsNamed) {
     };
     const std::vector<Case> cases = {
         {"a twin entry",
-         [](LedgerCheckTest&) { KeyIndex(POFunc::kItemIndexes[0]).add(numberKey(3), 111); },
+         [](LedgerCheckTest&) {
+             // Straight through the engine: the index helpers add no entry that is there.
+             IndexDescriptor d{};
+             indexOpen(dataPath(POFunc::kItemIndexes[0].fileName), d, KeyIndex::kEqualKeys);
+             IndexEntry twin{};
+             setIndexKey(twin, numberKey(3));
+             twin.recordOffset = 111;
+             indexAdd(twin, d);
+             indexClose(d);
+         },
          "keys: POITEM.IDX lists \"00000003\" at 111 twice"},
         {"an entry of another key",
          [](LedgerCheckTest& t) { KeyIndex(kOrderIndex).add(numberKey(9), t.orderAt); },

@@ -19,6 +19,7 @@
 #include "storage/TLineItem.h"
 #include "storage/TextField.h"
 #include "tests/sales/SalesFixture.h"
+#include "tests/support/HeldLock.h"
 
 namespace {
 
@@ -275,6 +276,40 @@ TEST_F(InvoiceEntryTest, CancelWithLinesAsksAndWritesNothing) {
     EXPECT_FALSE(dir.exists("INVOICE.DAT") && dir.read("INVOICE.DAT").size() > kHeaderSize);
     EXPECT_FALSE(dir.exists("ACCOUNT.DAT") && dir.read("ACCOUNT.DAT").size() > 182);
     EXPECT_EQ(storedRecord<TStockCode>("COUNT.DAT", 1).onHand, 10.0f);
+}
+
+// Another workstation holds the place of the next invoice past the lock's attempts: the save
+// asks, and Retry saves the invoice as entered; Cancel says it was not saved and writes nothing.
+TEST_F(InvoiceEntryTest, AHeldAppendPlaceAsksAndRetryKeepsTheInvoice) {
+    addCustomer("Smith");
+    addCode("AB", "WIDGET", 10, 10);
+    InvoiceFunc(nullptr).createFiles();
+    shareDataDirectory();
+    {
+        LockHeldForOneRound other(dir.file("INVOICE.DAT"), kHeaderSize, kHeaderSize);
+        ASSERT_TRUE(other.held());
+        run(oneLine("AB", "2",
+                    {"click 1", "expect message Unable to obtain required file lock.",
+                     "answer Retry", "expect dialog 9200", "click 2"}));
+    }
+    const TInvoiceHeader h = invoice();
+    EXPECT_EQ(h.number, 2);
+    EXPECT_EQ(h.subtotal, 20.0f);
+    EXPECT_EQ(item(1).quantity, 2.0f);
+    EXPECT_EQ(posting().amount, 20.0f);
+    EXPECT_EQ(storedRecord<TStockCode>("COUNT.DAT", 1).onHand, 8.0f);
+    {
+        LockHeldForOneRound other(dir.file("INVOICE.DAT"), 2 * kHeaderSize, kHeaderSize);
+        ASSERT_TRUE(other.held());
+        other.holdForever();
+        run(oneLine("AB", "1",
+                    {"click 1", "expect message Unable to obtain required file lock.",
+                     "answer Cancel", "expect message The invoice was not saved.", "answer OK"}));
+    }
+    EXPECT_EQ(dir.read("INVOICE.DAT").size(), 2u * kHeaderSize);
+    EXPECT_EQ(dir.read("INVITEMS.DAT").size(), 2u * 113);
+    EXPECT_EQ(dir.read("ACCOUNT.DAT").size(), 2u * 182);
+    EXPECT_EQ(storedRecord<TStockCode>("COUNT.DAT", 1).onHand, 8.0f);
 }
 
 TEST_F(InvoiceEntryTest, GstFormAndTotalsWhenGstIsInUse) {

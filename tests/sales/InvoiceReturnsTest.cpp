@@ -19,6 +19,7 @@
 #include "storage/TLineItem.h"
 #include "storage/TextField.h"
 #include "tests/sales/SalesFixture.h"
+#include "tests/support/HeldLock.h"
 
 namespace {
 
@@ -250,6 +251,22 @@ TEST_F(InvoiceReturnsTest, ReturnOfTwoOfThreeAtTheOriginalPrice) {
     EXPECT_EQ(t.number, 3);
     EXPECT_EQ(t.amount, -36.0f);
     EXPECT_EQ(keys("INVOICE.IDX"), (std::vector<std::string>{"00000002@645", "00000003@1290"}));
+}
+
+// A return whose place in INVOICE.DAT stays held asks, and Cancel says it was not saved.
+TEST_F(InvoiceReturnsTest, AReturnThatCannotBeSavedSaysSo) {
+    sell({{"AB", "3"}});
+    shareDataDirectory();
+    const std::vector<std::string> before = dataFiles();
+    LockHeldForOneRound other(dir.file("INVOICE.DAT"), 2 * kHeader, kHeader);
+    ASSERT_TRUE(other.held());
+    other.holdForever();
+    run(onInvoice2({"expect dialog 1028", "click 91", "set 103 AB", "click 1", "expect dialog 1029",
+                    "set 111 1", "click 1", "click 94", "expect dialog 1031", "click 1",
+                    "expect message Unable to obtain required file lock.", "answer Cancel",
+                    "expect message The return was not saved.", "answer OK"}),
+        [](InvoiceFunc& f) { f.processReturn(); });
+    EXPECT_EQ(dataFiles(), before);
 }
 
 TEST_F(InvoiceReturnsTest, ReturnedUnitGoesBackToStock) {

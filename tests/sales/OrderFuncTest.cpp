@@ -24,12 +24,14 @@
 #include "storage/TLineItem.h"
 #include "storage/TextField.h"
 #include "tests/sales/SalesFixture.h"
+#include "tests/support/HeldLock.h"
 #include "tests/support/ScriptedRecordFileUi.h"
 
 namespace {
 
 constexpr int32_t kHeader = 635;
 constexpr int32_t kItem = 109;
+constexpr int32_t kARSize = 182;
 
 struct Line {
     const char* code;
@@ -567,6 +569,57 @@ TEST_F(OrderFuncTest, NewOrderThroughItsDialogs) {
     EXPECT_EQ(t.type, arledger::kOrder);
     EXPECT_EQ(t.amount, 0);
     EXPECT_EQ(t.cash, 20);
+}
+
+// The end of ACCOUNT.DAT held by another workstation past the lock's attempts: the posting of
+// the new order asks, and Retry posts it; Cancel leaves the order saved and says that its
+// transaction is missing.
+TEST_F(OrderFuncTest, AnOrderWhoseAccountPostingFailsSaysSo) {
+    addCustomer("Smith");
+    {
+        ARFunc account(nullptr);
+        ASSERT_GT(account.openDataFile(FileServices::kReadWrite), 0);
+        account.closeDataFile();
+    }
+    sharedMode = true;
+    const std::vector<std::string> noLines = {
+        "expect dialog 1010",
+        "set 101 #1",
+        "click 1",
+        "expect dialog 1032",
+        "click 1",
+        "expect dialog 1034",
+        "click 94",
+        "expect dialog 1043",
+        "set 104 5",
+        "click 1",
+        "expect message Unable to obtain required file lock."};
+    const auto append = [](std::vector<std::string> a, std::vector<std::string> b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
+    {
+        LockHeldForOneRound other(dir.file("ACCOUNT.DAT"), kARSize, kARSize);
+        ASSERT_TRUE(other.held());
+        run(append(noLines, {"answer Retry", "expect dialog 9200", "click 2"}),
+            &OrderFunc::newOrder);
+    }
+    const auto t = storedRecord<TARTransaction>("ACCOUNT.DAT", 1);
+    EXPECT_EQ(t.type, arledger::kOrder);
+    EXPECT_EQ(t.number, 1);
+    EXPECT_EQ(t.cash, 5);
+    {
+        LockHeldForOneRound other(dir.file("ACCOUNT.DAT"), 2 * kARSize, kARSize);
+        ASSERT_TRUE(other.held());
+        other.holdForever();
+        run(append(noLines, {"answer Cancel",
+                             "expect message Order 2 was saved, but it could not be posted to the "
+                             "customer's account.",
+                             "answer OK", "expect dialog 9200", "click 2"}),
+            &OrderFunc::newOrder);
+    }
+    EXPECT_EQ(order(2).number, 2);
+    EXPECT_EQ(dir.read("ACCOUNT.DAT").size(), 2u * kARSize);
 }
 
 TEST_F(OrderFuncTest, CancelWithLinesAsksAndWritesNothing) {

@@ -361,7 +361,8 @@ TEST_F(StatementsTest, BalanceForwardNotPostedIsReportedAndTheStatementKeepsItsL
     OtherWorkstation other(dir.file("ACCOUNT.DAT"), 3 * 182, 182);
     ASSERT_TRUE(other.holds());
     const std::string path = dir.file("STMT.RPT");
-    start({"expect message The balance forward of customer 1 could not be posted.", "answer OK"});
+    start({"expect message Unable to obtain required file lock.", "answer Cancel",
+           "expect message The balance forward of customer 1 could not be posted.", "answer OK"});
     {
         zAbstractPrinterDisplay device;
         device.outputToFile(nullptr, createReportFile(path), path.c_str());

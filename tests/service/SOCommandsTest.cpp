@@ -402,6 +402,7 @@ TEST_F(SOCommandsTest, ADepositThatCannotBePostedIsTold) {
     ASSERT_TRUE(regionlock::tryLock(other, sizeof(TARTransaction), sizeof(TARTransaction)));
     run(&SOFunc::newSO,
         newSOScript({"answer Yes", "expect dialog 1094", "set 101 20", "click 1",
+                     "expect message Unable to obtain required file lock.", "answer Cancel",
                      "expect message Service order 1 was saved but could not be posted to the "
                      "customer's account.",
                      "answer OK"}));

@@ -300,18 +300,18 @@ TEST_F(SOMaintenanceTest, PackDropsDeletedRecordsAndMovesTheKeys) {
     newSO(1, parts({{"A", 1}}));
     newSO(2, parts({{"B", 1}}));
     deleteFirstSO();
-    std::string jobs = dir.read("SOJOB.DAT");
-    const std::string wholeJobs = jobs;
-    dir.write("SOJOB.DAT", jobs + "partial");
+    // A job file that ends inside a record is left as it is; the SOs are packed before it.
+    const std::string tornJobs = dir.read("SOJOB.DAT") + "partial";
+    dir.write("SOJOB.DAT", tornJobs);
     SOFunc so(nullptr);
-    EXPECT_EQ(1, so.packSOs());
+    EXPECT_EQ(-1, so.packSOs());
     const std::vector<TSOHeader> headers = records<TSOHeader>("SOINFO.DAT");
     ASSERT_EQ(2u, headers.size());
     EXPECT_EQ(1180u, dir.read("SOINFO.DAT").size());
     EXPECT_EQ(2, headers.at(1).soNumber);
     EXPECT_EQ((Entries{{"00000002", 590}}), keys("SOINFO.IDX", 0));
     EXPECT_EQ((Entries{{"00000002", 590}}), keys("SO_OUT.IDX", 0));
-    EXPECT_EQ(wholeJobs, dir.read("SOJOB.DAT"));
+    EXPECT_EQ(tornJobs, dir.read("SOJOB.DAT"));
 }
 
 // The descriptor through which this process has the file open, or -1.

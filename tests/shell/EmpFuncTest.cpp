@@ -24,6 +24,7 @@
 #include "storage/KeyIndex.h"
 #include "storage/RegionLock.h"
 #include "storage/TextField.h"
+#include "tests/support/HeldLock.h"
 #include "tests/support/ScriptedProgram.h"
 
 namespace {
@@ -200,14 +201,32 @@ TEST_F(EmpFuncTest, HeldIndexAsksForTheLockInsteadOfSayingTheIdExists) {
     setIndexLockCalls(&calls);
     const int other = ::open(dir.file("ID.IDX").c_str(), O_RDWR);
     ASSERT_TRUE(regionlock::tryLock(other, 0, 1 << 20));
+    // Cancel says what was not saved and keeps what was entered.
     run(userDialog("NEWBIE", "New") +
             Script{"expect message Unable to obtain required file lock.", "answer Retry",
-                   "expect message Unable to obtain required file lock.", "answer Cancel"},
+                   "expect message Unable to obtain required file lock.", "answer Cancel",
+                   "expect message User NEWBIE was not saved.", "answer OK", "expect dialog 1061",
+                   "expect text 101 NEWBIE", "expect text 102 New", "click 2"},
         [](EmpFunc& emp) { emp.newUser(); });
     ::close(other);
     setIndexLockCalls(nullptr);
     EXPECT_FALSE(transcriptHas("already exists")) << transcript();
     EXPECT_EQ(fileSize(), 2u * 198);
+}
+
+// The end of ID.DAT held past the lock's attempts: Retry saves the user as entered.
+TEST_F(EmpFuncTest, HeldAppendPlaceAsksAndRetrySavesTheUser) {
+    addUser("CLERK");
+    {
+        LockHeldForOneRound other(dir.file("ID.DAT"), 2 * 198, 198);
+        ASSERT_TRUE(other.held());
+        run(userDialog("NEWBIE", "New") +
+                Script{"expect message Unable to obtain required file lock.", "answer Retry"},
+            [](EmpFunc& emp) { emp.newUser(); });
+    }
+    EXPECT_EQ(fileSize(), 3u * 198);
+    EmpFunc emp(nullptr);
+    EXPECT_EQ(emp.findKey("NEWBIE"), 2 * 198);
 }
 
 TEST_F(EmpFuncTest, CancelledNewUserWritesNothing) {

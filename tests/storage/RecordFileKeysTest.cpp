@@ -16,6 +16,7 @@
 #include "storage/FileServices.h"
 #include "storage/RecordFile.h"
 #include "storage/RegionLock.h"
+#include "storage/UnixFile.h"
 #include "tests/storage/RecordFileTestSupport.h"
 
 using namespace recordtest;
@@ -194,7 +195,9 @@ TEST_F(RecordKeysTest, LockTimeOutIsNotNotFound) {
 
 TEST_F(RecordKeysTest, KeyIndexWalksInKeyOrder) {
     KeyIndex keys("ORDER.IDX", KeyIndex::kEqualKeys);
-    for (const char* key : {"B", "D", "A", "C", "B"}) keys.add(key, key[0] == 'B' ? 99 : 1);
+    int32_t offset = 1;
+    for (const char* key : {"B", "D", "A", "C", "B"})
+        keys.add(key, key[0] == 'B' ? 98 + offset++ : 1);
     std::string forward, backward;
     KeyEntry at;
     for (int16_t rc = keys.first(at); rc == KeyIndex::kFound; rc = keys.next(at)) forward += at.key;
@@ -205,9 +208,8 @@ TEST_F(RecordKeysTest, KeyIndexWalksInKeyOrder) {
     EXPECT_EQ("C", at.key);
     EXPECT_EQ(KeyIndex::kEnd, keys.locate("E", at));
     EXPECT_EQ(KeyIndex::kFound, keys.remove("B", 99));
-    EXPECT_EQ(KeyIndex::kFound, keys.findExact("B", 99));
-    EXPECT_EQ(KeyIndex::kFound, keys.remove("B", 99));
     EXPECT_EQ(KeyIndex::kNotFound, keys.findExact("B", 99));
+    EXPECT_EQ(KeyIndex::kFound, keys.findExact("B", 100));
 }
 
 // The header record is the owner's: the version alone by default, all zero for a file that
@@ -391,13 +393,89 @@ TEST_F(RecordKeysTest, AppendAfterATornWriteLandsOnTheNextWholeRecord) {
     EXPECT_EQ("B2", codes[1].key);
 }
 
-TEST_F(RecordKeysTest, AppendAfterATornHeaderLeavesTheHeaderAlone) {
-    appendBytes(std::string("\0\0\x80\x40\0\0", 6));
+// A file of 0 bytes gets its header record before anything else, whoever opens it first.
+TEST_F(RecordKeysTest, AnEmptyFileGetsItsHeaderBeforeItsFirstRecord) {
+    for (const int16_t mode : {FileServices::kRead, FileServices::kReadWrite}) {
+        SCOPED_TRACE(mode);
+        appendBytes("");
+        fs::resize_file(path, 0);
+        ASSERT_GT(file.open(mode), 0);
+        file.close();
+        ASSERT_EQ(1u, readAll(path).size());
+        EXPECT_EQ(0, std::memcmp(&readAll(path)[0], "\0\0\x80\x40", 4));
+    }
+    fs::resize_file(path, 0);
     add({item("A1")});
     const std::vector<TItem> records = readAll(path);
     ASSERT_EQ(2u, records.size());
-    EXPECT_EQ(0, records[0].deleted);
+    EXPECT_EQ(0, std::memcmp(&records[0], "\0\0\x80\x40", 4));
+    EXPECT_STREQ("A1", records[1].code);
     EXPECT_EQ(68, file.find(kCodes, "A1"));
+    EXPECT_TRUE(ui.damageReports.empty());
+}
+
+// One that ends inside its header record is named and refused; nothing is written to it, not
+// even at the header's place.
+TEST_F(RecordKeysTest, AFileShorterThanItsHeaderIsNamedAndLeftAlone) {
+    appendBytes(std::string("\0\0\x80\x40\0\0", 6));
+    ui.retryAnswers = {true};
+    EXPECT_EQ(-1, file.open(FileServices::kReadWrite));
+    EXPECT_EQ(2, ui.retryQuestions);
+    const std::string named = "ITEMS.DAT is shorter than its header record: it cannot be used.";
+    EXPECT_EQ((std::vector<std::string>{named, named}), ui.damageReports);
+    ASSERT_GT(file.openOnce(FileServices::kReadWrite), 0);
+    EXPECT_FALSE(file.lockAppend());
+    file.record() = item("A1");
+    EXPECT_EQ(-1, file.write(0));
+    file.close();
+    EXPECT_EQ(6u, fs::file_size(path));
+    EXPECT_TRUE(entries(kCodes).empty());
+}
+
+// Another workstation verifies while this one appends: the keys go in first, the record after.
+// Entries whose record is still on its way stay, and the record half written at that moment is
+// not taken for a torn one.
+TEST_F(RecordKeysTest, VerificationKeepsTheKeysOfAnAppendUnderWay) {
+    add({item("A1", "G1", 0, 0, 1)});
+    RecordFile<TItem> writer(kItemFile);
+    ASSERT_GT(writer.open(FileServices::kReadWrite), 0);
+    const RecordLock place = writer.lockAppend();
+    ASSERT_EQ(2 * 68, place.offset());
+    writer.record() = item("B2", "G1", 0, 0, 1);
+    ASSERT_EQ(1, writer.addKeys(kIndexes, place.offset()));
+    const auto expectBothKept = [&] {
+        EXPECT_EQ(1, file.verify("Verifying", kIndexes));
+        const std::vector<KeyEntry> codes = entries(kCodes);
+        ASSERT_EQ(2u, codes.size());
+        EXPECT_EQ("B2", codes[1].key);
+        EXPECT_EQ(2 * 68, codes[1].offset);
+        EXPECT_EQ(2u, entries(kOpen).size());
+    };
+    expectBothKept();
+    ASSERT_TRUE(pwriteFull(writer.handle(), &writer.record(), 34, place.offset()));
+    expectBothKept();
+    EXPECT_TRUE(ui.damageReports.empty());
+    ASSERT_EQ(place.offset(), writer.write(place.offset()));
+}
+
+// A writer that puts its record first and adds its keys after: a verification in between gives
+// the record its entries, and the writer's add then finds them there instead of adding twins.
+TEST_F(RecordKeysTest, KeysAddedAfterAVerificationLeaveNoTwins) {
+    add({item("A1", "G1", 0, 0, 1)});
+    ASSERT_GT(file.open(FileServices::kReadWrite), 0);
+    file.record() = item("B2", "G1", 0, 0, 1);
+    const int32_t at = file.write(0);
+    ASSERT_EQ(2 * 68, at);
+    RecordFile<TItem> verifier(kItemFile);
+    EXPECT_EQ(1, verifier.verify("Verifying", kIndexes));
+    EXPECT_EQ(1, file.addKeys(kIndexes, at));
+    file.close();
+    EXPECT_EQ(2u, entries(kCodes).size());
+    const std::vector<KeyEntry> open = entries(kOpen);
+    ASSERT_EQ(2u, open.size());
+    EXPECT_NE(open[0].offset, open[1].offset);
+    EXPECT_EQ(KeyIndex::kFound, KeyIndex(kOpen).add("G1", at));
+    EXPECT_EQ(2u, entries(kOpen).size());
 }
 
 TEST_F(RecordKeysTest, FailedWriteTakesTheKeysBack) {
@@ -409,7 +487,7 @@ TEST_F(RecordKeysTest, FailedWriteTakesTheKeysBack) {
         if (full.open(FileServices::kReadWrite) <= 0) ::_exit(2);
         full.record() = item("NEW", "G1", 0, 0, 1);
         limitFileSize(path, false);
-        ::_exit(full.append(kIndexes) == -1 ? 0 : 1);
+        ::_exit(full.append(kIndexes) == RecordFileBase::kWriteFailed ? 0 : 1);
     });
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(0, WEXITSTATUS(status));

@@ -2,6 +2,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
+#include <filesystem>
 #include <map>
 #include <set>
 #include <string>
@@ -270,8 +272,9 @@ TEST_F(MaintenanceTest, VerifyRemovesStaleEntriesAndAddsMissingOnes) {
     addEntry(codes, "ZZ", 1 * 68);      // record 1 holds A1
     addEntry(codes, "00000041", 0);     // a next-number placeholder
     addEntry(open, "G9", 7 * 68);       // record 7 is in G2
-    addEntry(codes, "QQ", 9 * 68);      // at the end of the file
-    addEntry(codes, "RR", 40 * 68);     // beyond it
+    addEntry(codes, "QQ", 9 * 68);      // at the end of the file: an append may be writing it
+    addEntry(codes, "RR", 40 * 68);     // beyond where any append goes
+    addEntry(open, "G1", 3 * 68);       // a second entry for record 3
     addEntry(open, "G1", 5 * 68);       // deleted record, its key still matching
     addEntry(open, "", 8 * 68);         // record 8 is not outstanding
     addEntry(open, "G1", 3 * 68 + 27);  // inside record 3
@@ -287,11 +290,16 @@ TEST_F(MaintenanceTest, VerifyRemovesStaleEntriesAndAddsMissingOnes) {
     EXPECT_EQ(1, file.verify("Verifying Item Indexes", kIndexes, Progress::WithCancel, &cancelled));
     EXPECT_FALSE(cancelled);
     EXPECT_EQ(std::vector<std::string>{"Verifying Item Indexes"}, ui.progressTitles);
-    const std::vector<Entry> expectedCodes = {
-        {"A1", 68}, {"C3", 3 * 68}, {"F6", 6 * 68}, {"G7", 7 * 68}, {"H8", 8 * 68}};
+    // The record the file ends inside of may still be on its way: its entries stay.
+    const std::vector<Entry> expectedCodes = {{"A1", 68},     {"C3", 3 * 68}, {"F6", 6 * 68},
+                                              {"G7", 7 * 68}, {"H8", 8 * 68}, {"QQ", 9 * 68}};
     EXPECT_EQ(expectedCodes, entries(codes));
-    const std::vector<Entry> expectedOpen = {{"G1", 3 * 68}, {"G1", 6 * 68}, {"G2", 7 * 68}};
+    const std::vector<Entry> expectedOpen = {
+        {"G1", 3 * 68}, {"G1", 6 * 68}, {"G1", 9 * 68}, {"G2", 7 * 68}};
     EXPECT_EQ(expectedOpen, entries(open));
+    EXPECT_EQ(std::vector<std::string>{"ITEMS.DAT ends inside record 9: the rest of that record "
+                                       "is missing. That record was left as it is."},
+              ui.damageReports);
     EXPECT_FALSE(file.isOpen());
 }
 
@@ -329,4 +337,62 @@ TEST_F(MaintenanceTest, VerifyOfAFileThatCannotBeOpenedFails) {
     EXPECT_EQ(1, ui.retryQuestions);
     EXPECT_TRUE(ui.progressTitles.empty());
     ::close(pack);
+}
+
+// Records whose fields no record can hold (here a code with a control byte or an absurd
+// quantity) lose their entries and get none, and the verification names them.
+TEST_F(MaintenanceTest, VerifyNamesRecordsWithImpossibleFieldsAndKeysNone) {
+    const struct {
+        std::vector<int> damaged;  // record numbers among 1..8
+        const char* named;
+    } cases[] = {
+        {{4}, "ITEMS.DAT record 4 holds values that no record can hold; it was left out"},
+        {{2, 7}, "ITEMS.DAT records 2 and 7 hold values that no record can hold; they were"},
+        {{1, 2, 3, 4, 5, 6},
+         "ITEMS.DAT records 1, 2, 3, 4, 5 and 6 hold values that no record can hold"},
+        {{1, 2, 3, 4, 5, 6, 7, 8},
+         "ITEMS.DAT records 1, 2, 3, 4, 5 and 3 others hold values that no record can hold"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.named);
+        std::vector<TItem> records;
+        for (int n = 1; n <= 8; ++n) records.push_back(item(("R" + std::to_string(n)).c_str()));
+        makeFile(records);
+        std::vector<TItem> all = readAll(path);
+        for (const int n : c.damaged) {
+            if (n % 2 == 0) {
+                all[n].code[1] = '\t';
+            } else {
+                all[n].quantity = -3.4e14f;
+            }
+        }
+        writeAll(path, all);
+        ui.damageReports.clear();
+        EXPECT_EQ(1, file.verify("Verifying Item Indexes", kIndexes));
+        ASSERT_EQ(1u, ui.damageReports.size());
+        EXPECT_EQ(0u, ui.damageReports[0].find(c.named)) << ui.damageReports[0];
+        std::vector<Entry> expected;
+        for (int n = 1; n <= 8; ++n)
+            if (std::find(c.damaged.begin(), c.damaged.end(), n) == c.damaged.end())
+                expected.push_back({"R" + std::to_string(n), n * 68});
+        EXPECT_EQ(expected, entries(kIndexes[0]));
+    }
+}
+
+// Cutting the file behind the kept records would take what is left of a torn one with it.
+TEST_F(MaintenanceTest, PackLeavesAFileThatEndsInsideARecord) {
+    makeFile(sample());
+    {
+        FILE* f = std::fopen(path.c_str(), "ab");
+        std::fwrite("HALF", 1, 4, f);
+        std::fclose(f);
+    }
+    const std::vector<TItem> before = readAll(path);
+    EXPECT_EQ(-1, file.pack("Packing Items", kIndexes));
+    EXPECT_EQ(std::vector<std::string>{"ITEMS.DAT ends inside record 9: the rest of that record is "
+                                       "missing. The file was not packed."},
+              ui.damageReports);
+    EXPECT_EQ(9u * 68 + 4, std::filesystem::file_size(path));
+    EXPECT_EQ(0, std::memcmp(before.data(), readAll(path).data(), before.size() * sizeof(TItem)));
+    EXPECT_FALSE(file.isOpen());
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "storage/RecordCheck.h"
 #include "storage/RecordFile.h"
 #include "storage/RecordFileUi.h"
 #include "storage/TDataPaths.h"
@@ -35,6 +36,11 @@ struct TItem {
 static_assert(sizeof(TItem) == 68);
 static_assert(offsetof(TItem, code) == 0 && offsetof(TItem, beingEdited) == 27 &&
               offsetof(TItem, deleted) == 64);
+
+// A quantity beyond any store's, or a code with control bytes, is no record of the file.
+inline bool possibleRecord(const TItem& r) {
+    return recordcheck::amount(r.quantity) && recordcheck::text(r.code);
+}
 
 inline const RecordFileSpec<TItem> kItemFile{"ITEMS.DAT", offsetof(TItem, beingEdited),
                                              offsetof(TItem, deleted)};

@@ -39,11 +39,14 @@ struct ScriptedProgress : ProgressUi {
 class ScriptedUi : public RecordFileUi {
   public:
     std::deque<bool> retryAnswers;  // empty: Cancel
+    std::deque<bool> lockAnswers;   // empty: Cancel
     std::deque<bool> editAnswers;   // empty: No
     std::function<void()> beforeRetryAnswer;
     std::function<int16_t()> onProgressStep;  // 1 cancels
     int retryQuestions = 0;
+    int lockQuestions = 0;
     int editQuestions = 0;
+    std::vector<std::string> damageReports;
     std::vector<std::string> progressTitles;
     std::vector<std::string> progressWithoutCancel;
 
@@ -55,6 +58,14 @@ class ScriptedUi : public RecordFileUi {
         retryAnswers.pop_front();
         return answer;
     }
+    bool retryLock() override {
+        ++lockQuestions;
+        if (lockAnswers.empty()) return false;
+        const bool answer = lockAnswers.front();
+        lockAnswers.pop_front();
+        return answer;
+    }
+    void reportDamage(const std::string& text) override { damageReports.push_back(text); }
     bool continueEditInUse() override {
         ++editQuestions;
         if (editAnswers.empty()) return false;

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # run-day.sh KORVANE [ROUNDS [LEDGER_CHECK]]: a store's day on the real program, headless. Two workstations,
 # each a program directory of its own, share one data directory: the opening on the first, the
-# counter on both at once (ROUNDS times, 5 by default, each round with another start offset),
+# counter on both at once (ROUNDS times, 5 by default, each round with another start offset)
+# while a third verifies every index over and over (VERIFY_PASSES times a round, 4 by default),
 # then closing and month end on the first, and a restore into a fresh directory. LEDGER_CHECK,
 # when given, checks the data files against day-table.txt after the counter, the closing, the
 # month end and the restore.
@@ -11,8 +12,8 @@ korvane=$(realpath "$1") rounds=${2:-5} ledger=${3:+$(realpath "$3")}
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(mktemp -d "${TMPDIR:-/tmp}/korvane-day.XXXXXX")
 trap 'rm -rf "$root"' EXIT
-data=$root/data fresh=$root/fresh ws1=$root/ws1 ws2=$root/ws2
-mkdir -p "$data" "$ws1" "$ws2"
+data=$root/data fresh=$root/fresh ws1=$root/ws1 ws2=$root/ws2 ws3=$root/ws3
+mkdir -p "$data" "$ws1" "$ws2" "$ws3"
 
 # The owner's password after each change at the counter; the last letter must be alphabetic.
 ownerpw=Open1a
@@ -101,6 +102,7 @@ wait_archiver() {
 
 play "$ws1" first-run.play ws1-first || fail ws1-first
 play "$ws2" first-run.play ws2-first || fail ws2-first
+play "$ws3" first-run.play ws3-first || fail ws3-first
 play "$ws1" opening-setup.play opening-setup || fail opening-setup
 play "$ws1" opening.play opening "" "$ownerpw" || fail opening
 wait_archiver
@@ -114,11 +116,26 @@ clerk=$!
 wait $owner || fail counter-open-owner
 wait $clerk || fail counter-open-clerk
 
+# The third workstation's verification, its ten items VERIFY_PASSES times over.
+verify_script() {
+    sed -n '1,/^#loop$/p' "$here/counter-verify.play"
+    local pass
+    for ((pass = 0; pass < ${VERIFY_PASSES:-4}; ++pass)); do
+        sed -n '/^#loop$/,/^#end$/p' "$here/counter-verify.play" | grep -v '^#'
+    done
+    sed -n '/^#end$/,$p' "$here/counter-verify.play"
+}
+verify_script >"$root/counter-verify.in"
+
 # A counter script plays in a few tenths of a second: the offsets stay well inside that, so the
-# two workstations overlap and interleave differently each round.
+# two workstations overlap and interleave differently each round; the third verifies all along.
 offsets=(0 0.03 0.07 0.12 0.18)
 for ((round = 1; round <= rounds; ++round)); do
     offset=${offsets[(round - 1) % ${#offsets[@]}]}
+    sed -e "s|@OWNERPW@|$ownerpw|g" "$root/counter-verify.in" >"$root/verify-$round.play"
+    (cd "$ws3" && "$korvane" --program-dir "$ws3" --play "$root/verify-$round.play") \
+        >"$root/verify-$round.log" 2>&1 &
+    verifier=$!
     # Odd rounds start the owner first, even rounds the clerk.
     if ((round % 2)); then
         play "$ws1" counter-owner.play "owner-$round" "$ownerpw" &
@@ -135,6 +152,7 @@ for ((round = 1; round <= rounds; ++round)); do
     fi
     wait $owner || fail "owner-$round"
     wait $clerk || fail "clerk-$round"
+    wait $verifier || fail "verify-$round"
     next=Round${round}b
     play "$ws2" counter-handover.play "handover-$round" "$ownerpw" "$next" ||
         fail "handover-$round"
