@@ -354,7 +354,7 @@ TEST_F(WebServer, PrintJobsAreServedByTheirOwnNumbersOnly) {
         std::fclose(f);
     }
     EXPECT_EQ(404u, get("/print/1", cookie).status);
-    display_->printJobFinished(PrintJob{"Invoice Printing", 1, pdf});
+    display_->printJobFinished(PrintJob{"Invoice Printing", 1, pdf, "Invoice 1042", ""});
     const Reply r = get("/print/1", cookie);
     EXPECT_EQ(200u, r.status);
     EXPECT_EQ("%PDF-1.4 test", r.body);
@@ -369,12 +369,17 @@ TEST_F(WebServer, PrintJobsAreServedByTheirOwnNumbersOnly) {
 
 TEST_F(WebServer, APrintJobFinishedWhileNoPageWasOpenIsToldToTheNextPage) {
     const std::string cookie = sessionCookie();
-    display_->printJobFinished(PrintJob{"Stock Report", 3, "/nonexistent.pdf"});
+    display_->printJobFinished(PrintJob{"Stock Report", 3, "/nonexistent.pdf", "", ""});
+    display_->printJobFinished(PrintJob{"Invoice Printing", 1, "/x.pdf", "Invoice 7", "front"});
     PageClient page;
     ASSERT_EQ(101u, serveWhile([&] { return page.open(port_, cookie, origin_); }));
     EXPECT_NE(std::string::npos, serveWhile([&] { return page.read(); }).find("\"t\":\"state\""));
     EXPECT_EQ(R"({"t":"print","id":1,"title":"Stock Report","pages":3})",
               serveWhile([&] { return page.read(); }));
+    // A document's notice names it, and the queue it went to.
+    EXPECT_EQ(
+        R"({"t":"print","id":2,"title":"Invoice Printing","pages":1,"document":"Invoice 7","queue":"front"})",
+        serveWhile([&] { return page.read(); }));
 }
 
 namespace {

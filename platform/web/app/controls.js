@@ -1,5 +1,6 @@
 // Controls of a window: created once per id, then updated from each state.
 import { captionParts } from '../core/protocol.js';
+import { indexOf } from '../core/typing.js';
 
 const ES_UPPERCASE = 1 << 0;
 const ES_MULTILINE = 1 << 1;
@@ -132,8 +133,9 @@ export function removeControl(el) {
   el.remove();
 }
 
-// editable: whether a typed value may be overwritten now (the program has caught up).
-export function updateControl(el, c, editable) {
+// The state the page shows is the program's with the page's own guesses on top
+// (core/typing.js): an edit shows its text and selection as they are there.
+export function updateControl(el, c) {
   const [x, y, w, h] = c.rect;
   Object.assign(el.style, { left: `${x}px`, top: `${y}px`, width: `${w}px`, height: `${h}px` });
   el.hidden = !c.visible;
@@ -165,14 +167,14 @@ export function updateControl(el, c, editable) {
       el.classList.toggle('upper', (c.style & ES_UPPERCASE) !== 0 || (c.filter?.upper ?? false));
       if (c.filter && c.filter.max > 0) el.maxLength = c.filter.max;
       else el.removeAttribute('maxlength');
-      if (el.value !== c.text && (editable || document.activeElement !== el)) {
-        const at = el.selectionStart;
-        el.value = c.text;
-        if (document.activeElement === el && at !== null) {
-          const p = Math.min(c.text.length, at);
-          el.setSelectionRange(p, p);
-        }
+      if (el.value !== c.text) el.value = c.text;
+      if (c.caret) {
+        const start = indexOf(c.text, c.caret[0]);
+        const end = indexOf(c.text, c.caret[1]);
+        if (el.selectionStart !== start || el.selectionEnd !== end) el.setSelectionRange(start, end);
       }
+      // What the page put there: a caret found elsewhere later is the user's doing.
+      el.shown = [el.value, el.selectionStart, el.selectionEnd];
       break;
     case 'check':
     case 'radio':
