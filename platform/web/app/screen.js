@@ -764,7 +764,7 @@ export class Screen {
     note.className = 'printed';
     note.setAttribute('role', 'status');
     const text = document.createElement('span');
-    const what = m.document ? `${m.title} (${m.document})` : m.title;
+    const what = m.document ? `${m.document} (${m.title})` : m.title;
     const pages = `${m.pages} ${m.pages === 1 ? 'page' : 'pages'}`;
     text.textContent = m.queue ? `Printed ${what}, ${pages}, on ${m.queue}.` : `Printed ${what}, ${pages}.`;
     const link = document.createElement('a');
