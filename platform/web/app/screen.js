@@ -44,6 +44,7 @@ export class Screen {
     this.down = new Map();    // e.code -> key name sent as pressed
     this.altAlone = false;
     this.focusing = false;    // the page itself is moving the focus
+    this.caretMoved = false;  // the browser may have moved an edit's caret
     this.drag = null;         // a window being moved or sized, or a scroll thumb
     this.desktop = document.createElement('div');
     this.desktop.className = 'desktop';
@@ -57,7 +58,8 @@ export class Screen {
     document.addEventListener('mousemove', (e) => this.dragMove(e));
     document.addEventListener('mouseup', (e) => this.dragEnd(e));
     root.addEventListener('focusin', (e) => this.focusIn(e));
-    root.addEventListener('mouseup', () => this.syncCaret());
+    root.addEventListener('mousedown', () => { this.caretMoved = true; }, true);
+    root.addEventListener('mouseup', () => { this.caretMoved = true; this.syncCaret(); });
     root.addEventListener('paste', (e) => this.paste(e));
     root.addEventListener('cut', (e) => this.cut(e));
     root.addEventListener('beforeinput', (e) => this.beforeInput(e));
@@ -283,28 +285,13 @@ export class Screen {
 
   updateWindow(v, w, order) {
     v.state = w;
-    const [x, y, width, height] = w.rect;
-    v.el.classList.toggle('active', w.active);
-    v.el.classList.toggle('disabled', !w.enabled);
-    v.el.classList.toggle('maximized', !!w.maximized);
-    v.el.style.zIndex = String(order + 1);
-    if (v.title.textContent !== w.caption) v.title.textContent = w.caption;
-    if (v.maximize) {
-      v.maximize.textContent = w.maximized ? '\u2750' : '\u25a1';
-      v.maximize.title = w.maximized ? 'Restore' : 'Maximize';
-    }
     const held = this.drag?.v === v && this.drag.kind !== 'thumb';
-    if (!held) {
-      v.body.style.width = `${width}px`;
-      v.body.style.height = `${height}px`;
+    const key = held ? null : JSON.stringify([w.rect, w.active, w.enabled, w.maximized, w.caption, w.font, order]);
+    if (key === null || v.key !== key) {
+      v.key = key;
+      this.updateFrame(v, w, order, held);
     }
-    v.body.style.font = cssFont(w.font);
-    if (w.kind === 'main') {
-      this.menu.update(w.menu ?? [], w.enabled);
-    } else if (!held) {
-      v.el.style.left = `${x - BORDER}px`;
-      v.el.style.top = `${y - BORDER - CAPTION_H}px`;
-    }
+    if (w.kind === 'main') this.menu.update(w.menu ?? [], w.enabled);
     if (w.kind === 'message') this.messageText(v, w);
     // Labels often share the id -1: a control is known by its place and id together.
     const seen = new Set();
@@ -318,7 +305,7 @@ export class Screen {
         v.controls.set(key, el);
         v.body.append(el);
       }
-      updateControl(el, c);
+      updateControl(el, c, w.focus === c.id);
     });
     for (const [key, el] of v.controls) {
       if (!seen.has(key)) {
@@ -344,6 +331,29 @@ export class Screen {
         el.remove();
         v.panes.delete(id);
       }
+    }
+  }
+
+  // The frame: place, size, caption, state.
+  updateFrame(v, w, order, held) {
+    const [x, y, width, height] = w.rect;
+    v.el.classList.toggle('active', w.active);
+    v.el.classList.toggle('disabled', !w.enabled);
+    v.el.classList.toggle('maximized', !!w.maximized);
+    v.el.style.zIndex = String(order + 1);
+    if (v.title.textContent !== w.caption) v.title.textContent = w.caption;
+    if (v.maximize) {
+      v.maximize.textContent = w.maximized ? '\u2750' : '\u25a1';
+      v.maximize.title = w.maximized ? 'Restore' : 'Maximize';
+    }
+    if (!held) {
+      v.body.style.width = `${width}px`;
+      v.body.style.height = `${height}px`;
+    }
+    v.body.style.font = cssFont(w.font);
+    if (w.kind !== 'main' && !held) {
+      v.el.style.left = `${x - BORDER}px`;
+      v.el.style.top = `${y - BORDER - CAPTION_H}px`;
     }
   }
 
@@ -421,6 +431,10 @@ export class Screen {
       el.focus({ preventScroll: true });
       this.focusing = false;
     }
+    if (el.selection) {
+      el.setSelectionRange(...el.selection);
+      el.selection = null;
+    }
   }
 
   // ------------------------------------------------------------------- input
@@ -445,6 +459,8 @@ export class Screen {
   // Where the browser left the caret, when the user moved it there: the program hears of it
   // before anything else, so that the next key lands there.
   syncCaret() {
+    if (!this.caretMoved) return;
+    this.caretMoved = false;
     const f = this.focusedEdit();
     if (!f || !f.el.shown) return;
     const { el, c, w } = f;
@@ -458,6 +474,8 @@ export class Screen {
 
   focusIn(e) {
     if (this.focusing) return;
+    // The user put the caret there; what the program had for it waits no more.
+    if (e.target.selection) e.target.selection = null;
     const wEl = e.target.closest?.('[data-window]');
     if (!wEl) return;
     const v = this.windows.get(Number(wEl.dataset.window));
@@ -699,8 +717,11 @@ export class Screen {
     if (edit && name) {
       const multi = edit.el.tagName === 'TEXTAREA';
       // The browser's own: the clipboard, and the caret moving along the text.
-      if (CLIPBOARD_KEYS.has(name) || CARET_KEYS.test(name) || (multi && LINE_KEYS.test(name))) return;
-      if (isReadOnly(edit.c) && LINE_KEYS.test(name)) return;
+      if (CLIPBOARD_KEYS.has(name) || CARET_KEYS.test(name) || (multi && LINE_KEYS.test(name)) ||
+          (isReadOnly(edit.c) && LINE_KEYS.test(name))) {
+        this.caretMoved = true;
+        return;
+      }
     }
     const typed = typedChar(e);
     if (typed !== null) {

@@ -68,7 +68,7 @@ function insert(c, typed) {
   const [from, to] = (c.caret ?? [0, 0]).map((b) => indexOf(text, b));
   if (c.filter.upper) typed = upperAscii(typed);
   // A picture, even a plain one, takes no control characters.
-  if (c.filter.picture) typed = typed.replace(/[\u0000-\u001f]/g, '');
+  if (c.filter.picture) typed = [...typed].filter((ch) => ch.charCodeAt(0) >= 32).join('');
   const max = c.filter.max;
   if (max > 0) {
     const room = Math.max(0, max - bytesOf(text, text.length) + bytesOf(text, to) - bytesOf(text, from));

@@ -211,10 +211,11 @@ test('a drop-down choice is taken without a refusal; a file opens in the viewer'
   await menu('Options', 'File Viewer');
   const dlg = windowByCaption(page, 'Select File');
   await dlg.waitFor();
+  // Each refusal flashes the active window with the class "refused".
   await page.evaluate(() => {
-    window.refusals = 0;
-    new MutationObserver((list) => {
-      for (const m of list) if (m.target.classList?.contains('refused')) window.refusals++;
+    let refusals = 0;
+    new globalThis.MutationObserver((list) => {
+      for (const m of list) if (m.target.classList?.contains('refused')) document.body.dataset.refusals = String(++refusals);
     }).observe(document.body, { subtree: true, attributes: true, attributeFilter: ['class'] });
   });
   await dlg.locator('select').selectOption({ label: 'Report Files (*.RPT)' });
@@ -226,7 +227,7 @@ test('a drop-down choice is taken without a refusal; a file opens in the viewer'
   await page.keyboard.press('ArrowDown');
   await settled();
   assert.equal(await dlg.locator('select').evaluate((s) => s.options[s.selectedIndex].text), 'All Files (*.*)');
-  assert.equal(await page.evaluate(() => window.refusals), 0, 'no refusal');
+  assert.equal(await page.evaluate(() => document.body.dataset.refusals), undefined, 'no refusal');
   await dlg.locator('[data-control="101"]').click();
   await typeKeys(name, ENTER);
   const viewer = windowByCaption(page, name);
