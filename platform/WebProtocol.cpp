@@ -180,18 +180,39 @@ std::string_view eventTypeName(InputEvent::Type type) {
     return "?";
 }
 
-std::string encodeState(const ScreenState& state, long long ack) {
+std::string encodeState(const ScreenState& state, long long ack, SentScreen* sent,
+                        bool* changed) {
+    JsonWriter head;
+    head.key("screen").raw("{").key("w").num(state.screen.w).key("h").num(state.screen.h);
+    head.raw("}").key("wait").boolean(state.waitCursor).key("active").num(state.activeWindow);
+    head.key("windows").raw("[");
+    std::string frame = head.take();
     JsonWriter w;
     w.out().reserve(4096);
-    w.raw("{").key("t").str("state").key("ack").num(ack);
-    w.key("screen").raw("{").key("w").num(state.screen.w).key("h").num(state.screen.h).raw("}");
-    w.key("wait").boolean(state.waitCursor).key("active").num(state.activeWindow);
-    w.key("windows").raw("[");
+    w.raw("{").key("t").str("state").key("ack").num(ack).raw(",").raw(frame);
+    bool anyWindow = false;
+    std::map<int, std::string> now;
     for (const auto& win : state.windows) {
+        JsonWriter one;
+        window(one, win);
+        std::string text = one.take();
+        frame += std::to_string(win.handle) + ",";
         w.comma();
-        window(w, win);
+        const auto before = sent ? sent->windows.find(win.handle) : now.end();
+        if (sent && before != sent->windows.end() && before->second == text) {
+            w.raw("{").key("h").num(win.handle).key("same").boolean(true).raw("}");
+        } else {
+            w.raw(text);
+            anyWindow = true;
+        }
+        if (sent) now.emplace(win.handle, std::move(text));
     }
     w.raw("]}");
+    if (changed) *changed = !sent || anyWindow || frame != sent->frame;
+    if (sent) {
+        sent->windows = std::move(now);
+        sent->frame = std::move(frame);
+    }
     return w.take();
 }
 

@@ -423,6 +423,53 @@ TEST_F(WebServer, APageThatReadsSlowlyGetsTheLatestScreenNotABacklog) {
 }
 
 namespace {
+// Two windows: a small one that changes now and then and a large one that changes all the time.
+class TwoWindows : public Display::Source {
+  public:
+    ScreenState describe() const override {
+        ScreenState s;
+        WindowState small, large;
+        small.handle = 1;
+        small.caption = "small " + std::to_string(smallN);
+        large.handle = 2;
+        large.caption = "large " + std::to_string(largeN) + " " + std::string(20000, 'x');
+        s.windows = {small, large};
+        return s;
+    }
+    int smallN = 0, largeN = 0;
+};
+}  // namespace
+
+// Windows the page has go as marks; a screen that a newer one replaces before it went out
+// takes its windows with it, so the newer one goes whole.
+TEST_F(WebServer, AScreenThatGivesWayTakesNoWindowWithIt) {
+    TwoWindows source;
+    display_->attach(&source);
+    const std::string cookie = sessionCookie();
+    PageClient page;
+    ASSERT_EQ(101u, serveWhile([&] { return page.open(port_, cookie, origin_); }));
+    // The page reads nothing: the connection fills up and screens queue.
+    for (source.largeN = 1; source.largeN <= 1000; ++source.largeN) {
+        display_->stateChanged();
+        display_->poll();
+    }
+    source.smallN = 1;  // in a screen that the next one replaces
+    display_->stateChanged();
+    display_->poll();
+    source.largeN = 2000;
+    display_->stateChanged();
+    display_->poll();
+    const std::string last = serveWhile([&] {
+        for (;;) {
+            std::string m = page.read();
+            if (m.find("large 2000 ") != std::string::npos) return m;
+        }
+    });
+    EXPECT_NE(std::string::npos, last.find("\"small 1\"")) << last.substr(0, 200);
+    display_->attach(nullptr);
+}
+
+namespace {
 // Bytes the program holds on the heap now (not what the allocator keeps for later).
 std::size_t heapInUse() {
 #if defined(__SANITIZE_ADDRESS__)

@@ -203,7 +203,7 @@ function updateEdit(el, c) {
   }
   if (!shown || shown[0] !== c.text || shown[1] !== start || shown[2] !== end) {
     if (document.activeElement === el) el.setSelectionRange(start, end);
-    else el.selection = [start, end];
+    else el.pendingSelection = [start, end];
   }
   // What the page put there: a caret found elsewhere later is the user's doing.
   el.shown = [c.text, start, end];

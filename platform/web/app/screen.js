@@ -15,6 +15,10 @@ import { cssFont } from './look.js';
 
 const CAPTION_H = 20;
 const BORDER = 3;
+// The program answers a key within a millisecond or two. A guess shown before that would only
+// put the answer behind a frame of its own; one the program has not answered by then shows
+// at once, still in time for the next frame of a 60 Hz screen most of the time.
+const ECHO_MS = 4;
 const NOTE_MS = 20000; // a print notice closes itself after this long
 const MAX_NOTES = 3;
 
@@ -29,6 +33,11 @@ function typedChar(e) {
   const altGraph = e.getModifierState?.('AltGraph') ?? false;
   if ((e.ctrlKey || e.altKey) && !altGraph) return null;
   return [...e.key].length === 1 ? e.key : null;
+}
+
+// Which window and control have the focus in a view.
+function focusOf(view) {
+  return `${view.active}:${view.windows.find((w) => w.h === view.active)?.focus ?? 0}`;
 }
 
 export class Screen {
@@ -46,6 +55,7 @@ export class Screen {
     this.focusing = false;    // the page itself is moving the focus
     this.caretMoved = false;  // the browser may have moved an edit's caret
     this.drag = null;         // a window being moved or sized, or a scroll thumb
+    this.echo = 0;            // the timer that shows the page's guess
     this.desktop = document.createElement('div');
     this.desktop.className = 'desktop';
     this.layer = document.createElement('div');
@@ -80,9 +90,20 @@ export class Screen {
     if (this.view && this.guessing) {
       const shown = this.view;
       const next = this.guess(shown, e);
-      if (next !== shown) this.showGuess(next);
+      // The focus moves at once: the keys after it are the page's to place.
+      if (focusOf(next) !== focusOf(shown)) this.showGuess(next);
+      else if (next !== shown) this.echoLater(next);
     }
     return seq;
+  }
+
+  echoLater(view) {
+    this.view = view;
+    if (this.echo) return;
+    this.echo = setTimeout(() => {
+      this.echo = 0;
+      this.showGuess(this.view);
+    }, ECHO_MS);
   }
 
   // The view after e, or the same view when e cannot be guessed (and guessing stops).
@@ -144,6 +165,9 @@ export class Screen {
       document.body.dataset.ack = String(m.ack);
     }
     if (m.t === 'state') {
+      // A window the page has as it is comes as a mark.
+      const had = new Map((this.state?.windows ?? []).map((w) => [w.h, w]));
+      m.windows = m.windows.map((w) => (w.same ? had.get(w.h) : w)).filter(Boolean);
       this.state = m;
       this.syncCaret();
       this.replay();
@@ -163,6 +187,10 @@ export class Screen {
   // ------------------------------------------------------------------ drawing
 
   render() {
+    if (this.echo) {
+      clearTimeout(this.echo);
+      this.echo = 0;
+    }
     const s = this.view;
     document.body.classList.toggle('wait', s.wait);
     const main = s.windows.find((w) => w.kind === 'main');
@@ -176,7 +204,8 @@ export class Screen {
         v = this.createWindow(w);
         this.windows.set(w.h, v);
       }
-      this.updateWindow(v, w, order);
+      // A window the page has shown as it is needs nothing.
+      if (v.state !== w || v.order !== order) this.updateWindow(v, w, order);
     });
     for (const [h, v] of this.windows) {
       if (!seen.has(h)) {
@@ -285,6 +314,7 @@ export class Screen {
 
   updateWindow(v, w, order) {
     v.state = w;
+    v.order = order;
     const held = this.drag?.v === v && this.drag.kind !== 'thumb';
     const key = held ? null : JSON.stringify([w.rect, w.active, w.enabled, w.maximized, w.caption, w.font, order]);
     if (key === null || v.key !== key) {
@@ -431,9 +461,9 @@ export class Screen {
       el.focus({ preventScroll: true });
       this.focusing = false;
     }
-    if (el.selection) {
-      el.setSelectionRange(...el.selection);
-      el.selection = null;
+    if (el.pendingSelection) {
+      el.setSelectionRange(...el.pendingSelection);
+      el.pendingSelection = null;
     }
   }
 
@@ -458,8 +488,10 @@ export class Screen {
 
   // Where the browser left the caret, when the user moved it there: the program hears of it
   // before anything else, so that the next key lands there.
-  syncCaret() {
-    if (!this.caretMoved) return;
+  // force: look whatever happened (a paste or a drop may come after a selection the page
+  // heard nothing of).
+  syncCaret(force = false) {
+    if (!this.caretMoved && !force) return;
     this.caretMoved = false;
     const f = this.focusedEdit();
     if (!f || !f.el.shown) return;
@@ -475,7 +507,7 @@ export class Screen {
   focusIn(e) {
     if (this.focusing) return;
     // The user put the caret there; what the program had for it waits no more.
-    if (e.target.selection) e.target.selection = null;
+    if (e.target.pendingSelection) e.target.pendingSelection = null;
     const wEl = e.target.closest?.('[data-window]');
     if (!wEl) return;
     const v = this.windows.get(Number(wEl.dataset.window));
@@ -553,15 +585,15 @@ export class Screen {
     e.preventDefault();
     if (isReadOnly(f.c)) return;
     if (e.inputType.startsWith('insert')) {
-      this.typeText(e.data ?? e.dataTransfer?.getData('text/plain') ?? '');
+      this.typeText(e.data ?? e.dataTransfer?.getData('text/plain') ?? '', true);
     } else if (e.inputType.startsWith('delete') && f.el.selectionStart !== f.el.selectionEnd) {
-      this.typeText('');
+      this.typeText('', true);
     }
   }
 
   // Text typed, pasted or cut (as '') over the selection of the focused control.
-  typeText(text) {
-    this.syncCaret();
+  typeText(text, force = false) {
+    this.syncCaret(force);
     const f = this.focusedEdit();
     if (f && !isMultiLine(f.c)) {
       // One line takes the text up to its first line break.
@@ -577,7 +609,7 @@ export class Screen {
     if (!f || e.target !== f.el) return;
     e.preventDefault();
     if (isReadOnly(f.c)) return;
-    this.typeText(e.clipboardData?.getData('text/plain') ?? '');
+    this.typeText(e.clipboardData?.getData('text/plain') ?? '', true);
   }
 
   cut(e) {
@@ -587,7 +619,7 @@ export class Screen {
     if (el.selectionStart === el.selectionEnd) return;
     e.preventDefault();
     e.clipboardData?.setData('text/plain', el.value.slice(el.selectionStart, el.selectionEnd));
-    if (!isReadOnly(f.c)) this.typeText('');
+    if (!isReadOnly(f.c)) this.typeText('', true);
   }
 
   change(v, e) {
@@ -674,6 +706,8 @@ export class Screen {
     const d = this.drag;
     if (!d) return;
     this.drag = null;
+    // Drawn again from the program's answer, even one that leaves the window where it was.
+    d.v.order = -1;
     if (d.kind === 'thumb') return;
     const [x, y, w, h] = d.to;
     const [ox, oy, ow, oh] = d.rect;

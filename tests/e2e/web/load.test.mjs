@@ -53,26 +53,23 @@ test('a screen update larger than one frame comes back within a few milliseconds
   await page.addInitScript(recordRoundTrips);
   await page.goto(program.url);
   await windowByCaption(page, 'About').getByRole('button', { name: 'OK' }).click();
-  await page.locator('.menutop', { hasText: 'Options' }).click();
-  await page.locator('.menupopup .menuitem', { hasText: 'Customization' }).hover();
-  await page.locator('.menupopup .menuitem', { hasText: 'Company Information' }).click();
-  const dlg = windowByCaption(page, 'Company Information');
-  await dlg.locator('[data-control="101"]').click();
-  await page.waitForFunction(() => document.activeElement?.dataset.control === '101');
+  await page.locator('.menutop', { hasText: 'Sales' }).click();
   await page.waitForFunction(() => globalThis.roundTrips.sent.size === 0);
   await page.evaluate(() => { globalThis.roundTrips.took = []; globalThis.roundTrips.sizes = []; });
-  // One key at a time, each answered before the next, as a typist on a slow day.
-  const word = 'abcdefghijkl';
-  const keys = [...word, ...Array(word.length).fill('Backspace')];
-  for (let i = 0; i < keys.length; ++i) {
-    await page.keyboard.press(keys[i]);
-    const length = i < word.length ? i + 1 : keys.length - i - 1;
-    await page.waitForFunction((n) => document.activeElement?.value.length === n, length);
-    await page.waitForFunction(() => globalThis.roundTrips.sent.size === 0);
+  // One command highlighted at a time, each answered before the next: each answer is the main
+  // window again, its menu and its status line with the command's hint.
+  const items = page.locator('.menupopup .menuitem');
+  const count = await items.count();
+  for (let round = 0; round < 2; ++round) {
+    for (let i = 0; i < count; ++i) {
+      await items.nth(i).hover();
+      await page.waitForFunction(() => globalThis.roundTrips.sent.size === 0);
+    }
   }
   const { took, sizes } = await page.evaluate(() => globalThis.roundTrips);
-  assert.ok(took.length >= keys.length, `every key was answered (${took.length})`);
-  assert.ok(Math.min(...sizes) > 8192, `each answer is a whole screen of more than 8 KB (${Math.min(...sizes)})`);
+  assert.ok(took.length >= 2 * count - 1, `every highlight was answered (${took.length})`);
+  // Beyond 4 KB a message would go out in several frames.
+  assert.ok(Math.min(...sizes) > 4096, `each answer is a main window of more than 4 KB (${Math.min(...sizes)})`);
   took.sort((a, b) => a - b);
   const median = took[Math.floor(took.length / 2)];
   console.log(`state round trip: median ${median.toFixed(2)} ms, max ${took[took.length - 1].toFixed(2)} ms`);
