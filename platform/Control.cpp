@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <tuple>
 
 #include "platform/Window.h"
 
@@ -288,6 +289,7 @@ ControlState Control::describe() const {
         s.filter = filter();
         s.selectionStart = selStart_;
         s.selectionEnd = selEnd_;
+        std::tie(s.focusSelectionStart, s.focusSelectionEnd) = dialogFocusSelection();
     }
     return s;
 }

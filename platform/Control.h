@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/DisplayState.h"
@@ -42,6 +43,9 @@ class Control {
     std::size_t selectionEnd() const { return selEnd_; }
     void setSelection(std::size_t start, std::size_t end);
     void selectAll() { setSelection(0, text_.size()); }
+    // The selection the edit takes when the dialog gives it the focus (Tab, a mnemonic, a new
+    // dialog): the whole text, so that typing replaces it. The page is told it beforehand.
+    std::pair<std::size_t, std::size_t> dialogFocusSelection() const { return {0, text_.size()}; }
     // Typing at the selection, as Picture::typeAt says; false when nothing changed.
     bool replaceSelection(std::string_view typed);
     // Backspace and Delete: the selection, or the character before or after the caret.

@@ -50,8 +50,10 @@ struct ControlState {
     std::vector<int> selection;      // selected line indexes, ascending
     bool multipleSelection = false;
     EditFilter filter;  // edits and combos that take typing
-    // Their selection, in bytes of text: start == end is the caret.
+    // Their selection, in bytes of text: start == end is the caret; and the one they take when
+    // the dialog gives them the focus.
     std::size_t selectionStart = 0, selectionEnd = 0;
+    std::size_t focusSelectionStart = 0, focusSelectionEnd = 0;
 };
 
 // A drawing command of a pane (the status band of the main window, a text window's page).

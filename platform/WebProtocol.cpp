@@ -103,6 +103,8 @@ void control(JsonWriter& w, const ControlState& c) {
         w.key("picture").str(c.filter.picture).key("plain").boolean(c.filter.plain).raw("}");
         w.key("caret").raw("[").num(static_cast<long long>(c.selectionStart)).raw(",");
         w.num(static_cast<long long>(c.selectionEnd)).raw("]");
+        w.key("tabcaret").raw("[").num(static_cast<long long>(c.focusSelectionStart)).raw(",");
+        w.num(static_cast<long long>(c.focusSelectionEnd)).raw("]");
     }
     w.raw("}");
 }
@@ -180,8 +182,7 @@ std::string_view eventTypeName(InputEvent::Type type) {
     return "?";
 }
 
-std::string encodeState(const ScreenState& state, long long ack, SentScreen* sent,
-                        bool* changed) {
+std::string encodeState(const ScreenState& state, long long ack, SentScreen* sent, bool* changed) {
     JsonWriter head;
     head.key("screen").raw("{").key("w").num(state.screen.w).key("h").num(state.screen.h);
     head.raw("}").key("wait").boolean(state.waitCursor).key("active").num(state.activeWindow);

@@ -138,7 +138,10 @@ void Window::setFocus(int controlId) {
 
 void Window::setDialogFocus(int controlId) {
     setFocus(controlId);
-    if (Control* c = find(controlId); c && c->takesTyping()) c->selectAll();
+    if (Control* c = find(controlId); c && c->takesTyping()) {
+        const auto [start, end] = c->dialogFocusSelection();
+        c->setSelection(start, end);
+    }
 }
 
 void Window::onClick(int id, std::function<void()> handler) {

@@ -68,7 +68,7 @@ export class Screen {
     document.addEventListener('mousemove', (e) => this.dragMove(e));
     document.addEventListener('mouseup', (e) => this.dragEnd(e));
     root.addEventListener('focusin', (e) => this.focusIn(e));
-    root.addEventListener('mousedown', () => { this.caretMoved = true; }, true);
+    root.addEventListener('mousedown', () => { this.flushEcho(); this.caretMoved = true; }, true);
     root.addEventListener('mouseup', () => { this.caretMoved = true; this.syncCaret(); });
     root.addEventListener('paste', (e) => this.paste(e));
     root.addEventListener('cut', (e) => this.cut(e));
@@ -95,6 +95,14 @@ export class Screen {
       else if (next !== shown) this.echoLater(next);
     }
     return seq;
+  }
+
+  // What the page guessed goes on the page now: the browser is about to act on it itself.
+  flushEcho() {
+    if (!this.echo) return;
+    clearTimeout(this.echo);
+    this.echo = 0;
+    this.showGuess(this.view);
   }
 
   echoLater(view) {
@@ -753,6 +761,7 @@ export class Screen {
       // The browser's own: the clipboard, and the caret moving along the text.
       if (CLIPBOARD_KEYS.has(name) || CARET_KEYS.test(name) || (multi && LINE_KEYS.test(name)) ||
           (isReadOnly(edit.c) && LINE_KEYS.test(name))) {
+        this.flushEcho();
         this.caretMoved = true;
         return;
       }

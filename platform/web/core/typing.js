@@ -2,8 +2,9 @@
 // everything: each input event goes to it in order, and its answer replaces what the page
 // guessed. Until then the page shows what it can tell for certain: plain typing into an edit
 // whose picture only limits the length, the caret the user placed, the focus that a Tab moves
-// by the dialog's tab order. Anything else (a key that may press a button, a picture that
-// fills in literals) stops the guessing until the program has answered. No DOM here.
+// by the dialog's tab order (with the selection the program says a field takes then).
+// Anything else (a key that may press a button, a picture that fills in literals) stops the
+// guessing until the program has answered. No DOM here.
 
 const ES_MULTILINE = 1 << 1;
 const ES_READONLY = 1 << 3;
@@ -142,8 +143,8 @@ export function predict(w, e) {
           const i = stops.findIndex((d) => d.id === w.focus);
           const n = stops.length;
           const next = e.key === 'Tab' ? stops[(i + 1) % n] : stops[i <= 0 ? n - 1 : i - 1];
-          // Where the caret lands in the field is the program's to say.
-          return { window: { ...w, focus: next.id }, sure: false };
+          const moved = { ...w, focus: next.id };
+          return { window: takesTyping(next) ? withControl(moved, { ...next, caret: next.tabcaret }) : moved, sure: true };
         }
         default:
           return null;

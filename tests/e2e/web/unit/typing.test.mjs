@@ -43,11 +43,12 @@ test('what the page cannot tell is left to the program', () => {
   assert.equal(predict(dialog(1, edit(1, 'a', [1, 1])), { type: 'KeyDown', key: 'Enter' }), null, 'Enter may press OK');
   assert.equal(predict(dialog(1, edit(1, 'a', [1, 1])), { type: 'KeyDown', key: 'F2' }), null);
   assert.equal(predict(dialog(2, { id: 2, kind: 'button', style: WS_TABSTOP, enabled: true, visible: true }), { type: 'Char', text: 'n' }), null);
-  // Tab moves the focus at once; where the caret lands is the program's to say.
-  const w = dialog(1, edit(1, 'a', [1, 1]), edit(2, '0.00', [4, 4]), { ...edit(3, '', [0, 0]), enabled: false });
+  // Tab moves the focus at once, and the field takes the selection the program said it would.
+  const w = dialog(1, edit(1, 'a', [1, 1]), { ...edit(2, '0.00', [4, 4]), tabcaret: [0, 4] }, { ...edit(3, '', [0, 0]), enabled: false });
   const tab = predict(w, { type: 'KeyDown', key: 'Tab' });
   assert.equal(tab.window.focus, 2);
-  assert.equal(tab.sure, false);
+  assert.deepEqual(control(tab.window, 2).caret, [0, 4]);
+  assert.equal(control(predict(tab.window, { type: 'Char', text: '5' }).window, 2).text, '5');
   assert.equal(predict(tab.window, { type: 'KeyDown', key: 'Tab' }).window.focus, 1, 'a disabled field is no stop');
   assert.equal(predict(w, { type: 'KeyDown', key: 'Shift+Tab' }).window.focus, 2);
 });
