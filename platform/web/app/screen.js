@@ -56,6 +56,7 @@ export class Screen {
     this.caretMoved = false;  // the browser may have moved an edit's caret
     this.drag = null;         // a window being moved or sized, or a scroll thumb
     this.echo = 0;            // the timer that shows the page's guess
+    this.focusTimer = 0;      // the timer that moves the focus where the program has it
     this.desktop = document.createElement('div');
     this.desktop.className = 'desktop';
     this.layer = document.createElement('div');
@@ -68,7 +69,7 @@ export class Screen {
     document.addEventListener('mousemove', (e) => this.dragMove(e));
     document.addEventListener('mouseup', (e) => this.dragEnd(e));
     root.addEventListener('focusin', (e) => this.focusIn(e));
-    root.addEventListener('mousedown', () => { this.flushEcho(); this.caretMoved = true; }, true);
+    root.addEventListener('mousedown', () => { this.flushFocus(); this.flushEcho(); this.caretMoved = true; }, true);
     root.addEventListener('mouseup', () => { this.caretMoved = true; this.syncCaret(); });
     root.addEventListener('paste', (e) => this.paste(e));
     root.addEventListener('cut', (e) => this.cut(e));
@@ -144,6 +145,10 @@ export class Screen {
 
   showGuess(view) {
     this.view = view;
+    if (this.focusTimer) {
+      clearTimeout(this.focusTimer);
+      this.focusTimer = 0;
+    }
     const w = view.windows.find((x) => x.h === view.active);
     const v = w && this.windows.get(w.h);
     if (!v) return;
@@ -225,7 +230,7 @@ export class Screen {
       this.desktop.style.height = `${mh}px`;
       if (this.layer.parentElement !== this.desktop) this.desktop.append(this.layer);
     }
-    if (!this.menu.isActive()) this.applyFocus();
+    if (!this.menu.isActive()) this.focusLater();
     this.placeNotes(main);
     if (!main || !this.sentSize || main.rect[2] !== this.sentSize[0] || main.rect[3] !== this.sentSize[1]) this.fitViewport();
   }
@@ -452,6 +457,23 @@ export class Screen {
     const share = pos / max;
     if (vertical) bar.firstChild.style.top = `${share * 90}%`;
     else bar.firstChild.style.left = `${share * 90}%`;
+  }
+
+  // Giving an edit the focus lays the page out at once; the screen goes on the page first.
+  // A key or a click that comes before the focus has moved moves it first (flushFocus).
+  focusLater() {
+    if (this.focusTimer) return;
+    this.focusTimer = setTimeout(() => {
+      this.focusTimer = 0;
+      if (!this.menu.isActive()) this.applyFocus();
+    }, 0);
+  }
+
+  flushFocus() {
+    if (!this.focusTimer) return;
+    clearTimeout(this.focusTimer);
+    this.focusTimer = 0;
+    if (!this.menu.isActive()) this.applyFocus();
   }
 
   applyFocus() {
@@ -728,6 +750,7 @@ export class Screen {
 
   keyDown(e) {
     if (!this.view) return;
+    this.flushFocus();
     if (e.key === 'Alt') {
       this.altAlone = true;
       e.preventDefault();
