@@ -215,22 +215,10 @@ bool Window::clickControl(Control& c) {
             c.setCheck(!c.checked());
             fire(kClick, c.id());
             return true;
-        case ControlKind::RadioButton: {
-            // The group: the run of radio buttons around c, split where WS_GROUP starts one.
-            auto it = std::find_if(controls_.begin(), controls_.end(),
-                                   [&](const auto& p) { return p.get() == &c; });
-            auto first = it;
-            while (first != controls_.begin() && !(*first)->templ().has(WsGroup) &&
-                   (*(first - 1))->kind() == ControlKind::RadioButton)
-                --first;
-            for (auto j = first; j != controls_.end(); ++j) {
-                if ((*j)->kind() != ControlKind::RadioButton) break;
-                if (j != first && (*j)->templ().has(WsGroup)) break;
-                (*j)->setCheck(j->get() == &c);
-            }
+        case ControlKind::RadioButton:
+            for (Control* r : radioGroup(c)) r->setCheck(r == &c);
             fire(kClick, c.id());
             return true;
-        }
         case ControlKind::PushButton:
             setFocus(c.id());
             if (!runClickHandler(c.id())) defaultClick(c.id());
@@ -379,15 +367,10 @@ bool Window::listKey(Control& c, Key key) {
     return true;
 }
 
-bool Window::radioKey(Control& c, Key key) {
-    int step = 0;
-    if (key == Key::Up || key == Key::Left) step = -1;
-    if (key == Key::Down || key == Key::Right) step = 1;
-    if (step == 0) return false;
-    // The group: the run of radio buttons around c, split where WS_GROUP starts one.
-    auto it = std::find_if(controls_.begin(), controls_.end(),
-                           [&](const auto& p) { return p.get() == &c; });
-    auto first = it;
+std::vector<Control*> Window::radioGroup(const Control& c) const {
+    // The run of radio buttons around c, split where WS_GROUP starts one.
+    auto first = std::find_if(controls_.begin(), controls_.end(),
+                              [&](const auto& p) { return p.get() == &c; });
     while (first != controls_.begin() && !(*first)->templ().has(WsGroup) &&
            (*(first - 1))->kind() == ControlKind::RadioButton)
         --first;
@@ -395,8 +378,18 @@ bool Window::radioKey(Control& c, Key key) {
     for (auto j = first; j != controls_.end(); ++j) {
         if ((*j)->kind() != ControlKind::RadioButton) break;
         if (j != first && (*j)->templ().has(WsGroup)) break;
-        if ((*j)->enabled() && (*j)->visible()) group.push_back(j->get());
+        group.push_back(j->get());
     }
+    return group;
+}
+
+bool Window::radioKey(Control& c, Key key) {
+    int step = 0;
+    if (key == Key::Up || key == Key::Left) step = -1;
+    if (key == Key::Down || key == Key::Right) step = 1;
+    if (step == 0) return false;
+    std::vector<Control*> group = radioGroup(c);
+    std::erase_if(group, [](const Control* r) { return !r->enabled() || !r->visible(); });
     const auto at = std::find(group.begin(), group.end(), &c);
     if (at == group.end()) return true;
     const long size = static_cast<long>(group.size());

@@ -115,6 +115,7 @@ class Window {
     bool editKey(Control& c, Key key);
     bool listKey(Control& c, Key key);
     bool radioKey(Control& c, Key key);
+    std::vector<Control*> radioGroup(const Control& c) const;
     // Printable text typed while c (or no control) has the focus.
     bool typeInto(Control* c, std::string_view text, std::string* reason);
     // A control's underlined letter, pressed with Alt or, where the focus takes no typing,

@@ -5,29 +5,19 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync, existsSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
-import { startProgram, programBinary, launchBrowser, screenshotPath, windowByCaption } from './harness.mjs';
+import { openProgramPage, screenshotPath, windowByCaption } from './harness.mjs';
 
+let opened;
 let program;
-let browser;
 let page;
 
 before(async () => {
-  program = await startProgram(programBinary());
-  browser = await launchBrowser();
-  page = await browser.context.newPage();
-  page.setDefaultTimeout(10000);
-  page.on('pageerror', (e) => console.error('page error:', e.message));
-  await page.setViewportSize({ width: 1366, height: 768 });
-  await page.goto(program.url);
-  const about = windowByCaption(page, 'About');
-  await about.waitFor();
-  await page.keyboard.press('Enter');
-  await about.waitFor({ state: 'detached' });
+  opened = await openProgramPage({ width: 1366, height: 768 });
+  ({ program, page } = opened);
 });
 
 after(async () => {
-  await browser?.close();
-  await program?.stop();
+  await opened?.close();
 });
 
 // Texts typed at 5 ms a key and named keys ({ key: 'Tab' }) pressed between them, without a
