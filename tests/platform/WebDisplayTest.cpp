@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <dirent.h>
 #include <malloc.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -20,6 +22,7 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/websocket.hpp>
+#include <cstdlib>
 #include <future>
 #include <iostream>
 #include <sstream>
@@ -342,6 +345,41 @@ TEST_F(WebServer, EventsArriveInOrderAndEachConnectionGetsTheWholeScreen) {
     ASSERT_EQ(101u, serveWhile([&] { return second.open(port_, cookie, origin_); }));
     EXPECT_NE(std::string::npos, serveWhile([&] { return second.read(); }).find("\"t\":\"state\""));
     EXPECT_EQ(R"({"t":"replaced"})", serveWhile([&] { return first.read(); }));
+}
+
+// The program's end of the connection from a page whose own end is at local port `from`: a
+// descriptor of this process bound to the server's port and connected to `from`.
+static int acceptedSocket(unsigned short server, unsigned short from) {
+    DIR* dir = opendir("/proc/self/fd");
+    if (!dir) return -1;
+    int found = -1;
+    while (const dirent* e = readdir(dir)) {
+        const int fd = std::atoi(e->d_name);
+        sockaddr_in self{}, peer{};
+        socklen_t selfLen = sizeof self, peerLen = sizeof peer;
+        if (e->d_name[0] == '.' || fd == dirfd(dir) ||
+            getsockname(fd, reinterpret_cast<sockaddr*>(&self), &selfLen) != 0 ||
+            getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peerLen) != 0 ||
+            self.sin_family != AF_INET)
+            continue;
+        if (ntohs(self.sin_port) == server && ntohs(peer.sin_port) == from) found = fd;
+    }
+    closedir(dir);
+    return found;
+}
+
+// A screen larger than one segment goes out as several; with Nagle's rule on, the last of them
+// waits for the page's delayed acknowledgement, 40 ms and more, on every key.
+TEST_F(WebServer, ThePagesConnectionSendsWithoutWaitingForAcknowledgements) {
+    const std::string cookie = sessionCookie();
+    PageClient page;
+    ASSERT_EQ(101u, serveWhile([&] { return page.open(port_, cookie, origin_); }));
+    const int fd = acceptedSocket(port_, page.ws.next_layer().local_endpoint().port());
+    ASSERT_GE(fd, 0) << "the program's end of the page's connection";
+    int noDelay = 0;
+    socklen_t size = sizeof noDelay;
+    ASSERT_EQ(0, getsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &noDelay, &size));
+    EXPECT_NE(0, noDelay);
 }
 
 TEST_F(WebServer, PrintJobsAreServedByTheirOwnNumbersOnly) {
