@@ -1,13 +1,26 @@
-// What a user of the browser display feels, in a real Chromium page: a key typed into an edit
-// of a dialog until the page shows the program's answer, and a command (its accelerator) that
-// opens a dialog until the page has drawn it. Chromium is driven by playwright-core from the
-// browser tests' node_modules ($KV_SOURCE_DIR/tests/e2e/web), $CHROMIUM or /usr/bin/chromium.
-// Last line: "ui-roundtrip p50_us=N p99_us=N open_dialog_p50_us=N".
+// What a user of the browser display feels, in a real Chromium page, beside the browser's own
+// floor. Two pages in the same Chromium, measured in turns in the same run:
+// - the program's page: a key typed into an edit of a dialog until the page holds the
+//   program's answer to it, and a command (its accelerator) that opens a dialog until the
+//   page has drawn it;
+// - a bare page that only echoes over a WebSocket: a key until the page holds the echo, and
+//   the same accelerator until it has drawn a window from an answer as long as the program's
+//   screen with the dialog.
+// Both are timed in the page, from the keydown event's time stamp to the DOM holding the
+// answer (a MutationObserver). Chromium is driven by playwright-core from the browser tests'
+// node_modules ($KV_SOURCE_DIR/tests/e2e/web), $CHROMIUM or /usr/bin/chromium.
+// Last line: "ui-roundtrip p50_us=N p99_us=N open_dialog_p50_us=N open_dialog_p99_us=N
+// peer_p50_us=N peer_p99_us=N peer_open_p50_us=N".
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <boost/beast/websocket.hpp>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -17,6 +30,7 @@
 #include <vector>
 
 #include "platform/WebDisplay.h"
+#include "platform/WebProtocol.h"
 #include "platform/zApp.h"
 #include "platform/zAppFrame.h"
 #include "platform/zFormDialog.h"
@@ -25,7 +39,7 @@ extern char** environ;
 
 namespace {
 
-constexpr int kRounds = 30;        // dialogs opened
+constexpr int kRounds = 30;        // dialogs opened on each page
 constexpr int kKeysPerRound = 20;  // keys typed into each
 
 const char* kScript = R"(
@@ -56,65 +70,110 @@ BEGIN
 END
 )";
 
-// The page side. Times are taken in the page: from the key's keydown to the end of the task
-// that handled the program's message showing its result (the DOM then holds it).
+// The bare page: keys go out over its WebSocket, each echo goes into the DOM; F2 asks for a
+// screen and draws a window with a box for each control the answer names.
+const char* kBarePage = R"HTML(<!DOCTYPE html>
+<html><head><meta charset="utf-8"><title>bare</title><link rel="icon" href="data:,"></head>
+<body><div id="out"></div><script>
+let seq = 0;
+const ws = new WebSocket(`ws://${location.host}/ws`);
+const out = document.getElementById('out');
+document.addEventListener('keydown', (e) => {
+  e.preventDefault();
+  seq += 1;
+  document.body.dataset.sent = String(seq);
+  ws.send(JSON.stringify({ t: 'event', seq, type: e.key === 'F2' ? 'KeyDown' : 'Char', key: e.key, text: e.key }));
+});
+ws.onmessage = (e) => {
+  const m = JSON.parse(e.data);
+  if (m.windows) {
+    const w = document.createElement('div');
+    w.className = 'window dialog';
+    const caption = document.createElement('span');
+    caption.className = 'caption';
+    caption.textContent = 'Typing';
+    w.append(caption);
+    for (const x of m.windows) for (const c of x.controls) {
+      const d = document.createElement('div');
+      d.textContent = c.text;
+      w.append(d);
+    }
+    out.replaceChildren(w);
+  } else {
+    out.textContent = m.text;
+  }
+  document.body.dataset.ack = String(m.ack);
+};
+</script></body></html>
+)HTML";
+
 const char* kDriver = R"JS(
-const [url, playwright, chromiumPath, rounds, keysPerRound] = process.argv.slice(1);
+const [url, bareUrl, playwright, chromiumPath, rounds, keysPerRound] = process.argv.slice(1);
 const { chromium } = await import(playwright);
 const browser = await chromium.launch({
   executablePath: chromiumPath, headless: true,
   args: ['--no-sandbox', '--disable-gpu', '--no-first-run', '--disable-background-networking'],
 });
-try {
-  const page = await browser.newPage();
-  page.setDefaultTimeout(10000);
-  await page.addInitScript(() => {
-    const b = { keys: [], opens: [], want: null, t0: 0 };
-    window.bench = b;
-    document.addEventListener('keydown', () => { b.t0 = performance.now(); }, true);
-    const dialogDrawn = () => [...document.querySelectorAll('.window .title .caption')]
-      .some((c) => c.textContent === 'Typing');
-    const Real = window.WebSocket;
-    window.WebSocket = class extends Real {
-      constructor(...args) {
-        super(...args);
-        this.addEventListener('message', (e) => {
-          if (!b.want) return;
-          const data = e.data;
-          setTimeout(() => {
-            const want = b.want;
-            if (!want) return;
-            if (want.kind === 'text' ? data.includes(`"text":${JSON.stringify(want.text)}`) : dialogDrawn()) {
-              (want.kind === 'text' ? b.keys : b.opens).push(performance.now() - b.t0);
-              b.want = null;
-            }
-          }, 0);
-        });
-      }
-    };
+// In each page: the keydown's time stamp, then the time the DOM holds what was waited for.
+const instrument = () => {
+  const b = { keys: [], opens: [], want: null, t0: 0 };
+  window.bench = b;
+  document.addEventListener('keydown', (e) => { b.t0 = e.timeStamp; }, true);
+  const check = () => {
+    const want = b.want;
+    if (!want) return;
+    const done = want.kind === 'key'
+      ? Number(document.body.dataset.ack ?? 0) >= want.seq
+      : [...document.querySelectorAll('.window.dialog .caption')].some((c) => c.textContent === 'Typing');
+    if (!done) return;
+    (want.kind === 'key' ? b.keys : b.opens).push(performance.now() - b.t0);
+    b.want = null;
+  };
+  new MutationObserver(check).observe(document, { subtree: true, childList: true, attributes: true, characterData: true });
+  // The event the key sent, once the page's own handler has run.
+  window.addEventListener('keydown', () => {
+    if (b.want?.kind === 'key') b.want.seq = Number(document.body.dataset.sent ?? 0);
   });
-  await page.goto(url);
-  await page.locator('.window.main').waitFor();
-  const answered = () => page.waitForFunction(() => window.bench.want === null);
-  for (let r = 0; r < Number(rounds); ++r) {
+};
+try {
+  const open = async (address, ready) => {
+    const page = await browser.newPage();
+    page.setDefaultTimeout(10000);
+    await page.addInitScript(instrument);
+    await page.goto(address);
+    await ready(page);
+    return page;
+  };
+  const app = await open(url, (p) => p.locator('.window.main').waitFor());
+  const bare = await open(bareUrl, (p) => p.waitForFunction(() => document.readyState === 'complete'));
+  const answered = (page) => page.waitForFunction(() => window.bench.want === null);
+  const round = async (page, r, closeDialog) => {
+    await page.bringToFront();
     await page.evaluate(() => { window.bench.want = { kind: 'open' }; });
     await page.keyboard.press('F2');
-    await answered();
-    await page.waitForFunction(() => document.activeElement?.dataset.control === '101');
-    let text = '';
+    await answered(page);
     for (let k = 0; k < Number(keysPerRound); ++k) {
-      const c = String.fromCharCode(97 + ((r + k) % 26));
-      text += c;
-      await page.evaluate((t) => { window.bench.want = { kind: 'text', text: t }; }, text);
-      await page.keyboard.press(c);
-      await answered();
+      await page.evaluate(() => { window.bench.want = { kind: 'key', seq: Infinity }; });
+      await page.keyboard.press(String.fromCharCode(97 + ((r + k) % 26)));
+      await answered(page);
     }
-    await page.keyboard.press('Escape');
-    await page.waitForFunction(() => document.querySelectorAll('.window').length === 1);
+    await closeDialog(page);
+  };
+  for (let r = 0; r < Number(rounds); ++r) {
+    await round(app, r, async (p) => {
+      await p.keyboard.press('Escape');
+      await p.waitForFunction(() => document.querySelectorAll('.window').length === 1);
+    });
+    await round(bare, r, (p) => p.evaluate(() => document.getElementById('out').replaceChildren()));
   }
-  const { keys, opens } = await page.evaluate(() => window.bench);
-  console.log(JSON.stringify({ keys, opens }));
-  await page.keyboard.press('Alt+x');
+  const results = {};
+  for (const [name, page] of [['app', app], ['bare', bare]]) {
+    const { keys, opens } = await page.evaluate(() => window.bench);
+    results[name] = { keys, opens };
+  }
+  console.log(JSON.stringify(results));
+  await app.bringToFront();
+  await app.keyboard.press('Alt+x');
 } finally {
   await browser.close();
 }
@@ -137,10 +196,87 @@ class BenchFrame : public zAppFrame {
     }
 };
 
-// The numbers of a JSON array named key in text, in microseconds.
-std::vector<double> microsOf(const std::string& text, const std::string& key) {
+// The bare page's server: the page, and a WebSocket that answers each event with its echo,
+// or F2 with a screen as long as `screen`. A thread of its own, a connection at a time.
+class BareServer {
+  public:
+    explicit BareServer(std::string screen) : screen_(std::move(screen)) {
+        acceptor_.open(tcp::v4());
+        acceptor_.set_option(boost::asio::socket_base::reuse_address(true));
+        acceptor_.bind({boost::asio::ip::make_address("127.0.0.1"), 0});
+        acceptor_.listen();
+        port_ = acceptor_.local_endpoint().port();
+        thread_ = std::thread([this] { run(); });
+        thread_.detach();  // the process ends with it
+    }
+    std::string url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/"; }
+
+  private:
+    using tcp = boost::asio::ip::tcp;
+    void run() {
+        for (;;) {
+            tcp::socket socket(ioc_);
+            boost::beast::error_code ec;
+            acceptor_.accept(socket, ec);
+            if (ec) return;
+            socket.set_option(tcp::no_delay(true), ec);
+            std::thread([this, s = std::move(socket)]() mutable { serve(std::move(s)); }).detach();
+        }
+    }
+    void serve(tcp::socket socket) {
+        namespace http = boost::beast::http;
+        namespace websocket = boost::beast::websocket;
+        boost::beast::flat_buffer buffer;
+        boost::beast::error_code ec;
+        for (;;) {
+            http::request<http::string_body> req;
+            http::read(socket, buffer, req, ec);
+            if (ec) return;
+            if (websocket::is_upgrade(req)) {
+                websocket::stream<tcp::socket> ws(std::move(socket));
+                ws.accept(req, ec);
+                if (ec) return;
+                ws.text(true);
+                for (;;) {
+                    boost::beast::flat_buffer in;
+                    ws.read(in, ec);
+                    if (ec) return;
+                    const auto event = decodeEvent(boost::beast::buffers_to_string(in.data()));
+                    if (!event) continue;
+                    std::string reply;
+                    if (event->event.type == InputEvent::Type::KeyDown) {
+                        reply = screen_;
+                        reply.replace(reply.find("\"ack\":0"), 7,
+                                      "\"ack\":" + std::to_string(event->seq));
+                    } else {
+                        reply = R"({"t":"ack","ack":)" + std::to_string(event->seq) +
+                                R"(,"text":")" + event->event.text + "\"}";
+                    }
+                    ws.write(boost::asio::buffer(reply), ec);
+                    if (ec) return;
+                }
+            }
+            http::response<http::string_body> res{http::status::ok, req.version()};
+            res.set(http::field::content_type, "text/html; charset=utf-8");
+            res.body() = kBarePage;
+            res.prepare_payload();
+            http::write(socket, res, ec);
+            if (ec) return;
+        }
+    }
+
+    std::string screen_;
+    boost::asio::io_context ioc_;
+    tcp::acceptor acceptor_{ioc_};
+    unsigned short port_ = 0;
+    std::thread thread_;
+};
+
+// The numbers of a JSON array named key in text from `from` on, in microseconds.
+std::vector<double> microsOf(const std::string& text, const std::string& key,
+                             std::size_t from = 0) {
     std::vector<double> out;
-    const auto start = text.find("\"" + key + "\":[");
+    const auto start = text.find("\"" + key + "\":[", from);
     if (start == std::string::npos) return out;
     std::istringstream in(text.substr(start + key.size() + 4));
     double v = 0;
@@ -164,6 +300,22 @@ std::string envOr(const char* name, std::string fallback) {
     return v && *v ? v : fallback;
 }
 
+// The program's screen with the dialog open, as the page gets it: what the bare page's
+// answer to F2 is as long as.
+std::string dialogScreen(const ResourceSet& resources) {
+    struct Null : Display {
+        std::optional<InputEvent> nextEvent(bool) override { return std::nullopt; }
+    } display;
+    zApp app(display, ResourceSet(resources));
+    BenchFrame frame;
+    frame.show();
+    std::string name;
+    zFormDialog dlg(&frame, 100);
+    dlg.bindText(101, name);
+    dlg.showModeless();
+    return encodeState(app.describe(), 0);
+}
+
 }  // namespace
 
 int main() {
@@ -179,14 +331,23 @@ int main() {
         std::cerr << "ui_roundtrip: " << error << "\n";
         return 1;
     }
+    BareServer bare(dialogScreen(*resources));
 
     const std::string playwright = envOr("KV_SOURCE_DIR", KV_SOURCE_DIR) +
                                    "/tests/e2e/web/node_modules/playwright-core/index.mjs";
-    const std::string url = display->url(), chromium = envOr("CHROMIUM", "/usr/bin/chromium");
+    const std::string url = display->url(), bareUrl = bare.url();
+    const std::string chromium = envOr("CHROMIUM", "/usr/bin/chromium");
     const std::string rounds = std::to_string(kRounds), keys = std::to_string(kKeysPerRound);
-    std::vector<const char*> argv = {"node",           "--input-type=module", "-e",
-                                     kDriver,          url.c_str(),           playwright.c_str(),
-                                     chromium.c_str(), rounds.c_str(),        keys.c_str(),
+    std::vector<const char*> argv = {"node",
+                                     "--input-type=module",
+                                     "-e",
+                                     kDriver,
+                                     url.c_str(),
+                                     bareUrl.c_str(),
+                                     playwright.c_str(),
+                                     chromium.c_str(),
+                                     rounds.c_str(),
+                                     keys.c_str(),
                                      nullptr};
     int out[2];
     if (pipe(out) != 0) return 1;
@@ -228,17 +389,31 @@ int main() {
     }
     reader.join();
 
+    const std::size_t bareAt = report.find("\"bare\"");
     const auto typed = microsOf(report, "keys");
     const auto opened = microsOf(report, "opens");
-    if (typed.size() != static_cast<std::size_t>(kRounds * kKeysPerRound) ||
-        opened.size() != static_cast<std::size_t>(kRounds)) {
-        std::cerr << "ui_roundtrip: the driver reported " << typed.size() << " keys and "
-                  << opened.size() << " dialogs\n";
+    const auto peerTyped = microsOf(report, "keys", bareAt);
+    const auto peerOpened = microsOf(report, "opens", bareAt);
+    const auto keyCount = static_cast<std::size_t>(kRounds * kKeysPerRound);
+    if (bareAt == std::string::npos || typed.size() != keyCount || peerTyped.size() != keyCount ||
+        opened.size() != static_cast<std::size_t>(kRounds) ||
+        peerOpened.size() != static_cast<std::size_t>(kRounds)) {
+        std::cerr << "ui_roundtrip: the driver reported " << typed.size() << " and "
+                  << peerTyped.size() << " keys, " << opened.size() << " and " << peerOpened.size()
+                  << " dialogs\n";
         return 1;
     }
-    std::printf("keystrokes=%zu dialogs=%zu key_max_us=%.0f open_dialog_p99_us=%.0f\n",
-                typed.size(), opened.size(), percentile(typed, 1.0), percentile(opened, 0.99));
-    std::printf("ui-roundtrip p50_us=%.0f p99_us=%.0f open_dialog_p50_us=%.0f\n",
-                percentile(typed, 0.50), percentile(typed, 0.99), percentile(opened, 0.50));
+    const double p99 = percentile(typed, 0.99), peerP99 = percentile(peerTyped, 0.99);
+    const double openP50 = percentile(opened, 0.50), peerOpenP50 = percentile(peerOpened, 0.50);
+    std::printf(
+        "keystrokes=%zu dialogs=%zu key_p99_vs_peer=%.2f open_dialog_p50_vs_peer=%.2f "
+        "peer_open_p99_us=%.0f\n",
+        typed.size(), opened.size(), p99 / peerP99, openP50 / peerOpenP50,
+        percentile(peerOpened, 0.99));
+    std::printf(
+        "ui-roundtrip p50_us=%.0f p99_us=%.0f open_dialog_p50_us=%.0f open_dialog_p99_us=%.0f "
+        "peer_p50_us=%.0f peer_p99_us=%.0f peer_open_p50_us=%.0f\n",
+        percentile(typed, 0.50), p99, openP50, percentile(opened, 0.99),
+        percentile(peerTyped, 0.50), peerP99, peerOpenP50);
     return 0;
 }

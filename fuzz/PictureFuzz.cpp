@@ -1,4 +1,5 @@
-// Pictures and typed text from arbitrary bytes: the engine must neither crash nor loop.
+// Pictures and typed text from arbitrary bytes: the engine must neither crash nor loop, and
+// typing at any caret keeps the caret and the text within bounds.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -15,5 +16,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (p.maxLength() > 0 && typed.size() > p.maxLength()) __builtin_trap();
     (void)p.validate(text);
     (void)p.validate(typed);
+    // Typing anywhere in what the field holds: the caret stays inside the text, the text
+    // inside the field.
+    for (std::size_t from = 0; from <= typed.size(); from += 1 + typed.size() / 4) {
+        const auto at = p.typeAt(typed, from, from + 1, text.substr(0, 8), 12);
+        if (at.caret > at.text.size()) __builtin_trap();
+        if (!at.refused && at.text.size() > 12) __builtin_trap();
+    }
     return 0;
 }

@@ -219,7 +219,7 @@ void POFunc::voidLines() {
 void POFunc::printChosen() {
     std::unique_ptr<zAbstractPrinterDisplay> output = chooseOutput(owner());
     if (!output) return;
-    output->startDoc("Purchase Order Printing");
+    output->startDoc("Purchase Order Printing", "PO " + std::to_string(header().poNumber));
     printPO(*output);
     output->endDoc();
 }

@@ -88,7 +88,7 @@ void POFunc::followUps() {
     if (askPrintReceivedList() == 1) {
         std::unique_ptr<zAbstractPrinterDisplay> output = chooseOutput(owner());
         if (output) {
-            output->startDoc("Receiving List");
+            output->startDoc("Receiving List", "PO " + std::to_string(header().poNumber));
             printReceivingList(*output);
             output->endDoc();
         }

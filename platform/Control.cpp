@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <tuple>
 
 #include "platform/Window.h"
 
@@ -43,20 +44,73 @@ void Control::setText(std::string_view text) {
     if (const std::size_t limit = textLimit(); limit > 0 && t.size() > limit) t.resize(limit);
     if (t == text_) return;
     text_ = std::move(t);
+    selStart_ = selEnd_ = text_.size();
     changed();
 }
 
 std::string Control::typeText(std::string_view text, bool replace) {
-    std::string typed(text);
-    if (upperCase()) typed = upperText(typed);
-    std::string result =
-        picture_.type(replace ? std::string_view() : std::string_view(text_), typed);
-    if (limit_ > 0 && result.size() > limit_) result.resize(limit_);
-    if (result != text_) {
-        text_ = result;
-        changed();
+    if (replace) {
+        selectAll();
+    } else {
+        setSelection(text_.size(), text_.size());
     }
+    replaceSelection(text);
     return text_;
+}
+
+void Control::setSelection(std::size_t start, std::size_t end) {
+    start = std::min(start, text_.size());
+    end = std::clamp(end, start, text_.size());
+    // Never inside a character of a UTF-8 text.
+    auto whole = [this](std::size_t at) {
+        while (at > 0 && at < text_.size() &&
+               (static_cast<unsigned char>(text_[at]) & 0xC0) == 0x80)
+            --at;
+        return at;
+    };
+    start = whole(start);
+    end = whole(end);
+    if (start == selStart_ && end == selEnd_) return;
+    selStart_ = start;
+    selEnd_ = end;
+    changed();
+}
+
+bool Control::replaceSelection(std::string_view typed) {
+    const std::string upper = upperCase() ? upperText(typed) : std::string(typed);
+    Picture::Typing t = picture_.typeAt(text_, selStart_, selEnd_, upper, limit_);
+    if (t.refused) return false;
+    const bool textChanged = t.text != text_;
+    text_ = std::move(t.text);
+    selStart_ = selEnd_ = std::min(t.caret, text_.size());
+    changed();
+    return textChanged;
+}
+
+bool Control::deleteBackward() {
+    if (selStart_ == selEnd_) {
+        if (selStart_ == 0) return false;
+        std::size_t at = selStart_ - 1;
+        while (at > 0 && (static_cast<unsigned char>(text_[at]) & 0xC0) == 0x80) --at;
+        selStart_ = at;
+    }
+    return replaceSelection({});
+}
+
+bool Control::deleteForward() {
+    if (selStart_ == selEnd_) {
+        if (selEnd_ >= text_.size()) return false;
+        std::size_t at = selEnd_ + 1;
+        while (at < text_.size() && (static_cast<unsigned char>(text_[at]) & 0xC0) == 0x80) ++at;
+        selEnd_ = at;
+    }
+    return replaceSelection({});
+}
+
+void Control::setRect(Rect pixels) {
+    if (pixels == pixels_) return;
+    pixels_ = pixels;
+    changed();
 }
 
 bool Control::takesTyping() const {
@@ -90,6 +144,7 @@ void Control::setPicture(const Picture& picture) {
 void Control::limitText(std::size_t n) {
     limit_ = n;
     if (n > 0 && text_.size() > n) text_.resize(n);
+    setSelection(selStart_, selEnd_);
     changed();
 }
 
@@ -110,6 +165,7 @@ EditFilter Control::filter() const {
     f.upperCase = upperCase();
     f.allowedChars = picture_.allowedChars();
     f.picture = picture_.source();
+    f.plain = picture_.isPlain();
     return f;
 }
 
@@ -168,7 +224,11 @@ void Control::select(int index) {
     std::fill(selected_.begin(), selected_.end(), false);
     if (index >= 0 && index < count()) {
         selected_[static_cast<std::size_t>(index)] = true;
-        if (takesTyping()) text_ = lines_[static_cast<std::size_t>(index)];
+        if (takesTyping()) {
+            text_ = lines_[static_cast<std::size_t>(index)];
+            selStart_ = 0;
+            selEnd_ = text_.size();
+        }
     }
     changed();
 }
@@ -225,7 +285,12 @@ ControlState Control::describe() const {
     s.lines = lines_;
     s.selection = selectedIndexes();
     s.multipleSelection = multipleSelection();
-    if (takesTyping()) s.filter = filter();
+    if (takesTyping()) {
+        s.filter = filter();
+        s.selectionStart = selStart_;
+        s.selectionEnd = selEnd_;
+        std::tie(s.focusSelectionStart, s.focusSelectionEnd) = dialogFocusSelection();
+    }
     return s;
 }
 

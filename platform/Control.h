@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/DisplayState.h"
@@ -24,15 +25,32 @@ class Control {
     ControlKind kind() const { return templ_.kind; }
     const ControlTemplate& templ() const { return templ_; }
     bool isMultiLine() const { return templ_.has(EsMultiLine); }
+    Rect rect() const { return pixels_; }
+    void setRect(Rect pixels);
 
     // Text: statics, buttons, edits; for lists the selected line (read only).
     std::string text() const;
-    // Sets the text as the program does: no picture filtering, but the length limit holds.
-    // A list (or a combo without typing) selects the line equal to text, or none.
+    // Sets the text as the program does: no picture filtering, but the length limit holds; a
+    // changed text leaves the caret at its end. A list (or a combo without typing) selects the
+    // line equal to text, or none.
     void setText(std::string_view text);
-    // Puts text in as if the user typed it: the picture and the upper-case style apply.
-    // Returns the text the field then holds.
+    // Puts text in as if the user typed it, replacing the whole text or after it: the picture
+    // and the upper-case style apply. Returns the text the field then holds.
     std::string typeText(std::string_view text, bool replace);
+
+    // The selection of an edit, in bytes of its text: start == end is the caret.
+    std::size_t selectionStart() const { return selStart_; }
+    std::size_t selectionEnd() const { return selEnd_; }
+    void setSelection(std::size_t start, std::size_t end);
+    void selectAll() { setSelection(0, text_.size()); }
+    // The selection the edit takes when the dialog gives it the focus (Tab, a mnemonic, a new
+    // dialog): the whole text, so that typing replaces it. The page is told it beforehand.
+    std::pair<std::size_t, std::size_t> dialogFocusSelection() const { return {0, text_.size()}; }
+    // Typing at the selection, as Picture::typeAt says; false when nothing changed.
+    bool replaceSelection(std::string_view typed);
+    // Backspace and Delete: the selection, or the character before or after the caret.
+    bool deleteBackward();
+    bool deleteForward();
 
     // Edits, and combos with an edit part: they take typed text.
     bool takesTyping() const;
@@ -87,6 +105,7 @@ class Control {
     ControlTemplate templ_;
     Rect pixels_;
     std::string text_;
+    std::size_t selStart_ = 0, selEnd_ = 0;
     bool enabled_ = true;
     bool visible_ = true;
     bool checked_ = false;

@@ -30,6 +30,7 @@ struct EditFilter {
     bool upperCase = false;    // letters turn upper case as typed
     std::string allowedChars;  // empty: any character
     std::string picture;       // the picture string, when there is one
+    bool plain = true;         // typing is a plain insertion at the caret (Picture::isPlain)
 };
 
 struct ControlState {
@@ -49,6 +50,10 @@ struct ControlState {
     std::vector<int> selection;      // selected line indexes, ascending
     bool multipleSelection = false;
     EditFilter filter;  // edits and combos that take typing
+    // Their selection, in bytes of text: start == end is the caret; and the one they take when
+    // the dialog gives them the focus.
+    std::size_t selectionStart = 0, selectionEnd = 0;
+    std::size_t focusSelectionStart = 0, focusSelectionEnd = 0;
 };
 
 // A drawing command of a pane (the status band of the main window, a text window's page).
@@ -88,8 +93,10 @@ struct WindowState {
     std::string caption;
     Rect rect;  // pixels on the screen
     bool enabled = true;
-    bool active = false;  // the window that takes input
-    int owner = 0;        // handle of the owner window, 0 for none
+    bool active = false;     // the window that takes input
+    bool sizable = false;    // the user may size and maximize it (text viewers)
+    bool maximized = false;  // it fills the room the display gave it
+    int owner = 0;           // handle of the owner window, 0 for none
     Font font;
     std::vector<ControlState> controls;  // in tab order
     std::vector<PaneState> panes;
@@ -126,6 +133,9 @@ struct InputEvent {
         Close,        // the window's close box
         Resize,       // the room the screen has for the main window's client area: `size`
         EndOfInput,   // the input source is finished: the program ends
+        Caret,        // an edit's selection: `selection` holds its start and end (bytes)
+        Move,         // the window dragged to `rect` (its size changes only when sizable)
+        Maximize,     // `on`: fill `rect`; off: back to the size it had before
     };
     Type type = Type::Click;
     int window = 0;
@@ -137,6 +147,7 @@ struct InputEvent {
     int command = 0;
     int position = 0;
     Size size;
+    Rect rect;
 };
 
 // What each button of a message box answers.
@@ -156,4 +167,6 @@ struct PrintJob {
     std::string title;
     int pages = 0;
     std::string pdfPath;
+    std::string document;  // the document printed ("Invoice 1042"); empty for a report
+    std::string queue;     // the print queue it went to; empty: the browser
 };

@@ -1,5 +1,6 @@
 #include "platform/Help.h"
 
+#include <algorithm>
 #include <string>
 
 #include "platform/ResourceScript.h"
@@ -7,6 +8,9 @@
 #include "platform/zApp.h"
 
 namespace {
+
+// Room between the help window and the window it explains, for their frames.
+constexpr int kHelpGap = 16;
 
 // The help window: the topic's title as caption and its text in a read-only edit.
 class HelpWindow : public Window {
@@ -23,7 +27,7 @@ class HelpWindow : public Window {
         addControl(t, Rect{0, 0, w, h});
         show(topic);
         move(Rect{0, 0, w, h});
-        centre();
+        placeBeside(owner);
     }
 
     void show(const HelpTopic& topic) {
@@ -46,6 +50,26 @@ class HelpWindow : public Window {
     }
 
   private:
+    // Beside the window it explains, on the side with more room, so that both can be read;
+    // narrower when the room asks for it. Centred when there is no owner to keep clear of, or
+    // no room beside it (a small page).
+    void placeBeside(const Window* owner) {
+        const Size screen = zApp::instance().screenSize();
+        Rect r = rect();
+        if (!owner || owner->kind() == WindowKind::MainFrame) return centre();
+        const Rect o = owner->rect();
+        const int right = screen.w - (o.x + o.w) - 2 * kHelpGap;
+        const int left = o.x - 2 * kHelpGap;
+        const int room = std::max(right, left);
+        const int narrowest = 36 * font_.averageCharWidth();
+        if (room < narrowest) return centre();
+        r.w = std::min(r.w, room);
+        r.x = right >= left ? o.x + o.w + kHelpGap : o.x - kHelpGap - r.w;
+        r.y = std::clamp(o.y, kHelpGap, std::max(screen.h - r.h, kHelpGap));
+        if (Control* text = find(kHelpTextControl)) text->setRect(Rect{0, 0, r.w, r.h});
+        move(r);
+    }
+
     int contextId_ = 0;
 };
 

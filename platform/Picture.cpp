@@ -256,49 +256,52 @@ std::string Picture::type(std::string_view current, std::string_view typed) cons
     return std::string(current);
 }
 
-std::string Picture::typeText(std::string_view current, std::string_view typed) const {
+std::string Picture::typeText(std::string_view current, std::string_view typed,
+                              std::vector<std::size_t>* after) const {
     std::string text(current);
     bool ok = false;
     std::vector<int> states = statesAfter(text, &ok);
-    if (!ok) return text;
     for (const char c : typed) {
-        if (maxLength_ > 0 && text.size() >= maxLength_) break;
+        if (after) after->push_back(text.size());
+        if (!ok || (maxLength_ > 0 && text.size() >= maxLength_)) continue;
         char taken = c;
         auto next = step(states, c, &taken);
         if (!next.empty()) {
             text += taken;
             states = std::move(next);
-            continue;
-        }
-        // Fill in the literals the picture asks for next ("555" then "1" gives "555-1").
-        std::vector<int> probe = states;
-        std::string filled;
-        for (int k = 0; k < 8; ++k) {
-            char literal = 0;
-            bool single = true;
-            for (const int s : probe) {
-                if (s == static_cast<int>(elements_.size())) continue;
-                const auto& e = elements_[static_cast<std::size_t>(s)];
-                if (e.type != Element::Literal) continue;
-                if (literal != 0 && literal != e.literal) single = false;
-                literal = e.literal;
+        } else {
+            // Fill in the literals the picture asks for next ("555" then "1" gives "555-1").
+            std::vector<int> probe = states;
+            std::string filled;
+            for (int k = 0; k < 8; ++k) {
+                char literal = 0;
+                bool single = true;
+                for (const int s : probe) {
+                    if (s == static_cast<int>(elements_.size())) continue;
+                    const auto& e = elements_[static_cast<std::size_t>(s)];
+                    if (e.type != Element::Literal) continue;
+                    if (literal != 0 && literal != e.literal) single = false;
+                    literal = e.literal;
+                }
+                if (literal == 0 || !single) break;
+                probe = step(probe, literal, nullptr);
+                filled += literal;
+                next = step(probe, c, &taken);
+                if (!next.empty()) break;
             }
-            if (literal == 0 || !single) break;
-            probe = step(probe, literal, nullptr);
-            filled += literal;
-            next = step(probe, c, &taken);
-            if (!next.empty()) break;
+            if (!next.empty() && (maxLength_ == 0 || text.size() + filled.size() < maxLength_)) {
+                text += filled;
+                text += taken;
+                states = std::move(next);
+            }
         }
-        if (!next.empty() && (maxLength_ == 0 || text.size() + filled.size() < maxLength_)) {
-            text += filled;
-            text += taken;
-            states = std::move(next);
-        }
+        if (after) after->back() = text.size();
     }
     return text;
 }
 
-std::string Picture::typeNumber(std::string_view current, std::string_view typed) const {
+std::string Picture::typeNumber(std::string_view current, std::string_view typed,
+                                std::vector<std::size_t>* after) const {
     std::string text(current);
     for (const char c : typed) {
         const bool negative = !text.empty() && text[0] == '-';
@@ -316,8 +319,82 @@ std::string Picture::typeNumber(std::string_view current, std::string_view typed
                 if (digits < decimals_) text += c;
             }
         }
+        if (after) after->push_back(text.size());
     }
     return text;
+}
+
+// The text typed into an empty field, character by character.
+std::string Picture::run(std::string_view typed, std::vector<std::size_t>* after) const {
+    switch (kind_) {
+        case Kind::Number:
+            return typeNumber({}, typed, after);
+        case Kind::Text:
+            return typeText({}, typed, after);
+        case Kind::None:
+            break;
+    }
+    if (after) {
+        for (std::size_t i = 1; i <= typed.size(); ++i) after->push_back(i);
+    }
+    return std::string(typed);
+}
+
+namespace {
+// Whole characters of a UTF-8 text: a cut never splits one.
+std::size_t characterStart(std::string_view text, std::size_t at) {
+    at = std::min(at, text.size());
+    while (at > 0 && at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80)
+        --at;
+    return at;
+}
+}  // namespace
+
+Picture::Typing Picture::typeAt(std::string_view text, std::size_t from, std::size_t to,
+                                std::string_view typed, std::size_t limit) const {
+    from = characterStart(text, from);
+    to = characterStart(text, std::clamp(to, from, text.size()));
+    const std::string_view prefix = text.substr(0, from), suffix = text.substr(to);
+    std::size_t max = maxLength_;
+    if (limit > 0) max = max == 0 ? limit : std::min(max, limit);
+    if (max > 0) {
+        const std::size_t kept = prefix.size() + suffix.size();
+        const std::size_t room = max > kept ? max - kept : 0;
+        if (typed.size() > room) typed = typed.substr(0, characterStart(typed, room));
+    }
+    const std::string raw = std::string(prefix) + std::string(typed) + std::string(suffix);
+    std::vector<std::size_t> after;
+    std::string result = run(raw, &after);
+    if (max > 0 && result.size() > max) result.resize(characterStart(result, max));
+    auto lengthAfter = [&](std::size_t consumed) {
+        return std::min(consumed == 0 ? 0 : after[consumed - 1], result.size());
+    };
+    // How many characters of the suffix the filter drops, with and without the insertion.
+    auto droppedOfSuffix = [&](const std::vector<std::size_t>& lengths, std::size_t start) {
+        std::size_t dropped = 0;
+        for (std::size_t i = start; i < lengths.size(); ++i) {
+            const std::size_t before = i == 0 ? 0 : lengths[i - 1];
+            if (lengths[i] == before) ++dropped;
+        }
+        return dropped;
+    };
+    if (!typed.empty()) {
+        std::vector<std::size_t> plain;
+        run(std::string(prefix) + std::string(suffix), &plain);
+        if (droppedOfSuffix(after, from + typed.size()) > droppedOfSuffix(plain, from))
+            return Typing{std::string(text), from, true};
+    }
+    const std::size_t caret = lengthAfter(from + typed.size());
+    return Typing{std::move(result), caret, false};
+}
+
+bool Picture::isPlain() const {
+    if (kind_ == Kind::None) return true;
+    if (kind_ != Kind::Text || !wellFormed_) return false;
+    return std::all_of(elements_.begin(), elements_.end(), [this](const Element& e) {
+        if (e.type == Element::Any) return e.upper == upperCase_;
+        return e.type == Element::GroupStart || e.type == Element::GroupEnd;
+    });
 }
 
 bool Picture::validate(std::string_view text) const {

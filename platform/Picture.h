@@ -39,6 +39,23 @@ class Picture {
     // Typing a whole new text into an empty field.
     std::string filter(std::string_view typed) const { return type({}, typed); }
 
+    // Typing `typed` over text[from, to) (the selection; from == to is a caret) in a field of at
+    // most `limit` characters (0: the picture's length): the rule the field follows wherever the
+    // caret is. The typed characters are cut to the room left and the picture filters the text
+    // again from the start; an insertion that would push characters after it out of the field
+    // is refused. The caret goes after the last typed character, behind the literals the picture
+    // filled in before it ("207" then "5" gives "207-5" with the caret at 5).
+    struct Typing {
+        std::string text;
+        std::size_t caret = 0;
+        bool refused = false;  // the field is as it was
+    };
+    Typing typeAt(std::string_view text, std::size_t from, std::size_t to, std::string_view typed,
+                  std::size_t limit = 0) const;
+    // True when the picture only limits the length and may turn letters upper case: typing is
+    // then a plain insertion at the caret, which the browser may show before the program does.
+    bool isPlain() const;
+
     // Whether a finished field's text satisfies the picture.
     bool validate(std::string_view text) const;
 
@@ -73,8 +90,12 @@ class Picture {
     std::vector<int> closure(std::vector<int> states) const;
     std::vector<int> step(const std::vector<int>& states, char c, char* taken) const;
     bool accepts(const Element& e, char c) const;
-    std::string typeText(std::string_view current, std::string_view typed) const;
-    std::string typeNumber(std::string_view current, std::string_view typed) const;
+    // Each records in `after` (when given) the text's length once each typed character is done.
+    std::string typeText(std::string_view current, std::string_view typed,
+                         std::vector<std::size_t>* after = nullptr) const;
+    std::string typeNumber(std::string_view current, std::string_view typed,
+                           std::vector<std::size_t>* after = nullptr) const;
+    std::string run(std::string_view typed, std::vector<std::size_t>* after) const;
     bool validateNumber(std::string_view text) const;
     std::vector<int> statesAfter(std::string_view text, bool* ok) const;
 

@@ -136,3 +136,5 @@ class ResourceSet {
 
 // Strips the '&' markers of a caption ("&&" stays as one '&') and what follows a tab.
 std::string plainText(std::string_view text);
+// The letter a '&' marks in a caption, upper case ("&No" -> 'N'); 0 when there is none.
+char mnemonicOf(std::string_view text);

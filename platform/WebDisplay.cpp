@@ -181,7 +181,10 @@ void WebDisplay::printJobFinished(const PrintJob& job) {
     impl_->printJobs[id] = job.pdfPath;
     JsonWriter w;
     w.raw("{").key("t").str("print").key("id").num(id).key("title").str(job.title);
-    w.key("pages").num(job.pages).raw("}");
+    w.key("pages").num(job.pages);
+    if (!job.document.empty()) w.key("document").str(job.document);
+    if (!job.queue.empty()) w.key("queue").str(job.queue);
+    w.raw("}");
     if (impl_->pageOpen()) {
         impl_->send(w.take());
     } else {

@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr std::array<std::pair<InputEvent::Type, std::string_view>, 15> kEventTypes{{
+constexpr std::array<std::pair<InputEvent::Type, std::string_view>, 18> kEventTypes{{
     {InputEvent::Type::KeyDown, "KeyDown"},
     {InputEvent::Type::KeyUp, "KeyUp"},
     {InputEvent::Type::Char, "Char"},
@@ -23,6 +23,9 @@ constexpr std::array<std::pair<InputEvent::Type, std::string_view>, 15> kEventTy
     {InputEvent::Type::Close, "Close"},
     {InputEvent::Type::Resize, "Resize"},
     {InputEvent::Type::EndOfInput, "EndOfInput"},
+    {InputEvent::Type::Caret, "Caret"},
+    {InputEvent::Type::Move, "Move"},
+    {InputEvent::Type::Maximize, "Maximize"},
 }};
 
 // Longest text an event may carry, and most lines a selection may name.
@@ -97,7 +100,11 @@ void control(JsonWriter& w, const ControlState& c) {
     if (c.kind == ControlKind::Edit || c.kind == ControlKind::ComboBox) {
         w.key("filter").raw("{").key("max").num(c.filter.maxLength);
         w.key("upper").boolean(c.filter.upperCase).key("allowed").str(c.filter.allowedChars);
-        w.key("picture").str(c.filter.picture).raw("}");
+        w.key("picture").str(c.filter.picture).key("plain").boolean(c.filter.plain).raw("}");
+        w.key("caret").raw("[").num(static_cast<long long>(c.selectionStart)).raw(",");
+        w.num(static_cast<long long>(c.selectionEnd)).raw("]");
+        w.key("tabcaret").raw("[").num(static_cast<long long>(c.focusSelectionStart)).raw(",");
+        w.num(static_cast<long long>(c.focusSelectionEnd)).raw("]");
     }
     w.raw("}");
 }
@@ -139,6 +146,7 @@ void window(JsonWriter& w, const WindowState& s) {
     w.key("tpl").num(s.templateId).key("caption").str(s.caption).key("rect");
     rect(w, s.rect);
     w.key("enabled").boolean(s.enabled).key("active").boolean(s.active).key("owner").num(s.owner);
+    if (s.sizable) w.key("sizable").boolean(true).key("maximized").boolean(s.maximized);
     w.key("font");
     font(w, s.font);
     w.key("focus").num(s.focusControl);
@@ -174,18 +182,38 @@ std::string_view eventTypeName(InputEvent::Type type) {
     return "?";
 }
 
-std::string encodeState(const ScreenState& state, long long ack) {
+std::string encodeState(const ScreenState& state, long long ack, SentScreen* sent, bool* changed) {
+    JsonWriter head;
+    head.key("screen").raw("{").key("w").num(state.screen.w).key("h").num(state.screen.h);
+    head.raw("}").key("wait").boolean(state.waitCursor).key("active").num(state.activeWindow);
+    head.key("windows").raw("[");
+    std::string frame = head.take();
     JsonWriter w;
     w.out().reserve(4096);
-    w.raw("{").key("t").str("state").key("ack").num(ack);
-    w.key("screen").raw("{").key("w").num(state.screen.w).key("h").num(state.screen.h).raw("}");
-    w.key("wait").boolean(state.waitCursor).key("active").num(state.activeWindow);
-    w.key("windows").raw("[");
+    w.raw("{").key("t").str("state").key("ack").num(ack).raw(",").raw(frame);
+    bool anyWindow = false;
+    std::map<int, std::string> now;
     for (const auto& win : state.windows) {
+        JsonWriter one;
+        window(one, win);
+        std::string text = one.take();
+        frame += std::to_string(win.handle) + ",";
         w.comma();
-        window(w, win);
+        const auto before = sent ? sent->windows.find(win.handle) : now.end();
+        if (sent && before != sent->windows.end() && before->second == text) {
+            w.raw("{").key("h").num(win.handle).key("same").boolean(true).raw("}");
+        } else {
+            w.raw(text);
+            anyWindow = true;
+        }
+        if (sent) now.emplace(win.handle, std::move(text));
     }
     w.raw("]}");
+    if (changed) *changed = !sent || anyWindow || frame != sent->frame;
+    if (sent) {
+        sent->windows = std::move(now);
+        sent->frame = std::move(frame);
+    }
     return w.take();
 }
 
@@ -208,8 +236,11 @@ std::optional<BrowserEvent> decodeEvent(std::string_view text) {
     e.position = static_cast<int>(doc->integer("position"));
     e.on = doc->boolean("on");
     e.text = doc->string("text");
-    e.size = Size{static_cast<int>(std::clamp<long long>(doc->integer("w"), 0, kMaxScreen)),
-                  static_cast<int>(std::clamp<long long>(doc->integer("h"), 0, kMaxScreen))};
+    auto side = [&](const char* name, long long low) {
+        return static_cast<int>(std::clamp<long long>(doc->integer(name), low, kMaxScreen));
+    };
+    e.size = Size{side("w", 0), side("h", 0)};
+    e.rect = Rect{side("x", -kMaxScreen), side("y", -kMaxScreen), e.size.w, e.size.h};
     if (e.text.size() > kMaxText) return std::nullopt;
     if (const JsonValue* key = doc->get("key")) {
         if (key->type() != JsonValue::Type::String) return std::nullopt;

@@ -175,6 +175,11 @@ class WebDisplay::Impl::Socket : public std::enable_shared_from_this<Socket> {
         if (out_.empty()) close();
     }
     bool open() const { return open_ && !closing_; }
+    // A screen is queued behind the message being written.
+    bool stateWaiting() const {
+        return std::any_of(out_.begin() + (writing_ ? 1 : 0), out_.end(),
+                           [](const std::string& m) { return kindOf(m) == Kind::State; });
+    }
     bool closed() const { return closed_; }
     bool sent() const { return out_.empty(); }
     void resumeReading() {
@@ -568,7 +573,7 @@ void WebDisplay::Impl::connected(const std::shared_ptr<Socket>& s) {
     ++generation;
     ack = 0;
     // The new page knows nothing yet: it gets the whole screen.
-    lastState.clear();
+    sentScreen = {};
     sentAck = -1;
     dirty = true;
     flush();
@@ -598,13 +603,12 @@ void WebDisplay::Impl::flush() {
     if (!socket || !socket->open()) return;
     if (dirty) {
         dirty = false;
-        std::string state = encodeState(owner->currentState(), ack);
-        // The ack inside the text differs between two sends of one screen: compare without it.
-        const auto body = state.find(",\"screen\"");
-        if (lastState.empty() ||
-            std::string_view(state).substr(body) !=
-                std::string_view(lastState).substr(lastState.find(",\"screen\""))) {
-            lastState = state;
+        // A screen still waiting to go out gives way to this one, which then has to stand
+        // alone.
+        if (socket->stateWaiting()) sentScreen = {};
+        bool changed = false;
+        std::string state = encodeState(owner->currentState(), ack, &sentScreen, &changed);
+        if (changed) {
             sentAck = ack;
             send(std::move(state));
             return;

@@ -61,7 +61,7 @@ struct WebDisplay::Impl {
     std::shared_ptr<Socket> socket;
     int generation = 0;  // of the current connection; acks count that connection's events
     bool dirty = true;
-    std::string lastState;
+    SentScreen sentScreen;   // what the page has of the screen
     long long ack = 0;       // the last event handed to the program
     long long sentAck = -1;  // the last ack the page was told of
     std::map<int, std::string> printJobs;

@@ -24,10 +24,15 @@ class Window {
     int handle() const { return handle_; }
     WindowKind kind() const { return kind_; }
     Window* owner() const { return owner_; }
+    // The layer hands the windows of an owner that goes away to that owner's own owner.
+    void setOwner(Window* owner);
     const std::string& caption() const { return caption_; }
     void setCaption(std::string_view caption);
     Rect rect() const { return rect_; }
     void move(Rect rect);
+    // Text viewers: the user may size them and maximize them.
+    bool sizable() const { return sizable_; }
+    bool maximized() const { return maximized_; }
     // Moves the window to the middle of the screen, keeping its size (halves rounded
     // toward zero).
     void centre();
@@ -54,6 +59,9 @@ class Window {
 
     int focusId() const { return focus_; }
     void setFocus(int controlId);
+    // The focus as the dialog itself moves it (Tab, Shift+Tab, a mnemonic, a new dialog's
+    // first control): an edit that gets it has its whole text selected, so typing replaces it.
+    void setDialogFocus(int controlId);
 
     // Handlers. Control id 0 in onKey means any control of the window and the window.
     void onClick(int id, std::function<void()> handler);
@@ -84,6 +92,9 @@ class Window {
   protected:
     // Runs the click handler of id; false when there is none.
     bool runClickHandler(int id);
+    void setSizable(bool on) { sizable_ = on; }
+    // The window's size changed (the user sized or maximized it).
+    virtual void sizeChanged() {}
     Font font_;
 
   private:
@@ -101,6 +112,16 @@ class Window {
     void fire(int type, int id);
     bool hasHandler(int type, int id) const;
     bool handleKey(const InputEvent& event);
+    bool editKey(Control& c, Key key);
+    bool listKey(Control& c, Key key);
+    bool radioKey(Control& c, Key key);
+    std::vector<Control*> radioGroup(const Control& c) const;
+    // Printable text typed while c (or no control) has the focus.
+    bool typeInto(Control* c, std::string_view text, std::string* reason);
+    // A control's underlined letter, pressed with Alt or, where the focus takes no typing,
+    // alone: the next control that has it after the focus.
+    bool mnemonic(char letter);
+    bool placed(const InputEvent& event);
     bool clickControl(Control& c);
     void focusNext(bool backwards);
 
@@ -111,6 +132,9 @@ class Window {
     Rect rect_;
     bool shown_ = false;
     bool enabled_ = true;
+    bool sizable_ = false;
+    bool maximized_ = false;
+    Rect restored_;  // the rect before maximizing
     int focus_ = 0;
     std::vector<std::unique_ptr<Control>> controls_;
     std::vector<std::unique_ptr<zPane>> panes_;

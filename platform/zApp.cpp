@@ -273,6 +273,11 @@ void zApp::windowDestroyed(Window& window) {
     }
     std::erase(known_, &window);
     std::erase(doomed_, &window);
+    // A window it owned (the help window of a dialog, say) outlives it: its owner becomes
+    // the closing window's own.
+    for (Window* w : known_) {
+        if (w->owner() == &window) w->setOwner(window.owner());
+    }
     if (main_ == &window) main_ = nullptr;
 }
 

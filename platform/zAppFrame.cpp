@@ -161,6 +161,11 @@ zPopupFrame::zPopupFrame(Window* owner, WindowKind kind, std::string title, Rect
     : Window(kind, owner, std::move(title), rect) {
     pane_ = &addPane(1, Rect{0, 0, rect.w, rect.h});
     pane_->setBackground(Color::of(SysColor::Window));
+    setSizable(true);
+}
+
+void zPopupFrame::sizeChanged() {
+    pane_->setRect(Rect{0, 0, rect().w, rect().h});
 }
 
 void zPopupFrame::closeRequested() {

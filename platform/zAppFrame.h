@@ -69,7 +69,8 @@ class zAppFrame : public Window {
     std::vector<std::pair<int, int>> bands_;  // pane id, height
 };
 
-// A top-level modeless window with one drawing pane filling it (text viewers).
+// A top-level modeless window with one drawing pane filling it (text viewers). The user may
+// size it and maximize it; the pane follows.
 class zPopupFrame : public Window {
   public:
     zPopupFrame(Window* owner, WindowKind kind, std::string title, Rect rect);
@@ -78,6 +79,9 @@ class zPopupFrame : public Window {
     // Called when the user closes the window, before the layer destroys it.
     void onClose(std::function<void()> handler) { onClose_ = std::move(handler); }
     void closeRequested() override;
+
+  protected:
+    void sizeChanged() override;
 
   private:
     zPane* pane_;

@@ -199,6 +199,7 @@ int zFormDialog::exec() {
     result_ = IdNone;
     if (app.quitting()) return IdCancel;
     centre();
+    setDialogFocus(focusId());
     show();
     running_ = true;
     app.runModal(*this, [this] { return done_; });
@@ -214,6 +215,7 @@ int zFormDialog::exec() {
 void zFormDialog::showModeless() {
     done_ = false;
     centre();
+    setDialogFocus(focusId());
     show();
 }
 

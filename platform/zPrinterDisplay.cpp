@@ -54,7 +54,8 @@ void setPrintJobListener(PrintJobListener newListener) {
 void announcePrintJob(const PrintedJob& job) {
     if (listener()) listener()(job);
     if (zApp::exists())
-        zApp::instance().display().printJobFinished({job.title, job.pages, job.path});
+        zApp::instance().display().printJobFinished(
+            {job.title, job.pages, job.path, job.document, job.queue});
 }
 
 void zPrinterDisplay::setPrintFolder(std::string folder) {
@@ -81,10 +82,11 @@ bool zPrinterDisplay::printerSetup(Window* owner) {
     return true;
 }
 
-int zPrinterDisplay::startDocument(std::string_view title) {
+int zPrinterDisplay::startDocument(std::string_view title, std::string_view document) {
     if (started_) return -1;
     started_ = true;
     title_ = std::string(title);
+    document_ = std::string(document);
     return 1;
 }
 
@@ -112,7 +114,8 @@ int zPrinterDisplay::endDocument() {
         return -1;
     }
     jobPath_ = path;
-    PrintedJob job{title_, static_cast<int>(page_.jobPageCount()), path, destination_.queue};
+    PrintedJob job{title_, static_cast<int>(page_.jobPageCount()), path, destination_.queue,
+                   document_};
     // Announced whatever the queue does: the file is there for the browser either way.
     announcePrintJob(job);
     if (!destination_.queue.empty() && !sendToQueue(destination_.queue, title_, path)) {

@@ -18,8 +18,9 @@ struct PrintDestination {
 struct PrintedJob {
     std::string title;
     int pages = 0;
-    std::string path;   // the PDF in the print folder
-    std::string queue;  // empty: the browser
+    std::string path;      // the PDF in the print folder
+    std::string queue;     // empty: the browser
+    std::string document;  // the document printed ("Invoice 1042"); empty for a report
 };
 
 // The one place a finished job is announced; the display installs its listener.
@@ -58,7 +59,8 @@ class zPrinterDisplay {
     void textOut(int x, int y, std::string_view text) { page_.drawText(x, y, text); }
 
     // Job control; each answers a positive value on success and -1 on failure.
-    int startDocument(std::string_view title);
+    // document names what a document job prints ("Invoice 1042"), for the notice of the job.
+    int startDocument(std::string_view title, std::string_view document = {});
     int newFrame();
     // Writes the PDF, hands it to the queue (if any) and announces it. On -1, failure() says
     // what went wrong, naming the file, folder or queue.
@@ -78,6 +80,7 @@ class zPrinterDisplay {
     PrintDestination destination_;
     PageDevice page_;
     std::string title_;
+    std::string document_;
     bool started_ = false;
     std::string jobPath_;
     std::string failure_;

@@ -248,7 +248,7 @@ int16_t InvoiceFunc::printToChosenOutput(int16_t type) {
 
 void InvoiceFunc::printDocument(zAbstractPrinterDisplay& display, int16_t type) {
     layout.display = &display;
-    display.startDoc("Invoice Printing");
+    display.startDoc("Invoice Printing", "Invoice " + std::to_string(header().number));
     printInvoice(&display, type);
     display.endDoc();
     layout.display = nullptr;

@@ -187,7 +187,7 @@ void OrderFunc::reprintOrder() {
     std::unique_ptr<zAbstractPrinterDisplay> output = chooseOutput(owner());
     if (!output) return;
     layout.display = output.get();
-    output->startDoc("Order Printing");
+    output->startDoc("Order Printing", "Order " + std::to_string(header().number));
     printOrder(output.get());
     output->endDoc();
     layout.display = nullptr;
@@ -202,7 +202,7 @@ int16_t OrderFunc::printPickList() {
         layout.display = nullptr;
         return -1;
     }
-    display->startDoc("Pick List Printing");
+    display->startDoc("Pick List Printing", "Order " + std::to_string(header().number));
     printPickLines(display.get());
     display->endDoc();
     layout.display = nullptr;

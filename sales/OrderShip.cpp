@@ -364,7 +364,7 @@ void OrderFunc::printOnPrinter(const char* title,
     auto display = std::make_unique<zAbstractPrinterDisplay>();
     layout.display = display.get();
     if (display->printerSetup(owner())) {
-        display->startDoc(title);
+        display->startDoc(title, "Invoice " + std::to_string(InvoiceFunc::header().number));
         print(display.get());
         display->endDoc();
     }

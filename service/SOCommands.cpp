@@ -209,7 +209,7 @@ void SOFunc::printOnPrinter() {
     auto display = std::make_unique<zAbstractPrinterDisplay>();
     layout_.display = display.get();
     if (display->printerSetup(owner_)) {
-        display->startDoc("SO Printing");
+        display->startDoc("SO Printing", "Service Order " + std::to_string(header().soNumber));
         printSO(display.get());
         display->endDoc();
     }
@@ -474,7 +474,7 @@ void SOFunc::reprintSO() {
     std::unique_ptr<zAbstractPrinterDisplay> output = chooseOutput(owner_);
     if (!output) return;
     layout_.display = output.get();
-    output->startDoc("SO Printing");
+    output->startDoc("SO Printing", "Service Order " + std::to_string(header().soNumber));
     printSO(output.get());
     output->endDoc();
     layout_.display = nullptr;

@@ -5,6 +5,7 @@
 #include "platform/zApp.h"
 #include "services/GlobalFunc.h"
 #include "services/zAbstractPrinterDisplay.h"
+#include "services/zFileViewer.h"
 
 void GlobalFunc::selectAndViewFile(Window* owner) {
     std::optional<std::string> path = openFileDialog(owner, "Select File",
@@ -18,6 +19,7 @@ void showScreenReport(Window* owner, const std::string& path, const std::string&
     if (zApp::exists()) {
         std::ifstream file(path, std::ios::binary);
         zApp::instance().display().reportShown(title, file);
+        // The viewer names the report; its temporary file's name means nothing to the user.
+        zFileViewer::open(owner, title.empty() ? path : title, path, 1);
     }
-    globalFunc->viewFile(owner, path.c_str(), 1);
 }

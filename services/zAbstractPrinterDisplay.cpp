@@ -211,13 +211,13 @@ int16_t zAbstractPrinterDisplay::newPage() {
     return 1;
 }
 
-int16_t zAbstractPrinterDisplay::startDoc(const char* title) {
+int16_t zAbstractPrinterDisplay::startDoc(const char* title, std::string_view document) {
     rowPitch = 0;
     if (fileMode) {
         documentTitle = title ? title : "";
         return 1;
     }
-    return static_cast<int16_t>(startDocument(title ? title : ""));
+    return static_cast<int16_t>(startDocument(title ? title : "", document));
 }
 
 int16_t zAbstractPrinterDisplay::endDoc() {

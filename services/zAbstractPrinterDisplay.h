@@ -35,7 +35,8 @@ class zAbstractPrinterDisplay : public zPrinterDisplay {
     // printLine on the row after the last one printed.
     void printNextLine(const char* text, int16_t alignment);
     int16_t newPage();
-    int16_t startDoc(const char* title);
+    // document: what a document job prints ("Invoice 1042"), named in its notice.
+    int16_t startDoc(const char* title, std::string_view document = {});
     // -1 when the document did not reach its file, folder or queue; the user has been told,
     // by a message naming it.
     int16_t endDoc();

@@ -435,3 +435,79 @@ TEST_F(AppTest, NestedDisablingLeavesTheOwnerAsItWas) {
 }
 
 }  // namespace
+
+namespace {
+
+InputEvent placeEvent(InputEvent::Type type, int window, Rect rect, bool on = false) {
+    InputEvent e;
+    e.type = type;
+    e.window = window;
+    e.rect = rect;
+    e.on = on;
+    return e;
+}
+
+bool overlap(Rect a, Rect b) {
+    return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+}
+
+const WindowState* windowOfKind(const ScreenState& s, WindowKind kind) {
+    for (const auto& w : s.windows)
+        if (w.kind == kind) return &w;
+    return nullptr;
+}
+
+// The help window opens beside the dialog it explains and outlives it: once the dialog is
+// gone it names no owner, and nothing reads the dialog's memory again.
+TEST_F(AppTest, TheHelpWindowStandsBesideItsDialogAndOutlivesIt) {
+    start({});
+    {
+        zFormDialog dlg(nullptr, 200);
+        dlg.showModeless();
+        app().help(&dlg, 200);
+        const ScreenState s = app().describe();
+        const WindowState* help = windowOfKind(s, WindowKind::Help);
+        ASSERT_NE(help, nullptr);
+        EXPECT_EQ(help->owner, dlg.handle());
+        EXPECT_FALSE(overlap(help->rect, dlg.rect()));
+        EXPECT_GE(help->rect.x, 0);
+        EXPECT_LE(help->rect.x + help->rect.w, app().screenSize().w);
+    }  // Cancel: the dialog is gone, its help stays
+    const ScreenState s = app().describe();
+    const WindowState* help = windowOfKind(s, WindowKind::Help);
+    ASSERT_NE(help, nullptr);
+    EXPECT_EQ(help->owner, 0);
+    EXPECT_EQ(s.activeWindow, help->handle);
+}
+
+TEST_F(AppTest, WindowsMoveByTheirCaptionAndViewersSizeAndMaximize) {
+    start({});
+    zFormDialog dlg(nullptr, 200);
+    dlg.showModeless();
+    const Rect before = dlg.rect();
+    app().dispatch(placeEvent(InputEvent::Type::Move, dlg.handle(), Rect{10, 30, 999, 999}));
+    EXPECT_EQ(dlg.rect(), (Rect{10, 30, before.w, before.h})) << "a dialog keeps its size";
+    // Never wholly off the screen, where it could not be taken back.
+    app().dispatch(placeEvent(InputEvent::Type::Move, dlg.handle(), Rect{5000, -50, 0, 0}));
+    EXPECT_LT(dlg.rect().x, app().screenSize().w);
+    EXPECT_EQ(dlg.rect().y, 0);
+    app().dispatch(
+        placeEvent(InputEvent::Type::Maximize, dlg.handle(), Rect{0, 0, 800, 600}, true));
+    EXPECT_EQ(dlg.rect().w, before.w) << "only viewers maximize";
+    dlg.done(IdCancel);
+
+    auto* viewer = new zPopupFrame(nullptr, WindowKind::Viewer, "REPORT", Rect{20, 40, 590, 400});
+    app().adopt(std::unique_ptr<Window>(viewer));
+    app().dispatch(placeEvent(InputEvent::Type::Move, viewer->handle(), Rect{30, 50, 700, 300}));
+    EXPECT_EQ(viewer->rect(), (Rect{30, 50, 700, 300}));
+    EXPECT_EQ(viewer->pane().rect(), (Rect{0, 0, 700, 300})) << "the page fills the window";
+    app().dispatch(
+        placeEvent(InputEvent::Type::Maximize, viewer->handle(), Rect{3, 23, 1018, 742}, true));
+    EXPECT_TRUE(viewer->maximized());
+    EXPECT_EQ(viewer->pane().rect(), (Rect{0, 0, 1018, 742}));
+    EXPECT_TRUE(app().describe().windows.back().maximized);
+    app().dispatch(placeEvent(InputEvent::Type::Maximize, viewer->handle(), Rect{}, false));
+    EXPECT_EQ(viewer->rect(), (Rect{30, 50, 700, 300}));
+}
+
+}  // namespace

@@ -465,3 +465,21 @@ TEST_F(DialogTest, AListShowsABoundTextBySelectingItsLine) {
 }
 
 }  // namespace
+
+namespace {
+
+// The play display follows the same rule as the page: a field the dialog focuses has its
+// text selected, so the next key replaces it.
+TEST_F(DialogTest, ScriptKeysFindTheTextOfAFocusedFieldSelected) {
+    start({"key Tab", "key Backspace", "expect text 102", "key Shift+Tab", "key Delete",
+           "expect text 101", "set 101 new", "click 1"});
+    Fields f;
+    zFormDialog dlg(nullptr, 200);
+    bindAll(dlg, f);
+    EXPECT_EQ(dlg.exec(), IdOk);
+    EXPECT_EQ(f.code, "NEW");
+    EXPECT_EQ(f.price, 0.0f);
+    EXPECT_EQ(display().finish(), ScriptDisplay::Passed) << transcript();
+}
+
+}  // namespace

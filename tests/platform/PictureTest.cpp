@@ -51,6 +51,58 @@ TEST(PictureTest, TypingContinuesAnExistingText) {
     EXPECT_EQ(price.type("12.3", "45"), "12.34");
 }
 
+// The one rule of typing wherever the caret is, which both displays follow: what the field
+// holds and where the caret goes.
+TEST(PictureTest, TypingAtTheCaret) {
+    struct Case {
+        const char* picture;
+        const char* text;
+        std::size_t from, to;
+        const char* typed;
+        const char* expected;
+        std::size_t caret;
+        bool refused = false;
+    };
+    const Case cases[] = {
+        // The caret follows the literal the picture filled in.
+        {"999'-'999'-'9999", "207", 3, 3, "5", "207-5", 5},
+        {"999'-'999'-'9999", "207-5", 5, 5, "5", "207-55", 6},
+        {"999'-'999'-'9999", "", 0, 0, "2075551234", "207-555-1234", 12},
+        {"99'/'99'/'9999", "01/1", 4, 4, "5", "01/15", 5},
+        {"99'/'99'/'9999", "01/15", 5, 5, "2", "01/15/2", 7},
+        // A selection is replaced; a selected middle part too.
+        {"999'-'999'-'9999", "555-123-4567", 4, 7, "999", "555-999-4567", 7},
+        {"-#####0.000", "0.000", 0, 5, "5", "5", 1},
+        {"-#####0.000", "0.000", 0, 0, "5", "50.000", 1},  // Home, then 5
+        {"-######0.00", "1.25", 4, 4, "9", "1.25", 4},     // no third decimal
+        // What would push the end of the field out is refused.
+        {"-######0.00", "1234567.00", 0, 0, "9", "1234567.00", 0, true},
+        {"999'-'999'-'9999", "555-123-4567", 4, 4, "9", "555-123-4567", 4},
+        // Room left: only so many typed characters go in.
+        {"X(5)", "abcd", 2, 2, "xyz", "abxcd", 3},
+        {"[! ]X(16)", "AB", 1, 1, "x", "AXB", 2},
+        {"", "AlphaCharlie", 5, 5, "\n", "Alpha\nCharlie", 6},
+        // Deleting: the picture takes what is left.
+        {"999'-'999'-'9999", "555-123-4567", 4, 5, "", "555-234-567", 4},
+        {"", "abc", 1, 2, "", "ac", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.picture) + " " + c.text + " [" + std::to_string(c.from) + "," +
+                     std::to_string(c.to) + "] <- " + c.typed);
+        const auto t = Picture(c.picture).typeAt(c.text, c.from, c.to, c.typed);
+        EXPECT_EQ(t.text, c.expected);
+        EXPECT_EQ(t.caret, c.caret);
+        EXPECT_EQ(t.refused, c.refused);
+    }
+    // A field's own limit holds beside the picture's.
+    EXPECT_EQ(Picture("").typeAt("abc", 3, 3, "defg", 5).text, "abcde");
+    // Only pictures that limit the length (and may turn letters upper case) are plain.
+    for (const char* plain : {"", "X(16)", "[! ]X(16)", "!X(3)"})
+        EXPECT_TRUE(Picture(plain).isPlain()) << plain;
+    for (const char* not_plain : {"999'-'9999", "-######0.00", "#(3)", "X(2)!X(2)"})
+        EXPECT_FALSE(Picture(not_plain).isPlain()) << not_plain;
+}
+
 struct ValidateCase {
     const char* picture;
     const char* text;

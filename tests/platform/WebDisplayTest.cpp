@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <dirent.h>
 #include <malloc.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -20,6 +22,7 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/websocket.hpp>
+#include <cstdlib>
 #include <future>
 #include <iostream>
 #include <sstream>
@@ -344,6 +347,41 @@ TEST_F(WebServer, EventsArriveInOrderAndEachConnectionGetsTheWholeScreen) {
     EXPECT_EQ(R"({"t":"replaced"})", serveWhile([&] { return first.read(); }));
 }
 
+// The program's end of the connection from a page whose own end is at local port `from`: a
+// descriptor of this process bound to the server's port and connected to `from`.
+static int acceptedSocket(unsigned short server, unsigned short from) {
+    DIR* dir = opendir("/proc/self/fd");
+    if (!dir) return -1;
+    int found = -1;
+    while (const dirent* e = readdir(dir)) {
+        const int fd = std::atoi(e->d_name);
+        sockaddr_in self{}, peer{};
+        socklen_t selfLen = sizeof self, peerLen = sizeof peer;
+        if (e->d_name[0] == '.' || fd == dirfd(dir) ||
+            getsockname(fd, reinterpret_cast<sockaddr*>(&self), &selfLen) != 0 ||
+            getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peerLen) != 0 ||
+            self.sin_family != AF_INET)
+            continue;
+        if (ntohs(self.sin_port) == server && ntohs(peer.sin_port) == from) found = fd;
+    }
+    closedir(dir);
+    return found;
+}
+
+// A screen larger than one segment goes out as several; with Nagle's rule on, the last of them
+// waits for the page's delayed acknowledgement, 40 ms and more, on every key.
+TEST_F(WebServer, ThePagesConnectionSendsWithoutWaitingForAcknowledgements) {
+    const std::string cookie = sessionCookie();
+    PageClient page;
+    ASSERT_EQ(101u, serveWhile([&] { return page.open(port_, cookie, origin_); }));
+    const int fd = acceptedSocket(port_, page.ws.next_layer().local_endpoint().port());
+    ASSERT_GE(fd, 0) << "the program's end of the page's connection";
+    int noDelay = 0;
+    socklen_t size = sizeof noDelay;
+    ASSERT_EQ(0, getsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &noDelay, &size));
+    EXPECT_NE(0, noDelay);
+}
+
 TEST_F(WebServer, PrintJobsAreServedByTheirOwnNumbersOnly) {
     const std::string cookie = sessionCookie();
     const std::string pdf = ::testing::TempDir() + "/web-print-job.pdf";
@@ -354,7 +392,7 @@ TEST_F(WebServer, PrintJobsAreServedByTheirOwnNumbersOnly) {
         std::fclose(f);
     }
     EXPECT_EQ(404u, get("/print/1", cookie).status);
-    display_->printJobFinished(PrintJob{"Invoice Printing", 1, pdf});
+    display_->printJobFinished(PrintJob{"Invoice Printing", 1, pdf, "Invoice 1042", ""});
     const Reply r = get("/print/1", cookie);
     EXPECT_EQ(200u, r.status);
     EXPECT_EQ("%PDF-1.4 test", r.body);
@@ -369,12 +407,17 @@ TEST_F(WebServer, PrintJobsAreServedByTheirOwnNumbersOnly) {
 
 TEST_F(WebServer, APrintJobFinishedWhileNoPageWasOpenIsToldToTheNextPage) {
     const std::string cookie = sessionCookie();
-    display_->printJobFinished(PrintJob{"Stock Report", 3, "/nonexistent.pdf"});
+    display_->printJobFinished(PrintJob{"Stock Report", 3, "/nonexistent.pdf", "", ""});
+    display_->printJobFinished(PrintJob{"Invoice Printing", 1, "/x.pdf", "Invoice 7", "front"});
     PageClient page;
     ASSERT_EQ(101u, serveWhile([&] { return page.open(port_, cookie, origin_); }));
     EXPECT_NE(std::string::npos, serveWhile([&] { return page.read(); }).find("\"t\":\"state\""));
     EXPECT_EQ(R"({"t":"print","id":1,"title":"Stock Report","pages":3})",
               serveWhile([&] { return page.read(); }));
+    // A document's notice names it, and the queue it went to.
+    EXPECT_EQ(
+        R"({"t":"print","id":2,"title":"Invoice Printing","pages":1,"document":"Invoice 7","queue":"front"})",
+        serveWhile([&] { return page.read(); }));
 }
 
 namespace {
@@ -414,6 +457,53 @@ TEST_F(WebServer, APageThatReadsSlowlyGetsTheLatestScreenNotABacklog) {
         }
     });
     EXPECT_LT(messages, kChanges);
+    display_->attach(nullptr);
+}
+
+namespace {
+// Two windows: a small one that changes now and then and a large one that changes all the time.
+class TwoWindows : public Display::Source {
+  public:
+    ScreenState describe() const override {
+        ScreenState s;
+        WindowState small, large;
+        small.handle = 1;
+        small.caption = "small " + std::to_string(smallN);
+        large.handle = 2;
+        large.caption = "large " + std::to_string(largeN) + " " + std::string(20000, 'x');
+        s.windows = {small, large};
+        return s;
+    }
+    int smallN = 0, largeN = 0;
+};
+}  // namespace
+
+// Windows the page has go as marks; a screen that a newer one replaces before it went out
+// takes its windows with it, so the newer one goes whole.
+TEST_F(WebServer, AScreenThatGivesWayTakesNoWindowWithIt) {
+    TwoWindows source;
+    display_->attach(&source);
+    const std::string cookie = sessionCookie();
+    PageClient page;
+    ASSERT_EQ(101u, serveWhile([&] { return page.open(port_, cookie, origin_); }));
+    // The page reads nothing: the connection fills up and screens queue.
+    for (source.largeN = 1; source.largeN <= 1000; ++source.largeN) {
+        display_->stateChanged();
+        display_->poll();
+    }
+    source.smallN = 1;  // in a screen that the next one replaces
+    display_->stateChanged();
+    display_->poll();
+    source.largeN = 2000;
+    display_->stateChanged();
+    display_->poll();
+    const std::string last = serveWhile([&] {
+        for (;;) {
+            std::string m = page.read();
+            if (m.find("large 2000 ") != std::string::npos) return m;
+        }
+    });
+    EXPECT_NE(std::string::npos, last.find("\"small 1\"")) << last.substr(0, 200);
     display_->attach(nullptr);
 }
 

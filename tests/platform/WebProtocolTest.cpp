@@ -115,3 +115,41 @@ TEST(WebProtocol, PaneSendsOnlyThePictureAfterTheLastClear) {
     EXPECT_EQ(std::string::npos, json.find("\"old\""));
     EXPECT_NE(std::string::npos, json.find("\"new\""));
 }
+
+// A window the page has as it is goes as a mark; a screen with nothing new is no message.
+TEST(WebProtocol, WindowsThePageHasGoAsMarks) {
+    ScreenState s;
+    for (const int h : {1, 2}) {
+        WindowState w;
+        w.handle = h;
+        w.caption = "window " + std::to_string(h);
+        s.windows.push_back(w);
+    }
+    SentScreen sent;
+    bool changed = false;
+    auto windowsOf = [](const std::string& json) {
+        const auto parsed = JsonValue::parse(json);
+        EXPECT_TRUE(parsed) << json;
+        std::vector<std::string> out;
+        for (const auto& w : parsed->get("windows")->items())
+            out.push_back(w.boolean("same") ? "same" : w.string("caption"));
+        return out;
+    };
+    EXPECT_EQ(windowsOf(encodeState(s, 1, &sent, &changed)),
+              (std::vector<std::string>{"window 1", "window 2"}));
+    EXPECT_TRUE(changed);
+    EXPECT_EQ(windowsOf(encodeState(s, 2, &sent, &changed)),
+              (std::vector<std::string>{"same", "same"}));
+    EXPECT_FALSE(changed);
+    s.windows[1].caption = "changed";
+    EXPECT_EQ(windowsOf(encodeState(s, 3, &sent, &changed)),
+              (std::vector<std::string>{"same", "changed"}));
+    EXPECT_TRUE(changed);
+    // Another order, or a window gone, is news even when no window changed.
+    std::swap(s.windows[0], s.windows[1]);
+    encodeState(s, 4, &sent, &changed);
+    EXPECT_TRUE(changed);
+    s.windows.pop_back();
+    EXPECT_EQ(windowsOf(encodeState(s, 5, &sent, &changed)), (std::vector<std::string>{"same"}));
+    EXPECT_TRUE(changed);
+}

@@ -65,8 +65,8 @@ TEST_F(OutputChoice, ScreenWritesATemporaryReportAndShowsIt) {
     printReport(*device);
     device.reset();
     expectPlayed();
-    // The viewer shows the file until it is closed, then deletes it.
-    EXPECT_NE(std::string::npos, transcript().find("open viewer \"" + tmp.file("TMP0.$$$")))
+    // The viewer, named after the report, shows the file until it is closed, then deletes it.
+    EXPECT_NE(std::string::npos, transcript().find("open viewer \"Vendor List\"\n"))
         << transcript();
     EXPECT_TRUE(std::filesystem::exists(tmp.file("TMP0.$$$")));
     scripted_.stop();

@@ -1,5 +1,6 @@
 // Controls of a window: created once per id, then updated from each state.
 import { captionParts } from '../core/protocol.js';
+import { indexOf } from '../core/typing.js';
 
 const ES_UPPERCASE = 1 << 0;
 const ES_MULTILINE = 1 << 1;
@@ -132,21 +133,88 @@ export function removeControl(el) {
   el.remove();
 }
 
-// editable: whether a typed value may be overwritten now (the program has caught up).
-export function updateControl(el, c, editable) {
+// The state the page shows is the program's with the page's own guesses on top
+// (core/typing.js): an edit shows its text and selection as they are there. Only what changed
+// is written: each write to the page can cost it a new layout, and a typed key changes one
+// text.
+export function updateControl(el, c, focused) {
+  const { text, caret, sel, lines, checked, ...shape } = c;
+  const shapeKey = JSON.stringify(shape) + focused;
+  if (el.shapeKey !== shapeKey) {
+    el.shapeKey = shapeKey;
+    el.contentKey = null;
+    updateShape(el, c, focused);
+  }
+  const contentKey = JSON.stringify([text, caret, sel, lines, checked]);
+  if (el.contentKey === contentKey) return;
+  el.contentKey = contentKey;
+  updateContent(el, c);
+}
+
+// Place, size, style and state.
+function updateShape(el, c, focused) {
   const [x, y, w, h] = c.rect;
   Object.assign(el.style, { left: `${x}px`, top: `${y}px`, width: `${w}px`, height: `${h}px` });
   el.hidden = !c.visible;
   el.classList.toggle('disabled', !c.enabled);
-  el.classList.toggle('focused', c.focused);
+  el.classList.toggle('focused', focused);
   el.dataset.style = c.style;
   switch (c.kind) {
     case 'edit':
     case 'combo':
+      el.disabled = !c.enabled;
       if (el.tagName === 'SELECT') {
         // The template's height includes the dropped-down list; the box itself is one line.
         el.style.height = '';
-        el.disabled = !c.enabled;
+        break;
+      }
+      el.readOnly = (c.style & ES_READONLY) !== 0;
+      el.classList.toggle('upper', (c.style & ES_UPPERCASE) !== 0 || (c.filter?.upper ?? false));
+      if (c.filter && c.filter.max > 0) el.maxLength = c.filter.max;
+      else el.removeAttribute('maxlength');
+      break;
+    case 'list':
+      el.setAttribute('aria-multiselectable', String(c.multi));
+      break;
+    case 'button':
+      el.disabled = !c.enabled;
+      el.classList.toggle('default', c.def);
+      break;
+    case 'static':
+      el.classList.toggle('right', (c.style & SS_RIGHT) !== 0);
+      el.classList.toggle('center', (c.style & SS_CENTER) !== 0);
+      el.classList.toggle('sunken', (c.style & SS_SUNKEN) !== 0);
+      break;
+    default:
+  }
+}
+
+// An edit's text and selection. A new value puts the caret at its end, where typing leaves it
+// most of the time; moving it costs the page a layout at once, and an edit without the focus
+// shows no caret: it gets its selection when it gets the focus (Screen.applyFocus), so that a
+// new dialog is not laid out once for each of its fields.
+function updateEdit(el, c) {
+  const start = c.caret ? indexOf(c.text, c.caret[0]) : c.text.length;
+  const end = c.caret ? indexOf(c.text, c.caret[1]) : c.text.length;
+  let shown = el.shown;
+  if (el.value !== c.text) {
+    el.value = c.text;
+    shown = [c.text, c.text.length, c.text.length];
+  }
+  if (!shown || shown[0] !== c.text || shown[1] !== start || shown[2] !== end) {
+    if (document.activeElement === el) el.setSelectionRange(start, end);
+    else el.pendingSelection = [start, end];
+  }
+  // What the page put there: a caret found elsewhere later is the user's doing.
+  el.shown = [c.text, start, end];
+}
+
+// Text, selection, lines, check.
+function updateContent(el, c) {
+  switch (c.kind) {
+    case 'edit':
+    case 'combo':
+      if (el.tagName === 'SELECT') {
         if (!sameLines(el, c.lines)) {
           el.dataset.lines = JSON.stringify(c.lines);
           el.replaceChildren(...c.lines.map((line, i) => {
@@ -160,19 +228,7 @@ export function updateControl(el, c, editable) {
         break;
       }
       if (c.kind === 'combo') comboLines(el, c.lines);
-      el.disabled = !c.enabled;
-      el.readOnly = (c.style & ES_READONLY) !== 0;
-      el.classList.toggle('upper', (c.style & ES_UPPERCASE) !== 0 || (c.filter?.upper ?? false));
-      if (c.filter && c.filter.max > 0) el.maxLength = c.filter.max;
-      else el.removeAttribute('maxlength');
-      if (el.value !== c.text && (editable || document.activeElement !== el)) {
-        const at = el.selectionStart;
-        el.value = c.text;
-        if (document.activeElement === el && at !== null) {
-          const p = Math.min(c.text.length, at);
-          el.setSelectionRange(p, p);
-        }
-      }
+      updateEdit(el, c);
       break;
     case 'check':
     case 'radio':
@@ -180,7 +236,7 @@ export function updateControl(el, c, editable) {
       el.classList.toggle('checked', c.checked);
       el.setAttribute('aria-checked', String(c.checked));
       break;
-    case 'list':
+    case 'list': {
       if (!sameLines(el, c.lines)) {
         el.dataset.lines = JSON.stringify(c.lines);
         el.replaceChildren(...c.lines.map((line, i) => {
@@ -191,29 +247,19 @@ export function updateControl(el, c, editable) {
           return d;
         }));
       }
-      {
-        const sel = new Set(c.sel);
-        for (const d of el.children) d.classList.toggle('selected', sel.has(Number(d.dataset.index)));
-        const first = el.children[c.sel[0]];
-        if (first && el.dataset.shown !== String(c.sel[0])) {
-          el.dataset.shown = String(c.sel[0]);
-          first.scrollIntoView({ block: 'nearest' });
-        }
+      const chosen = new Set(c.sel);
+      for (const d of el.children) d.classList.toggle('selected', chosen.has(Number(d.dataset.index)));
+      const first = el.children[c.sel[0]];
+      if (first && el.dataset.shown !== String(c.sel[0])) {
+        el.dataset.shown = String(c.sel[0]);
+        first.scrollIntoView({ block: 'nearest' });
       }
-      el.setAttribute('aria-multiselectable', String(c.multi));
       break;
+    }
     case 'group':
       setCaption(el.firstChild, c.text);
       break;
-    case 'button':
-      setCaption(el, c.text);
-      el.disabled = !c.enabled;
-      el.classList.toggle('default', c.def);
-      break;
     default:
-      el.classList.toggle('right', (c.style & SS_RIGHT) !== 0);
-      el.classList.toggle('center', (c.style & SS_CENTER) !== 0);
-      el.classList.toggle('sunken', (c.style & SS_SUNKEN) !== 0);
       setCaption(el, c.text);
   }
 }

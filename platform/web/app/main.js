@@ -34,7 +34,6 @@ let channel = null;
 const screen = new Screen(
   document.getElementById('screen'),
   (type, fields) => channel.send(type, fields),
-  () => channel.pending,
 );
 
 channel = new Channel(
@@ -44,6 +43,8 @@ channel = new Channel(
       line.textContent = texts[state] ?? '';
       line.hidden = state === State.CONNECTED;
       document.body.dataset.connection = state;
+      // What was sent over a connection that is gone will not be answered.
+      if (state !== State.CONNECTED) screen.forgetPending();
       if (state === State.FAILED) showFailure(channel.failure);
     },
     onMessage(m) {

@@ -70,12 +70,12 @@ export class Channel {
     };
   }
 
-  // Sends one input event; false when there is no connection.
+  // Sends one input event; answers its number, or 0 when there is no connection.
   send(type, fields) {
-    if (this.state !== State.CONNECTED || !this.socket) return false;
+    if (this.state !== State.CONNECTED || !this.socket) return 0;
     this.seq += 1;
     this.socket.send(eventMessage(this.seq, type, fields));
-    return true;
+    return this.seq;
   }
 
   setState(state) {

@@ -25,15 +25,8 @@ export function keyStrokeName(e) {
   return name + base;
 }
 
-// Keys that the program hears as key presses even while typing: everything except plain
-// characters and the editing keys the browser's own fields handle.
-export function isCommandKey(e, name) {
-  if (name === null) return false;
-  if (e.ctrlKey || e.altKey) return true;
-  return /^(F\d+|Enter|Escape|Tab|Insert|Delete|Up|Down|PageUp|PageDown)$/.test(name.replace(/^Shift\+/, ''));
-}
-
-// Builds one event message. fields: window, control, key, text, selection, on, command, position.
+// Builds one event message. fields: window, control, key, text, selection, on, command, position,
+// x, y, w, h.
 export function eventMessage(seq, type, fields = {}) {
   return JSON.stringify({ t: 'event', seq, type, ...fields });
 }

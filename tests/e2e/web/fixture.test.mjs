@@ -166,3 +166,30 @@ test('Escape cancels a dialog, several viewers stay open at once, one page at a 
   assert.match(await page.locator('#connection').textContent(), /another window/);
   await second.close();
 });
+
+test('a print notice names the job; the notices stack above the status line and go by themselves', async () => {
+  // The page of the test before was replaced: a page of its own, with a clock the test runs.
+  const page = await browser.context.newPage();
+  await page.clock.install();
+  await page.goto(program.base);
+  await page.locator('.window.main').waitFor();
+  const print = async () => {
+    await page.locator('.menutop', { hasText: 'File' }).click();
+    await page.locator('.menupopup .menuitem', { hasText: 'Print' }).click();
+  };
+  for (let i = 0; i < 4; i++) await print();
+  await page.waitForFunction(() => document.querySelector('#notes')?.textContent.includes('Invoice 4'));
+  const notes = page.locator('#notes .printed');
+  assert.equal(await notes.count(), 3, 'the oldest gave way');
+  assert.match(await notes.last().textContent(), /Printed Invoice 4 \(Invoice Printing\), 1 page\./);
+  const href = await notes.last().locator('a').getAttribute('href');
+  const pdf = await page.request.get(new URL(href, program.base).href);
+  assert.equal(pdf.status(), 200);
+  assert.match((await pdf.body()).subarray(0, 5).toString(), /%PDF-/);
+  const [stack, status] = await Promise.all(['#notes', '.window.main > .body > .pane'].map((s) => page.locator(s).evaluate((el) => el.getBoundingClientRect().toJSON())));
+  assert.ok(stack.bottom <= status.top, `the notices end at ${stack.bottom}, the status line starts at ${status.top}`);
+  await page.screenshot({ path: screenshotPath('print-notices.png') });
+  await page.clock.fastForward(25000);
+  await page.waitForFunction(() => document.querySelectorAll('#notes .printed').length === 0);
+  await page.close();
+});

@@ -85,3 +85,26 @@ export function screenshotPath(name) {
 export function windowByCaption(page, caption) {
   return page.locator('.window').filter({ has: page.locator(':scope > .title .caption', { hasText: caption }) });
 }
+
+// The real program in a page of its own, past the About box: { program, browser, page, close }.
+export async function openProgramPage(viewport = null) {
+  const program = await startProgram(programBinary());
+  const browser = await launchBrowser();
+  const page = await browser.context.newPage();
+  page.setDefaultTimeout(10000);
+  page.on('pageerror', (e) => console.error('page error:', e.message));
+  if (viewport) await page.setViewportSize(viewport);
+  await page.goto(program.url);
+  const about = windowByCaption(page, 'About');
+  await about.waitFor();
+  await about.getByRole('button', { name: 'OK' }).click();
+  await about.waitFor({ state: 'detached' });
+  await page.locator('.window.main').waitFor();
+  return {
+    program, browser, page,
+    async close() {
+      await browser.close();
+      await program.stop();
+    },
+  };
+}

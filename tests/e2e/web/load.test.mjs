@@ -1,5 +1,7 @@
-// The browser display as a user on a busy machine meets it: a screen update comes back at
-// once, and a program that ends on a damaged file says so in the page.
+// The browser display as a user on a busy machine meets it: a screen update larger than one
+// frame comes back whole, and a program that ends on a damaged file says so in the page. How
+// fast it comes back is measured by bench/ui_roundtrip; that the program's end of the
+// connection does not wait for the page's delayed acknowledgement is tested in test_platform.
 import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
@@ -15,35 +17,41 @@ after(async () => {
   for (const clean of cleanups.reverse()) await clean();
 });
 
-// Notes, in the page, when each event went out and when the program's answer to it came.
+// Notes, in the page, which events are waiting for the program's answer, each answer's size,
+// and each message that did not arrive whole.
 function recordRoundTrips() {
-  globalThis.roundTrips = { sent: new Map(), took: [], sizes: [] };
+  globalThis.roundTrips = { sent: new Set(), answered: 0, sizes: [], broken: [] };
   const Real = globalThis.WebSocket;
   globalThis.WebSocket = class extends Real {
     constructor(...args) {
       super(...args);
       this.addEventListener('message', (e) => {
-        const now = performance.now();
-        const m = JSON.parse(e.data);
+        let m;
+        try {
+          m = JSON.parse(e.data);
+        } catch {
+          globalThis.roundTrips.broken.push(e.data.length);
+          return;
+        }
         if (typeof m.ack !== 'number') return;
         // A key's release changes nothing visible: its answer is a bare ack, not counted.
         if (m.t === 'state') globalThis.roundTrips.sizes.push(e.data.length);
-        for (const [seq, at] of globalThis.roundTrips.sent) {
+        for (const seq of globalThis.roundTrips.sent) {
           if (seq > m.ack) continue;
-          if (m.t === 'state') globalThis.roundTrips.took.push(now - at);
+          if (m.t === 'state') ++globalThis.roundTrips.answered;
           globalThis.roundTrips.sent.delete(seq);
         }
       });
     }
     send(text) {
       const m = JSON.parse(text);
-      if (m.t === 'event') globalThis.roundTrips.sent.set(m.seq, performance.now());
+      if (m.t === 'event') globalThis.roundTrips.sent.add(m.seq);
       super.send(text);
     }
   };
 }
 
-test('a screen update larger than one frame comes back within a few milliseconds', async () => {
+test('a screen update larger than one frame comes back whole', async () => {
   const program = await startProgram(programBinary());
   cleanups.push(() => program.stop());
   const browser = await launchBrowser();
@@ -53,32 +61,24 @@ test('a screen update larger than one frame comes back within a few milliseconds
   await page.addInitScript(recordRoundTrips);
   await page.goto(program.url);
   await windowByCaption(page, 'About').getByRole('button', { name: 'OK' }).click();
-  await page.locator('.menutop', { hasText: 'Options' }).click();
-  await page.locator('.menupopup .menuitem', { hasText: 'Customization' }).hover();
-  await page.locator('.menupopup .menuitem', { hasText: 'Company Information' }).click();
-  const dlg = windowByCaption(page, 'Company Information');
-  await dlg.locator('[data-control="101"]').click();
-  await page.waitForFunction(() => document.activeElement?.dataset.control === '101');
+  await page.locator('.menutop', { hasText: 'Sales' }).click();
   await page.waitForFunction(() => globalThis.roundTrips.sent.size === 0);
-  await page.evaluate(() => { globalThis.roundTrips.took = []; globalThis.roundTrips.sizes = []; });
-  // One key at a time, each answered before the next, as a typist on a slow day.
-  const word = 'abcdefghijkl';
-  const keys = [...word, ...Array(word.length).fill('Backspace')];
-  for (let i = 0; i < keys.length; ++i) {
-    await page.keyboard.press(keys[i]);
-    const length = i < word.length ? i + 1 : keys.length - i - 1;
-    await page.waitForFunction((n) => document.activeElement?.value.length === n, length);
-    await page.waitForFunction(() => globalThis.roundTrips.sent.size === 0);
+  await page.evaluate(() => { globalThis.roundTrips.answered = 0; globalThis.roundTrips.sizes = []; });
+  // One command highlighted at a time, each answered before the next: each answer is the main
+  // window again, its menu and its status line with the command's hint.
+  const items = page.locator('.menupopup .menuitem');
+  const count = await items.count();
+  for (let round = 0; round < 2; ++round) {
+    for (let i = 0; i < count; ++i) {
+      await items.nth(i).hover();
+      await page.waitForFunction(() => globalThis.roundTrips.sent.size === 0);
+    }
   }
-  const { took, sizes } = await page.evaluate(() => globalThis.roundTrips);
-  assert.ok(took.length >= keys.length, `every key was answered (${took.length})`);
-  assert.ok(Math.min(...sizes) > 8192, `each answer is a whole screen of more than 8 KB (${Math.min(...sizes)})`);
-  took.sort((a, b) => a - b);
-  const median = took[Math.floor(took.length / 2)];
-  console.log(`state round trip: median ${median.toFixed(2)} ms, max ${took[took.length - 1].toFixed(2)} ms`);
-  // Held back by the delayed acknowledgement this is 40 ms and more; an idle machine answers
-  // in a few, a busy one in some more.
-  assert.ok(median < 25, `median round trip ${median.toFixed(2)} ms`);
+  const { answered, sizes, broken } = await page.evaluate(() => globalThis.roundTrips);
+  assert.ok(answered >= 2 * count - 1, `every highlight was answered (${answered})`);
+  assert.deepEqual(broken, [], 'every message arrived whole');
+  // Beyond 4 KB a message would go out in several frames.
+  assert.ok(Math.min(...sizes) > 4096, `each answer is a main window of more than 4 KB (${Math.min(...sizes)})`);
 });
 
 test('a damaged index ends the program with a notice in the page that names the file', async () => {

@@ -2,29 +2,18 @@
 // the status line, and a real form gives the focus back to a field that fails its picture.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { startProgram, programBinary, launchBrowser, screenshotPath, windowByCaption } from './harness.mjs';
+import { openProgramPage, screenshotPath, windowByCaption } from './harness.mjs';
 
-let program;
-let browser;
+let opened;
 let page;
 
 before(async () => {
-  program = await startProgram(programBinary());
-  browser = await launchBrowser();
-  page = await browser.context.newPage();
-  page.setDefaultTimeout(10000);
-  page.on('pageerror', (e) => console.error('page error:', e.message));
-  await page.goto(program.url);
-  const about = windowByCaption(page, 'About');
-  await about.waitFor();
-  await about.getByRole('button', { name: 'OK' }).click();
-  await about.waitFor({ state: 'detached' });
-  await page.locator('.window.main').waitFor();
+  opened = await openProgramPage();
+  ({ page } = opened);
 });
 
 after(async () => {
-  await browser?.close();
-  await program?.stop();
+  await opened?.close();
 });
 
 async function expectStatusHolds(text) {

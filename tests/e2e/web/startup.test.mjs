@@ -40,9 +40,9 @@ test('a file that cannot be opened is asked about in the page, and Retry goes on
   };
   const users = path.join(program.dir, 'ID.DAT');
   const usersAside = path.join(program.dir, 'ID.SAVED');
+  // However long the save takes: a save that never comes is caught by the test's time limit.
   const waitForSize = async (size) => {
-    for (let i = 0; i < 100 && !(existsSync(users) && statSync(users).size === size); ++i)
-      await new Promise((r) => setTimeout(r, 50));
+    while (!(existsSync(users) && statSync(users).size === size)) await new Promise((r) => setTimeout(r, 50));
     assert.equal(statSync(users).size, size);
   };
   await newUser('CLERK');

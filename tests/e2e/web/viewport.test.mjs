@@ -2,28 +2,18 @@
 // sight on common screens.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { startProgram, programBinary, launchBrowser, screenshotPath, windowByCaption } from './harness.mjs';
+import { openProgramPage, screenshotPath } from './harness.mjs';
 
-let program;
-let browser;
+let opened;
 let page;
 
 before(async () => {
-  program = await startProgram(programBinary());
-  browser = await launchBrowser();
-  page = await browser.context.newPage();
-  page.setDefaultTimeout(10000);
-  await page.setViewportSize({ width: 1366, height: 768 });
-  await page.goto(program.url);
-  const about = windowByCaption(page, 'About');
-  await about.waitFor();
-  await about.getByRole('button', { name: 'OK' }).click();
-  await about.waitFor({ state: 'detached' });
+  opened = await openProgramPage({ width: 1366, height: 768 });
+  ({ page } = opened);
 });
 
 after(async () => {
-  await browser?.close();
-  await program?.stop();
+  await opened?.close();
 });
 
 // The main window's box and its status line's, once the window has taken the page's width.

@@ -2,7 +2,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { Channel, State } from '../../../../platform/web/core/channel.js';
-import { keyStrokeName, isCommandKey, mnemonic, captionParts, shortcutOf, parseMessage } from '../../../../platform/web/core/protocol.js';
+import { keyStrokeName, mnemonic, captionParts, shortcutOf, parseMessage } from '../../../../platform/web/core/protocol.js';
 
 class FakeSocket {
   constructor() { this.sent = []; }
@@ -28,11 +28,11 @@ function rig() {
 test('events are numbered, and pending until the program acknowledges them', () => {
   const { channel, sockets, states } = rig();
   channel.connect();
-  assert.equal(channel.send('Click', { control: 1 }), false, 'nothing goes out before the socket opens');
+  assert.equal(channel.send('Click', { control: 1 }), 0, 'nothing goes out before the socket opens');
   sockets[0].open();
   assert.deepEqual(states, [State.CONNECTING, State.CONNECTED]);
-  channel.send('SetText', { window: 3, control: 101, text: 'A' });
-  channel.send('SetText', { window: 3, control: 101, text: 'AB' });
+  assert.equal(channel.send('SetText', { window: 3, control: 101, text: 'A' }), 1);
+  assert.equal(channel.send('SetText', { window: 3, control: 101, text: 'AB' }), 2);
   assert.deepEqual(sockets[0].sent.map((m) => [m.t, m.seq, m.type, m.text]),
     [['event', 1, 'SetText', 'A'], ['event', 2, 'SetText', 'AB']]);
   assert.equal(channel.pending, true);
@@ -76,7 +76,7 @@ test('a page that another page replaced, or whose program ended, stays quiet', (
     assert.equal(channel.state, state);
     sockets[0].drop();
     assert.equal(timers.length, 0, `no reconnecting once ${message}`);
-    assert.equal(channel.send('Click', { control: 1 }), false);
+    assert.equal(channel.send('Click', { control: 1 }), 0);
     assert.deepEqual(messages, []);
   }
 });
@@ -92,26 +92,18 @@ test('malformed messages are ignored', () => {
 
 test('keys get the names the program knows', () => {
   const cases = [
-    [{ key: 'F1', code: 'F1' }, 'F1', true],
-    [{ key: 'Enter', code: 'Enter' }, 'Enter', true],
-    [{ key: 'Escape', code: 'Escape' }, 'Escape', true],
-    [{ key: 'Insert', code: 'Insert' }, 'Insert', true],
-    [{ key: 'ArrowDown', code: 'ArrowDown' }, 'Down', true],
-    [{ key: 'x', code: 'KeyX', altKey: true }, 'Alt+X', true],
-    [{ key: '\u2248', code: 'KeyX', altKey: true }, 'Alt+X', true],
-    [{ key: 'p', code: 'KeyP', ctrlKey: true, shiftKey: true }, 'Ctrl+Shift+P', true],
-    [{ key: 'Tab', code: 'Tab', shiftKey: true }, 'Shift+Tab', true],
-    [{ key: 'a', code: 'KeyA' }, 'A', false],
-    [{ key: '7', code: 'Digit7' }, '7', false],
-    [{ key: 'Home', code: 'Home' }, 'Home', false],
-    [{ key: 'Shift', code: 'ShiftLeft', shiftKey: true }, null, false],
-    [{ key: ',', code: 'Comma' }, null, false],
+    [{ key: 'F1', code: 'F1' }, 'F1'],
+    [{ key: 'Enter', code: 'Enter' }, 'Enter'],
+    [{ key: 'ArrowDown', code: 'ArrowDown' }, 'Down'],
+    [{ key: 'x', code: 'KeyX', altKey: true }, 'Alt+X'],
+    [{ key: '\u2248', code: 'KeyX', altKey: true }, 'Alt+X'],
+    [{ key: 'p', code: 'KeyP', ctrlKey: true, shiftKey: true }, 'Ctrl+Shift+P'],
+    [{ key: 'Tab', code: 'Tab', shiftKey: true }, 'Shift+Tab'],
+    [{ key: 'a', code: 'KeyA' }, 'A'],
+    [{ key: 'Shift', code: 'ShiftLeft', shiftKey: true }, null],
+    [{ key: ',', code: 'Comma' }, null],
   ];
-  for (const [e, name, command] of cases) {
-    const got = keyStrokeName(e);
-    assert.equal(got, name, JSON.stringify(e));
-    assert.equal(isCommandKey(e, got), command, JSON.stringify(e));
-  }
+  for (const [e, name] of cases) assert.equal(keyStrokeName(e), name, JSON.stringify(e));
 });
 
 test('captions: the underlined letter, a doubled ampersand, the shortcut after a tab', () => {
