@@ -11,7 +11,7 @@
 #include <string>
 
 #include "storage/FileServices.h"
-#include "storage/IndexCache.h"
+#include "storage/IndexBlocks.h"
 #include "storage/IndexFiles.h"
 #include "storage/IndexFormat.h"
 #include "storage/IndexTree.h"
@@ -46,11 +46,12 @@ int16_t runOperation(IndexDescriptor& d, Access access, Body&& body) {
     FileState* f = fileOf(d);
     if (!f) return -1;
     workOn(f->path);
-    Bracket bracket(d.file, *f, access);
+    Bracket bracket(*f, access);
     if (bracket.refused()) return -1;
+    work.begin(*f);
     Op op(d, *f);
-    if (access == Access::Read) op.readOnly();
     const int16_t result = body(op);
+    work.writeBack(*f);
     d.generation = f->generation;
     bracket.finish();
     return result;
@@ -106,7 +107,6 @@ IndexErrorHandler setIndexErrorHandler(IndexErrorHandler handler) {
 }
 
 int16_t indexOpen(const std::string& path, IndexDescriptor& d, int16_t duplicatesAllowed) {
-    prepareCache();
     workOn(path);
     const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
     if (fd < 0) indexError(0, 0);
@@ -115,7 +115,7 @@ int16_t indexOpen(const std::string& path, IndexDescriptor& d, int16_t duplicate
         ::close(fd);
         indexError(0, 0);
     }
-    // A second descriptor of a file already open shares its header and cached blocks.
+    // A second descriptor of a file already open shares its header.
     if (const int16_t id = findOpenFile(st)) {
         ::close(fd);
         ++fileOf(id)->refs;
@@ -133,7 +133,6 @@ int16_t indexOpen(const std::string& path, IndexDescriptor& d, int16_t duplicate
 }
 
 int16_t indexCreate(const std::string& path, IndexDescriptor& d, int16_t duplicatesAllowed) {
-    prepareCache();
     workOn(path);
     const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) indexError(0, 0);
@@ -144,9 +143,7 @@ int16_t indexCreate(const std::string& path, IndexDescriptor& d, int16_t duplica
     }
     int16_t id = findOpenFile(st);
     if (id) {
-        // Truncated under other descriptors: what they cached belongs to the old tree.
         ::close(fd);
-        forgetBlocks(id);
         ++fileOf(id)->refs;
     } else {
         id = registerFile(fd, st, path);
@@ -180,10 +177,9 @@ int16_t indexClose(IndexDescriptor& d) {
     FileState* f = fileOf(d);
     if (!f) return 1;
     workOn(f->path);
-    flushFile(id, *f);
+    flushHeader(*f);
     d.file = 0;
     if (--f->refs > 0) return 1;
-    forgetBlocks(id);
     unmapFile(*f);
     const int rc = ::close(f->fd);
     releaseFile(id);
@@ -194,7 +190,7 @@ int16_t indexClose(IndexDescriptor& d) {
 void indexFlush(IndexDescriptor& d) {
     if (FileState* f = fileOf(d)) {
         workOn(f->path);
-        flushFile(d.file, *f);
+        flushHeader(*f);
     }
 }
 
@@ -203,8 +199,7 @@ void indexAbandon(IndexDescriptor& d) {
     FileState* f = fileOf(d);
     d.file = 0;
     if (!f) return;
-    for (Slot& s : cache.slots) s.pins = 0;
-    forgetBlocks(id);
+    work.discard();
     f->headerChanged = false;
     if (f->locked) {
         releaseLock(*f);

@@ -112,13 +112,11 @@ IndexErrorHandler setIndexErrorHandler(IndexErrorHandler handler);
 // the file closed.
 void indexAbandon(IndexDescriptor& d);
 
-// The byte-range lock calls of the shared-mode bracket; tests replace them to count attempts,
-// to fail an unlock or to poll without sleeping. nullptr restores the real ones. tryLock makes
-// one attempt, shared for an operation that only reads; pause waits between the polls of one
-// attempt (nullptr: a short sleep).
+// The byte-range lock calls of the shared-mode bracket; tests replace them to count attempts
+// or to fail an unlock. nullptr restores the real ones. tryLock makes one attempt, shared for an
+// operation that only reads. A refused attempt polls as the Env says (Env::pauseLockPoll).
 struct IndexLockCalls {
     bool (*tryLock)(int fd, off_t start, off_t length, bool shared);
     bool (*unlock)(int fd, off_t start, off_t length);
-    void (*pause)(int poll);
 };
 void setIndexLockCalls(const IndexLockCalls* calls);

@@ -1,19 +1,17 @@
 #include "storage/IndexFiles.h"
 
 #include <fcntl.h>
-#include <sched.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
-#include <ctime>
 #include <memory>
 #include <vector>
 
 #include "storage/Env.h"
 #include "storage/FileServices.h"
-#include "storage/IndexCache.h"
+#include "storage/IndexBlocks.h"
 #include "storage/RegionLock.h"
 #include "storage/UnixFile.h"
 
@@ -35,28 +33,7 @@ bool defaultTryLock(int fd, off_t start, off_t length, bool shared) {
 bool defaultUnlock(int fd, off_t start, off_t length) {
     return regionlock::unlock(fd, start, length);
 }
-inline void cpuRelax() {
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
-#endif
-}
-
-// Another workstation holds an index for some microseconds: the first polls spin a few
-// microseconds each, the next give the processor away, later ones sleep about a tenth of a
-// millisecond.
-void defaultPause(int poll) {
-    if (poll < 16) {
-        for (int i = 0; i < 100; ++i) cpuRelax();
-        return;
-    }
-    if (poll < 24) {
-        sched_yield();
-        return;
-    }
-    const timespec pause{0, 50000};
-    ::nanosleep(&pause, nullptr);
-}
-constexpr IndexLockCalls kDefaultLockCalls{defaultTryLock, defaultUnlock, defaultPause};
+constexpr IndexLockCalls kDefaultLockCalls{defaultTryLock, defaultUnlock};
 IndexLockCalls lockCalls = kDefaultLockCalls;
 
 }  // namespace
@@ -115,7 +92,7 @@ constexpr size_t kMapMinimum = size_t{16} << 20;
 constexpr size_t kMapLimit = size_t{1} << 31;
 
 bool mapped(const FileState& f, size_t size, int64_t offset) {
-    return f.map && !sharedMode && offset >= 0 && offset + static_cast<int64_t>(size) <= f.length &&
+    return f.map && offset >= 0 && offset + static_cast<int64_t>(size) <= f.length &&
            static_cast<size_t>(offset) + size <= f.mapSize;
 }
 
@@ -129,7 +106,6 @@ void unmapFile(FileState& f) {
 
 void mapFile(FileState& f) {
     unmapFile(f);
-    if (sharedMode) return;
     size_t size = kMapMinimum;
     while (size < kMapLimit && size < 2 * static_cast<size_t>(f.length)) size *= 2;
     void* p = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, f.fd, 0);
@@ -157,9 +133,12 @@ void writeAt(FileState& f, const void* buffer, size_t size, int64_t offset) {
     writeExact(f.fd, buffer, size, offset);
     if (offset + static_cast<int64_t>(size) > f.length) {
         f.length = offset + static_cast<int64_t>(size);
-        if (f.map && 2 * static_cast<size_t>(f.length) > f.mapSize && f.mapSize < kMapLimit)
-            mapFile(f);
+        keepMapped(f);
     }
+}
+
+void keepMapped(FileState& f) {
+    if (f.map && 2 * static_cast<size_t>(f.length) > f.mapSize && f.mapSize < kMapLimit) mapFile(f);
 }
 
 int64_t fileLength(int fd) {
@@ -186,11 +165,21 @@ int64_t lengthNow(FileState& f) {
 
 void refreshHeader(FileState& f) {
     if (!f.headerStale) return;
-    // Straight into place: a header that fails its check ends the program anyway.
-    readExact(f.fd, &f.header, kHeaderSize, 0);
-    if (!headerWellFormed(f.header)) indexError(1, 0);
-    f.headerChanged = false;
     f.headerStale = false;
+    f.headerChanged = false;
+    // The header held is sound (read and checked, or written so): when the file's is the same,
+    // as it mostly is, it needs no check.
+    const void* onFile = mappedAt(f, kHeaderSize, 0);
+    if (onFile && std::memcmp(onFile, &f.header, kHeaderSize) == 0) return;
+    // Straight into place: a header that fails its check ends the program anyway.
+    readAt(f, &f.header, kHeaderSize, 0);
+    if (!headerWellFormed(f.header)) indexError(1, 0);
+}
+
+void flushHeader(FileState& f) {
+    if (!f.headerChanged) return;
+    writeAt(f, &f.header, kHeaderSize, 0);
+    f.headerChanged = false;
 }
 
 int16_t registerFile(int fd, const struct stat& st, const std::string& path) {
@@ -233,18 +222,9 @@ void releaseLock(FileState& f) {
 
 namespace {
 
-// Index operations hold their lock for microseconds, but a workstation may lose the processor
-// while it holds one; so an attempt that finds the file locked polls it for about a fifth of a
-// second before it counts as failed and costs the long delay.
-constexpr int kPollsPerAttempt = 2000;
-
 bool attemptLock(int fd, off_t start, off_t length, bool shared) {
-    if (lockCalls.tryLock(fd, start, length, shared)) return true;
-    for (int poll = 0; poll < kPollsPerAttempt; ++poll) {
-        lockCalls.pause(poll);
-        if (lockCalls.tryLock(fd, start, length, shared)) return true;
-    }
-    return false;
+    const auto once = [&] { return lockCalls.tryLock(fd, start, length, shared); };
+    return once() || regionlock::poll(once);
 }
 
 bool indexLockRegion(int fd, off_t start, off_t length, bool shared) {
@@ -270,15 +250,15 @@ bool indexLockFile(FileState& f, Access access) {
     return true;
 }
 
-void indexUnlockFile(int16_t id, FileState& f) {
-    flushFile(id, f);
+void indexUnlockFile(FileState& f) {
+    // Each operation wrote its changes when it ended; the header is written here in case.
+    flushHeader(f);
     // Cleared even when the unlock fails, so that the next operation locks again rather than
     // running unprotected; a lock still held on this handle is taken over and released then.
     releaseLock(f);
-    forgetBlocks(id);
 }
 
-Bracket::Bracket(int16_t id, FileState& f, Access access) : id_(id), f_(f) {
+Bracket::Bracket(FileState& f, Access access) : f_(f) {
     if (sharedMode && !f_.locked) {
         if (!indexLockFile(f_, access)) {
             refused_ = true;
@@ -290,14 +270,14 @@ Bracket::Bracket(int16_t id, FileState& f, Access access) : id_(id), f_(f) {
 
 Bracket::~Bracket() {
     if (!owns_) return;
-    for (Slot& s : cache.slots) s.pins = 0;
-    forgetBlocks(id_);
+    // An operation cut short: its copies go unwritten, and the next reads the header again.
+    work.discard();
     f_.headerChanged = false;
     releaseLock(f_);
 }
 
 void Bracket::finish() {
-    if (owns_) indexUnlockFile(id_, f_);
+    if (owns_) indexUnlockFile(f_);
     owns_ = false;
 }
 
@@ -312,11 +292,10 @@ int16_t indexHold(IndexDescriptor& d) {
 
 void indexRelease(IndexDescriptor& d) {
     indexengine::FileState* f = indexengine::fileOf(d);
-    if (f && f->locked) indexengine::indexUnlockFile(d.file, *f);
+    if (f && f->locked) indexengine::indexUnlockFile(*f);
 }
 
 void setIndexLockCalls(const IndexLockCalls* calls) {
     using indexengine::kDefaultLockCalls;
     indexengine::lockCalls = calls ? *calls : kDefaultLockCalls;
-    if (!indexengine::lockCalls.pause) indexengine::lockCalls.pause = kDefaultLockCalls.pause;
 }

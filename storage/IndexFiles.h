@@ -32,9 +32,9 @@ struct FileState {
     // the last operation: both are asked of the file again when first needed under the lock.
     bool headerStale = false;
     bool lengthStale = false;
-    // Without sharing, blocks are copied through a mapping of the file instead of one system
-    // call each; with sharing every access goes through the file, which network file systems
-    // keep coherent under the locks.
+    // Blocks are read in place in a mapping of the file instead of one system call each. The
+    // page cache under it is the one every handle on the file shares; a network file system
+    // makes it coherent at each lock, as it does for the positioned calls.
     unsigned char* map = nullptr;
     size_t mapSize = 0;
     // Without sharing this process is the file's only writer, and it writes only sound
@@ -56,6 +56,9 @@ void forgetSound(FileState& f, int32_t offset);
 void readExact(int fd, void* buffer, size_t size, int64_t offset);
 void unmapFile(FileState& f);
 void mapFile(FileState& f);
+// Widens the mapping when the file has outgrown half of it. Only between operations: blocks in
+// use point into the mapping.
+void keepMapped(FileState& f);
 // The bytes at offset in the mapping when it covers the whole range (never in shared mode);
 // nullptr otherwise.
 void* mappedAt(const FileState& f, size_t size, int64_t offset);
@@ -69,6 +72,8 @@ bool tryReadAt(const FileState& f, void* buffer, size_t size, int64_t offset);
 int64_t lengthNow(FileState& f);
 // Reads the header again when the lock was taken since it was last read.
 void refreshHeader(FileState& f);
+// Writes the header when it was changed.
+void flushHeader(FileState& f);
 
 int16_t registerFile(int fd, const struct stat& st, const std::string& path);
 // The number of the open file with st's device and inode; 0 when none.
@@ -83,13 +88,13 @@ enum class Access { Read, Write };
 // Locks the whole file (false when the lock was not had); the header is read again when first
 // needed. The unlock writes what changed first.
 bool indexLockFile(FileState& f, Access access);
-void indexUnlockFile(int16_t id, FileState& f);
+void indexUnlockFile(FileState& f);
 
 // Runs one public operation: lock in shared mode, work, flush and unlock. When an error
 // handler escapes mid-way, the lock is released and nothing half-done is written.
 class Bracket {
   public:
-    Bracket(int16_t id, FileState& f, Access access);
+    Bracket(FileState& f, Access access);
     ~Bracket();
     Bracket(const Bracket&) = delete;
     Bracket& operator=(const Bracket&) = delete;
@@ -98,7 +103,6 @@ class Bracket {
     void finish();
 
   private:
-    int16_t id_;
     FileState& f_;
     bool owns_ = false;
     bool refused_ = false;

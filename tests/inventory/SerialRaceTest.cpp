@@ -127,7 +127,7 @@ TEST_F(SerialRaceTest, ANumberTakenMeanwhileIsReplacedByTheNextFreeOne) {
     }
     toChild = go[1];
     fromChild = done[0];
-    const IndexLockCalls calls{interferingTryLock, plainUnlock, nullptr};
+    const IndexLockCalls calls{interferingTryLock, plainUnlock};
     setIndexLockCalls(&calls);
     auto received = line({unit("TV", "MINE")});
     SerialFunc f(nullptr);

@@ -44,9 +44,15 @@ int16_t deleteKey(IndexDescriptor& d, const std::string& key, int32_t record) {
 struct CountingEnv : Env {
     int delays = 0;
     int waited = 0;
+    int polls = 0;
     void delayMilliseconds(int ms) override {
         ++delays;
         waited += ms;
+    }
+    // Three polls after each refusal, without pausing.
+    bool pauseLockPoll(int poll) override {
+        ++polls;
+        return poll < 3;
     }
 };
 
@@ -70,18 +76,6 @@ class SharedIndex : public ::testing::Test {
         setIndexLockCalls(nullptr);
     }
 };
-
-// The real locks, polled without sleeping.
-namespace unpaused {
-bool tryLock(int fd, off_t start, off_t length, bool shared) {
-    return regionlock::tryLock(fd, start, length,
-                               shared ? regionlock::Kind::Shared : regionlock::Kind::Exclusive);
-}
-bool unlock(int fd, off_t start, off_t length) {
-    return regionlock::unlock(fd, start, length);
-}
-void pause(int) {}
-}  // namespace unpaused
 
 // Another workstation (a child process) holding a lock on [0, length) of the file until the
 // object ends.
@@ -119,8 +113,8 @@ class LockHolder {
 };
 
 // A workstation in the middle of a change holds the file: every operation gives up after 20
-// attempts 500 ms apart. One in the middle of a read shares it with those that read; only a
-// change waits for it.
+// attempts 500 ms apart, each polled a while before its wait. One in the middle of a read
+// shares it with those that read; only a change waits for it.
 TEST_F(SharedIndex, GivesUpAfterTwentyAttemptsWhileAnotherWorkstationHoldsTheFile) {
     struct Case {
         const char* name;
@@ -132,8 +126,6 @@ TEST_F(SharedIndex, GivesUpAfterTwentyAttemptsWhileAnotherWorkstationHoldsTheFil
         {"changing", regionlock::Kind::Exclusive, -1, 20},
         {"reading", regionlock::Kind::Shared, 1, 0},
     };
-    const IndexLockCalls calls{unpaused::tryLock, unpaused::unlock, unpaused::pause};
-    setIndexLockCalls(&calls);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         IndexDescriptor d{};
@@ -151,6 +143,7 @@ TEST_F(SharedIndex, GivesUpAfterTwentyAttemptsWhileAnotherWorkstationHoldsTheFil
             EXPECT_EQ(-1, addKey(d, "OTHER", 1));
             EXPECT_EQ(c.findDelays + 20, env.delays);
             EXPECT_EQ(env.delays * 500, env.waited);
+            EXPECT_EQ(env.delays * 4, env.polls);
         }
         IndexEntry e = entry("HELD", 0);
         EXPECT_EQ(1, indexFind(e, d));
@@ -281,7 +274,7 @@ bool unlock(int, off_t, off_t) {
 TEST_F(SharedIndex, FailedUnlockDoesNotLeaveLaterOperationsUnlocked) {
     IndexDescriptor d{};
     ASSERT_EQ(1, indexCreate(path, d, 0));
-    const IndexLockCalls calls{counted::tryLock, counted::unlock, nullptr};
+    const IndexLockCalls calls{counted::tryLock, counted::unlock};
     setIndexLockCalls(&calls);
     counted::failNextUnlock = true;
     ASSERT_EQ(1, addKey(d, "FIRST", 1));

@@ -166,8 +166,7 @@ TEST_F(RecordKeysTest, LockTimeOutIsNotNotFound) {
                                   fd, start, length,
                                   shared ? regionlock::Kind::Shared : regionlock::Kind::Exclusive);
         },
-        [](int fd, off_t start, off_t length) { return regionlock::unlock(fd, start, length); },
-        nullptr};
+        [](int fd, off_t start, off_t length) { return regionlock::unlock(fd, start, length); }};
     setIndexLockCalls(&calls);
     refuse = true;
     {
@@ -308,8 +307,7 @@ TEST_F(RecordKeysTest, VerifyLooksAndAddsUnderOneLock) {
             return regionlock::tryLock(
                 fd, start, length, shared ? regionlock::Kind::Shared : regionlock::Kind::Exclusive);
         },
-        [](int fd, off_t start, off_t length) { return regionlock::unlock(fd, start, length); },
-        nullptr};
+        [](int fd, off_t start, off_t length) { return regionlock::unlock(fd, start, length); }};
     setIndexLockCalls(&counting);
     locks = 0;
     EXPECT_EQ(1, file.verify("Verifying", std::span(kIndexes).subspan(1)));
