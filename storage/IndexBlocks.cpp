@@ -10,7 +10,7 @@ namespace indexengine {
 WorkingBlocks work;
 
 void WorkingBlocks::begin(FileState& f) {
-    discard();
+    if (used_ != 0 || seenCount_ != 0) discard();
     keepMapped(f);
 }
 
@@ -47,6 +47,10 @@ void WorkingBlocks::markSeen(int32_t offset) {
 }
 
 void WorkingBlocks::writeBack(FileState& f) {
+    if (used_ == 0 && !f.headerChanged) {
+        seenCount_ = 0;
+        return;
+    }
     const int64_t end = f.length;
     auto appended = [end](const WorkBlock* w) { return w->offset >= end; };
     std::sort(blocks_.begin(), blocks_.begin() + static_cast<std::ptrdiff_t>(used_),
@@ -57,14 +61,61 @@ void WorkingBlocks::writeBack(FileState& f) {
     for (std::size_t i = 0; i < used_; ++i) {
         const WorkBlock& w = *blocks_[i];
         if (!w.changed) continue;
+        forgetTable(f, w.offset);
         writeAt(f, &w.img, kBlockSize, w.offset);
         if (w.freed) forgetSound(f, w.offset);
     }
     if (f.headerChanged) {
+        forgetTable(f, 0);
         writeAt(f, &f.header, kHeaderSize, 0);
         f.headerChanged = false;
     }
     discard();
+}
+
+namespace {
+
+struct TableSlot {
+    uint32_t serial;  // of the file's opening; 0: empty
+    int32_t offset;
+    EntryTable table;
+};
+constexpr std::size_t kTables = 4096;
+TableSlot tables[kTables];
+bool tablesHeld = false;
+
+TableSlot& tableSlot(const FileState& f, int32_t offset) {
+    const auto block = static_cast<uint32_t>(offset) / kBlockSize;
+    return tables[(block ^ (f.serial * 2654435761u)) % kTables];
+}
+
+}  // namespace
+
+const EntryTable* innerTable(const FileState& f, int32_t offset, const IndexBlock& b) {
+    if (sharedMode) {
+        // Other workstations change blocks: a table is only good within one operation.
+        if (tablesHeld) forgetTables();
+        return nullptr;
+    }
+    TableSlot& s = tableSlot(f, offset);
+    if (s.serial != f.serial || s.offset != offset) {
+        s.serial = f.serial;
+        s.offset = offset;
+        buildTable(b, s.table);
+        tablesHeld = true;
+    }
+    return &s.table;
+}
+
+void forgetTable(const FileState& f, int32_t offset) {
+    if (!tablesHeld) return;
+    TableSlot& s = tableSlot(f, offset);
+    if (s.serial == f.serial && s.offset == offset) s.serial = 0;
+}
+
+void forgetTables() {
+    for (TableSlot& s : tables) s.serial = 0;
+    tablesHeld = false;
 }
 
 namespace {

@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "storage/IndexFiles.h"
 #include "storage/IndexFormat.h"
 
 // The blocks one index operation works on.
@@ -16,8 +17,6 @@
 // so that a failure part-way leaves the file as the last whole operation left it.
 
 namespace indexengine {
-
-struct FileState;
 
 struct WorkBlock {
     int32_t offset;
@@ -33,6 +32,7 @@ class WorkingBlocks {
     void begin(FileState& f);
     // Drops the copies unwritten.
     void discard();
+    bool empty() const { return used_ == 0; }
     WorkBlock* find(int32_t offset);
     // A new copy for the block at offset (its image uninitialised), or the one already there.
     WorkBlock& add(int32_t offset);
@@ -53,6 +53,21 @@ class WorkingBlocks {
 
 // One operation runs at a time, on one file.
 extern WorkingBlocks work;
+
+// Without sharing, a block checked before, in place; nullptr when it was not checked or the
+// mapping does not cover it.
+inline const IndexBlock* knownView(const FileState& f, int32_t offset) {
+    if (!f.map || !knownSound(f, offset) || offset + int64_t{kBlockSize} > f.length ||
+        static_cast<size_t>(offset) + kBlockSize > f.mapSize)
+        return nullptr;
+    return reinterpret_cast<const IndexBlock*>(f.map + offset);
+}
+
+// Without sharing, the entry table of an inner block (or of the root, offset 0) that no
+// operation has changed since the table was made; kept until this process writes the block.
+const EntryTable* innerTable(const FileState& f, int32_t offset, const IndexBlock& b);
+void forgetTable(const FileState& f, int32_t offset);
+void forgetTables();
 
 // The block at offset, read in place and checked; nullptr when the file's mapping does not
 // cover it. The fatal read error when it cannot be read or is malformed.

@@ -23,10 +23,17 @@ namespace {
 
 // The file the public operation under way works on.
 std::string operationPath;
+uint32_t operationSerial = 0;
 
 // Names the file of the operations that follow, until the next one names another.
 void workOn(const std::string& path) {
     operationPath = path;
+    operationSerial = 0;
+}
+void workOn(const FileState& f) {
+    if (f.serial == operationSerial) return;
+    operationPath = f.path;
+    operationSerial = f.serial;
 }
 
 void defaultErrorHandler(int16_t code, long position) {
@@ -45,7 +52,7 @@ template <class Body>
 int16_t runOperation(IndexDescriptor& d, Access access, Body&& body) {
     FileState* f = fileOf(d);
     if (!f) return -1;
-    workOn(f->path);
+    workOn(*f);
     Bracket bracket(*f, access);
     if (bracket.refused()) return -1;
     work.begin(*f);
@@ -156,6 +163,7 @@ int16_t indexCreate(const std::string& path, IndexDescriptor& d, int16_t duplica
     d.generation = f.generation;
     f.length = 0;  // truncated
     f.checked.clear();
+    forgetTables();
     writeAt(f, &f.header, kHeaderSize, 0);
     if (!f.map) mapFile(f);
     return 1;
@@ -176,7 +184,7 @@ int16_t indexClose(IndexDescriptor& d) {
     const int16_t id = d.file;
     FileState* f = fileOf(d);
     if (!f) return 1;
-    workOn(f->path);
+    workOn(*f);
     flushHeader(*f);
     d.file = 0;
     if (--f->refs > 0) return 1;
@@ -189,7 +197,7 @@ int16_t indexClose(IndexDescriptor& d) {
 
 void indexFlush(IndexDescriptor& d) {
     if (FileState* f = fileOf(d)) {
-        workOn(f->path);
+        workOn(*f);
         flushHeader(*f);
     }
 }
@@ -200,6 +208,7 @@ void indexAbandon(IndexDescriptor& d) {
     d.file = 0;
     if (!f) return;
     work.discard();
+    forgetTables();
     f->headerChanged = false;
     if (f->locked) {
         releaseLock(*f);
@@ -241,7 +250,32 @@ int16_t indexLast(IndexEntry& e, IndexDescriptor& d) {
     });
 }
 
+namespace {
+
+// Without sharing, a step to the next entry of the same leaf needs no operation of its own when
+// nothing has changed the tree since the descriptor's last one: its place still holds.
+bool nextInSameLeaf(IndexEntry& e, IndexDescriptor& d) {
+    if (sharedMode || d.place != kPlaceEntry) return false;
+    FileState* f = fileOf(d);
+    const int level = d.currentLevel;
+    if (!f || f->locked || d.generation != f->generation || level < 0 || level >= kMaxLevels)
+        return false;
+    const IndexBlock* b = level == 0 ? &f->header.root : knownView(*f, d.stack[level].block);
+    const int pos = d.stack[level].position;
+    if (!b || b->leftChild != kNone || pos < 0 || pos >= b->used) return false;
+    const int next = pos + entrySize(*b, pos);
+    if (next >= b->used) return false;
+    d.stack[level].position = static_cast<int16_t>(next);
+    const auto size = static_cast<size_t>(entrySize(*b, next));
+    std::memcpy(&e, b->entries + next, size);
+    std::memcpy(&d.placeEntry, b->entries + next, size);
+    return true;
+}
+
+}  // namespace
+
 int16_t indexNext(IndexEntry& e, IndexDescriptor& d) {
+    if (nextInSameLeaf(e, d)) return 1;
     return runOperation(d, Access::Read, [&](Op& op) -> int16_t {
         if (sharedMode && op.stepInLeaf(true, e)) {
             op.setPlace(kPlaceEntry, &e);
@@ -362,6 +396,15 @@ int16_t indexDelete(IndexEntry& e, IndexDescriptor& d) {
         const int32_t child = e.child;
         if (child == kNone) {
             op.removeAndRebalance(level, position);
+            // The rest of the tree as it was: the path found is the path a search for the key
+            // takes, and its place in the leaf is the gap the entry left.
+            if (!op.restructured() && !d.duplicatesAllowed) {
+                d.stack[level].position =
+                    static_cast<int16_t>(position == 0 ? -1 : op.entryBeforeAt(level, position));
+                ++op.f().generation;
+                op.setPlace(kPlaceGap, &e);
+                return 1;
+            }
         } else {
             // An inner entry: its in-order successor, the first key of the leftmost leaf of
             // its right subtree, takes its place; the successor then leaves its leaf.

@@ -48,27 +48,15 @@ FileState* fileOf(const IndexDescriptor& d) {
     return f && f->serial == d.fileSerial ? f : nullptr;
 }
 
-namespace {
-size_t blockNumber(int32_t offset) {
-    return static_cast<size_t>(offset - kHeaderSize) / kBlockSize;
-}
-}  // namespace
-
-bool knownSound(const FileState& f, int32_t offset) {
-    if (sharedMode || offset < kHeaderSize) return false;
-    const size_t n = blockNumber(offset);
-    return n / 64 < f.checked.size() && (f.checked[n / 64] >> (n % 64) & 1) != 0;
-}
-
 void markSound(FileState& f, int32_t offset) {
-    if (sharedMode || offset < kHeaderSize) return;
+    if (sharedMode || !aligned(offset)) return;
     const size_t n = blockNumber(offset);
     if (n / 64 >= f.checked.size()) f.checked.resize(n / 64 + 1 + f.checked.size() / 2);
     f.checked[n / 64] |= uint64_t{1} << (n % 64);
 }
 
 void forgetSound(FileState& f, int32_t offset) {
-    if (offset < kHeaderSize) return;
+    if (!aligned(offset)) return;
     const size_t n = blockNumber(offset);
     if (n / 64 < f.checked.size()) f.checked[n / 64] &= ~(uint64_t{1} << (n % 64));
 }

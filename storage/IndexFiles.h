@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "storage/FileServices.h"
 #include "storage/IndexFormat.h"
 
 // The index engine's table of open files, their raw I/O and the shared-mode bracket.
@@ -47,8 +48,19 @@ FileState* fileOf(int16_t id);
 // been closed since (its number may belong to another file by now).
 FileState* fileOf(const IndexDescriptor& d);
 
+inline bool aligned(int32_t offset) {
+    return offset >= kHeaderSize && (offset - kHeaderSize) % kBlockSize == 0;
+}
+inline size_t blockNumber(int32_t offset) {
+    return static_cast<size_t>(offset - kHeaderSize) / kBlockSize;
+}
+
 // The blocks already checked (see FileState::checked); nothing counts as checked in shared mode.
-bool knownSound(const FileState& f, int32_t offset);
+inline bool knownSound(const FileState& f, int32_t offset) {
+    if (sharedMode || !aligned(offset)) return false;
+    const size_t n = blockNumber(offset);
+    return n / 64 < f.checked.size() && (f.checked[n / 64] >> (n % 64) & 1) != 0;
+}
 void markSound(FileState& f, int32_t offset);
 void forgetSound(FileState& f, int32_t offset);
 

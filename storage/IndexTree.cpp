@@ -4,7 +4,7 @@
 
 namespace indexengine {
 
-Ref Op::fetch(int32_t offset) {
+Ref Op::fetchAny(int32_t offset) {
     if (WorkBlock* w = work.find(offset)) {
         // A block this operation put on the free list is no part of the tree any more.
         if (w->freed) indexError(1, offset);
@@ -33,40 +33,76 @@ IndexBlock& Op::change(int32_t offset) {
     return w->img;
 }
 
-Op::Search Op::searchBlock(const IndexBlock& b, const char* key) {
+namespace {
+
+// The key against the key of the entry at o: negative below, 0 equal, positive above.
+int compareKey(const unsigned char* k, const IndexBlock& b, int o) {
+    const auto* e = b.entries + o + 8;
+    int i = 0;
+    while (k[i] == e[i] && k[i] != 0) ++i;
+    return static_cast<int>(k[i]) - static_cast<int>(e[i]);
+}
+
+// Equal keys ordered by falling record offset: the target is above an equal key whose record
+// lies after its own.
+int compareExact(const unsigned char* k, int32_t record, const IndexBlock& b, int o) {
+    const int cmp = compareKey(k, b, o);
+    if (cmp != 0) return cmp;
+    const int32_t stored = recordAt(b, o);
+    return stored > record ? 1 : stored < record ? -1 : 0;
+}
+
+// searchBlock's answer by halving the block's entry table.
+template <class Compare>
+Op::Search searchTable(const EntryTable& t, Compare compare) {
+    int lo = 0, hi = t.count;
+    while (lo < hi) {
+        const int mid = (lo + hi) / 2;
+        if (compare(t.starts[mid]) > 0)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    const int before = lo > 0 ? t.starts[lo - 1] : -1;
+    if (lo == t.count) return {1, before, before};
+    const int cmp = compare(t.starts[lo]);
+    return {cmp, before, cmp == 0 ? t.starts[lo] : before};
+}
+
+// searchBlock's answer by walking the entries from the first.
+template <class Compare>
+Op::Search searchEntries(const IndexBlock& b, Compare compare) {
     int o = 0;
     int before = -1;
-    const auto* k = reinterpret_cast<const unsigned char*>(key);
     while (o < b.used) {
-        const auto* e = b.entries + o + 8;
-        int i = 0;
-        while (k[i] == e[i] && k[i] != 0) ++i;
-        const int cmp = static_cast<int>(k[i]) - static_cast<int>(e[i]);
+        const int cmp = compare(o);
         if (cmp <= 0) return {cmp, before, cmp == 0 ? o : before};
         before = o;
-        o += kEntryOverhead + static_cast<int>(findNul(e + i, b.entries + kEntryArea) - e);
+        o += entrySize(b, o);
     }
     return {1, before, before};
 }
 
-Op::Search Op::searchBlockExact(const IndexBlock& b, const char* key, int32_t record) {
-    int o = 0;
-    int before = -1;
+}  // namespace
+
+Op::Search Op::searchBlock(const IndexBlock& b, const char* key, const EntryTable* t) {
     const auto* k = reinterpret_cast<const unsigned char*>(key);
-    while (o < b.used) {
-        const auto* e = b.entries + o + 8;
-        int i = 0;
-        while (k[i] == e[i] && k[i] != 0) ++i;
-        int cmp = static_cast<int>(k[i]) - static_cast<int>(e[i]);
-        if (cmp == 0) {
-            const int32_t stored = recordAt(b, o);
-            cmp = stored > record ? 1 : stored < record ? -1 : 0;
-        }
-        if (cmp <= 0) return {cmp, before, cmp == 0 ? o : before};
-        before = o;
-        o += kEntryOverhead + static_cast<int>(findNul(e + i, b.entries + kEntryArea) - e);
-    }
-    return {1, before, before};
+    const auto compare = [&](int o) { return compareKey(k, b, o); };
+    return t ? searchTable(*t, compare) : searchEntries(b, compare);
+}
+
+Op::Search Op::searchBlockExact(const IndexBlock& b, const char* key, int32_t record,
+                                const EntryTable* t) {
+    const auto* k = reinterpret_cast<const unsigned char*>(key);
+    const auto compare = [&](int o) { return compareExact(k, record, b, o); };
+    return t ? searchTable(*t, compare) : searchEntries(b, compare);
+}
+
+const EntryTable* Op::tableFor(int level, const Ref& r) {
+    if (r.w) return nullptr;
+    if (level == 0) return f_.headerChanged ? nullptr : innerTable(f_, 0, *r.b);
+    if (r.b->leftChild == kNone) return nullptr;
+    return innerTable(f_, d_.stack[level].block, *r.b);
 }
 
 bool Op::searchTree(const char* key, bool stopAtFirst) {
@@ -77,7 +113,7 @@ bool Op::searchTree(const char* key, bool stopAtFirst) {
     d_.stack[0] = {0, -1};
     for (;;) {
         const Ref r = enterLevel(level);
-        Search s = searchBlock(*r.b, key);
+        Search s = searchBlock(*r.b, key, tableFor(level, r));
         if (s.cmp == 0) {
             found = true;
             if (stopAtFirst && !dups()) {
@@ -120,7 +156,7 @@ bool Op::searchExact(const IndexEntry& wanted) {
     d_.stack[0] = {0, -1};
     for (;;) {
         const Ref r = enterLevel(level);
-        Search s = searchBlockExact(*r.b, wanted.key, wanted.recordOffset);
+        Search s = searchBlockExact(*r.b, wanted.key, wanted.recordOffset, tableFor(level, r));
         if (s.cmp == 0) {
             found = true;
             foundLevel = level;
@@ -242,6 +278,7 @@ bool Op::insertEntry(IndexEntry e) {
 }
 
 IndexEntry Op::splitBlock(IndexBlock& b, int ins, const IndexEntry& e) {
+    restructured_ = true;
     const int threshold = b.used / 2 + 4;
     int sp = 0;
     for (int o = 0; o < b.used && o < threshold; o += entrySize(b, o)) sp = o;
@@ -329,6 +366,7 @@ IndexBlock& Op::newBlock(int32_t offset) {
 }
 
 void Op::freeBlock(int32_t offset) {
+    restructured_ = true;
     IndexBlock& b = change(offset);
     b.leftChild = kFreeMark;
     b.ownOffset = f_.header.freeHead;
@@ -338,6 +376,7 @@ void Op::freeBlock(int32_t offset) {
 }
 
 bool Op::replaceEntry(int level, IndexEntry e) {
+    restructured_ = true;
     IndexBlock& b = changeLevel(level);
     const int pos = d_.stack[level].position;
     e.child = childAt(b, pos);
@@ -454,7 +493,7 @@ bool Op::pathTo(int level, int32_t offset, const char* key, int32_t target) {
     // Candidates, right to left: the entries equal to key, then the one before the first.
     int16_t candidates[kEntryArea / kEntryOverhead + 2];
     int count = 0;
-    const Search s = searchBlock(*r.b, key);
+    const Search s = searchBlock(*r.b, key, tableFor(level, r));
     candidates[count++] = static_cast<int16_t>(s.before);
     if (s.cmp == 0) {
         for (int o = s.position; o < r.b->used && std::strcmp(keyAt(*r.b, o), key) == 0;

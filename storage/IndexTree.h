@@ -41,7 +41,13 @@ class Op {
         }
         return fetch(d_.stack[level].block);
     }
-    Ref fetch(int32_t offset);
+    Ref fetch(int32_t offset) {
+        if (work.empty()) {
+            if (const IndexBlock* b = knownView(f_, offset)) return {b, nullptr};
+        }
+        return fetchAny(offset);
+    }
+    Ref fetchAny(int32_t offset);
     // The block to change: the root, or the operation's copy of the block at offset.
     IndexBlock& change(int32_t offset);
     IndexBlock& changeLevel(int level) { return change(level == 0 ? 0 : d_.stack[level].block); }
@@ -60,9 +66,12 @@ class Op {
         int before;
         int position;
     };
-    static Search searchBlock(const IndexBlock& b, const char* key);
+    // The first entry not below the key, by the block's entry table when there is one.
+    static Search searchBlock(const IndexBlock& b, const char* key, const EntryTable* t);
     // As searchBlock, ordering equal keys by falling record offset.
-    static Search searchBlockExact(const IndexBlock& b, const char* key, int32_t record);
+    static Search searchBlockExact(const IndexBlock& b, const char* key, int32_t record,
+                                   const EntryTable* t);
+    const EntryTable* tableFor(int level, const Ref& r);
     bool searchTree(const char* key, bool stopAtFirst);
     bool searchExact(const IndexEntry& wanted);
     bool findExact(const IndexEntry& wanted);
@@ -84,12 +93,18 @@ class Op {
     bool restorePlace();
     bool stepInLeaf(bool forward, IndexEntry& out);
     void setPlace(Place place, const IndexEntry* e);
+    // Whether blocks split, merged, lent entries or were freed in this operation.
+    bool restructured() const { return restructured_; }
+    int entryBeforeAt(int level, int position) {
+        return entryBefore(*enterLevel(level).b, position);
+    }
 
   private:
     IndexDescriptor& d_;
     FileState& f_;
     int depth_ = 0;          // deepest level reached in this operation
     int64_t appendAt_ = -1;  // where the next block appended by this operation goes
+    bool restructured_ = false;
 };
 
 }  // namespace indexengine
