@@ -1,8 +1,11 @@
 // Byte layouts of index files worked out by hand from the format and its split and merge rules.
 
+#include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "storage/FileServices.h"
 #include "storage/IndexEngine.h"
 #include "tests/storage/index_fixtures/IndexTestSupport.h"
 
@@ -215,6 +218,58 @@ TEST_F(IndexFormat, OperationEndingOnTheReadErrorLeavesTheFileAsItWas) {
         indexAbandon(d);
     }
     EXPECT_TRUE(before == readFile(path));
+}
+
+uint64_t fnv1a(const std::vector<unsigned char>& bytes) {
+    uint64_t h = 1469598103934665603ULL;
+    for (const unsigned char c : bytes) {
+        h ^= c;
+        h *= 1099511628211ULL;
+    }
+    return h;
+}
+
+// Thousands of adds and deletes of keys of every length, with and without equal keys, in both
+// modes: splits, merges, loans between siblings and blocks taken back from the free list. The
+// file they leave is pinned by its digest, so that whatever changes in how the engine reads,
+// caches and writes blocks, every byte it writes stays the same.
+TEST(IndexBytes, AWorkloadLeavesTheSameBytesAsEver) {
+    struct Case {
+        int16_t dups;
+        uint64_t digest;
+    };
+    const bool previousMode = sharedMode;
+    TempDir dir;
+    for (const Case c : {Case{0, 0xb8417891524ca4f0ULL}, Case{1, 0x9b999b640649c707ULL}}) {
+        for (const bool shared : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "dups=" << c.dups << (shared ? " shared" : ""));
+            sharedMode = shared;
+            const std::string path = dir.file(shared ? "SHARED.IDX" : "SINGLE.IDX");
+            IndexDescriptor d{};
+            ASSERT_EQ(1, indexCreate(path, d, c.dups));
+            std::mt19937 rng(c.dups ? 11 : 3);
+            std::vector<std::pair<std::string, int32_t>> live;
+            for (int op = 0; op < 6000; ++op) {
+                if (live.empty() || rng() % 5 < 3) {
+                    std::string k = std::to_string(rng() % (c.dups ? 400 : 100000));
+                    const size_t length = 1 + rng() % 30;
+                    k.resize(length, static_cast<char>('a' + rng() % 26));
+                    IndexEntry e = entry(k, op * 8);
+                    if (indexAdd(e, d) == 1) live.emplace_back(k, op * 8);
+                } else {
+                    const size_t i = rng() % live.size();
+                    IndexEntry e = entry(live[i].first, live[i].second);
+                    ASSERT_EQ(1, indexDelete(e, d));
+                    live[i] = live.back();
+                    live.pop_back();
+                }
+            }
+            ASSERT_EQ(1, indexClose(d));
+            sharedMode = previousMode;
+            const auto file = readFile(path);
+            EXPECT_EQ(c.digest, fnv1a(file)) << file.size() << " bytes";
+        }
+    }
 }
 
 }  // namespace

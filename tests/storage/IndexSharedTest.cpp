@@ -211,6 +211,44 @@ TEST_F(SharedIndex, WalkContinuesAfterAnotherWorkstationFreedItsBlocks) {
     EXPECT_EQ(600u + 60u, checkTree(path).keys.size());
 }
 
+// This workstation keeps the index open and has read its upper levels again and again; another
+// rebuilds most of the tree under it (merges, freed blocks taken for other keys, a new root).
+// Every look-up and walk afterwards answers from the tree as the other left it.
+TEST_F(SharedIndex, LooksUpInTheTreeAsAnotherWorkstationRebuiltIt) {
+    // Keys of several lengths, so that entries do not start at the same places in every block.
+    auto keyOf = [](char prefix, int i) {
+        return std::string(1, prefix) + key15(i).substr(1) + std::string(i % 11, 'x');
+    };
+    const int n = 3000;
+    IndexDescriptor d{};
+    ASSERT_EQ(1, indexCreate(path, d, 0));
+    for (int i = 0; i < n; ++i) ASSERT_EQ(1, addKey(d, keyOf('M', i), i));
+    for (int round = 0; round < 2; ++round)
+        for (int i = 0; i < n; i += 3) {
+            IndexEntry e = entry(keyOf('M', i));
+            ASSERT_EQ(1, indexFind(e, d));
+        }
+    ASSERT_EQ(0, inChild([&] {
+                  IndexDescriptor other{};
+                  indexOpen(path, other, 0);
+                  for (int i = 0; i < n; ++i)
+                      if (i % 7 != 0 && deleteKey(other, keyOf('M', i), i) != 1) return 1;
+                  for (int i = 0; i < n; ++i)
+                      if (addKey(other, keyOf(i % 2 ? 'A' : 'Z', i), 5000 + i) != 1) return 2;
+                  indexClose(other);
+                  return 0;
+              }));
+    for (int i = 0; i < n; ++i) {
+        IndexEntry e = entry(keyOf('M', i));
+        ASSERT_EQ(i % 7 == 0 ? 1 : 0, indexFind(e, d)) << i;
+        e = entry(keyOf(i % 2 ? 'A' : 'Z', i));
+        ASSERT_EQ(1, indexFind(e, d)) << i;
+        EXPECT_EQ(5000 + i, e.recordOffset);
+    }
+    EXPECT_EQ(static_cast<size_t>(n + (n + 6) / 7), walkForward(d).size());
+    indexClose(d);
+}
+
 // New blocks go at the end of the file as it is now, not as this workstation last saw it: here
 // its own keys lie in blocks it knew already, while another workstation appended blocks since.
 TEST_F(SharedIndex, NewBlocksGoAfterWhatAnotherWorkstationAppended) {
