@@ -113,8 +113,33 @@ IndexErrorHandler setIndexErrorHandler(IndexErrorHandler handler) {
     return previous;
 }
 
+namespace {
+
+// indexOpen of the file at path, which stat found as st: kept or open already, it needs no
+// opening of its own.
+bool openKnown(const std::string& path, const struct stat& st, IndexDescriptor& d,
+               int16_t duplicatesAllowed) {
+    if (const int16_t id = findOpenFile(st)) {
+        ++fileOf(id)->refs;
+        startDescriptor(d, id, duplicatesAllowed);
+        return true;
+    }
+    const int16_t id = reviveFile(st, path);
+    if (!id) return false;
+    startDescriptor(d, id, duplicatesAllowed);
+    FileState& f = *fileOf(id);
+    readAt(f, &f.header, kHeaderSize, 0);
+    if (!headerWellFormed(f.header)) indexError(1, 0);
+    return true;
+}
+
+}  // namespace
+
 int16_t indexOpen(const std::string& path, IndexDescriptor& d, int16_t duplicatesAllowed) {
     workOn(path);
+    if (struct stat st{};
+        ::stat(path.c_str(), &st) == 0 && openKnown(path, st, d, duplicatesAllowed))
+        return 1;
     const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
     if (fd < 0) indexError(0, 0);
     struct stat st {};
@@ -153,6 +178,7 @@ int16_t indexCreate(const std::string& path, IndexDescriptor& d, int16_t duplica
         ::close(fd);
         ++fileOf(id)->refs;
     } else {
+        discardParked(st);
         id = registerFile(fd, st, path);
     }
     FileState& f = *fileOf(id);
@@ -173,6 +199,11 @@ int16_t indexCreate(const std::string& path, IndexDescriptor& d, int16_t duplica
 // with its header, so that two workstations that both find it missing cannot truncate each
 // other's first keys, nor open it before its header is there.
 int16_t indexOpenOrCreate(const std::string& path, IndexDescriptor& d, int16_t duplicatesAllowed) {
+    workOn(path);
+    if (struct stat st{}; ::stat(path.c_str(), &st) == 0) {
+        if (openKnown(path, st, d, duplicatesAllowed)) return 1;
+        return indexOpen(path, d, duplicatesAllowed);
+    }
     IndexHeader header;
     makeEmptyHeader(header);
     if (createLinked(path, &header, kHeaderSize)) return indexOpen(path, d, duplicatesAllowed);
@@ -188,10 +219,7 @@ int16_t indexClose(IndexDescriptor& d) {
     flushHeader(*f);
     d.file = 0;
     if (--f->refs > 0) return 1;
-    unmapFile(*f);
-    const int rc = ::close(f->fd);
-    releaseFile(id);
-    if (rc != 0) indexError(2, 0);
+    parkFile(id);
     return 1;
 }
 

@@ -1,6 +1,7 @@
 #include "storage/IndexFiles.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -22,7 +23,10 @@ namespace {
 struct FileTable {
     std::vector<std::unique_ptr<FileState>> files;  // number n is files[n - 1]
     uint32_t openings = 0;
+    // Files whose last descriptor closed, the longest closed first (see parkFile).
+    std::vector<std::unique_ptr<FileState>> parked;
 };
+constexpr size_t kParkedFiles = 64;
 
 FileTable fileTable;
 
@@ -170,14 +174,9 @@ void flushHeader(FileState& f) {
     f.headerChanged = false;
 }
 
-int16_t registerFile(int fd, const struct stat& st, const std::string& path) {
-    auto state = std::make_unique<FileState>();
-    state->fd = fd;
-    state->path = path;
-    state->device = st.st_dev;
-    state->inode = st.st_ino;
-    state->refs = 1;
-    state->length = st.st_size;
+namespace {
+
+int16_t place(std::unique_ptr<FileState> state) {
     state->serial = ++fileTable.openings;
     for (size_t i = 0; i < fileTable.files.size(); ++i) {
         if (!fileTable.files[i]) {
@@ -188,6 +187,94 @@ int16_t registerFile(int fd, const struct stat& st, const std::string& path) {
     if (fileTable.files.size() >= INT16_MAX) indexError(0, 0);
     fileTable.files.push_back(std::move(state));
     return static_cast<int16_t>(fileTable.files.size());
+}
+
+void closeParked(std::unique_ptr<FileState> f) {
+    unmapFile(*f);
+    if (::close(f->fd) != 0) {
+        // The error of a close that the owner asked for long ago; the report names the file.
+        indexError(2, 0);
+    }
+}
+
+}  // namespace
+
+int16_t registerFile(int fd, const struct stat& st, const std::string& path) {
+    auto state = std::make_unique<FileState>();
+    state->fd = fd;
+    state->path = path;
+    state->device = st.st_dev;
+    state->inode = st.st_ino;
+    state->refs = 1;
+    state->length = st.st_size;
+    return place(std::move(state));
+}
+
+namespace {
+
+// A child process shares its parent's open file descriptions, and with them their locks: it
+// gives up the files its parent kept instead of locking through them as if it were the parent.
+void forgetParkedInChild() {
+    for (auto& f : fileTable.parked) {
+        unmapFile(*f);
+        ::close(f->fd);
+    }
+    fileTable.parked.clear();
+}
+
+}  // namespace
+
+void parkFile(int16_t id) {
+    static const bool childForgets = ::pthread_atfork(nullptr, nullptr, forgetParkedInChild) == 0;
+    if (!childForgets) {
+        closeParked(std::move(fileTable.files[id - 1]));
+        return;
+    }
+    std::unique_ptr<FileState> f = std::move(fileTable.files[id - 1]);
+    fileTable.parked.push_back(std::move(f));
+    if (fileTable.parked.size() > kParkedFiles) {
+        std::unique_ptr<FileState> oldest = std::move(fileTable.parked.front());
+        fileTable.parked.erase(fileTable.parked.begin());
+        closeParked(std::move(oldest));
+    }
+}
+
+int16_t reviveFile(const struct stat& st, const std::string& path) {
+    auto& parked = fileTable.parked;
+    const auto it = std::find_if(parked.begin(), parked.end(), [&](const auto& f) {
+        return f->device == st.st_dev && f->inode == st.st_ino;
+    });
+    if (it == parked.end()) return 0;
+    std::unique_ptr<FileState> f = std::move(*it);
+    parked.erase(it);
+    // Whatever happened to the file while it was closed: taken as it is now, as an opening
+    // takes it, with only the handle and the mapping kept.
+    f->path = path;
+    f->refs = 1;
+    f->length = st.st_size;
+    f->checked.clear();
+    f->headerChanged = false;
+    f->headerStale = false;
+    f->lengthStale = false;
+    ++f->generation;
+    FileState& state = *f;
+    const int16_t id = place(std::move(f));
+    if (state.map)
+        keepMapped(state);
+    else
+        mapFile(state);
+    return id;
+}
+
+void discardParked(const struct stat& st) {
+    auto& parked = fileTable.parked;
+    const auto it = std::find_if(parked.begin(), parked.end(), [&](const auto& f) {
+        return f->device == st.st_dev && f->inode == st.st_ino;
+    });
+    if (it == parked.end()) return;
+    std::unique_ptr<FileState> f = std::move(*it);
+    parked.erase(it);
+    closeParked(std::move(f));
 }
 
 int16_t findOpenFile(const struct stat& st) {

@@ -88,6 +88,15 @@ void refreshHeader(FileState& f);
 void flushHeader(FileState& f);
 
 int16_t registerFile(int fd, const struct stat& st, const std::string& path);
+// Owners open their indexes for every operation: the handle and the mapping of a file whose last
+// descriptor closes are kept for its next opening (the number is given up), so that an opening
+// costs one stat instead of an open, a mapping and their undoing. The longest kept go first.
+void parkFile(int16_t id);
+// The number of the kept file with st's device and inode, opened again; 0 when none is kept.
+// Its header is still to be read.
+int16_t reviveFile(const struct stat& st, const std::string& path);
+// Closes the kept file with st's device and inode, if any.
+void discardParked(const struct stat& st);
 // The number of the open file with st's device and inode; 0 when none.
 int16_t findOpenFile(const struct stat& st);
 void releaseFile(int16_t id);

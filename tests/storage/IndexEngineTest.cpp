@@ -285,6 +285,50 @@ TEST_F(IndexEngine, ExactLookUpsAlongALongRunOfEqualKeys) {
     indexAbandon(d);
 }
 
+// A closed index keeps its handle for its next opening; whatever was done to the file meanwhile
+// (another tree written in its place, or damage) is what the next opening finds.
+TEST_F(IndexEngine, ReopeningReadsTheFileAsItIsNow) {
+    create();
+    for (int i = 0; i < 3000; ++i) ASSERT_EQ(1, add(numbered(i), i));
+    for (int i = 0; i < 3000; i += 7) {
+        IndexEntry e = entry(numbered(i));
+        ASSERT_EQ(1, indexFind(e, d));
+    }
+    ASSERT_EQ(1, indexClose(d));
+
+    const std::string other = dir.file("OTHER.IDX");
+    IndexDescriptor o{};
+    ASSERT_EQ(1, indexCreate(other, o, 0));
+    std::vector<Key> replaced;
+    for (int i = 0; i < 2000; ++i) {
+        IndexEntry e = entry("R" + numbered(i * 3, 20), i);
+        ASSERT_EQ(1, indexAdd(e, o));
+        replaced.push_back({e.key, i});
+    }
+    ASSERT_EQ(1, indexClose(o));
+    writeFile(path, readFile(other));  // in place: the same file, other contents
+    ASSERT_EQ(1, indexOpen(path, d, 0));
+    IndexEntry e = entry(numbered(7));
+    EXPECT_EQ(0, indexFind(e, d));
+    e = entry("R" + numbered(300, 20));
+    ASSERT_EQ(1, indexFind(e, d));
+    EXPECT_EQ(100, e.recordOffset);
+    EXPECT_EQ(replaced, walkForward(d));
+    ASSERT_EQ(1, indexClose(d));
+
+    // The first leaf's first entry now claims a child, as only an inner block's may.
+    auto damaged = readFile(path);
+    int32_t leaf = get32(damaged, 6);
+    while (get32(damaged, static_cast<size_t>(leaf) + 6) != -1)
+        leaf = get32(damaged, static_cast<size_t>(leaf) + 6);
+    put32(damaged, static_cast<size_t>(leaf) + 10, get32(damaged, 6));
+    writeFile(path, damaged);
+    ThrowOnIndexError guard;
+    ASSERT_EQ(1, indexOpen(path, d, 0));
+    EXPECT_THROW(walkForward(d), IndexFailure);
+    indexAbandon(d);
+}
+
 // Random adds and deletes against a model, with short and long keys, with and without equal
 // keys; the file is checked block by block and walked both ways, then reopened.
 TEST_F(IndexEngine, RandomOperationsMatchAModel) {
