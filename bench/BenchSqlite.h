@@ -8,6 +8,7 @@
 #include <sqlite3.h>
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -19,9 +20,10 @@ class SqliteDb {
   public:
     explicit SqliteDb(const std::string& path) {
         if (sqlite3_open(path.c_str(), &db_) != SQLITE_OK) fail("sqlite open");
+        // First: the pragmas after it read the schema, which may meet another writer's lock.
+        exec(db_, "PRAGMA busy_timeout=10000");
         exec(db_, "PRAGMA journal_mode=WAL");
         exec(db_, "PRAGMA synchronous=NORMAL");
-        exec(db_, "PRAGMA busy_timeout=10000");
     }
     ~SqliteDb() { sqlite3_close(db_); }
     SqliteDb(const SqliteDb&) = delete;
@@ -71,6 +73,11 @@ class Statement {
     // Ends a look-up that wanted only its first rows.
     void reset() { sqlite3_reset(s_); }
     int64_t integer(int column) const { return sqlite3_column_int64(s_, column); }
+    std::string_view text(int column) const {
+        const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(s_, column));
+        return bytes ? std::string_view(bytes, std::size_t(sqlite3_column_bytes(s_, column)))
+                     : std::string_view();
+    }
     // Copies the blob of a column into a record of its size.
     template <class Record>
     void record(int column, Record& out) const {

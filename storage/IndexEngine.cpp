@@ -410,10 +410,14 @@ int16_t indexAddAbsent(IndexEntry& e, IndexDescriptor& d) {
     return addEntry(e, d, true);
 }
 
-int16_t indexDelete(IndexEntry& e, IndexDescriptor& d) {
+namespace {
+
+// Deletes the entry of e's key (and record offset where equal keys are allowed, or where
+// exactOffset asks for it even without them) in one write operation.
+int16_t deleteEntry(IndexEntry& e, IndexDescriptor& d, bool exactOffset) {
     cutKey(e);
     return runOperation(d, Access::Write, [&](Op& op) -> int16_t {
-        if (!op.findExact(e)) {
+        if (!op.findExact(e) || (exactOffset && !op.dups() && !op.atRecord(e.recordOffset))) {
             op.searchTree(e.key, false);
             op.setPlace(kPlaceGap, &e);
             return 0;
@@ -456,4 +460,14 @@ int16_t indexDelete(IndexEntry& e, IndexDescriptor& d) {
         op.setPlace(kPlaceGap, &e);
         return 1;
     });
+}
+
+}  // namespace
+
+int16_t indexDelete(IndexEntry& e, IndexDescriptor& d) {
+    return deleteEntry(e, d, false);
+}
+
+int16_t indexDeleteExact(IndexEntry& e, IndexDescriptor& d) {
+    return deleteEntry(e, d, true);
 }

@@ -85,6 +85,9 @@ int16_t indexAdd(IndexEntry& e, IndexDescriptor& d);
 // the look-up and the add are one operation under one lock.
 int16_t indexAddAbsent(IndexEntry& e, IndexDescriptor& d);
 int16_t indexDelete(IndexEntry& e, IndexDescriptor& d);
+// As indexDelete, but without equal keys too only the entry that points at e's record offset:
+// 0 (nothing deleted) when the key's entry points at another record.
+int16_t indexDeleteExact(IndexEntry& e, IndexDescriptor& d);
 
 // Keeps the file's lock (shared mode) across several operations, so that a look-up and the add
 // it decides on cannot be split by another workstation: 1 when this call took the lock, 0 when

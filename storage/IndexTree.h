@@ -95,6 +95,11 @@ class Op {
     void setPlace(Place place, const IndexEntry* e);
     // Whether blocks split, merged, lent entries or were freed in this operation.
     bool restructured() const { return restructured_; }
+    // Whether the entry the descriptor stands on points at the record.
+    bool atRecord(int32_t record) {
+        return recordAt(*enterLevel(d_.currentLevel).b, d_.stack[d_.currentLevel].position) ==
+               record;
+    }
     int entryBeforeAt(int level, int position) {
         return entryBefore(*enterLevel(level).b, position);
     }
