@@ -446,9 +446,10 @@ class CustPackTest : public CustMaintenanceTest {
     }
     std::set<int32_t> liveNumbers() const {
         std::set<int32_t> live;
-        const std::size_t count = dir.read("CUST.DAT").size() / kSize;
-        for (std::size_t n = 1; n < count; ++n) {
-            const TCustomer c = stored(int32_t(n));
+        const std::string bytes = dir.read("CUST.DAT");
+        for (std::size_t at = kSize; at + kSize <= bytes.size(); at += kSize) {
+            TCustomer c;
+            std::memcpy(&c, bytes.data() + at, kSize);
             if (!c.deleted) live.insert(c.number);
         }
         return live;

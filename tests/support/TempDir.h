@@ -34,8 +34,13 @@ class TempDir {
         std::ofstream(file(name), std::ios::binary) << bytes;
     }
     std::string read(std::string_view name) const {
-        std::ifstream in(file(name), std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        std::ifstream in(file(name), std::ios::binary | std::ios::ate);
+        if (!in) return {};
+        std::string bytes(std::size_t(in.tellg()), '\0');
+        in.seekg(0);
+        in.read(bytes.data(), std::streamsize(bytes.size()));
+        bytes.resize(std::size_t(in.gcount()));
+        return bytes;
     }
     bool exists(std::string_view name) const { return std::filesystem::exists(file(name)); }
 
