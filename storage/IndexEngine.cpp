@@ -219,6 +219,8 @@ int16_t indexClose(IndexDescriptor& d) {
     flushHeader(*f);
     d.file = 0;
     if (--f->refs > 0) return 1;
+    // Closing the handle would have let go of a lock still held; the kept handle must too.
+    if (f->locked) releaseLock(*f);
     parkFile(id);
     return 1;
 }

@@ -153,6 +153,20 @@ TEST_F(SharedIndex, GivesUpAfterTwentyAttemptsWhileAnotherWorkstationHoldsTheFil
     }
 }
 
+// The closed index's handle is kept for its next opening; a lock held at the close is not.
+TEST_F(SharedIndex, ClosingAnIndexLetsGoOfItsLock) {
+    IndexDescriptor d{};
+    ASSERT_EQ(1, indexCreate(path, d, 0));
+    ASSERT_EQ(1, indexHold(d));
+    {
+        LockHolder other(path, 1030, regionlock::Kind::Exclusive);
+        EXPECT_FALSE(other.held());
+    }
+    ASSERT_EQ(1, indexClose(d));
+    LockHolder other(path, 1030, regionlock::Kind::Exclusive);
+    EXPECT_TRUE(other.held());
+}
+
 TEST_F(SharedIndex, SeesWhatAnotherWorkstationWrote) {
     IndexDescriptor d{};
     ASSERT_EQ(1, indexCreate(path, d, 0));
