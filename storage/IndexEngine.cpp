@@ -133,13 +133,8 @@ bool openKnown(const std::string& path, const struct stat& st, IndexDescriptor& 
     return true;
 }
 
-}  // namespace
-
-int16_t indexOpen(const std::string& path, IndexDescriptor& d, int16_t duplicatesAllowed) {
-    workOn(path);
-    if (struct stat st{};
-        ::stat(path.c_str(), &st) == 0 && openKnown(path, st, d, duplicatesAllowed))
-        return 1;
+// indexOpen of a file neither open nor kept.
+int16_t openAnew(const std::string& path, IndexDescriptor& d, int16_t duplicatesAllowed) {
     const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
     if (fd < 0) indexError(0, 0);
     struct stat st {};
@@ -162,6 +157,16 @@ int16_t indexOpen(const std::string& path, IndexDescriptor& d, int16_t duplicate
     f.headerChanged = false;
     mapFile(f);
     return 1;
+}
+
+}  // namespace
+
+int16_t indexOpen(const std::string& path, IndexDescriptor& d, int16_t duplicatesAllowed) {
+    workOn(path);
+    if (struct stat st{};
+        ::stat(path.c_str(), &st) == 0 && openKnown(path, st, d, duplicatesAllowed))
+        return 1;
+    return openAnew(path, d, duplicatesAllowed);
 }
 
 int16_t indexCreate(const std::string& path, IndexDescriptor& d, int16_t duplicatesAllowed) {
@@ -200,10 +205,8 @@ int16_t indexCreate(const std::string& path, IndexDescriptor& d, int16_t duplica
 // other's first keys, nor open it before its header is there.
 int16_t indexOpenOrCreate(const std::string& path, IndexDescriptor& d, int16_t duplicatesAllowed) {
     workOn(path);
-    if (struct stat st{}; ::stat(path.c_str(), &st) == 0) {
-        if (openKnown(path, st, d, duplicatesAllowed)) return 1;
-        return indexOpen(path, d, duplicatesAllowed);
-    }
+    if (struct stat st{}; ::stat(path.c_str(), &st) == 0)
+        return openKnown(path, st, d, duplicatesAllowed) ? 1 : openAnew(path, d, duplicatesAllowed);
     IndexHeader header;
     makeEmptyHeader(header);
     if (createLinked(path, &header, kHeaderSize)) return indexOpen(path, d, duplicatesAllowed);

@@ -239,14 +239,25 @@ void parkFile(int16_t id) {
     }
 }
 
-int16_t reviveFile(const struct stat& st, const std::string& path) {
+namespace {
+
+// The kept file with st's device and inode, taken out of the kept ones; nullptr when none.
+std::unique_ptr<FileState> takeParked(const struct stat& st) {
     auto& parked = fileTable.parked;
     const auto it = std::find_if(parked.begin(), parked.end(), [&](const auto& f) {
         return f->device == st.st_dev && f->inode == st.st_ino;
     });
-    if (it == parked.end()) return 0;
+    if (it == parked.end()) return nullptr;
     std::unique_ptr<FileState> f = std::move(*it);
     parked.erase(it);
+    return f;
+}
+
+}  // namespace
+
+int16_t reviveFile(const struct stat& st, const std::string& path) {
+    std::unique_ptr<FileState> f = takeParked(st);
+    if (!f) return 0;
     // Whatever happened to the file while it was closed: taken as it is now, as an opening
     // takes it, with only the handle and the mapping kept.
     f->path = path;
@@ -267,14 +278,7 @@ int16_t reviveFile(const struct stat& st, const std::string& path) {
 }
 
 void discardParked(const struct stat& st) {
-    auto& parked = fileTable.parked;
-    const auto it = std::find_if(parked.begin(), parked.end(), [&](const auto& f) {
-        return f->device == st.st_dev && f->inode == st.st_ino;
-    });
-    if (it == parked.end()) return;
-    std::unique_ptr<FileState> f = std::move(*it);
-    parked.erase(it);
-    closeParked(std::move(f));
+    if (std::unique_ptr<FileState> f = takeParked(st)) closeParked(std::move(f));
 }
 
 int16_t findOpenFile(const struct stat& st) {
