@@ -17,18 +17,7 @@ inline void cpuRelax() {
 // The program's own Env: the clock and real pauses.
 class SystemEnv : public Env {
   public:
-    bool pauseLockPoll(int poll) override {
-        constexpr int kPolls = 2000;
-        if (poll < 16) {
-            for (int i = 0; i < 100; ++i) cpuRelax();
-        } else if (poll < 24) {
-            sched_yield();
-        } else {
-            const timespec pause{0, 50000};
-            ::nanosleep(&pause, nullptr);
-        }
-        return poll < kPolls;
-    }
+    bool pauseLockPoll(int poll) override { return pollAsTheProgramDoes(poll); }
 };
 
 SystemEnv defaultEnv;
@@ -42,6 +31,19 @@ void Env::delayMilliseconds(int milliseconds) {
 
 bool Env::pauseLockPoll(int) {
     return false;
+}
+
+bool Env::pollAsTheProgramDoes(int poll) {
+    constexpr int kPolls = 2000;
+    if (poll < 16) {
+        for (int i = 0; i < 100; ++i) cpuRelax();
+    } else if (poll < 24) {
+        sched_yield();
+    } else {
+        const timespec pause{0, 50000};
+        ::nanosleep(&pause, nullptr);
+    }
+    return poll < kPolls;
 }
 
 std::time_t Env::now() {

@@ -15,6 +15,8 @@ class Env {
     // twentieth of a millisecond, for about a fifth of a second in all; an Env that a test
     // installs does not poll unless it says so, as its waits are not the clock's.
     virtual bool pauseLockPoll(int poll);
+    // The program's pauseLockPoll, for an Env that stands for a workstation waiting for real.
+    static bool pollAsTheProgramDoes(int poll);
     // Seconds since 1970 (the system clock); "today" is derived from it.
     virtual std::time_t now();
 

@@ -19,6 +19,7 @@ namespace {
 class ShortWaits : public Env {
   public:
     void delayMilliseconds(int) override { ::usleep(1000); }
+    bool pauseLockPoll(int poll) override { return pollAsTheProgramDoes(poll); }
 };
 
 std::string fileOf(int fd) {

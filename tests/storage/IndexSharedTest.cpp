@@ -464,6 +464,7 @@ TEST(IndexTwoDescriptors, StepsAroundAnEntryTheOtherDescriptorDeleted) {
 
 struct ShortWaitEnv : Env {
     void delayMilliseconds(int) override { ::usleep(1000); }
+    bool pauseLockPoll(int poll) override { return pollAsTheProgramDoes(poll); }
 };
 
 [[noreturn]] void exitOnIndexError(int16_t, long) {

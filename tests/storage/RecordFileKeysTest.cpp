@@ -30,6 +30,7 @@ const IndexSpec<TItem>& kOpen = kIndexes[1];
 // Other workstations wait a little between lock attempts, as the real ones wait longer.
 struct ShortWaitEnv : Env {
     void delayMilliseconds(int) override { ::usleep(2000); }
+    bool pauseLockPoll(int poll) override { return pollAsTheProgramDoes(poll); }
 };
 
 struct QuickEnv : Env {
