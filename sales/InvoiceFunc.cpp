@@ -10,6 +10,7 @@
 #include "sales/ARFunc.h"
 #include "sales/DocumentFiles.h"
 #include "sales/SortedScan.h"
+#include "storage/DocumentNumbers.h"
 #include "storage/FileServices.h"
 #include "storage/RecordFileUi.h"
 #include "storage/SummaryItems.h"
@@ -45,11 +46,6 @@ float round2(float value) {
     return value;
 }
 
-// The number of an index key, 0 when it is none.
-int32_t keyNumber(const std::string& key) {
-    const long number = std::strtol(key.c_str(), nullptr, 10);
-    return number > 0 && number < INT32_MAX ? int32_t(number) : 0;
-}
 }  // namespace
 
 InvoiceFunc::InvoiceFunc(Window* owner)
@@ -149,27 +145,10 @@ int16_t InvoiceFunc::removeItemKey(int32_t number, int32_t offset) {
 
 // ---- numbering
 
-// A void or a purge takes the highest number out of the index; the last record still holds it,
-// so the number is never handed out twice.
 int32_t InvoiceFunc::lastNumber() {
     if (!numberIndex_) return -1;
-    KeyEntry last;
-    const int16_t found = numberIndex_->last(last);
-    if (found == KeyIndex::kLockFailed) return -1;
-    int32_t number = found == KeyIndex::kFound ? keyNumber(last.key) : 0;
-
-    const bool wasOpen = headerFile_.isOpen();
-    if (wasOpen || headerFile_.open(FileServices::kRead) > 0) {
-        const int32_t records = headerFile_.recordCount();
-        if (records > 1) {
-            const TInvoiceHeader saved = header();
-            if (headerFile_.read(headerFile_.offsetOf(records - 1)) == 1)
-                number = std::max(number, header().number);
-            header() = saved;
-        }
-        if (!wasOpen) headerFile_.close();
-    }
-    return std::max(number, int32_t{0});
+    return lastDocumentNumber(*numberIndex_, headerFile_,
+                              [](const TInvoiceHeader& h) { return h.number; });
 }
 
 int32_t InvoiceFunc::nextNumber() {
@@ -245,6 +224,7 @@ int16_t InvoiceFunc::scanCodes(CDSummaryDCollection& codes) {
     const int handle = openItemFile(FileServices::kRead);
     if (handle <= 0) return -1;
     openIndexes();
+    int16_t result = 1;
     KeyEntry at;
     if (itemIndex_->first(at) == KeyIndex::kFound) {
         const std::unique_ptr<ProgressUi> progress =
@@ -252,14 +232,19 @@ int16_t InvoiceFunc::scanCodes(CDSummaryDCollection& codes) {
         do {
             progress->checkCancel();
             if (codes.count() == 0) break;
-            if (readItem(handle, at.offset) != 1) continue;
+            if (readItem(handle, at.offset) != 1) {
+                // An item that could not be read may name any code: nothing was checked.
+                if (!itemFile_.readFailed()) continue;
+                result = -1;
+                break;
+            }
             takeOutMatch(codes, fieldText(item().stockCode),
                          [](const TCodeSummaryItem& c) { return fieldText(c.code); });
         } while (itemIndex_->next(at) == KeyIndex::kFound);
     }
     closeIndexes();
     closeItemFile();
-    return 1;
+    return result;
 }
 
 int16_t InvoiceFunc::removeInvoicedEntries(TSerialDCollection& units) {
@@ -419,8 +404,11 @@ int16_t InvoiceFunc::postInventory(int16_t mode) {
         float onHand = 0;
         float allocated = 0;
         if (mode == kShippedMode) {
+            // A shipment releases what the line still held, and no more: shipping beyond the
+            // order must not drive the code's allocated quantity below what other orders hold.
             onHand = -line.now;
-            allocated = line.ordered - line.savedQuantity - line.now;
+            allocated = orderCommitment(line.ordered, line.before + line.now) -
+                        orderCommitment(line.savedQuantity, line.before);
         } else {
             onHand = line.savedQuantity - line.now;
         }

@@ -38,6 +38,12 @@ inline constexpr int16_t kPrintShipper = 3;
 inline constexpr int16_t kInvoiceMode = 1;  // invoices, returns, edits, voids
 inline constexpr int16_t kShippedMode = 2;  // customer orders and shipped orders
 
+// What an order line holds back of its code's stock: what is ordered and not yet shipped, never
+// below 0 (a line shipped beyond its order holds nothing).
+inline float orderCommitment(float ordered, float shipped) {
+    return ordered > shipped ? ordered - shipped : 0.0f;
+}
+
 // What went wrong after an invoice's header was written; the invoice stays saved.
 struct InvoiceSaveFaults {
     bool items = false;
@@ -178,6 +184,10 @@ class InvoiceFunc : public CodeFunc {
     void processReturn();
     void editInvoice();
     void voidInvoice();
+    // The number of a return made against the invoice (dated date, YYYYMMDD) that still gives
+    // something back, 0 when there is none, -1 when INVOICE.DAT or INVITEMS.DAT cannot be
+    // opened.
+    int32_t liveReturnOf(int32_t number, const std::string& date);
     // "Invoice/Order: ..." with OK and Cancel: 1 on OK, else -1.
     int16_t confirmDocument(int32_t number, const char* date, const char* name);
     // Every line cleared for a void; always 1.
@@ -239,10 +249,14 @@ class InvoiceFunc : public CodeFunc {
     int16_t readCustomerOfHeader();
     // confirmDocument on the header and its customer.
     int16_t confirmStoredInvoice();
-    // The start of an edit or a void: the number asked in the mode, the account test, the
-    // invoice marked, its lines and customer read and the change confirmed. The header's
-    // offset with INVITEMS.DAT open, or -1 with nothing left marked or open.
-    int32_t beginChange(int16_t mode, int32_t& number);
+    // The start of an edit or a void: the number asked in the mode, the account test (and
+    // refused, when it answers true, ends the change there), the invoice marked, its lines and
+    // customer read and the change confirmed. The header's offset with INVITEMS.DAT open, or -1
+    // with nothing left marked or open.
+    int32_t beginChange(int16_t mode, int32_t& number, const std::function<bool()>& refused = {});
+    // The void's refusal, told to the user, while a return against the invoice stands: true
+    // when refused.
+    bool refuseVoidAfterReturn();
     // Closes INVITEMS.DAT and clears the mark of a change given up.
     void abandonChange(int32_t at);
     // The writes of an accepted edit or void in their order: items, the header's keys (a

@@ -26,7 +26,7 @@ namespace {
 // place in the indexes and the pack drops it.
 const RecordFileSpec<TInvoiceHeader> kPurgeableHeaders{
     "INVOICE.DAT", offsetof(TInvoiceHeader, beingEdited), offsetof(TInvoiceHeader, purged),
-    kInvoiceFile.header};
+    kInvoiceFile.header, true};
 const RecordFileSpec<TInvoiceItem> kPurgeableItems{"INVITEMS.DAT", kNoMark,
                                                    offsetof(TInvoiceItem, purged)};
 
@@ -224,16 +224,22 @@ int16_t InvoiceFunc::renameItemCode(std::string_view from, std::string_view to) 
     const int handle = openItemFile(FileServices::kReadWrite);
     if (handle <= 0) return -1;
     openIndexes();
+    int16_t result = 1;
     KeyEntry entry;
     for (int16_t at = itemIndex_->first(entry); at == KeyIndex::kFound;
          at = itemIndex_->next(entry)) {
-        if (readItem(handle, entry.offset) != 1 || fieldText(item().stockCode) != from) continue;
+        if (readItem(handle, entry.offset) != 1) {
+            if (!itemFile_.readFailed()) continue;
+            result = -1;
+            break;
+        }
+        if (fieldText(item().stockCode) != from) continue;
         setFieldFull(item().stockCode, to);
         writeItem(handle, entry.offset);
     }
     closeIndexes();
     closeItemFile();
-    return 1;
+    return result;
 }
 
 int16_t InvoiceFunc::findCode(std::string_view code) {
@@ -250,18 +256,23 @@ int16_t InvoiceFunc::renameCustomer(int32_t from, int32_t to) {
     const int handle = openHeaderFile(FileServices::kReadWrite);
     if (handle <= 0) return -1;
     openIndexes();
+    int16_t result = 1;
     KeyEntry entry;
     for (int16_t at = numberIndex_->first(entry); at == KeyIndex::kFound;
          at = numberIndex_->next(entry)) {
-        if (!isInvoiceEntry(entry) || readHeader(handle, entry.offset) != 1 ||
-            header().customerNumber != from)
-            continue;
+        if (!isInvoiceEntry(entry)) continue;
+        if (readHeader(handle, entry.offset) != 1) {
+            if (!headerFile_.readFailed()) continue;
+            result = -1;
+            break;
+        }
+        if (header().customerNumber != from) continue;
         header().customerNumber = to;
         writeHeader(handle, entry.offset);
     }
     closeIndexes();
     closeHeaderFile();
-    return 1;
+    return result;
 }
 
 // The list is sorted by customer number; each invoice takes out at most its own customer.
@@ -269,6 +280,7 @@ int16_t InvoiceFunc::scanCustomers(SummaryCustCollection& customers) {
     const int handle = openHeaderFile(FileServices::kRead);
     if (handle <= 0) return -1;
     openIndexes();
+    int16_t result = 1;
     KeyEntry entry;
     if (numberIndex_->first(entry) == KeyIndex::kFound) {
         const std::unique_ptr<ProgressUi> progress =
@@ -276,14 +288,20 @@ int16_t InvoiceFunc::scanCustomers(SummaryCustCollection& customers) {
         for (int16_t at = KeyIndex::kFound; at == KeyIndex::kFound && customers.count() > 0;
              at = numberIndex_->next(entry)) {
             progress->checkCancel();
-            if (!isInvoiceEntry(entry) || readHeader(handle, entry.offset) != 1) continue;
+            if (!isInvoiceEntry(entry)) continue;
+            if (readHeader(handle, entry.offset) != 1) {
+                // An invoice that could not be read may name any customer: nothing was checked.
+                if (!headerFile_.readFailed()) continue;
+                result = -1;
+                break;
+            }
             takeOutMatch(customers, int32_t(header().customerNumber),
                          [](const TCustSummaryItem& c) { return c.number; });
         }
     }
     closeIndexes();
     closeHeaderFile();
-    return 1;
+    return result;
 }
 
 // -1 when INVOICE.DAT could not be read: a delete must not take that for "not on an invoice".

@@ -147,8 +147,17 @@ void InvoiceFunc::printBuiltInFooter(zAbstractPrinterDisplay& display, int16_t r
     } else {
         balance = format("%61cBalance: %10.2f", ' ', double(h.balance));
     }
+    // The deposit a shipped order took was paid towards this invoice: without it the balance
+    // would not follow from the total and the tenders. It goes at the start of the balance row,
+    // where nothing else stands, so the footer keeps its rows.
+    if (h.depositApplied != 0) {
+        const std::string deposit = format("Deposit: %10.2f", double(h.depositApplied));
+        balance.replace(0, deposit.size(), deposit);
+    }
     display.printLine(row++, balance.c_str(), 0);
-    display.printLine(row++, "", 0);
+    // The blank row above the disclaimers goes when the page has no room for it: with notes of
+    // three lines the footer would otherwise run off the bottom of the page.
+    if (row + 3 <= display.rowsOnPage()) display.printLine(row++, "", 0);
     display.setCompressedFont();
     display.printLine(row++, text(fieldText(configRecord->disclaimer1)).c_str(), kCentred);
     display.printLine(row++, text(fieldText(configRecord->disclaimer2)).c_str(), kCentred);

@@ -1,5 +1,6 @@
 // What happens to a saved invoice: Reprint, Returns, Edit Invoice and Void Invoice.
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -108,6 +109,8 @@ void InvoiceFunc::processReturn() {
     h.depositApplied = h.creditTotal = h.shipping = 0;
     h.beingEdited = h.purged = 0;
     h.paid = h.writeoffTotal = 0;
+    // A void of the returned invoice looks for it by this.
+    h.returnOf = number;
 
     if (enterLinesAndPayment() != 1) return;
     h.balance = owingBalance();
@@ -117,10 +120,12 @@ void InvoiceFunc::processReturn() {
 
 // ---- Edit Invoice
 
-int32_t InvoiceFunc::beginChange(int16_t mode, int32_t& number) {
+int32_t InvoiceFunc::beginChange(int16_t mode, int32_t& number,
+                                 const std::function<bool()>& refused) {
     const int32_t at = askForStoredInvoice(mode, number);
     if (at <= 0 || readStoredHeader(at, number) != 1 || !accountMayChange(owner(), number))
         return -1;
+    if (refused && refused()) return -1;
     // Marks the invoice, after asking when another workstation has it. From here every way
     // out clears the mark.
     if (headerFile_.beginEdit(at) != 1) return -1;
@@ -166,10 +171,54 @@ void InvoiceFunc::editInvoice() {
 
 // ---- Void Invoice
 
+// A void gives back every unit the invoice sold. Units a return already gave back would count
+// twice, and the return's credit would stand against a sale that no longer exists: the return
+// is voided first, which takes back what it gave, and then the invoice.
+bool InvoiceFunc::refuseVoidAfterReturn() {
+    const TInvoiceHeader& h = header();
+    const int32_t returned = liveReturnOf(h.number, dateKey(h.date));
+    if (returned == 0) return false;
+    // A file that could not be opened has told the user so already.
+    if (returned < 0) return true;
+    char text[160];
+    std::snprintf(text, sizeof text,
+                  "Invoice %ld cannot be voided: return %ld was made against it. Void the "
+                  "return first.",
+                  long(h.number), long(returned));
+    MessageBox::show(owner(), text, "Message", MsgIcon::Information, MsgButtons::Ok);
+    return true;
+}
+
+int32_t InvoiceFunc::liveReturnOf(int32_t number, const std::string& date) {
+    RecordFile<TInvoiceHeader> headers(kInvoiceFile);
+    RecordFile<TInvoiceItem> items(kInvoiceItemFile);
+    if (headers.open(FileServices::kRead) <= 0) return -1;
+    if (items.open(FileServices::kRead) <= 0) return -1;
+    KeyIndex dates(kInvoiceIndexes[1]);
+    KeyIndex itemKeys(kInvoiceItemIndex);
+    // Returns are dated on or after the day of the invoice they return.
+    KeyEntry at;
+    for (int16_t found = dates.locate(date, at);
+         found == KeyIndex::kFound || found == KeyIndex::kNotFound; found = dates.next(at)) {
+        if (headers.readEntry(kInvoiceIndexes[1], at) != 1 || headers.record().returnOf != number)
+            continue;
+        // A return voided since gives nothing back any more: its lines are all 0.
+        const int32_t returnNumber = headers.record().number;
+        const std::string key = numberKey(returnNumber);
+        KeyEntry line;
+        for (int16_t rc = itemKeys.locate(key, line); rc == KeyIndex::kFound && line.key == key;
+             rc = itemKeys.next(line)) {
+            if (items.readEntry(kInvoiceItemIndex, line) == 1 && items.record().quantity != 0)
+                return returnNumber;
+        }
+    }
+    return 0;
+}
+
 void InvoiceFunc::voidInvoice() {
     int32_t number = 0;
     // Held as an edit is, so that no edit elsewhere writes the voided invoice back.
-    const int32_t at = beginChange(kVoidPrompt, number);
+    const int32_t at = beginChange(kVoidPrompt, number, [this] { return refuseVoidAfterReturn(); });
     if (at <= 0) return;
     // The header is stored as it is posted, owing nothing, so that a verification and a
     // recalculation later find 0 for it too.

@@ -258,6 +258,10 @@ void OrderFunc::newOrder() {
 void OrderFunc::editOrder() {
     const int32_t at = findAskedOrder(3);
     if (at <= 0) return;
+    if (voidedAt(at)) {
+        globalFunc->reportCannotModify(owner());
+        return;
+    }
     // Marks the order as being edited, after asking when another workstation has it.
     if (headerFile_.beginEdit(at) != 1) return;
     const uint8_t wasCompleted = header().completed;
@@ -310,6 +314,15 @@ void OrderFunc::editOrder() {
     else if (wasCompleted != 0)
         addOutstandingKey(number, at);
     closeOutstandingIndex();
+}
+
+bool OrderFunc::voidedAt(int32_t at) {
+    if (openHeaderFile(FileServices::kRead) <= 0) return false;
+    openIndexes();
+    const bool voided = readHeader(headerFile_.handle(), at) == 1 && isVoided();
+    closeIndexes();
+    closeHeaderFile();
+    return voided;
 }
 
 // ---- Void Order

@@ -9,6 +9,7 @@
 #include "sales/ARFunc.h"
 #include "sales/DocumentFiles.h"
 #include "services/GlobalFunc.h"
+#include "storage/DocumentNumbers.h"
 #include "storage/FileServices.h"
 #include "storage/RecordFileUi.h"
 #include "storage/SummaryItems.h"
@@ -31,19 +32,6 @@ const RecordFileSpec<TOrderItem> kOrderItemFile{"OE_ITEMS.DAT"};
 const IndexSpec<TOrderItem> kOrderItemIndex{
     "OE_ITEMS.IDX", KeyIndex::kEqualKeys,
     [](const TOrderItem& i, int32_t) { return numberKey(i.number); }};
-
-namespace {
-// The number of an index key, 0 when it is none.
-int32_t keyNumber(const std::string& key) {
-    const long number = std::strtol(key.c_str(), nullptr, 10);
-    return number > 0 && number < INT32_MAX ? int32_t(number) : 0;
-}
-
-// What a line holds back of its code's stock: what is ordered and not yet shipped.
-float commitment(float ordered, float shippedBefore) {
-    return std::max(ordered - shippedBefore, 0.0f);
-}
-}  // namespace
 
 OrderFunc::OrderFunc(Window* owner)
     : InvoiceFunc(owner), headerFile_(kOrderFile), itemFile_(kOrderItemFile) {}
@@ -163,27 +151,11 @@ int16_t OrderFunc::removeItemKey(int32_t number, int32_t offset) {
 
 // ---- numbering
 
-// A void or a purge takes the highest number out of the index; the last record still holds it,
-// and its account transaction is keyed by it, so the number is never handed out twice.
 int32_t OrderFunc::nextNumber() {
     if (!orderIndex_) return -1;
-    KeyEntry last;
-    const int16_t found = orderIndex_->last(last);
-    if (found == KeyIndex::kLockFailed) return -1;
-    int32_t number = found == KeyIndex::kFound ? keyNumber(last.key) : 0;
-
-    const bool wasOpen = headerFile_.isOpen();
-    if (wasOpen || headerFile_.open(FileServices::kRead) > 0) {
-        const int32_t records = headerFile_.recordCount();
-        if (records > 1) {
-            const TOrderHeader saved = header();
-            if (headerFile_.read(headerFile_.offsetOf(records - 1)) == 1)
-                number = std::max(number, header().number);
-            header() = saved;
-        }
-        if (!wasOpen) headerFile_.close();
-    }
-    return std::max(number, int32_t{0}) + 1;
+    const int32_t last = lastDocumentNumber(*orderIndex_, headerFile_,
+                                            [](const TOrderHeader& h) { return h.number; });
+    return last < 0 ? -1 : last + 1;
 }
 
 // The number-sequence placeholder (offset 0) is no order: record 0 is the file's header.
@@ -279,15 +251,25 @@ int16_t OrderFunc::postInventory(int16_t voiding) {
     bool allPosted = true;
     for (uint16_t n = 0; n < lines().count(); ++n) {
         const TLineItem& line = **lines().at(n);
-        const float held = line.itemOffset != 0 ? commitment(line.savedQuantity, line.before) : 0;
+        const float held =
+            line.itemOffset != 0 ? orderCommitment(line.savedQuantity, line.before) : 0;
         const float holds =
-            voiding != 0 || line.removed != 0 ? 0 : commitment(line.ordered, line.before);
+            voiding != 0 || line.removed != 0 ? 0 : orderCommitment(line.ordered, line.before);
         if (holds != held && postQuantities(fieldText(line.code), 0, holds - held, handle) != 1)
             allPosted = false;
     }
     closeIndex();
     closeDataFile();
     return allPosted ? 1 : 0;
+}
+
+bool OrderFunc::isVoided() {
+    const TOrderHeader& h = header();
+    if (h.completed != 1 || h.cash != 0 || h.check != 0 || h.charge != 0 || h.account != 0 ||
+        h.subtotal != 0 || h.tax != 0 || h.gst != 0 || h.balance != 0 || !itemIndex_)
+        return false;
+    KeyEntry item;
+    return itemIndex_->find(numberKey(h.number), item) == KeyIndex::kNotFound;
 }
 
 int16_t OrderFunc::hasAlternateAddress() const {
@@ -307,13 +289,20 @@ int16_t OrderFunc::scanStockCodes(CDSummaryDCollection& codes) {
     const int handle = openItemFile(FileServices::kRead);
     if (handle <= 0) return -1;
     openIndexes();
+    int16_t result = 1;
     KeyEntry at;
     if (itemIndex_->first(at) == KeyIndex::kFound) {
         const std::unique_ptr<ProgressUi> progress =
             recordFileUi().openProgressWithoutCancel("Scanning Orders");
         do {
+            progress->checkCancel();
             if (codes.count() == 0) break;
-            if (itemFile_.readEntry(kOrderItemIndex, at) != 1) continue;
+            if (itemFile_.readEntry(kOrderItemIndex, at) != 1) {
+                // An item that could not be read may name any code: nothing was checked.
+                if (!itemFile_.readFailed()) continue;
+                result = -1;
+                break;
+            }
             const std::string_view code = fieldText(item().stockCode);
             for (uint16_t n = 0; n < codes.count(); ++n) {
                 const std::string_view listed = fieldText((**codes.at(n)).code);
@@ -325,7 +314,7 @@ int16_t OrderFunc::scanStockCodes(CDSummaryDCollection& codes) {
     }
     closeIndexes();
     closeItemFile();
-    return 1;
+    return result;
 }
 
 // ---- the save of a new order

@@ -124,8 +124,9 @@ class OrderFunc : public InvoiceFunc {
     // had to itself or a record could not be moved (nothing lost). A Cancel leaves the item
     // file unpacked.
     int16_t packOrders(bool* cancelled = nullptr);
-    // Adds each open order's ordered - shipped per code into the list's quantity (inserting
-    // a missing code in code order). 1; -1 when cancelled or OE_ITEMS.DAT cannot be opened.
+    // Adds what each open order's lines hold (ordered - shipped, never below 0) per code into
+    // the list's quantity (inserting a missing code in code order). 1; -1 when cancelled or
+    // OE_ITEMS.DAT cannot be opened.
     int16_t validateAllocations(CDSummaryDCollection& codes);
 
     // Commands 128, 131 and 213.
@@ -205,10 +206,18 @@ class OrderFunc : public InvoiceFunc {
     // The pick list's pages on the display the caller started.
     void printPickLines(zAbstractPrinterDisplay* display);
 
+    // Whether the order in the header buffer was voided: completed, its money fields (the
+    // shipping charge aside) 0 and no live item left. Verification gives a voided order its
+    // number key back; it is still over. ORDER.IDX and OE_ITEMS.IDX must be open.
+    bool isVoided();
+
   private:
     // The header's offset of an order asked for in the mode, -1 after Cancel.
     int32_t findAskedOrder(int16_t mode);
     int16_t confirmVoidOf(const TOrderHeader& h);
+    // Whether the order at the offset was voided (isVoided); false when it cannot be read, and
+    // the edit then finds out for itself.
+    bool voidedAt(int32_t at);
     // The item-code walk of renameStockCode; to null only looks.
     int16_t renameCodeItems(std::string_view from, const std::string_view* to);
     bool orderBeingEdited(int32_t number);

@@ -25,7 +25,7 @@ namespace {
 // header has no place in the indexes and the pack drops it. A voided header is live: it gets its
 // number key back.
 const RecordFileSpec<TOrderHeader> kPurgeableHeaders{
-    "ORDER.DAT", offsetof(TOrderHeader, beingEdited), offsetof(TOrderHeader, purged)};
+    "ORDER.DAT", offsetof(TOrderHeader, beingEdited), offsetof(TOrderHeader, purged), {}, true};
 // Built on first use: the specs they copy belong to another file's start-up.
 std::span<const IndexSpec<TOrderHeader>> headerIndexes() {
     static const IndexSpec<TOrderHeader> indexes[] = {kOrderIndex, kOutstandingIndex};
@@ -38,11 +38,6 @@ const RecordFileSpec<TOrderItem> kRemovableItems{"OE_ITEMS.DAT", kNoMark,
 std::span<const IndexSpec<TOrderItem>> itemIndexes() {
     static const IndexSpec<TOrderItem> indexes[] = {kOrderItemIndex};
     return indexes;
-}
-
-// The number of an index key.
-int32_t keyNumber(const std::string& key) {
-    return int32_t(std::strtol(key.c_str(), nullptr, 10));
 }
 
 // The list's item of the line's code, made and inserted in code order when there is none.
@@ -221,7 +216,7 @@ int16_t OrderFunc::validateAllocations(CDSummaryDCollection& codes) {
                 for (uint16_t n = 0; n < lines().count(); ++n) {
                     const TLineItem& line = **lines().at(n);
                     if (TCodeSummaryItem* code = codeItem(codes, line))
-                        code->quantity += line.ordered - line.before;
+                        code->quantity += orderCommitment(line.ordered, line.before);
                 }
             }
             if (progress->checkCancel()) {
@@ -262,8 +257,12 @@ int16_t OrderFunc::renameCodeItems(std::string_view from, const std::string_view
     KeyEntry entry;
     for (int16_t at = itemIndex_->first(entry); at == KeyIndex::kFound;
          at = itemIndex_->next(entry)) {
-        if (itemFile_.readEntry(kOrderItemIndex, entry) != 1 || fieldText(item().stockCode) != from)
-            continue;
+        if (itemFile_.readEntry(kOrderItemIndex, entry) != 1) {
+            if (!itemFile_.readFailed()) continue;
+            result = -1;
+            break;
+        }
+        if (fieldText(item().stockCode) != from) continue;
         if (item().renameLock == 1 || orderBeingEdited(item().number)) {
             result = 0;
             continue;
@@ -306,6 +305,10 @@ int16_t OrderFunc::changeCustomer(int32_t from, int32_t to) {
             h.customerNumber = to;
             return true;
         });
+        if (rewritten < 0 && headerFile_.readFailed()) {
+            result = -1;
+            break;
+        }
         if (left || rewritten < 0) result = 0;
     }
     closeIndexes();
@@ -318,6 +321,7 @@ int16_t OrderFunc::changeCustomer(int32_t from, int32_t to) {
 int16_t OrderFunc::scanCustomers(SummaryCustCollection& customers) {
     if (openHeaderFile(FileServices::kRead) <= 0) return -1;
     openIndexes();
+    int16_t result = 1;
     KeyEntry entry;
     if (orderIndex_->first(entry) == KeyIndex::kFound) {
         const std::unique_ptr<ProgressUi> progress =
@@ -325,16 +329,22 @@ int16_t OrderFunc::scanCustomers(SummaryCustCollection& customers) {
         for (int16_t at = KeyIndex::kFound; at == KeyIndex::kFound && customers.count() > 0;
              at = orderIndex_->next(entry)) {
             progress->checkCancel();
-            if (entry.offset <= 0 || headerFile_.readEntry(kOrderIndex, entry) != 1 ||
-                header().purged != 0)
-                continue;
+            if (entry.offset <= 0) continue;
+            if (headerFile_.readEntry(kOrderIndex, entry) != 1) {
+                // An order that could not be read may name any customer: nothing was checked.
+                if (!headerFile_.readFailed()) continue;
+                result = -1;
+                break;
+            }
+            // A voided order that verification keyed again names no customer of the store's.
+            if (header().purged != 0 || isVoided()) continue;
             takeOutMatch(customers, int32_t(header().customerNumber),
                          [](const TCustSummaryItem& c) { return c.number; });
         }
     }
     closeIndexes();
     closeHeaderFile();
-    return 1;
+    return result;
 }
 
 int16_t OrderFunc::customerHasOrders(int32_t number) {

@@ -9,14 +9,15 @@
 #include "services/GlobalFunc.h"
 #include "services/SequenceEntryDlg.h"
 #include "services/ServicesResources.h"
+#include "storage/DocumentNumbers.h"
 #include "storage/FileServices.h"
 #include "storage/RecordFileUi.h"
 #include "storage/TLineItem.h"
 #include "storage/TextField.h"
 
 namespace {
-const RecordFileSpec<TSOHeader> kInfoFile{"SOINFO.DAT", offsetof(TSOHeader, beingEdited),
-                                          offsetof(TSOHeader, deleted)};
+const RecordFileSpec<TSOHeader> kInfoFile{
+    "SOINFO.DAT", offsetof(TSOHeader, beingEdited), offsetof(TSOHeader, deleted), {}, true};
 const RecordFileSpec<SOJobStructure> kJobFile{"SOJOB.DAT", kNoMark,
                                               offsetof(SOJobStructure, deleted)};
 const RecordFileSpec<TSOItem> kItemFile{"SOITEMS.DAT", kNoMark, offsetof(TSOItem, removed)};
@@ -267,12 +268,9 @@ int32_t SOFunc::findSO(int32_t so) {
 
 int32_t SOFunc::nextSONumber() {
     if (!infoIndex_) return -1;
-    KeyEntry last;
-    const int16_t result = infoIndex_->last(last);
-    if (result == KeyIndex::kLockFailed) return -1;
-    if (result != KeyIndex::kFound) return 1;
-    const long value = std::strtol(last.key.c_str(), nullptr, 10);
-    return int32_t(value > 0 ? value : 0) + 1;
+    const int32_t last =
+        lastDocumentNumber(*infoIndex_, infoFile_, [](const TSOHeader& h) { return h.soNumber; });
+    return last < 0 ? -1 : last + 1;
 }
 
 // Command 219: a placeholder key for the number before the one entered moves the sequence on.

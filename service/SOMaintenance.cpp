@@ -53,23 +53,30 @@ void dropMatch(List& list, Less below, Equal equal) {
 
 // Visits every keyed record of an index in key order. Sequence placeholders point at the header
 // record and entries past the end read nothing: both are passed over. visit answers false to
-// stop.
+// stop. False when a record could not be read (a failing disk): the walk has not seen every
+// record, and a usage question must not take that for "not used".
 template <class T>
-static void walkIndex(KeyIndex& index, RecordFile<T>& file,
+static bool walkIndex(KeyIndex& index, RecordFile<T>& file,
                       const std::function<bool(int32_t offset)>& visit) {
     KeyEntry entry;
     for (int16_t r = index.first(entry); r == KeyIndex::kFound; r = index.next(entry)) {
-        if (entry.offset <= 0 || file.read(entry.offset) != 1) continue;
-        if (!visit(entry.offset)) return;
+        if (entry.offset <= 0) continue;
+        if (file.read(entry.offset) != 1) {
+            if (file.readFailed()) return false;
+            continue;
+        }
+        if (!visit(entry.offset)) return true;
     }
+    return true;
 }
 
 int16_t SOFunc::scanStockCodes(CDSummaryDCollection& codes) {
     if (itemFile_.open(FileServices::kRead) <= 0) return -1;
     openIndexes();
+    bool read = true;
     {
         const auto progress = recordFileUi().openProgress("Scanning Service Orders");
-        walkIndex<TSOItem>(*itemIndex_, itemFile_, [&](int32_t) {
+        read = walkIndex<TSOItem>(*itemIndex_, itemFile_, [&](int32_t) {
             progress->checkCancel();
             if (codes.count() == 0) return false;
             const std::string_view code = fieldText(item().stockCode);
@@ -81,15 +88,16 @@ int16_t SOFunc::scanStockCodes(CDSummaryDCollection& codes) {
     }
     closeIndexes();
     itemFile_.close();
-    return 1;
+    return read ? 1 : -1;
 }
 
 int16_t SOFunc::scanCustomers(CSummaryDCollection& customers) {
     if (infoFile_.open(FileServices::kRead) <= 0) return -1;
     openIndexes();
+    bool read = true;
     {
         const auto progress = recordFileUi().openProgress("Scanning Service Orders");
-        walkIndex<TSOHeader>(*infoIndex_, infoFile_, [&](int32_t) {
+        read = walkIndex<TSOHeader>(*infoIndex_, infoFile_, [&](int32_t) {
             progress->checkCancel();
             if (customers.count() == 0) return false;
             const int32_t number = header().customerNumber;
@@ -101,7 +109,7 @@ int16_t SOFunc::scanCustomers(CSummaryDCollection& customers) {
     }
     closeIndexes();
     infoFile_.close();
-    return 1;
+    return read ? 1 : -1;
 }
 
 // A file that cannot be read must not let a delete go on: only a scan that ran can say "unused".
@@ -127,12 +135,13 @@ int16_t SOFunc::changeCustomer(int32_t oldNumber, int32_t newNumber) {
     if (infoFile_.open(FileServices::kReadWrite) <= 0) return -1;
     openIndexes();
     int16_t result = 1;
-    walkIndex<TSOHeader>(*infoIndex_, infoFile_, [&](int32_t offset) {
-        if (header().customerNumber != oldNumber) return true;
-        header().customerNumber = newNumber;
-        if (infoFile_.write(offset) != offset) result = -1;
-        return true;
-    });
+    if (!walkIndex<TSOHeader>(*infoIndex_, infoFile_, [&](int32_t offset) {
+            if (header().customerNumber != oldNumber) return true;
+            header().customerNumber = newNumber;
+            if (infoFile_.write(offset) != offset) result = -1;
+            return true;
+        }))
+        result = -1;
     closeIndexes();
     infoFile_.close();
     return result;
@@ -142,12 +151,13 @@ int16_t SOFunc::renameStockCode(std::string_view oldCode, std::string_view newCo
     if (itemFile_.open(FileServices::kReadWrite) <= 0) return -1;
     openIndexes();
     int16_t result = 1;
-    walkIndex<TSOItem>(*itemIndex_, itemFile_, [&](int32_t offset) {
-        if (fieldText(item().stockCode) != oldCode) return true;
-        setFieldFull(item().stockCode, newCode);
-        if (itemFile_.write(offset) != offset) result = -1;
-        return true;
-    });
+    if (!walkIndex<TSOItem>(*itemIndex_, itemFile_, [&](int32_t offset) {
+            if (fieldText(item().stockCode) != oldCode) return true;
+            setFieldFull(item().stockCode, newCode);
+            if (itemFile_.write(offset) != offset) result = -1;
+            return true;
+        }))
+        result = -1;
     closeIndexes();
     itemFile_.close();
     return result;

@@ -98,14 +98,24 @@ void zAbstractPrinterDisplay::dropFont() {
 
 int16_t zAbstractPrinterDisplay::printAt(int16_t column, int16_t row, const char* text) {
     if (!text) text = "";
-    currentY = row * lineHeight;
+    if (rowPitch == 0) {
+        rowPitch = lineHeight;
+        anchorRow = 0;
+        anchorY = 0;
+    } else if (lineHeight > rowPitch) {
+        anchorY += (nextRow - anchorRow) * rowPitch;
+        anchorRow = nextRow;
+        rowPitch = lineHeight;
+    }
+    currentY = anchorY + (row - anchorRow) * rowPitch;
     currentX = column * charWidth;
     if (fileMode)
         bufferText(column, row, text);
     else
         textOut(currentX, currentY, text);
     currentX = 0;
-    currentY += lineHeight;
+    currentY += rowPitch;
+    nextRow = static_cast<int16_t>(row + 1);
     if (row > maxRowPrinted) maxRowPrinted = row;
     return maxRowPrinted;
 }
@@ -135,7 +145,11 @@ void zAbstractPrinterDisplay::printLine(int16_t row, const char* text, int16_t a
 }
 
 void zAbstractPrinterDisplay::printNextLine(const char* text, int16_t alignment) {
-    int16_t row = lineHeight != 0 ? static_cast<int16_t>(currentY / lineHeight) : 0;
+    int16_t row = 0;
+    if (rowPitch != 0)
+        row = static_cast<int16_t>(anchorRow + (currentY - anchorY) / rowPitch);
+    else if (lineHeight != 0)
+        row = static_cast<int16_t>(currentY / lineHeight);
     printLine(row, text, alignment);
 }
 
@@ -187,6 +201,7 @@ void zAbstractPrinterDisplay::reportWriteFailure() {
 }
 
 int16_t zAbstractPrinterDisplay::newPage() {
+    rowPitch = 0;
     if (fileMode) {
         writePageBuffer();
         pageBuffer.clear();
@@ -197,6 +212,7 @@ int16_t zAbstractPrinterDisplay::newPage() {
 }
 
 int16_t zAbstractPrinterDisplay::startDoc(const char* title) {
+    rowPitch = 0;
     if (fileMode) {
         documentTitle = title ? title : "";
         return 1;
@@ -215,6 +231,12 @@ int16_t zAbstractPrinterDisplay::endDoc() {
 int16_t zAbstractPrinterDisplay::linesPerPage() {
     if (lineHeight == 0) return 0;
     return static_cast<int16_t>(verticalResolution() / lineHeight - 5);
+}
+
+int16_t zAbstractPrinterDisplay::rowsOnPage() const {
+    if (rowPitch == 0)
+        return lineHeight != 0 ? static_cast<int16_t>(verticalResolution() / lineHeight) : 0;
+    return static_cast<int16_t>(anchorRow + (verticalResolution() - anchorY) / rowPitch);
 }
 
 void zAbstractPrinterDisplay::outputToFile(Window* newOwner, int handle, const char* name) {

@@ -40,6 +40,9 @@ class zAbstractPrinterDisplay : public zPrinterDisplay {
     // by a message naming it.
     int16_t endDoc();
     int16_t linesPerPage();
+    // The rows of the current page's grid that the printable area holds (also in file mode,
+    // which keeps the printer's measures).
+    int16_t rowsOnPage() const;
 
     // Switches to file mode: pages go to the open report file fileHandle, named fileName.
     // The device owns the handle from now on.
@@ -67,6 +70,16 @@ class zAbstractPrinterDisplay : public zPrinterDisplay {
     std::string fileName;
     std::vector<std::string> pageBuffer;
     int16_t lineHeight = 0;
+    // The rows of the current page: each rowPitch high from row anchorRow at anchorY. The
+    // pitch is the line height of the font the page's first row was printed in (0 until then):
+    // a row lies where the page's rows put it, whatever font it is printed in, so a footer that
+    // switches to the compressed font stays below the rows above it. Only a taller font than
+    // the rows' moves the rows after the last one printed to its own height, so that its lines
+    // never print over one another.
+    int16_t rowPitch = 0;
+    int16_t anchorRow = 0;
+    int anchorY = 0;
+    int16_t nextRow = 0;  // the row after the last one printed
     int16_t charWidth = 0;
     int16_t columnCount = 0;
     int currentX = 0;

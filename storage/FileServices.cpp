@@ -133,6 +133,14 @@ int FileServices::openFile(const std::string& path, int16_t mode) {
     }
     int fd = ::open(path.c_str(), flags, 0666);
     if (fd < 0) return -1;
+    // A directory opens for reading but reads nothing: taken for an empty file, it would tell
+    // a usage question that no record names what is asked about.
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        errno = EISDIR;
+        return -1;
+    }
     // Callers treat a handle that is not positive as a failure.
     if (fd == 0) {
         const int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, 1);

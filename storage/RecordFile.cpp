@@ -1,15 +1,18 @@
 #include "storage/RecordFile.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <limits>
 #include <utility>
 
 #include "storage/FileServices.h"
 #include "storage/RecordBytes.h"
 #include "storage/RecordFileUi.h"
+#include "storage/RegionLock.h"
 #include "storage/TDataPaths.h"
 #include "storage/UnixFile.h"
 
@@ -39,16 +42,20 @@ void RecordLock::release() {
 
 RecordFileBase::RecordFileBase(const char* fileName, std::size_t size,
                                std::size_t beingEditedOffset, std::size_t deletedOffset,
-                               unsigned char* record, std::function<void(unsigned char*)> header)
+                               unsigned char* record, std::function<void(unsigned char*)> header,
+                               bool keepsLastRecord)
     : fileName_(fileName),
       size_(size),
       beingEditedOffset_(beingEditedOffset),
       deletedOffset_(deletedOffset),
       record_(record),
-      header_(std::move(header)) {}
+      header_(std::move(header)),
+      keepsLastRecord_(keepsLastRecord) {}
 
 RecordFileBase::~RecordFileBase() {
     close();
+    for (const MarkHeld& m : marks_)
+        if (m.fd >= 0) ::close(m.fd);
 }
 
 std::string RecordFileBase::path() const {
@@ -98,7 +105,12 @@ int16_t RecordFileBase::createIfMissing() {
 }
 
 int16_t RecordFileBase::read(int32_t offset, unsigned char* into) {
-    if (handle_ > 0 && offset >= 0 && preadExact(handle_, into, size_, offset)) return 1;
+    readFailed_ = handle_ <= 0;
+    if (handle_ > 0 && offset >= 0) {
+        const ssize_t got = preadFull(handle_, into, size_, offset);
+        if (got == ssize_t(size_)) return 1;
+        readFailed_ = got < 0;
+    }
     std::fill(into, into + size_, 0);
     return -1;
 }
@@ -255,24 +267,86 @@ int16_t RecordFileBase::rewrite(int32_t offset, const std::function<bool()>& cha
     return write(offset, record_) == offset ? 1 : -1;
 }
 
+namespace {
+// Where the editor of the record at an offset shows that it still runs: a shared lock far beyond
+// any record of the file and below the sharing modes' lock, held from its beginEdit until it
+// clears its mark or its program ends.
+constexpr off_t kEditorLockBase = off_t(1) << 61;
+}  // namespace
+
+// Whether the workstation that marked the record is still running (its editor's lock is held).
+bool RecordFileBase::editorRuns(int32_t offset) const {
+    if (!sharedMode) return false;
+    const off_t at = kEditorLockBase + offset;
+    if (regionlock::tryLock(handle_, at, 1, regionlock::Kind::Exclusive)) {
+        regionlock::unlock(handle_, at, 1);
+        return false;
+    }
+    return errno == EAGAIN || errno == EACCES;
+}
+
+// Takes the mark at offset as this workstation's. The lock that tells others its editor runs is
+// had when it can be; without it the mark only looks like a left-over one to them.
+void RecordFileBase::holdMark(int32_t offset) {
+    int fd = -1;
+    if (sharedMode) {
+        fd = ::open(path().c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd >= 0 &&
+            !regionlock::tryLock(fd, kEditorLockBase + offset, 1, regionlock::Kind::Shared)) {
+            ::close(fd);
+            fd = -1;
+        }
+    }
+    marks_.push_back({offset, fd});
+}
+
+bool RecordFileBase::holdsMark(int32_t offset) const {
+    return std::any_of(marks_.begin(), marks_.end(),
+                       [offset](const MarkHeld& m) { return m.offset == offset; });
+}
+
+void RecordFileBase::releaseMark(int32_t offset) {
+    for (auto m = marks_.begin(); m != marks_.end();) {
+        if (m->offset != offset) {
+            ++m;
+            continue;
+        }
+        if (m->fd >= 0) ::close(m->fd);
+        m = marks_.erase(m);
+    }
+}
+
 int16_t RecordFileBase::beginEdit(int32_t offset) {
     if (open(FileServices::kReadWrite) <= 0) return -1;
-    const int16_t result = rewrite(offset, [this] {
-        if (isBeingEdited(record_) && !recordFileUi().continueEditInUse()) return false;
+    const bool heldBefore = holdsMark(offset);
+    bool taken = false;
+    const int16_t result = rewrite(offset, [&] {
+        if (isBeingEdited(record_)) {
+            if (!recordFileUi().continueEditInUse()) return false;
+            // Taken over only from an editor that has gone; a running one keeps its mark.
+            taken = !heldBefore && !editorRuns(offset);
+        } else {
+            taken = !heldBefore;
+        }
+        if (taken) holdMark(offset);
         if (beingEditedOffset_ < size_) record_[beingEditedOffset_] = 1;
         return true;
     });
+    if (result != 1 && taken) releaseMark(offset);
     close();
     return result;
 }
 
 int16_t RecordFileBase::saveEdit(int32_t offset, const std::function<bool()>& change) {
     if (open(FileServices::kReadWrite) <= 0) return -1;
+    const bool ours = holdsMark(offset);
     const int16_t result = rewrite(offset, [&] {
+        const unsigned char onFile = beingEditedOffset_ < size_ ? record_[beingEditedOffset_] : 0;
         if (!change()) return false;
-        if (beingEditedOffset_ < size_) record_[beingEditedOffset_] = 0;
+        if (beingEditedOffset_ < size_) record_[beingEditedOffset_] = ours ? 0 : onFile;
         return true;
     });
+    if (result == 1) releaseMark(offset);
     close();
     return result;
 }

@@ -65,6 +65,10 @@ struct RecordFileSpec {
     // Fills the header record of a new file, handed over all zero. Empty: the data version in
     // bytes 0-3. An owner whose header is all zero gives one that does nothing.
     std::function<void(T& header)> header = {};
+    // A document file numbered in record order: its last record holds the highest number
+    // handed out, so a pack keeps that record even when it is deleted (storage/
+    // DocumentNumbers.h).
+    bool keepsLastRecord = false;
 };
 
 // One key index of a record file.
@@ -150,6 +154,9 @@ class RecordFileBase {
     void close();
     bool isOpen() const { return handle_ > 0; }
     int handle() const { return handle_; }
+    // Whether the last read failed on the file itself (an I/O error, no file open) rather than
+    // at its end: a walk that meets it has not seen every record.
+    bool readFailed() const { return readFailed_; }
 
     // Writes a new file (truncating an old one) holding only the header record. 1, or -1.
     int16_t createHeader();
@@ -164,7 +171,7 @@ class RecordFileBase {
   protected:
     RecordFileBase(const char* fileName, std::size_t size, std::size_t beingEditedOffset,
                    std::size_t deletedOffset, unsigned char* record,
-                   std::function<void(unsigned char*)> header);
+                   std::function<void(unsigned char*)> header, bool keepsLastRecord);
     ~RecordFileBase();
 
     int16_t read(int32_t offset, unsigned char* into);
@@ -203,6 +210,10 @@ class RecordFileBase {
     int16_t addEachKey(std::span<const recordfile::Keys> indexes, int32_t offset);
     void markTornRecord(int32_t appendAt);
     bool setMark(int32_t offset, std::size_t markOffset, unsigned char value);
+    bool editorRuns(int32_t offset) const;
+    void holdMark(int32_t offset);
+    bool holdsMark(int32_t offset) const;
+    void releaseMark(int32_t offset);
     bool removeStaleEntries(const recordfile::Keys& index, KeyIndex& keys, ProgressUi& ui);
     bool addMissingEntries(Indexes& open, ProgressUi& ui);
     int16_t moveRecord(Indexes& open, int32_t from, int32_t to);
@@ -214,8 +225,17 @@ class RecordFileBase {
     std::size_t deletedOffset_;
     unsigned char* record_;
     std::function<void(unsigned char*)> header_;
+    bool keepsLastRecord_;
+    bool readFailed_ = false;
     int handle_ = -1;
     uint32_t opening_ = 0;  // counts opens, so that a lock outliving its handle stays inert
+    // The being-edited marks this workstation set, each with the handle whose lock tells the
+    // others that its editor still runs (-1 without shared mode).
+    struct MarkHeld {
+        int32_t offset;
+        int fd;
+    };
+    std::vector<MarkHeld> marks_;
 };
 
 // A record file of records of type T, with the owner's record buffer.
@@ -226,7 +246,8 @@ class RecordFile : public RecordFileBase {
 
     explicit RecordFile(const RecordFileSpec<T>& spec)
         : RecordFileBase(spec.fileName, sizeof(T), spec.beingEditedOffset, spec.deletedOffset,
-                         reinterpret_cast<unsigned char*>(&record_), headerMaker(spec)) {}
+                         reinterpret_cast<unsigned char*>(&record_), headerMaker(spec),
+                         spec.keepsLastRecord) {}
 
     // The record buffer.
     T& record() { return record_; }
@@ -290,10 +311,14 @@ class RecordFile : public RecordFileBase {
     // record and, when another workstation marked it, asks whether to go on; going on, it marks
     // the record and writes it. It always unlocks and closes the file. 1: go on editing (the
     // buffer holds the record as read), 0: the user declined, -1: a failure.
+    //
+    // A mark is cleared only by the workstation that set it: one that went on over another's
+    // mark leaves it set when it saves or gives up. A mark whose setter has ended without
+    // clearing it (the program stopped mid-edit) is taken over by the next that goes on.
     int16_t beginEdit(int32_t offset) { return RecordFileBase::beginEdit(offset); }
     // Reopens the file, locks and re-reads the record, lets change put the user's changes into
-    // the freshly read record (or refuse: false, nothing written), clears the mark, writes and
-    // unlocks. 1, 0 refused, or -1 (the mark then stays).
+    // the freshly read record (or refuse: false, nothing written), clears the mark (when it is
+    // this workstation's), writes and unlocks. 1, 0 refused, or -1 (the mark then stays).
     int16_t saveEdit(int32_t offset, const std::function<bool(T&)>& change) {
         return RecordFileBase::saveEdit(offset, [&] { return change(record_); });
     }
@@ -312,7 +337,8 @@ class RecordFile : public RecordFileBase {
         return RecordFileBase::verify(title, erase(indexes), progress, cancelled);
     }
     // Moves the live records down over the deleted ones, moving their keys with them, and cuts
-    // the file behind them; entries left pointing at a dropped record go with it. Needs the
+    // the file behind them; entries left pointing at a dropped record go with it. A file that
+    // keeps its last record keeps it, deleted and without keys, behind the live ones. Needs the
     // file to itself; a failed open asks Retry or Cancel, and Cancel gives the pack up. Stopped
     // part-way by Cancel, it keeps every record, every key pointing at its record and each
     // vacated place marked deleted. 1; -1 when the file cannot be had or a record could not be

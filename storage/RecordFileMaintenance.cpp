@@ -141,6 +141,14 @@ int16_t RecordFileBase::pack(const std::string& title, std::span<const recordfil
             }
             if (isDeleted(record_)) {
                 dropLeftoverKeys(open, from);
+                if (!keepsLastRecord_ || next != count - 1) continue;
+                // The highest number the file handed out stays on file, keyless.
+                if (write != next &&
+                    RecordFileBase::write(offsetOf(write), record_) != offsetOf(write)) {
+                    result = -1;
+                    break;
+                }
+                ++write;
                 continue;
             }
             // A record that cannot be moved stays where it is with its keys, and so does

@@ -38,7 +38,8 @@ struct TInvoiceHeader {
     uint8_t gstInUse;
     char reference[16];
     char shipVia[16];
-    uint8_t reserved3[24];
+    int32_t returnOf;  // a return: the invoice it was made against (0 on returns made before)
+    uint8_t reserved3[20];
     float writeoffTotal;
     float paid;
     int32_t orderNumber;
@@ -88,6 +89,7 @@ static_assert(offsetof(TInvoiceHeader, shipping) == 105);
 static_assert(offsetof(TInvoiceHeader, balance) == 121);
 static_assert(offsetof(TInvoiceHeader, gstInUse) == 125);
 static_assert(offsetof(TInvoiceHeader, shipVia) == 142);
+static_assert(offsetof(TInvoiceHeader, returnOf) == 158);
 static_assert(offsetof(TInvoiceHeader, writeoffTotal) == 182);
 static_assert(offsetof(TInvoiceHeader, orderNumber) == 190);
 static_assert(offsetof(TInvoiceHeader, beingEdited) == 199);

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -50,6 +51,13 @@ inline std::string numberKey(int32_t number, int width = 8) {
     char text[24];
     std::snprintf(text, sizeof text, "%*.*" PRId32, width, width, number);
     return text;
+}
+
+// The number a number key holds; 0 when it holds none (or one out of range).
+inline int32_t keyNumber(std::string_view key) {
+    const std::string text(key);
+    const long number = std::strtol(text.c_str(), nullptr, 10);
+    return number > 0 && number < INT32_MAX ? int32_t(number) : 0;
 }
 
 // A YYYYMMDD date field as its key: the eight characters as stored.

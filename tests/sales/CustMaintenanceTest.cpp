@@ -187,19 +187,29 @@ TEST_F(CustMaintenanceTest, DeleteEndsAtTheLockBoxEvenOnRetry) {
 }
 
 // From the menu, with the answers registered at start-up: an order file that cannot be read
-// (its open box cancelled) is no "not on an order", and the delete changes nothing.
+// (its open box cancelled) is no "not on an order", and the delete changes nothing. A directory
+// in the file's place opens for reading but holds no order: it is no file either.
 TEST_F(CustMaintenanceTest, MenuDeleteRefusesWhileTheOrdersCannotBeAsked) {
-    addCustomer("Smith", "Ann", "555-123-4567");
-    std::filesystem::create_symlink(dir.file("missing/file"), dir.file("ORDER.DAT"));
-    const std::string before = files();
-    EXPECT_EQ(play({"expect dialog 1124", "click 1", "menu 113", "expect dialog 1010",
-                    "expect text 102 Customer to Delete:", "set 101 #1", "click 1",
-                    "expect message Confirm deletion of Customer: Smith", "answer OK",
-                    "expect message Unable to open required file.", "answer Cancel", "key Alt+X"}),
-              0)
-        << transcript();
-    EXPECT_EQ(files(), before);
-    EXPECT_FALSE(transcriptHas("cannot be deleted")) << transcript();
+    for (const bool directory : {false, true}) {
+        SCOPED_TRACE(directory ? "a directory" : "a link to nothing");
+        std::filesystem::remove_all(dir.path());
+        std::filesystem::create_directory(dir.path());
+        addCustomer("Smith", "Ann", "555-123-4567");
+        if (directory)
+            std::filesystem::create_directory(dir.file("ORDER.DAT"));
+        else
+            std::filesystem::create_symlink(dir.file("missing/file"), dir.file("ORDER.DAT"));
+        const std::string before = files();
+        EXPECT_EQ(
+            play({"expect dialog 1124", "click 1", "menu 113", "expect dialog 1010",
+                  "expect text 102 Customer to Delete:", "set 101 #1", "click 1",
+                  "expect message Confirm deletion of Customer: Smith", "answer OK",
+                  "expect message Unable to open required file.", "answer Cancel", "key Alt+X"}),
+            0)
+            << transcript();
+        EXPECT_EQ(files(), before);
+        EXPECT_FALSE(transcriptHas("cannot be deleted")) << transcript();
+    }
 }
 
 // ---- merge

@@ -19,6 +19,7 @@
 #include "storage/TextField.h"
 #include "tests/sales/SalesFixture.h"
 #include "tests/sales/StockCodes.h"
+#include "tests/support/ProgressFaults.h"
 #include "tests/support/ScriptedRecordFileUi.h"
 
 namespace {
@@ -205,6 +206,32 @@ TEST_F(InvoiceMaintenanceTest, PackDropsPurgedRecordsAndMovesTheKeys) {
     EXPECT_EQ(keys("INVITEMS.IDX"), items);
 }
 
+// The ledger keeps the numbers of purged invoices: after a purge and a pack the next invoice
+// takes the number after the highest ever handed out, never a purged one's again. The pack
+// keeps the highest one's record for that until a later invoice holds a higher number.
+TEST_F(InvoiceMaintenanceTest, NumbersOfPurgedAndPackedInvoicesAreNotGivenAgain) {
+    save(7, {"A"});
+    save(7, {"B"});
+    ASSERT_EQ(1, InvoiceFunc(nullptr).purge("20991231"));
+    recordtest::ScriptedUi ui;
+    ScopedRecordFileUi scoped(ui);
+    ASSERT_EQ(1, InvoiceFunc(nullptr).pack());
+    EXPECT_EQ(dir.read("INVOICE.DAT").size(), 2u * kHeader);
+    EXPECT_TRUE(keys("INVOICE.IDX").empty());
+    EXPECT_EQ(save(7, {"C"}), 4);
+    std::vector<int32_t> posted;
+    for (std::size_t n = 1; n < transactions(); ++n) {
+        const TARTransaction t = storedRecord<TARTransaction>("ACCOUNT.DAT", int32_t(n));
+        if (t.type == arledger::kInvoice) posted.push_back(t.number);
+    }
+    EXPECT_EQ(posted, (std::vector<int32_t>{2, 3, 4}));
+
+    ASSERT_EQ(1, InvoiceFunc(nullptr).pack());
+    EXPECT_EQ(dir.read("INVOICE.DAT").size(), 2u * kHeader);
+    EXPECT_EQ(storedRecord<TInvoiceHeader>("INVOICE.DAT", 1).number, 4);
+    EXPECT_EQ(save(7, {"A"}), 5);
+}
+
 TEST_F(InvoiceMaintenanceTest, ACancelledPackKeepsEveryRecordAndLeavesTheItems) {
     for (int32_t i = 0; i < 3; ++i) save(7, {"A"});
     changeHeader(1, [](TInvoiceHeader& h) { setFieldText(h.date, "19900101"); });
@@ -356,6 +383,24 @@ TEST_F(InvoiceMaintenanceTest, CustomerScansAndRename) {
     EXPECT_EQ(storedRecord<TInvoiceHeader>("INVOICE.DAT", 2).customerNumber, 5);
     EXPECT_EQ(dir.read("INVOICE.DAT").substr(0, kHeader), recordZero);
     EXPECT_EQ(dir.read("INVOICE.DAT").size(), 3u * kHeader);
+}
+
+// An invoice or an item that could not be read (a failing disk) may name any customer or
+// code: the questions answer that they could not check, never that nothing names it.
+TEST_F(InvoiceMaintenanceTest, QuestionsThatCouldNotReadTheirFileAnswerNotChecked) {
+    save(4, {"A"});
+    save(5, {"B"});
+    recordtest::ScriptedUi ui;
+    EXPECT_EQ(-1, recordtest::askWhileReadsFail(ui, dir.file("INVOICE.DAT"), [] {
+        return InvoiceFunc(nullptr).customerOnInvoices(5);
+    }));
+    EXPECT_EQ(-1, recordtest::askWhileReadsFail(ui, dir.file("INVITEMS.DAT"),
+                                                [] { return InvoiceFunc(nullptr).findCode("B"); }));
+    EXPECT_EQ(1, recordtest::askWhileReadsFail(ui, dir.file("INVITEMS.DAT"), [] {
+                  return InvoiceFunc(nullptr).codeOnInvoices("B");
+              }));
+    EXPECT_EQ(1, InvoiceFunc(nullptr).customerOnInvoices(5));
+    EXPECT_EQ(1, InvoiceFunc(nullptr).findCode("B"));
 }
 
 TEST_F(InvoiceMaintenanceTest, UnitsOfInvoicesOnFileAreTakenOut) {

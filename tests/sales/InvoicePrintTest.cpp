@@ -25,6 +25,7 @@
 #include "storage/TextField.h"
 #include "tests/sales/PrintFixture.h"
 #include "tests/sales/SalesFixture.h"
+#include "tests/support/PdfWords.h"
 #include "tests/support/ReportFiles.h"
 
 namespace {
@@ -121,6 +122,43 @@ class InvoicePrintTest : public SalesTest {
             device.endDoc();
         }
         return dir.read("PRINT.TXT");
+    }
+
+    // The document as the printer gets it: the words of its PDF where they stand.
+    std::vector<PdfWord> printed(InvoiceFunc& f, int16_t type) {
+        std::string pdf;
+        {
+            zAbstractPrinterDisplay device;
+            device.startDoc("Invoice Printing");
+            EXPECT_EQ(1, f.printInvoice(&device, type));
+            device.endDoc();
+            pdf = device.jobPath();
+        }
+        EXPECT_FALSE(pdf.empty());
+        return pdfWords(pdf);
+    }
+
+    // The last of each text on the page stands a row of the normal font (12 points) or more
+    // below the one before it.
+    static void expectDownThePage(const std::vector<PdfWord>& words, int page,
+                                  const std::vector<const char*>& texts) {
+        const PdfWord* above = nullptr;
+        for (const char* text : texts) {
+            SCOPED_TRACE(text);
+            const PdfWord* word = lastPdfWord(words, page, text);
+            ASSERT_NE(word, nullptr);
+            if (above != nullptr) {
+                EXPECT_GE(word->yMin - above->yMin, kRowPoints - 0.5);
+            }
+            above = word;
+        }
+    }
+    static constexpr double kRowPoints = 12;
+    // How far below the first word of page 1 that is above the first that is below stands.
+    static double gap(const std::vector<PdfWord>& words, const char* above, const char* below) {
+        const PdfWord* top = pdfWord(words, 1, above);
+        const PdfWord* bottom = pdfWord(words, 1, below);
+        return top && bottom ? bottom->yMin - top->yMin : -1;
     }
 
     void writeLayouts() {
@@ -238,6 +276,54 @@ TEST_F(InvoicePrintTest, LayoutFiles) {
     expectGolden("shipper-def.txt", print(*f, kPrintShipper));
 }
 
+// On paper a row stands where the page's rows put it, whatever font prints it: the disclaimers
+// of the compressed font come below the balance, on one page and on the second page of a long
+// invoice, and a layout's footer rows after "&17CPI" and "&10CPI" go on down the page.
+TEST_F(InvoicePrintTest, RowsOfTheCompressedFontKeepTheirPlaceOnThePage) {
+    ASSERT_TRUE(haveTool("pdftotext"));
+    {
+        SCOPED_TRACE("one page");
+        auto f = sample();
+        const std::vector<PdfWord> words = printed(*f, kPrintInvoice);
+        expectDownThePage(words, 1, {"SN-1003", "Total:", "Paid:", "Balance:", "All", "Thank"});
+        EXPECT_NEAR(gap(words, "All", "Thank"), kRowPoints, 0.1);
+    }
+    {
+        SCOPED_TRACE("two pages");
+        auto f = sample(0, 36);
+        (**f->lines().at(0)).removed = 1;
+        (**f->lines().at(1)).removed = 1;
+        const std::vector<PdfWord> words = printed(*f, kPrintInvoice);
+        EXPECT_EQ(pdfWord(words, 1, "Balance:"), nullptr);
+        expectDownThePage(words, 2, {"SN-1036", "Total:", "Balance:", "All", "Thank"});
+    }
+    {
+        SCOPED_TRACE("layout");
+        writeLayouts();
+        auto f = sample(1);
+        f->layout.loadVariables();
+        const std::vector<PdfWord> words = printed(*f, kPrintInvoice);
+        expectDownThePage(words, 1, {"Tax+GST", "Cash", "Paid", "All", "Thank", "only:[^][^][^]"});
+        EXPECT_NEAR(gap(words, "Tax+GST", "Cash"), kRowPoints, 1.5);
+    }
+    {
+        // A page that begins in the compressed font has its rows; the normal font after it
+        // takes rows of its own height, never printing over itself.
+        SCOPED_TRACE("compressed first");
+        writeLayouts();
+        dir.write("INVOICE.DEF",
+                  "#HEADER\r\n&COMPRESSED\r\n\"Alpha\"\r\n\"Beta\"\r\n&RELEASE\r\n"
+                  "\"Gamma\"\r\n\"Delta\"\r\n#ITEM\r\n\"^\",42\r\n#FOOTER\r\n\"Ends\"\r\n");
+        auto f = sample();
+        f->layout.loadVariables();
+        const std::vector<PdfWord> words = printed(*f, kPrintInvoice);
+        EXPECT_NEAR(gap(words, "Alpha", "Beta"), 7.2, 0.1);
+        EXPECT_NEAR(gap(words, "Gamma", "Delta"), kRowPoints, 0.1);
+        EXPECT_GE(gap(words, "Beta", "Gamma"), kRowPoints);
+        expectDownThePage(words, 1, {"Delta", "CABLE-6", "MANUAL", "Ends"});
+    }
+}
+
 TEST_F(InvoicePrintTest, ItemVariables) {
     struct Case {
         float list, sale, quantity;
@@ -282,6 +368,36 @@ TEST_F(InvoicePrintTest, TermsWithAnEarlyPaymentDiscount) {
         ASSERT_GE(rows.size(), 5u);
         EXPECT_EQ(rows[rows.size() - 4], c.expected);
         EXPECT_FLOAT_EQ(f.header().balance, 108.0f);
+    }
+}
+
+// The invoice of a shipped order owes its total less the tenders and the order's deposit: the
+// deposit stands at the start of the balance row, so the printout adds up, with the payment
+// breakdown or without.
+TEST_F(InvoicePrintTest, AShippedOrdersDepositStandsOnTheBalanceRow) {
+    for (const uint8_t breakdown : {0, 1}) {
+        SCOPED_TRACE(int(breakdown));
+        configRecord->printAllPaymentTypes = breakdown;
+        InvoiceFunc f(nullptr);
+        addLine(f, "A", "a", 1, 60, kTaxable, 0, 0);
+        TInvoiceHeader& h = f.header();
+        h.taxRate = 10.1f;
+        h.noGst = 1;
+        setFieldText(h.terms, "Net 30");
+        f.computeTotals(0, h.taxRate, 1, 0, 0, 0);
+        h.subtotal = f.subtotal;
+        h.tax = f.tax;
+        h.depositApplied = 20;
+        h.balance = h.subtotal + h.tax - h.depositApplied;
+        const std::vector<std::string> rows = reportLines(print(f, kPrintInvoice));
+        ASSERT_GE(rows.size(), 6u);
+        EXPECT_NE(rows[rows.size() - 6].find("Total:      66.06"), std::string::npos)
+            << rows[rows.size() - 6];
+        EXPECT_NE(rows[rows.size() - 5].find(breakdown ? "Cash:      0.00" : "Paid:       0.00"),
+                  std::string::npos)
+            << rows[rows.size() - 5];
+        EXPECT_EQ(rows[rows.size() - 4],
+                  "Deposit:      20.00" + std::string(42, ' ') + "Balance:      46.06");
     }
 }
 

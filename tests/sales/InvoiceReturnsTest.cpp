@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -74,21 +75,16 @@ class InvoiceReturnsTest : public SalesTest {
         for (const char* serial : serials) units.insert(new TSerialStruct("TV", serial));
         ASSERT_EQ(1, SerialFunc(nullptr).updateSerials(units, kReceiving, 0));
     }
-    // The insert of a TV line with one unit, from the invoice dialog back to it.
-    static std::vector<std::string> tvLine(const char* serial) {
-        return {"click 91",
-                "set 103 TV",
-                "click 1",
-                "expect dialog 1030",
-                "click 1",
-                "expect dialog 1023",
-                "click 91",
-                "expect dialog 1021",
-                std::string("set 101 ") + serial,
-                "click 1",
-                "expect dialog 1023",
-                "click 94",
-                "expect dialog 1028"};
+    // The insert of a TV line with the units, from the invoice dialog back to it.
+    static std::vector<std::string> tvLine(std::initializer_list<const char*> serials) {
+        std::vector<std::string> steps = {"click 91",           "set 103 TV", "click 1",
+                                          "expect dialog 1030", "click 1",    "expect dialog 1023"};
+        for (const char* serial : serials)
+            steps.insert(steps.end(),
+                         {"click 91", "expect dialog 1021", std::string("set 101 ") + serial,
+                          "click 1", "expect dialog 1023"});
+        steps.insert(steps.end(), {"click 94", "expect dialog 1028"});
+        return steps;
     }
     // The invoice a unit of SERIAL.DAT is on.
     int32_t unitInvoice(int32_t n) const {
@@ -259,14 +255,14 @@ TEST_F(InvoiceReturnsTest, ReturnOfTwoOfThreeAtTheOriginalPrice) {
 TEST_F(InvoiceReturnsTest, ReturnedUnitGoesBackToStock) {
     addSerializedCode({"S1", "S2"});
     std::vector<std::string> sale = {"expect dialog 1010", "set 101 #1", "click 1", "click 1"};
-    for (const std::string& step : tvLine("S1")) sale.push_back(step);
+    for (const std::string& step : tvLine({"S1"})) sale.push_back(step);
     sale.insert(sale.end(), {"click 94", "expect dialog 1031", "click 1", "click 2"});
     run(sale, [](InvoiceFunc& f) { f.createInvoice(); });
     ASSERT_EQ(unitInvoice(1), 2);
     ASSERT_EQ(onHand(4), -1.0f);
 
     std::vector<std::string> back = {"expect dialog 1028"};
-    for (const std::string& step : tvLine("S1")) back.push_back(step);
+    for (const std::string& step : tvLine({"S1"})) back.push_back(step);
     back.insert(back.end(), {"expect text 102 -1.00", "click 94", "expect dialog 1031", "click 1",
                              "expect dialog 9200", "click 2"});
     run(onInvoice2(back), [](InvoiceFunc& f) { f.processReturn(); });
@@ -280,7 +276,7 @@ TEST_F(InvoiceReturnsTest, ReturnedUnitGoesBackToStock) {
 TEST_F(InvoiceReturnsTest, EditDeletingASerializedLineFreesItsUnit) {
     addSerializedCode({"S1"});
     std::vector<std::string> sale = {"expect dialog 1010", "set 101 #1", "click 1", "click 1"};
-    for (const std::string& step : tvLine("S1")) sale.push_back(step);
+    for (const std::string& step : tvLine({"S1"})) sale.push_back(step);
     sale.insert(sale.end(), {"click 91", "set 103 AB", "click 1", "set 111 1", "click 1",
                              "click 94", "expect dialog 1031", "click 1", "click 2"});
     run(sale, [](InvoiceFunc& f) { f.createInvoice(); });
@@ -496,6 +492,75 @@ TEST_F(InvoiceReturnsTest, VoidHoldsTheMarkWhileItAsks) {
     EXPECT_TRUE(steps.done());
     EXPECT_EQ(mark, 1);
     EXPECT_EQ(dataFiles(), before);
+}
+
+// A void after part of the invoice came back would give the returned unit back to stock a
+// second time and leave the return's credit standing against a sale that no longer exists: it
+// is refused while the return stands. Voided, the return takes back what it gave; then the
+// invoice is voided, and stock and units are as before the sale.
+TEST_F(InvoiceReturnsTest, AVoidWaitsForTheReturnsMadeAgainstTheInvoice) {
+    addSerializedCode({"S1", "S2", "S3"});
+    std::vector<std::string> sale = {"expect dialog 1010", "set 101 #1", "click 1", "click 1"};
+    for (const std::string& step : tvLine({"S1", "S2", "S3"})) sale.push_back(step);
+    sale.insert(sale.end(), {"click 94", "expect dialog 1031", "click 1", "click 2"});
+    run(sale, [](InvoiceFunc& f) { f.createInvoice(); });
+    ASSERT_EQ(onHand(4), -3.0f);
+    std::vector<std::string> back = {"expect dialog 1028"};
+    for (const std::string& step : tvLine({"S2"})) back.push_back(step);
+    back.insert(back.end(),
+                {"click 94", "expect dialog 1031", "click 1", "expect dialog 9200", "click 2"});
+    run(onInvoice2(back), [](InvoiceFunc& f) { f.processReturn(); });
+    ASSERT_EQ(onHand(4), -2.0f);
+    EXPECT_EQ(header(2).returnOf, 2);
+    EXPECT_EQ(header(1).returnOf, 0);
+
+    const std::vector<std::string> before = dataFiles();
+    run({"expect dialog 1044", "set 102 2", "click 1",
+         "expect message Invoice 2 cannot be voided: return 3 was made against it. Void the "
+         "return first.",
+         "answer OK"},
+        [](InvoiceFunc& f) { f.voidInvoice(); });
+    EXPECT_EQ(dataFiles(), before);
+
+    const auto voidOf = [](const char* number) {
+        return std::vector<std::string>{"expect dialog 1044",
+                                        std::string("set 102 ") + number,
+                                        "click 1",
+                                        std::string("expect message Invoice/Order: ") + number,
+                                        "answer OK",
+                                        "expect message Confirm void of this Invoice",
+                                        "answer OK"};
+    };
+    run(voidOf("3"), [](InvoiceFunc& f) { f.voidInvoice(); });
+    EXPECT_EQ(onHand(4), -3.0f);
+    EXPECT_EQ(posting(2).amount, 0.0f);
+    // The verification keys the voided return again; its lines give nothing back any more.
+    ASSERT_EQ(1, InvoiceFunc(nullptr).verifyIndexes());
+    run(voidOf("2"), [](InvoiceFunc& f) { f.voidInvoice(); });
+    EXPECT_EQ(onHand(4), 0.0f);
+    for (int32_t unit : {1, 2, 3}) EXPECT_EQ(unitInvoice(unit), 0) << unit;
+    EXPECT_EQ(posting(1).amount, 0.0f);
+}
+
+// Another workstation is editing invoice 2: a void that goes on over its mark and is then
+// given up leaves the mark to that workstation, which clears it when its edit ends.
+TEST_F(InvoiceReturnsTest, AGivenUpVoidLeavesAnotherWorkstationsMark) {
+    shareDataDirectory();
+    sell({{"AB", "3"}});
+    RecordFile<TInvoiceHeader> editing(kInvoiceFile);
+    ASSERT_EQ(editing.beginEdit(kHeader), 1);
+    for (const char* leave : {"Invoice/Order: 2", "Confirm void of this Invoice"}) {
+        SCOPED_TRACE(leave);
+        std::vector<std::string> script = {"expect dialog 1044", "set 102 2", "click 1",
+                                           "expect message being edited", "answer Yes"};
+        if (std::string(leave) != "Invoice/Order: 2")
+            script.insert(script.end(), {"expect message Invoice/Order: 2", "answer OK"});
+        script.insert(script.end(), {std::string("expect message ") + leave, "answer Cancel"});
+        run(script, [](InvoiceFunc& f) { f.voidInvoice(); });
+        EXPECT_EQ(header(1).beingEdited, 1);
+    }
+    ASSERT_EQ(editing.cancelEdit(kHeader), 1);
+    EXPECT_EQ(header(1).beingEdited, 0);
 }
 
 // ---- Reprint

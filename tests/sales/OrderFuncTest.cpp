@@ -24,6 +24,7 @@
 #include "storage/TLineItem.h"
 #include "storage/TextField.h"
 #include "tests/sales/SalesFixture.h"
+#include "tests/support/ScriptedRecordFileUi.h"
 
 namespace {
 
@@ -671,6 +672,42 @@ TEST_F(OrderFuncTest, EditOfStoredLines) {
     EXPECT_EQ(keys("ORDEROUT.IDX"), std::vector<std::string>{"00000001@635"});
 }
 
+// A line cannot be brought below what it shipped, and down to exactly that it can: 4 of a line
+// that shipped 5 is refused, 5 is taken and completes the order.
+TEST_F(OrderFuncTest, EditDownToTheQuantityShipped) {
+    addCustomer("Smith");
+    seedCodes({"A"});
+    saveOrder({{"A", 8}});
+    ship(1, 5);
+    run({"expect dialog 1036",
+         "set 102 1",
+         "click 1",
+         "expect dialog 1032",
+         "click 1",
+         "expect dialog 1034",
+         "click 90",
+         "expect dialog 1029",
+         "set 111 4",
+         "click 1",
+         "expect message The quantity entered cannot be less than the quantity already shipped.",
+         "answer OK",
+         "expect dialog 1034",
+         "expect text 102 8.00",
+         "click 90",
+         "expect dialog 1029",
+         "set 111 5",
+         "click 1",
+         "expect dialog 1034",
+         "expect text 102 5.00",
+         "click 94"},
+        &OrderFunc::editOrder);
+    EXPECT_EQ(orderItem(1).ordered, 5);
+    EXPECT_EQ(order().completed, 1);
+    EXPECT_TRUE(keys("ORDEROUT.IDX").empty());
+    // The test's shipment took nothing from the commitment: the edit releases the 3 left.
+    EXPECT_EQ(allocated(1), 4 + 8 - 3);
+}
+
 // An edit after the last shipment completes the order; raising a line reopens it.
 TEST_F(OrderFuncTest, EditKeepsTheOpenOrdersIndexInStep) {
     addCustomer("Smith");
@@ -728,6 +765,30 @@ TEST_F(OrderFuncTest, VoidOfAPartlyShippedOrder) {
     EXPECT_EQ(storedRecord<TARTransaction>("ACCOUNT.DAT", 1).cash, 0);
     // The next order takes the voided one's number + 1.
     EXPECT_EQ(saveOrder({{"A", 1}}), 2);
+}
+
+// Verification gives a voided order its number key back. It stays over: Edit Order refuses it
+// (adding a line would open it again) and the customer's deletion does not count it.
+TEST_F(OrderFuncTest, AVoidedOrderKeyedAgainIsNeitherEditedNorCountedForItsCustomer) {
+    addCustomer("Smith");
+    seedCodes({"A"});
+    saveOrder({{"A", 3}});
+    ASSERT_EQ(OrderFunc(nullptr).customerHasOrders(1), 1);
+    run({"expect dialog 1036", "set 102 1", "click 1", "expect message Invoice/Order: 1",
+         "answer OK", "expect message Confirm void of this Order", "answer OK"},
+        &OrderFunc::voidOrder);
+    {
+        recordtest::ScriptedUi ui;
+        ScopedRecordFileUi scoped(ui);
+        ASSERT_EQ(1, OrderFunc(nullptr).verifyIndexes());
+    }
+    ASSERT_EQ(keys("ORDER.IDX"), std::vector<std::string>{"00000001@635"});
+    const std::string before = dir.read("ORDER.DAT");
+    run({"expect dialog 1036", "set 102 1", "click 1",
+         "expect message The item you have selected cannot be modified.", "answer OK"},
+        &OrderFunc::editOrder);
+    EXPECT_EQ(dir.read("ORDER.DAT"), before);
+    EXPECT_EQ(OrderFunc(nullptr).customerHasOrders(1), 0);
 }
 
 TEST_F(OrderFuncTest, OrderListStopsAtTheFirstOrderAfterTheRange) {

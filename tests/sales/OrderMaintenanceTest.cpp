@@ -334,6 +334,25 @@ TEST_F(OrderPackTest, PackDropsPurgedHeadersAndRemovedItemsWithTheirEntries) {
     EXPECT_TRUE(linesOf(2).empty());
 }
 
+// The numbers of purged orders stay used, also after a pack: the next order takes the number
+// after the highest ever handed out, and the ledger holds each order number once.
+TEST_F(OrderPackTest, NumbersOfPurgedAndPackedOrdersAreNotGivenAgain) {
+    save(1, {{"A", 1}});
+    save(1, {{"B", 1}});
+    complete(1, "19900101");
+    complete(2, "19900101");
+    ASSERT_EQ(1, OrderFunc(nullptr).purgeBefore("19900102"));
+    ASSERT_EQ(1, OrderFunc(nullptr).packOrders());
+    EXPECT_EQ(dir.read("ORDER.DAT").size(), 2u * kHeader);
+    EXPECT_EQ(order(1).number, 2);
+    EXPECT_EQ(save(1, {{"C", 1}}), 3);
+    std::vector<int32_t> posted;
+    const std::size_t count = dir.read("ACCOUNT.DAT").size() / sizeof(TARTransaction);
+    for (std::size_t n = 1; n < count; ++n)
+        posted.push_back(storedRecord<TARTransaction>("ACCOUNT.DAT", int32_t(n)).number);
+    EXPECT_EQ(posted, (std::vector<int32_t>{1, 2, 3}));
+}
+
 TEST_F(OrderPackTest, PackStoppedPartWayLosesNoOrder) {
     struct Pass {
         const char* file;
@@ -394,11 +413,13 @@ TEST_F(OrderPackTest, CancelInTheHeadersLeavesTheItems) {
 
 // ---- allocation validation
 
+// A line shipped beyond its order holds nothing back: it takes nothing off the other orders'.
 TEST_F(OrderMaintenanceTest, AllocationsAddUpWhatOpenOrdersStillShip) {
     save(1, {{"A", 5, 2}, {"C", 1}});
     save(2, {{"A", 4}});
     save(3, {{"B", 9}});
     complete(3, "19950301");
+    save(4, {{"A", 2, 3}, {"C", 1, 0}});
     SummaryCodeCollection codes(10, 10, kOrderByCode, 0);
     for (const char* code : {"B", "D"}) {
         auto listed = takeCodeSummaryItem();
@@ -420,7 +441,7 @@ TEST_F(OrderMaintenanceTest, AllocationsAddUpWhatOpenOrdersStillShip) {
     EXPECT_EQ(order, (std::vector<std::string>{"A", "B", "C", "D"}));
     EXPECT_EQ(allocated["A"], 7.0f);
     EXPECT_EQ(allocated["B"], 0.0f);
-    EXPECT_EQ(allocated["C"], 1.0f);
+    EXPECT_EQ(allocated["C"], 2.0f);
 
     ui.onProgressStep = [] { return int16_t(1); };
     EXPECT_EQ(-1, OrderFunc(nullptr).validateAllocations(codes));
@@ -460,6 +481,22 @@ TEST_F(OrderMaintenanceTest, CustomerQuestionsSkipPurgedOrdersAndCodeQuestionsSe
     EXPECT_EQ(-1, OrderFunc(nullptr).changeCustomer(5, 6));
     unopenable("OE_ITEMS.DAT");
     EXPECT_EQ(-1, OrderFunc(nullptr).stockCodeHasOrders("A"));
+}
+
+// An order or an item that could not be read (a failing disk) may name any customer or code:
+// the questions answer that they could not check, never that nothing names it.
+TEST_F(OrderMaintenanceTest, QuestionsThatCouldNotReadTheirFileAnswerNotChecked) {
+    save(4, {{"A", 1}});
+    save(5, {{"B", 1}});
+    recordtest::ScriptedUi ui;
+    EXPECT_EQ(-1, recordtest::askWhileReadsFail(ui, dir.file("ORDER.DAT"), [] {
+        return OrderFunc(nullptr).customerHasOrders(5);
+    }));
+    EXPECT_EQ(-1, recordtest::askWhileReadsFail(ui, dir.file("OE_ITEMS.DAT"), [] {
+        return OrderFunc(nullptr).stockCodeHasOrders("B");
+    }));
+    EXPECT_EQ(1, OrderFunc(nullptr).customerHasOrders(5));
+    EXPECT_EQ(1, OrderFunc(nullptr).stockCodeHasOrders("B"));
 }
 
 TEST_F(OrderMaintenanceTest, RenameLeavesLockedItemsAndEditedOrders) {

@@ -24,6 +24,7 @@
 #include "storage/TextField.h"
 #include "tests/sales/PrintFixture.h"
 #include "tests/sales/SalesFixture.h"
+#include "tests/support/PdfWords.h"
 
 namespace {
 
@@ -115,6 +116,19 @@ class OrderPrintTest : public SalesTest {
             device.endDoc();
         }
         return dir.read("PRINT.TXT");
+    }
+    // The same on the printer: the words of the PDF where they stand.
+    template <class Print>
+    std::vector<PdfWord> printedOnPaper(Print print) {
+        std::string pdf;
+        {
+            zAbstractPrinterDisplay device;
+            device.startDoc("Pick List Printing");
+            print(device);
+            device.endDoc();
+            pdf = device.jobPath();
+        }
+        return pdfWords(pdf);
     }
     std::string print(OrderFunc& f) {
         return printed([&f](zAbstractPrinterDisplay& d) { EXPECT_EQ(1, f.printOrder(&d)); });
@@ -268,6 +282,19 @@ TEST_F(OrderPrintTest, PickList) {
     EXPECT_NE(rows[9].find("    3.00     1.00     1.00"), std::string::npos) << rows[9];
     EXPECT_NE(rows[10].find("    0.00    10.00     0.00"), std::string::npos) << rows[10];
     EXPECT_NE(rows[11].find("    3.00    -4.00    -4.00"), std::string::npos) << rows[11];
+
+    // A page printed in the compressed font from its first row has rows of that font: the 72
+    // of the first page fit on the paper, ten to the inch.
+    ASSERT_TRUE(haveTool("pdftotext"));
+    const std::vector<PdfWord> words =
+        printedOnPaper([&f](zAbstractPrinterDisplay& d) { f.printPickLines(&d); });
+    const PdfWord* first = pdfWord(words, 1, "P00");
+    const PdfWord* second = pdfWord(words, 1, "P01");
+    const PdfWord* last = pdfWord(words, 1, "P62");
+    ASSERT_TRUE(first && second && last);
+    EXPECT_NEAR(second->yMin - first->yMin, 7.2, 0.1);
+    EXPECT_LT(last->yMax, 792 - 18);
+    EXPECT_NE(pdfWord(words, 2, "P63"), nullptr);
 }
 
 }  // namespace

@@ -370,6 +370,22 @@ TEST_F(OrderShipTest, AFileNotOpenedAfterTheChoiceClearsTheMark) {
     }
 }
 
+// Shipping more than a line has left releases only what the line still held: 3 shipped of an
+// order of 2 leaves allocated at what the other order holds, not below it.
+TEST_F(OrderShipTest, ShippingBeyondTheOrderReleasesOnlyWhatTheLineHeld) {
+    addCustomer("Smith", "Pat");
+    addCode("A", 5, 2 + 1);
+    addOrder({1, 0, {{"A", 2}}});
+    addOrder({2, 0, {{"A", 1}}});
+    runShip({"expect dialog 1035", "select 101 1        Smith", "click 1", "expect dialog 1037",
+             "click 90", "expect dialog 1038", "set 111 3", "click 1", "click 94",
+             "expect dialog 1031", "click 1", "expect dialog 9200", "click 2", "answer No"});
+    EXPECT_EQ(orderItem(1).shipped, 3.0f);
+    EXPECT_EQ(order(1).completed, 1);
+    EXPECT_EQ(code(1).onHand, 2.0f);
+    EXPECT_EQ(code(1).allocated, 1.0f);
+}
+
 TEST_F(OrderShipTest, AShippedTotalBelowZeroIsRefused) {
     addCustomer("Smith", "Pat");
     addCode("A", 10);

@@ -20,6 +20,7 @@
 #include "storage/RecordFileUi.h"
 #include "storage/SummaryItems.h"
 #include "tests/service/ServiceFixture.h"
+#include "tests/support/ProgressFaults.h"
 #include "tests/support/ScriptedRecordFileUi.h"
 
 using namespace sotest;
@@ -161,6 +162,21 @@ TEST_F(SOMaintenanceTest, CustomerMaintenanceAnswers) {
     EXPECT_EQ(custusage::kNotChecked, custusage::refersTo(Holder::serviceOrders, nullptr, 8));
     EXPECT_EQ(-1, custusage::change(Holder::serviceOrders, nullptr, 8, 9));
     custusage::clear();
+}
+
+// An SO or a part that could not be read (a failing disk) may name any customer or code: the
+// questions answer as for a file not opened, that the customer or code is in use.
+TEST_F(SOMaintenanceTest, QuestionsThatCouldNotReadTheirFileAnswerInUse) {
+    newSO(1, parts({{"A", 1}}), 0, 0, 5);
+    newSO(2, parts({{"B", 1}}), 0, 0, 6);
+    recordtest::ScriptedUi ui;
+    EXPECT_EQ(1, recordtest::askWhileReadsFail(ui, dir.file("SOINFO.DAT"),
+                                               [] { return SOFunc(nullptr).customerHasSOs(7); }));
+    EXPECT_EQ(1, recordtest::askWhileReadsFail(ui, dir.file("SOITEMS.DAT"), [] {
+                  return SOFunc(nullptr).stockCodeHasSOs("C");
+              }));
+    EXPECT_EQ(0, SOFunc(nullptr).customerHasSOs(7));
+    EXPECT_EQ(0, SOFunc(nullptr).stockCodeHasSOs("C"));
 }
 
 TEST_F(SOMaintenanceTest, ScansOfEmptyIndexesAndListsThatEmpty) {
@@ -362,6 +378,36 @@ TEST_F(SOMaintenanceTest, PurgeMarksOldCompletedSOsAndTouchesNoStock) {
     SOFunc(nullptr).purgeHistory();
     EXPECT_EQ(finish(), ScriptDisplay::Passed) << transcript();
     EXPECT_TRUE(after == snapshot());
+}
+
+// A purged SO keeps its number used, also once a pack has run: the next SO takes the number
+// after the highest ever handed out, which the pack keeps in the file's last record.
+TEST_F(SOMaintenanceTest, NumbersOfPurgedAndPackedSOsAreNotGivenAgain) {
+    newSO(1, parts({{"A", 1}}));
+    newSO(2, parts({{"A", 1}}), 0, 1, 0, "19900101");
+    const auto next = [] {
+        SOFunc so(nullptr);
+        so.openIndexes();
+        const int32_t number = so.nextSONumber();
+        so.closeIndexes();
+        return number;
+    };
+    start({"expect dialog 1048", "set 101 03/01/1995", "click 1"});
+    SOFunc(nullptr).purgeHistory();
+    ASSERT_EQ(finish(), ScriptDisplay::Passed) << transcript();
+    ASSERT_EQ((Entries{{"00000001", 590}}), keys("SOINFO.IDX", 0));
+    EXPECT_EQ(3, next());
+    {
+        recordtest::ScriptedUi ui;
+        ScopedRecordFileUi scoped(ui);
+        ASSERT_EQ(1, SOFunc(nullptr).packSOs());
+    }
+    EXPECT_EQ(3, next());
+    const std::vector<TSOHeader> headers = records<TSOHeader>("SOINFO.DAT");
+    ASSERT_EQ(3u, headers.size());
+    EXPECT_EQ(2, headers.at(2).soNumber);
+    EXPECT_EQ(1, headers.at(2).deleted);
+    EXPECT_EQ((Entries{{"00000001", 590}}), keys("SOINFO.IDX", 0));
 }
 
 TEST_F(SOMaintenanceTest, ACancelledPurgeEndsAfterTheCurrentSO) {

@@ -228,10 +228,10 @@ TEST(Layout, ItemSerialAndFooterLinesPrintWhereTheyBelong) {
     format.setFloat(62, 1234.5f);
     EXPECT_EQ(2, format.printItemLines(1));
     EXPECT_EQ(1, format.printSerialLine(3));
-    // The footer goes on below the last row printed, counted in the compressed font's rows.
+    // The footer goes on in the row after the last one printed, whatever font it switched to.
     EXPECT_EQ(3, format.printFooterLines(0));
     EXPECT_EQ(132, format.currentWidth);
-    EXPECT_EQ("\r\nCode AB-1   !\r\n  second\r\n  SN X99\r\n\r\n\r\nTotal  1234.50\r\n" +
+    EXPECT_EQ("\r\nCode AB-1   !\r\n  second\r\n  SN X99\r\nTotal  1234.50\r\n" +
                   std::string(132, 'f') + "\r\n",
               page.text());
 }

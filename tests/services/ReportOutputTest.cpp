@@ -44,6 +44,37 @@ TEST(ReportDevice, FontsGiveTheReportColumnCounts) {
     EXPECT_EQ(58, device.linesPerPage());
 }
 
+// Where each row's text lands on the printer page: the rows of a page keep the height of the
+// font its first row was printed in, whatever font prints them later; only a taller font moves
+// the rows after the last one printed to its own height. A new page starts again.
+TEST(ReportDevice, RowsKeepThePagesGridWhateverFontPrintsThem) {
+    Device device;
+    const int normal = device.lineHeightUnits();
+    device.setCompressedFont();
+    const int compressed = device.lineHeightUnits();
+    device.setNormalFont();
+    ASSERT_GT(normal, compressed);
+    const auto lastY = [&device] { return device.pageDevice().currentPage().texts.back().y; };
+
+    device.printAt(0, 3, "normal");
+    EXPECT_EQ(lastY(), 3 * normal);
+    device.setCompressedFont();
+    device.printAt(0, 4, "compressed");
+    EXPECT_EQ(lastY(), 4 * normal);
+    device.printNextLine("next", 0);
+    EXPECT_EQ(lastY(), 5 * normal);
+    EXPECT_EQ(device.rowsOnPage(), device.verticalResolution() / normal);
+
+    device.newPage();
+    device.printAt(0, 2, "compressed");
+    EXPECT_EQ(lastY(), 2 * compressed);
+    device.setNormalFont();
+    device.printAt(0, 4, "normal");
+    EXPECT_EQ(lastY(), 3 * compressed + normal);
+    device.printAt(0, 5, "normal");
+    EXPECT_EQ(lastY(), 3 * compressed + 2 * normal);
+}
+
 struct FileCase {
     const char* name;
     std::function<void(Device&)> steps;

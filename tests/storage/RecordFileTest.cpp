@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -270,6 +271,44 @@ TEST_F(RecordFileTest, CancelledEditOnlyClearsTheMark) {
     EXPECT_EQ(1, file.cancelEdit(68));
     TItem expected = item("A", "G", 5.0f);
     EXPECT_EQ(0, std::memcmp(&expected, &readAll(path)[1], sizeof expected));
+}
+
+// A mark is cleared only by the workstation that set it: one that went on over the mark of an
+// editor still running saves its changes and gives up alike without clearing it; a mark whose
+// editor has gone (its program ended mid-edit) is taken over by the next that goes on.
+TEST_F(RecordFileTest, OnlyTheWorkstationThatMarkedARecordClearsTheMark) {
+    SharedModeOn shared;
+    makeFile({item("A", "G", 5.0f)});
+    auto other = std::make_unique<Workstation>();
+    ASSERT_EQ(1, other->file.beginEdit(68));
+    ui.editAnswers = {true, true, true};
+
+    ASSERT_EQ(1, file.beginEdit(68));
+    EXPECT_EQ(1, file.saveEdit(68, [](TItem& now) {
+        setFieldText(now.name, "Saved");
+        return true;
+    }));
+    EXPECT_STREQ("Saved", readAll(path)[1].name);
+    EXPECT_EQ(1, readAll(path)[1].beingEdited);
+    ASSERT_EQ(1, file.beginEdit(68));
+    EXPECT_EQ(1, file.cancelEdit(68));
+    EXPECT_EQ(1, readAll(path)[1].beingEdited);
+
+    other.reset();
+    ASSERT_EQ(1, file.beginEdit(68));
+    EXPECT_EQ(1, file.cancelEdit(68));
+    EXPECT_EQ(0, readAll(path)[1].beingEdited);
+    EXPECT_EQ(3, ui.editQuestions);
+
+    // The editor that set the mark clears it, also after another went on over it.
+    Workstation first;
+    ASSERT_EQ(1, first.file.beginEdit(68));
+    ui.editAnswers = {true};
+    ASSERT_EQ(1, file.beginEdit(68));
+    EXPECT_EQ(1, first.file.cancelEdit(68));
+    EXPECT_EQ(0, readAll(path)[1].beingEdited);
+    EXPECT_EQ(1, file.cancelEdit(68));
+    EXPECT_EQ(0, readAll(path)[1].beingEdited);
 }
 
 TEST_F(RecordFileTest, SaveThatCannotOpenLeavesTheMark) {
