@@ -105,7 +105,11 @@ const EntryTable* Op::tableFor(int level, const Ref& r) {
     return innerTable(f_, d_.stack[level].block, *r.b);
 }
 
-bool Op::searchTree(const char* key, bool stopAtFirst) {
+// Descends from the root by searchIn(level, block) at each level. With equal keys allowed and
+// stopAtFirst, positions on the deepest equal entry met on the way down, which is the first in
+// key order; the descent goes on below it on the side before it.
+template <class SearchIn>
+bool Op::descendTo(SearchIn searchIn, bool stopAtFirst) {
     bool found = false;
     int rememberedLevel = 0;
     int rememberedPosition = -1;
@@ -113,7 +117,7 @@ bool Op::searchTree(const char* key, bool stopAtFirst) {
     d_.stack[0] = {0, -1};
     for (;;) {
         const Ref r = enterLevel(level);
-        Search s = searchBlock(*r.b, key, tableFor(level, r));
+        Search s = searchIn(level, r);
         if (s.cmp == 0) {
             found = true;
             if (stopAtFirst && !dups()) {
@@ -140,37 +144,25 @@ bool Op::searchTree(const char* key, bool stopAtFirst) {
     return found;
 }
 
-void Op::currentEntry(IndexEntry& out) {
-    const Ref r = enterLevel(d_.currentLevel);
-    copyOut(*r.b, d_.stack[d_.currentLevel].position, out);
+bool Op::searchTree(const char* key, bool stopAtFirst) {
+    return descendTo(
+        [&](int level, const Ref& r) { return searchBlock(*r.b, key, tableFor(level, r)); },
+        stopAtFirst);
 }
 
 // As searchTree with stop-at-first on, for the entry of the wanted key and record offset as if
-// equal keys stood in falling order of their record offsets: the first such entry in key order,
-// the deepest met on the way down.
+// equal keys stood in falling order of their record offsets (for an index with equal keys).
 bool Op::searchExact(const IndexEntry& wanted) {
-    bool found = false;
-    int foundLevel = 0;
-    int foundPosition = -1;
-    int level = 0;
-    d_.stack[0] = {0, -1};
-    for (;;) {
-        const Ref r = enterLevel(level);
-        Search s = searchBlockExact(*r.b, wanted.key, wanted.recordOffset, tableFor(level, r));
-        if (s.cmp == 0) {
-            found = true;
-            foundLevel = level;
-            foundPosition = s.position;
-            s.position = s.before;
-        }
-        d_.stack[level].position = static_cast<int16_t>(s.position);
-        const int32_t child = s.position == -1 ? r.b->leftChild : childAt(*r.b, s.position);
-        if (child == kNone) break;
-        level = descend(level, child);
-    }
-    d_.currentLevel = static_cast<int16_t>(found ? foundLevel : level);
-    if (found) d_.stack[foundLevel].position = static_cast<int16_t>(foundPosition);
-    return found;
+    return descendTo(
+        [&](int level, const Ref& r) {
+            return searchBlockExact(*r.b, wanted.key, wanted.recordOffset, tableFor(level, r));
+        },
+        true);
+}
+
+void Op::currentEntry(IndexEntry& out) {
+    const Ref r = enterLevel(d_.currentLevel);
+    copyOut(*r.b, d_.stack[d_.currentLevel].position, out);
 }
 
 // Positions on the entry with the wanted key (and, with equal keys allowed, record offset).

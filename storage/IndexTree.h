@@ -72,6 +72,8 @@ class Op {
     static Search searchBlockExact(const IndexBlock& b, const char* key, int32_t record,
                                    const EntryTable* t);
     const EntryTable* tableFor(int level, const Ref& r);
+    template <class SearchIn>
+    bool descendTo(SearchIn searchIn, bool stopAtFirst);
     bool searchTree(const char* key, bool stopAtFirst);
     bool searchExact(const IndexEntry& wanted);
     bool findExact(const IndexEntry& wanted);
