@@ -310,7 +310,10 @@ int main(int argc, char** argv) {
 
     std::vector<double> peer;
     {
-        SqliteInvoices sqlite(dir + "/invoices.sqlite");
+        // The peer starts empty, as the engine's files do, even in a folder an earlier run used.
+        const std::string database = dir + "/invoices.sqlite";
+        for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(database + suffix);
+        SqliteInvoices sqlite(database);
         sqlite.build(invoices, saves * 3);
         peer = sqlite.save(0, saves);
     }
