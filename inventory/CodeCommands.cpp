@@ -171,8 +171,14 @@ void CodeFunc::cloneCode() {
     if (const RecordLock lock = codeFile_.lock(offset)) read = codeFile_.read(offset);
     codeFile_.close();
     if (read != 1) return;
-    setFieldText(record().code, target);
-    record().beingEdited = 0;
+    TStockCode& clone = record();
+    setFieldText(clone.code, target);
+    clone.beingEdited = 0;
+    // The goods, orders and returns stay with the source: no document holds the new code yet.
+    clone.onHand = 0;
+    clone.allocated = 0;
+    clone.onOrder = 0;
+    clone.onRMA = 0;
     newCode(target);
 }
 
@@ -242,9 +248,11 @@ void CodeFunc::renameOrMerge(bool merge) {
     const usage::CodeHolder holders[] = {usage::CodeHolder::orders, usage::CodeHolder::invoices,
                                          usage::CodeHolder::purchaseOrders,
                                          usage::CodeHolder::serviceOrders};
-    // Nothing changes unless every holder can follow.
+    // Nothing changes unless every holder can follow and no document would be left with two
+    // lines of one code.
     for (usage::CodeHolder holder : holders) {
-        if (usage::canRenameCode(holder, owner(), source) != 1) {
+        if (usage::canRenameCode(holder, owner(), source) != 1 ||
+            usage::documentHoldsBoth(holder, owner(), source, target) != usage::kCodeUnused) {
             lock.release();
             codeFile_.close();
             globalFunc->reportNotRenamed(owner());

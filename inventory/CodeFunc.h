@@ -153,6 +153,8 @@ class CodeFunc : public SerialFunc {
     // On hand of each code with units: the units on no invoice and on no service order other
     // than an open one. -1, writing nothing, when cancelled or the open orders are not known.
     int16_t validateSerialQuantities();
+    // Allocated of each code from the complete sums of the open documents: the listed codes
+    // take their quantity, every other code 0.
     int16_t setAllocatedQuantities(CDSummaryDCollection& items);
     int16_t setOnOrderQuantities(CDSummaryDCollection& items);
     // The item of code in a code-ordered collection, made and inserted when there is none;

@@ -190,9 +190,35 @@ int16_t CodeFunc::openAndSetQuantities(CDSummaryDCollection& items,
     return 1;
 }
 
+// The batch gives the sums of every open order and SO, made in full: a code none of them holds
+// has nothing allocated, whatever drift it carries.
 int16_t CodeFunc::setAllocatedQuantities(CDSummaryDCollection& items) {
-    return openAndSetQuantities(items,
-                                [](TStockCode& r, float quantity) { r.allocated = quantity; });
+    const int handle = openDataFile(FileServices::kReadWrite);
+    if (handle <= 0) return -1;
+    openIndex();
+    setQuantities(handle, items, [](TStockCode& r, float quantity) { r.allocated = quantity; });
+    // Collected first: each rewrite looks its code up in the index the walk goes through.
+    std::vector<std::string> unheld;
+    KeyEntry entry;
+    for (int16_t at = codeIndex_->first(entry); at == KeyIndex::kFound;
+         at = codeIndex_->next(entry)) {
+        if (readRecord(handle, entry.offset) != 1 || record().allocated == 0) continue;
+        TCodeSummaryItem key{};
+        setFieldText(key.code, entry.key);
+        if (*items.find(&key) == nullptr) unheld.push_back(entry.key);
+    }
+    for (const std::string& code : unheld) {
+        rewriteRecord(handle, code, OnLockFailure::skip, [&items](TStockCode& r) {
+            TCodeSummaryItem key{};
+            setFieldText(key.code, fieldText(r.code));
+            if (r.allocated == 0 || *items.find(&key) != nullptr) return false;
+            r.allocated = 0;
+            return true;
+        });
+    }
+    closeIndex();
+    closeDataFile();
+    return 1;
 }
 
 int16_t CodeFunc::setOnOrderQuantities(CDSummaryDCollection& items) {

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "inventory/UsageReferences.h"
+#include "storage/DocumentNumbers.h"
 #include "storage/FileServices.h"
 #include "storage/Pools.h"
 #include "storage/RecordFileUi.h"
@@ -67,8 +68,8 @@ int16_t walkIndex(RecordFile<T>& file, const IndexSpec<T>& index, const char* ti
 
 }  // namespace
 
-const RecordFileSpec<TPOHeader> POFunc::kHeaderFile{"POINFO.DAT", offsetof(TPOHeader, beingEdited),
-                                                    offsetof(TPOHeader, purged)};
+const RecordFileSpec<TPOHeader> POFunc::kHeaderFile{
+    "POINFO.DAT", offsetof(TPOHeader, beingEdited), offsetof(TPOHeader, purged), {}, true};
 const RecordFileSpec<TPOItem> POFunc::kItemFile{"POITEMS.DAT", kNoMark, offsetof(TPOItem, removed)};
 const IndexSpec<TPOHeader> POFunc::kHeaderIndexes[2] = {
     {"POINFO.IDX", KeyIndex::kUniqueKeys,
@@ -99,11 +100,9 @@ int32_t POFunc::nextPONumber() {
 }
 
 int32_t POFunc::nextNumberIn(KeyIndex& numbers) {
-    KeyEntry last;
-    const int16_t rc = numbers.last(last);
-    if (rc == KeyIndex::kEnd) return 1;
-    if (rc != KeyIndex::kFound) return -1;
-    return std::max(0L, std::strtol(last.key.c_str(), nullptr, 10)) + 1;
+    const int32_t last =
+        lastDocumentNumber(numbers, headers_, [](const TPOHeader& h) { return h.poNumber; });
+    return last < 0 ? -1 : last + 1;
 }
 
 int16_t POFunc::loadItems(int32_t number) {
@@ -201,11 +200,16 @@ int16_t POFunc::saveItems() {
     return result;
 }
 
+float POFunc::outstanding(float ordered, float received) {
+    return std::max(0.0f, ordered - received);
+}
+
+// On order holds what is still to come on the lines: a receipt beyond the quantity ordered
+// takes no more than that off, and a saved line taken off the PO takes all of it.
 float POFunc::onOrderChange(const TLineItem& line) {
-    // A saved line taken off the PO takes with it what was still to come.
-    if (line.removed == 1 && line.itemOffset > 0)
-        return -std::max(0.0f, line.savedQuantity - line.before);
-    return line.ordered - line.savedQuantity - line.now;
+    const float before = outstanding(line.savedQuantity, line.before);
+    if (line.removed == 1 && line.itemOffset > 0) return -before;
+    return outstanding(line.ordered, line.before + line.now) - before;
 }
 
 int16_t POFunc::postLines(int countHandle, int mode) {
@@ -378,5 +382,9 @@ void registerPurchaseOrderAnswers() {
          },
          [](Window* owner, std::string_view from, std::string_view to) {
              return POFunc(owner).renameStockCode(from, to) == 1 ? int16_t(1) : int16_t(-1);
+         },
+         [](Window*, std::string_view a, std::string_view b) {
+             return usage::linesHoldBoth(POFunc::kItemFile, POFunc::kItemIndexes[0], a, b,
+                                         [](const TPOItem& i) { return fieldText(i.stockCode); });
          }});
 }

@@ -45,11 +45,11 @@ class POFunc : public VendorFunc {
     // The header offset of the PO (> 0), or -1 when it has no live key: the next-number
     // placeholder at offset 0 is no PO.
     int32_t findPO(int32_t number);
-    // The number for a new PO: the last POINFO.IDX key + 1 (at least 1); -1 when the index
-    // cannot be locked.
+    // The number for a new PO: one above the highest given (a voided PO's too), at least 1;
+    // -1 when the index cannot be locked.
     int32_t nextPONumber();
     // The same, from POINFO.IDX opened by the caller.
-    static int32_t nextNumberIn(KeyIndex& numbers);
+    int32_t nextNumberIn(KeyIndex& numbers);
 
     // Appends the PO's live lines to lines() (the item file open or not). 1, also for a PO
     // without lines; -1 when COUNT.DAT cannot be opened or POITEM.IDX cannot be read.
@@ -85,6 +85,8 @@ class POFunc : public VendorFunc {
     int16_t verifyIndexes();
     // Drops purged headers and removed items; a Cancel in the header pass leaves the items.
     int16_t packPOs();
+    // What a line has still to come: ordered less received, never below 0.
+    static float outstanding(float ordered, float received);
     // Sets on order of each stock code on an outstanding PO to what its live lines still await.
     int16_t validateQuantities();
     // Purges the completed POs created before a date asked, unless being edited.
@@ -183,7 +185,8 @@ class POFunc : public VendorFunc {
     int openForPosting(int32_t at);
     // Asks the output and prints the PO as "Purchase Order Printing".
     void printChosen();
-    // The change of on order a line brings in mode 0.
+    // The change of on order a line brings: its outstanding quantity after the command less
+    // before it.
     static float onOrderChange(const TLineItem& line);
     int16_t postLines(int countHandle, int mode);
     // Writes item() as a new item under the end-of-file lock and keys it: its offset, or -1.

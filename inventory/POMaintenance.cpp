@@ -93,7 +93,7 @@ int16_t POFunc::validateQuantities() {
             for (uint16_t n = 0; n < lines_.count(); ++n) {
                 const TLineItem& line = **lines_.at(n);
                 if (TCodeSummaryItem* sum = CodeFunc::summaryItemFor(sums, fieldText(line.code)))
-                    sum->quantity += line.ordered - line.before;
+                    sum->quantity += POFunc::outstanding(line.ordered, line.before);
             }
         }
     }

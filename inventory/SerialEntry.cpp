@@ -222,14 +222,23 @@ int16_t SerialFunc::askSerialRange(Window* owner, std::string& beginning, std::s
     }
 }
 
-// A unit read for a sale or a return: 1 when it may go on the line, else its message and 0.
+// A unit read for a sale or a return: 1 when it may go on the line (unit is then its record,
+// with the offset it was chosen from), else its message and 0. Of several units of the code
+// and serial, the first one the mode may take.
 int16_t SerialFunc::acceptStockUnit(Window* owner, int handle, std::string_view code,
                                     std::string_view serial, int mode, TSerialStruct& unit) {
-    const int32_t offset = findSerial(code, serial);
-    const bool read = offset > 0 && readRecord(handle, offset) == 1;
+    const int32_t offset = handle == file_.handle()
+                               ? findSerialWhere(code, serial,
+                                                 [&](const TSerialStruct& r) {
+                                                     return mode == kModeReturn
+                                                                ? r.invoiceNumber == originalInvoice
+                                                                : isInStock(r);
+                                                 })
+                               : -1;
+    const bool read = offset > 0;
     const TSerialStruct& r = currentUnit();
     if (mode == kModeReturn) {
-        if (!read || r.invoiceNumber != originalInvoice) {
+        if (!read) {
             say(owner,
                 withSerial("Serial number %s is not no the original invoice and will not be "
                            "inserted.",
@@ -237,7 +246,7 @@ int16_t SerialFunc::acceptStockUnit(Window* owner, int handle, std::string_view 
                 MsgIcon::Information);
             return 0;
         }
-    } else if (!read || r.invoiceNumber != 0 || r.onRMA != 0 || r.soNumber != 0) {
+    } else if (!read) {
         say(owner,
             withSerial("Serial number %s is not in stock and will not be inserted into invoice.",
                        serial),
@@ -245,6 +254,7 @@ int16_t SerialFunc::acceptStockUnit(Window* owner, int handle, std::string_view 
         return 0;
     }
     unit = r;
+    unit.loadedOffset = offset;
     return 1;
 }
 
@@ -282,7 +292,6 @@ int SerialFunc::insertSerials(Window* owner, std::string_view code, SortedSerial
     for (const std::string& serial : generateSerialRange(range)) {
         TSerialStruct unit;
         if (acceptStockUnit(owner, handle, code, serial, mode, unit) == 1) {
-            unit.loadedOffset = 0;
             const int at = insertLineUnit(units, unit);
             if (at >= 0) last = at;
         }
@@ -304,6 +313,7 @@ int SerialFunc::pickSerialsFromStock(std::string_view code, SortedSerialItems& u
         if (r.invoiceNumber != 0 || r.rmaNumber != 0 || r.soNumber != 0) continue;
         if (isDuplicateSerial(r, units, false) == 1) continue;
         candidates.push_back(r);
+        candidates.back().loadedOffset = offset;
     }
     closeIndexes();
     closeDataFile();
@@ -334,11 +344,11 @@ int SerialFunc::editLineUnit(Window* owner, SortedSerialItems& units, int index,
     if (SerialEntryDlg(owner, serial).exec() != IdOk) return index;
     serial = trimmed(serial);
     const std::string code(fieldText(unit->stockCode));
+    TSerialStruct found;
     if (mode != kModeReceiving) {
         const int handle = openDataFile(FileServices::kRead);
         if (handle <= 0) return index;
         openIndexes();
-        TSerialStruct found;
         const int16_t accepted = acceptStockUnit(owner, handle, code, serial, mode, found);
         closeIndexes();
         closeDataFile();
@@ -352,6 +362,9 @@ int SerialFunc::editLineUnit(Window* owner, SortedSerialItems& units, int index,
         return index;
     }
     units.atRemove(uint16_t(index));
+    // A unit loaded with its document keeps the record it came from, which the posting gives
+    // back; one added since becomes the unit now chosen.
+    if (mode != kModeReceiving && unit->loadedSerial() == nullptr) *unit = found;
     setFieldText(unit->serialNumber, serial);
     return units.insert(unit);
 }
@@ -366,7 +379,8 @@ int SerialFunc::toggleLineUnit(Window* owner, SortedSerialItems& units, int inde
     const std::string serial(fieldText(unit->serialNumber));
     if (globalFunc->confirmDelete(owner, "Item", serial.c_str()) != 1) return index;
     unit->deleted = 1;
-    if (unit->loadedOffset != 0 || mode == kModeReturn) return index;
+    // A unit loaded with its document stays, marked, so that the posting gives it back.
+    if (unit->loadedSerial() != nullptr || mode == kModeReturn) return index;
     units.atFree(uint16_t(index));
     return index > 0 ? index - 1 : 0;
 }

@@ -39,6 +39,10 @@ UnitPosting decideUnitPosting(const TSerialStruct& unit, const TSerialStruct& re
     return posting;
 }
 
+bool isInStock(const TSerialStruct& record) {
+    return record.invoiceNumber == 0 && record.onRMA == 0 && record.soNumber == 0;
+}
+
 SerialFunc::SerialFunc(Window* owner)
     : owner_(owner), unitList_(std::make_unique<SortedSerialItems>(100, 100)), file_(kSerialFile) {}
 
@@ -209,6 +213,29 @@ int32_t SerialFunc::findSerial(std::string_view code, std::string_view serial) {
         return -1;
     }
     return found.offset;
+}
+
+std::vector<int32_t> SerialFunc::findSerials(std::string_view code, std::string_view serial) {
+    std::vector<int32_t> offsets;
+    if (!codeSerialIndex_.keys) return offsets;
+    const std::string key = serialkeys::codeSerial(code, serial);
+    KeyEntry at;
+    for (int16_t found = codeSerialIndex_.keys->find(key, at);
+         found == KeyIndex::kFound && at.key == key; found = codeSerialIndex_.keys->next(at))
+        offsets.push_back(at.offset);
+    return offsets;
+}
+
+int32_t SerialFunc::findSerialWhere(std::string_view code, std::string_view serial,
+                                    const std::function<bool(const TSerialStruct&)>& test) {
+    const TSerialStruct& record = file_.record();
+    for (const int32_t offset : findSerials(code, serial)) {
+        if (offset > 0 && file_.read(offset) == 1 && record.deleted == 0 &&
+            fieldText(record.stockCode) == code && fieldText(record.serialNumber) == serial &&
+            test(record))
+            return offset;
+    }
+    return -1;
 }
 
 int32_t SerialFunc::nextStockNumber() {

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -38,6 +39,9 @@ struct UnitPosting {
     bool passOver = false;  // the record is left as it is
 };
 UnitPosting decideUnitPosting(const TSerialStruct& unit, const TSerialStruct& record, int16_t type);
+
+// In stock for a sale: on no invoice, no service order and not out on RMA.
+bool isInStock(const TSerialStruct& record);
 
 // An Edit Serial saved over the record as it is now: the fields the user changed (shown ->
 // entered), and the Deleted box.
@@ -96,6 +100,13 @@ class SerialFunc {
     int16_t deleteSOKey(std::string_view code, int32_t so, int16_t job, int32_t offset);
     // The first unit with the code and serial number: its offset, or -1.
     int32_t findSerial(std::string_view code, std::string_view serial);
+    // Every unit keyed with the code and serial number, in CDSERIAL.IDX order: a code may hold
+    // a serial number twice.
+    std::vector<int32_t> findSerials(std::string_view code, std::string_view serial);
+    // Of those, the first live unit that passes test (read into currentUnit, SERIAL.DAT open):
+    // its offset, or -1.
+    int32_t findSerialWhere(std::string_view code, std::string_view serial,
+                            const std::function<bool(const TSerialStruct&)>& test);
     // The last STOCKNUM.IDX key + 1; 1 for an empty index; -1 when the index lock failed.
     int32_t nextStockNumber();
 
@@ -190,6 +201,11 @@ class SerialFunc {
     void postInvoiceUnits(TSerialDCollection& units, int16_t type);
     void postServiceUnits(TSerialDCollection& units);
     void postRMAUnits(TSerialDCollection& units, int32_t number);
+    // The record a document line's unit stands for: the one it was loaded or chosen from
+    // (chosenFrom, its loadedOffset), else the first unit of the code and serial that is in
+    // stock when inStockFirst, else the first of them. -1 when there is none.
+    int32_t recordOfUnit(std::string_view code, int32_t chosenFrom, std::string_view serial,
+                         bool inStockFirst);
     // The record in currentUnit (at offset, locked) takes the unit's document link, or leaves
     // the one it has.
     void linkInvoice(int32_t offset, int32_t invoice);

@@ -105,11 +105,20 @@ void SerialFunc::linkServiceOrder(int32_t offset, int32_t so, int16_t job) {
     if (so != 0) addSOKey(fieldText(record.stockCode), so, job, offset);
 }
 
-// Types 2 and 3 (invoice link) and 5 (service-order link). Each unit's record is found by its
-// code and the serial it was loaded with, and rewritten under its lock; a unit whose record
-// is not found, or whose lock the user gave up, is passed over.
+int32_t SerialFunc::recordOfUnit(std::string_view code, int32_t chosenFrom, std::string_view serial,
+                                 bool inStockFirst) {
+    if (chosenFrom > 0) return chosenFrom;
+    const int32_t inStock = inStockFirst ? findSerialWhere(code, serial, isInStock) : -1;
+    return inStock > 0 ? inStock : findSerial(code, serial);
+}
+
+// Types 2 and 3 (invoice link) and 5 (service-order link). Each unit's record is the one the
+// line's unit was loaded or chosen from (its code and serial may be another unit's too), and it
+// is rewritten under its lock; a unit whose record is not found, or whose lock the user gave
+// up, is passed over. A serial changed on the line takes a unit of that serial in stock.
 void SerialFunc::postInvoiceUnits(TSerialDCollection& units, int16_t type) {
     const bool serviceOrder = type == kServiceOrder;
+    const bool sale = type != kReturn;
     for (uint16_t i = 0; i < units.count(); ++i) {
         const TSerialStruct& unit = **units.at(i);
         const std::string code(fieldText(unit.stockCode));
@@ -117,7 +126,7 @@ void SerialFunc::postInvoiceUnits(TSerialDCollection& units, int16_t type) {
         const char* loaded = unit.loadedSerial();
         const std::string lookup = loaded ? std::string(loaded) : serial;
 
-        const int32_t offset = findSerial(code, lookup);
+        const int32_t offset = recordOfUnit(code, unit.loadedOffset, lookup, sale);
         UnitPosting posting;
         if (RecordLock lock = lockAndReadUnit(offset, code, lookup)) {
             posting = decideUnitPosting(unit, file_.record(), type);
@@ -131,7 +140,7 @@ void SerialFunc::postInvoiceUnits(TSerialDCollection& units, int16_t type) {
         }
         if (!posting.changed) continue;
 
-        const int32_t newOffset = findSerial(code, serial);
+        const int32_t newOffset = recordOfUnit(code, 0, serial, sale);
         if (RecordLock lock = lockAndReadUnit(newOffset, code, serial)) {
             serviceOrder ? linkServiceOrder(newOffset, unit.soNumber, unit.soJob)
                          : linkInvoice(newOffset, unit.invoiceNumber);
@@ -155,7 +164,7 @@ void SerialFunc::postRMAUnits(TSerialDCollection& units, int32_t number) {
         const char* loaded = unit.loadedSerial();
         const std::string lookup =
             loaded ? std::string(loaded) : std::string(fieldText(unit.serialNumber));
-        const int32_t offset = findSerial(code, lookup);
+        const int32_t offset = recordOfUnit(code, unit.loadedOffset, lookup, false);
         const RecordLock lock = lockAndReadUnit(offset, code, lookup);
         if (!lock) continue;
         TSerialStruct& record = file_.record();

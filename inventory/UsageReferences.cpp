@@ -49,6 +49,12 @@ int16_t renameCode(CodeHolder holder, Window* owner, std::string_view from, std:
     return answer ? answer(owner, from, to) : int16_t(-1);
 }
 
+int16_t documentHoldsBoth(CodeHolder holder, Window* owner, std::string_view a,
+                          std::string_view b) {
+    const auto& answer = codeHolders()[std::size_t(holder)].holdsBoth;
+    return answer ? answer(owner, a, b) : kCodeNotChecked;
+}
+
 void registerScan(SerialScan scan, SerialScanFn answer) {
     serialScans()[std::size_t(scan)] = std::move(answer);
 }

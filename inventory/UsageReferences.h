@@ -2,8 +2,13 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <string_view>
 #include <vector>
+
+#include "storage/FileServices.h"
+#include "storage/KeyIndex.h"
+#include "storage/RecordFile.h"
 
 class Window;
 class SortedSerialItems;
@@ -61,6 +66,11 @@ struct CodeHolderAnswers {
     std::function<int16_t(Window* owner, std::string_view code)> canRename;
     // Renames the code in every line that holds it: 1, or -1 when not all were changed.
     std::function<int16_t(Window* owner, std::string_view from, std::string_view to)> rename;
+    // kCodeInUse when one document (a job of a service order) has lines of both codes: a
+    // document loads one line per code, so after a rename or merge it would show, bill and
+    // post only one of them. kCodeUnused when none has, kCodeNotChecked when its lines could
+    // not be read through.
+    std::function<int16_t(Window* owner, std::string_view a, std::string_view b)> holdsBoth;
 };
 
 // An empty answer withdraws the holder.
@@ -71,6 +81,35 @@ void registerCodeHolder(CodeHolder holder, CodeHolderAnswers answers);
 int16_t codeInUse(CodeHolder holder, Window* owner, std::string_view code);
 int16_t canRenameCode(CodeHolder holder, Window* owner, std::string_view code);
 int16_t renameCode(CodeHolder holder, Window* owner, std::string_view from, std::string_view to);
+// An unregistered holder answers kCodeNotChecked.
+int16_t documentHoldsBoth(CodeHolder holder, Window* owner, std::string_view a, std::string_view b);
+
+// holdsBoth for a holder whose lines are records of file keyed in index by their document, so
+// that a walk meets one document's lines one after another; codeOf gives a line's stock code.
+template <class T, class CodeOf>
+int16_t linesHoldBoth(const RecordFileSpec<T>& file, const IndexSpec<T>& index, std::string_view a,
+                      std::string_view b, CodeOf codeOf) {
+    RecordFile<T> lines(file);
+    if (lines.open(FileServices::kRead) <= 0) return kCodeNotChecked;
+    KeyIndex keys(index);
+    KeyEntry entry;
+    std::string document;
+    bool hasA = false;
+    bool hasB = false;
+    int16_t at = keys.first(entry);
+    for (; at == KeyIndex::kFound; at = keys.next(entry)) {
+        if (entry.key != document) {
+            document = entry.key;
+            hasA = hasB = false;
+        }
+        if (lines.readEntry(index, entry) != 1) continue;
+        const std::string_view code = codeOf(lines.record());
+        hasA = hasA || code == a;
+        hasB = hasB || code == b;
+        if (hasA && hasB) return kCodeInUse;
+    }
+    return at == KeyIndex::kEnd ? kCodeUnused : kCodeNotChecked;
+}
 
 // The numbers of the service orders still open (those with an SO_OUT.IDX entry), ascending:
 // 1 when the index was read through, -1 when not or when nobody answers. A unit on a

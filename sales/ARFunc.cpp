@@ -96,11 +96,17 @@ int32_t ARFunc::writeRecord(int32_t offset) {
 
 // ---- finding
 
+// The latest of them: a service order's deposit and its completion share type and number, and
+// the completion, posted last, is what an edit of the order re-posts.
 int32_t ARFunc::findTransaction(int type, int32_t number) {
     KeyIndex transactions(kTransactions);
+    const std::string key = transactionKey(type, number);
     KeyEntry found;
-    return transactions.find(transactionKey(type, number), found) == KeyIndex::kFound ? found.offset
-                                                                                      : -1;
+    int32_t latest = -1;
+    for (int16_t at = transactions.find(key, found); at == KeyIndex::kFound && found.key == key;
+         at = transactions.next(found))
+        latest = std::max(latest, found.offset);
+    return latest;
 }
 
 int16_t ARFunc::lastEntryOf(KeyIndex& accounts, int32_t customerNumber, KeyEntry& entry) {

@@ -209,8 +209,8 @@ int16_t OrderFunc::validateAllocations(CDSummaryDCollection& codes) {
         const std::unique_ptr<ProgressUi> progress =
             recordFileUi().openProgress("Validating Allocations");
         KeyEntry entry;
-        for (int16_t at = outstandingIndex_->first(entry); at == KeyIndex::kFound;
-             at = outstandingIndex_->next(entry)) {
+        int16_t at = outstandingIndex_->first(entry);
+        for (; at == KeyIndex::kFound; at = outstandingIndex_->next(entry)) {
             lines().freeAll();
             if (loadItems(handle, keyNumber(entry.key)) == 1) {
                 for (uint16_t n = 0; n < lines().count(); ++n) {
@@ -224,6 +224,8 @@ int16_t OrderFunc::validateAllocations(CDSummaryDCollection& codes) {
                 break;
             }
         }
+        // A walk the index lock cut short is no sum of every open order either.
+        if (at == KeyIndex::kLockFailed) cancelled = true;
         lines().freeAll();
     }
     closeOutstandingIndex();

@@ -266,6 +266,13 @@ void registerSalesUsageAnswers() {
     invoices.rename = [](Window* owner, std::string_view from, std::string_view to) {
         return InvoiceFunc(owner).renameItemCode(from, to);
     };
+    // A purged invoice keeps its lines' keys but is never loaded again.
+    invoices.holdsBoth = [](Window*, std::string_view a, std::string_view b) {
+        return usage::linesHoldBoth(
+            kInvoiceItemFile, kInvoiceItemIndex, a, b, [](const TInvoiceItem& i) {
+                return i.purged != 0 ? std::string_view() : fieldText(i.stockCode);
+            });
+    };
     usage::registerCodeHolder(usage::CodeHolder::invoices, std::move(invoices));
 
     usage::CodeHolderAnswers orders;
@@ -278,6 +285,10 @@ void registerSalesUsageAnswers() {
     };
     orders.rename = [](Window* owner, std::string_view from, std::string_view to) {
         return OrderFunc(owner).renameStockCode(from, to);
+    };
+    orders.holdsBoth = [](Window*, std::string_view a, std::string_view b) {
+        return usage::linesHoldBoth(kOrderItemFile, kOrderItemIndex, a, b,
+                                    [](const TOrderItem& i) { return fieldText(i.stockCode); });
     };
     usage::registerCodeHolder(usage::CodeHolder::orders, std::move(orders));
 

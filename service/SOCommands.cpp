@@ -35,6 +35,30 @@ float cents(float value) {
     return value == 0.0f ? 0.0f : value;  // no -0.00 stored or offered as change
 }
 
+// What a completed SO owes: its total less what was paid on it. The amount put on account stays
+// on the account, and the deposit has a transaction of its own.
+float completedBalance(const TSOHeader& h) {
+    return cents(h.tax + h.gst + h.shipping + h.subtotal - h.cashTendered - h.checkTendered -
+                 h.cardTendered);
+}
+
+// The completed SO's account transaction, dated on its completion.
+ARDocument completionDocument(const TSOHeader& h) {
+    ARDocument document;
+    document.customerNumber = h.customerNumber;
+    document.date = fieldText(h.completionDate);
+    document.number = h.soNumber;
+    document.terms = fieldText(h.terms);
+    document.subtotal = h.subtotal;
+    document.tax = h.tax;
+    document.gst = h.gst;
+    document.cash = h.cashTendered;
+    document.check = h.checkTendered;
+    document.charge = h.cardTendered;
+    document.balance = h.balance;
+    return document;
+}
+
 }  // namespace
 
 // ---- choosing an SO
@@ -358,10 +382,15 @@ void SOFunc::editSO() {
     openIndexes();
     const int16_t saved = saveJobs(jobFile_.handle(), itemFile_.handle());
     closeIndexes();
-    header().beingEdited = 0;
+    TSOHeader& h = header();
+    // A completed SO's balance and account transaction follow the totals the edit changed.
+    const bool completed = statusAsLoaded != 0;
+    if (completed) h.balance = completedBalance(h);
+    h.beingEdited = 0;
     writeInfo(infoFile_.handle(), offset);
     closeDataFiles();
-    if (saved != 1) reportNotPosted(so);
+    const int16_t posted = completed ? ARFunc(owner_).updateServiceOrder(completionDocument(h)) : 1;
+    if (saved != 1 || posted != 1) reportNotPosted(so);
 }
 
 void SOFunc::completeSO() {
@@ -383,8 +412,7 @@ void SOFunc::completeSO() {
         h.onAccount = paid.account;
         setFieldFull(h.terms, paid.terms);
     }
-    float balance = cents(h.tax + h.gst + h.shipping + h.subtotal - h.cashTendered -
-                          h.checkTendered - h.cardTendered);
+    float balance = completedBalance(h);
     if (balance < 0 && askChangeReturned(balance) == 1) {
         h.cashTendered += balance;
         balance = 0;
@@ -414,20 +442,8 @@ int16_t SOFunc::saveCompletion(int32_t so, int32_t offset) {
     deleteOutstandingKey(so);
     closeOutstandingIndex();
 
-    ARDocument document;
-    document.customerNumber = h.customerNumber;
-    document.date = fieldText(h.completionDate);
-    document.number = so;
-    document.terms = fieldText(h.terms);
-    document.subtotal = h.subtotal;
-    document.tax = h.tax;
-    document.gst = h.gst;
-    document.cash = h.cashTendered;
-    document.check = h.checkTendered;
-    document.charge = h.cardTendered;
-    document.balance = h.balance;
     ARFunc account(owner_);
-    const int16_t posted = account.postServiceOrder(document);
+    const int16_t posted = account.postServiceOrder(completionDocument(h));
     return saved == 1 && posted == 1 ? 1 : -1;
 }
 

@@ -4,10 +4,12 @@
 
 #include "inventory/CodeDialogs.h"
 #include "platform/Control.h"
+#include "platform/MessageBox.h"
 #include "platform/Picture.h"
 #include "sales/SalesResources.h"
 #include "service/SOFunc.h"
 #include "service/ServiceResources.h"
+#include "services/DateCheck.h"
 #include "services/GlobalFunc.h"
 #include "storage/FileServices.h"
 #include "storage/TConfig.h"
@@ -60,13 +62,33 @@ SOInfoDlg::SOInfoDlg(Window* parent, const TSOHeader& header, const std::string&
     bindFieldText(*this, ID_SOINFO_MODEL, model_, header.model);
     bindFieldText(*this, ID_SOINFO_SERIAL, serial_, header.serialNumber);
     bindFieldText(*this, ID_SOINFO_ALTERNATE_ID, alternateId_, header.alternateId);
-    bindText(ID_SOINFO_PURCHASE_DATE, purchaseDate_, kDatePicture);
+    // Bound by hand: the picture passes neither the stored "########" of an SO without a
+    // purchase date nor, unless checked, a day that does not exist.
+    shownPurchaseDate_ = purchaseDate_;
+    control(ID_SOINFO_PURCHASE_DATE).setPicture(Picture(kDatePicture));
+    control(ID_SOINFO_PURCHASE_DATE).setText(purchaseDate_);
     bindMultiLine(ID_SOINFO_NOTES, notes_, kNotesLength);
     bindNumber(ID_SOINFO_LABOUR_RATE, labourRate_, price2Picture);
     bindNumber(ID_SOINFO_PICKUP, pickup_, price2Picture);
     bindNumber(ID_SOINFO_DELIVERY, delivery_, price2Picture);
     setFocus(ID_SOINFO_DATE_DUE);
     globalFunc->showDialog(this, 1);
+}
+
+bool SOInfoDlg::okCheck() {
+    if (!isRealDateEntry(control(ID_SOINFO_DATE_DUE).text())) return refuseDate(ID_SOINFO_DATE_DUE);
+    const std::string purchase = control(ID_SOINFO_PURCHASE_DATE).text();
+    if (purchase != shownPurchaseDate_ && !purchase.empty() && !isRealDateEntry(purchase))
+        return refuseDate(ID_SOINFO_PURCHASE_DATE);
+    purchaseDate_ = purchase;
+    return true;
+}
+
+bool SOInfoDlg::refuseDate(int id) {
+    MessageBox::show(this, "The date entered is not a valid date.", "Error", MsgIcon::Stop,
+                     MsgButtons::Ok);
+    setFocus(id);
+    return false;
 }
 
 void SOInfoDlg::storeFields(TSOHeader& header) const {

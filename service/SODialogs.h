@@ -20,7 +20,14 @@ class SOInfoDlg : public kzFormDialog {
     SOInfoDlg(Window* parent, const TSOHeader& header, const std::string& customerName);
     void storeFields(TSOHeader& header) const;
 
+  protected:
+    // The date due must name a day; the purchase date too once it is typed.
+    bool okCheck() override;
+
   private:
+    bool refuseDate(int id);
+
+    std::string shownPurchaseDate_;
     std::string dateDue_, rep_, manufacturer_, model_, serial_, alternateId_, purchaseDate_, notes_;
     float labourRate_ = 0, pickup_ = 0, delivery_ = 0;
 };

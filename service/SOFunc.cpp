@@ -15,12 +15,13 @@
 #include "storage/TLineItem.h"
 #include "storage/TextField.h"
 
+const RecordFileSpec<TSOItem> kSOItemFile{"SOITEMS.DAT", kNoMark, offsetof(TSOItem, removed)};
+
 namespace {
 const RecordFileSpec<TSOHeader> kInfoFile{
     "SOINFO.DAT", offsetof(TSOHeader, beingEdited), offsetof(TSOHeader, deleted), {}, true};
 const RecordFileSpec<SOJobStructure> kJobFile{"SOJOB.DAT", kNoMark,
                                               offsetof(SOJobStructure, deleted)};
-const RecordFileSpec<TSOItem> kItemFile{"SOITEMS.DAT", kNoMark, offsetof(TSOItem, removed)};
 
 // Parts lists sort by stock code (order 150); jobs hold few.
 constexpr int16_t kPartsOrder = 150;
@@ -56,7 +57,7 @@ SOFunc::SOFunc(Window* owner)
       layout_(nullptr),
       owner_(owner),
       infoFile_(kInfoFile),
-      itemFile_(kItemFile),
+      itemFile_(kSOItemFile),
       jobFile_(kJobFile),
       jobs_(std::make_unique<JobCollection>(kJobLimit, kJobLimit)) {}
 
@@ -98,7 +99,7 @@ void SOFunc::closeItemFile() {
 int16_t SOFunc::createFiles() {
     RecordFile<TSOHeader> info(kInfoFile);
     RecordFile<SOJobStructure> jobs(kJobFile);
-    RecordFile<TSOItem> items(kItemFile);
+    RecordFile<TSOItem> items(kSOItemFile);
     for (RecordFileBase* file :
          {static_cast<RecordFileBase*>(&info), static_cast<RecordFileBase*>(&jobs),
           static_cast<RecordFileBase*>(&items)}) {
@@ -344,7 +345,9 @@ int16_t SOFunc::loadJobs(int jobHandle, int32_t so, int itemHandle) {
     const std::string key = numberKey(so);
     KeyEntry entry;
     int16_t found = jobIndex_->locate(key, entry);
-    if (found != KeyIndex::kFound && found != KeyIndex::kNotFound) return -1;
+    // An SO without jobs (also the last one on file) loads as an empty list.
+    if (found == KeyIndex::kLockFailed) return -1;
+    int16_t result = 1;
     for (; found == KeyIndex::kFound && entry.key == key; found = jobIndex_->next(entry)) {
         const int32_t offset = entry.offset;
         auto* job = new SOJobStructure();
@@ -356,11 +359,11 @@ int16_t SOFunc::loadJobs(int jobHandle, int32_t so, int itemHandle) {
         job->setParts(
             std::make_unique<SortedLineItems>(kLoadedPartsLimit, kLoadedPartsLimit, kPartsOrder));
         job->ownOffset = offset;
-        loadItems(itemHandle, *job);
+        if (loadItems(itemHandle, *job) != 1) result = -1;
         // A second job of the same number is refused and deleted by the collection.
         jobs_->insert(job);
     }
-    return 1;
+    return found == KeyIndex::kLockFailed ? -1 : result;
 }
 
 int16_t SOFunc::loadItems(int itemHandle, SOJobStructure& job) {
@@ -372,7 +375,7 @@ int16_t SOFunc::loadItems(int itemHandle, SOJobStructure& job) {
     const std::string key = soItemKey(job.soNumber, job.jobNumber);
     KeyEntry entry;
     int16_t found = itemIndex_->locate(key, entry);
-    const int16_t result = found == KeyIndex::kFound || found == KeyIndex::kNotFound ? 1 : -1;
+    int16_t result = found == KeyIndex::kLockFailed ? -1 : 1;
     for (; found == KeyIndex::kFound && entry.key == key; found = itemIndex_->next(entry)) {
         if (readItem(itemHandle, entry.offset) != 1) continue;
         auto* line = new TLineItem();
@@ -384,6 +387,7 @@ int16_t SOFunc::loadItems(int itemHandle, SOJobStructure& job) {
         line->itemOffset = entry.offset;
         parts->insert(line);
     }
+    if (found == KeyIndex::kLockFailed) result = -1;
     closeIndex();
     closeDataFile();
     if (result != 1) return -1;
@@ -434,6 +438,8 @@ int16_t SOFunc::saveJobs(int jobHandle, int itemHandle) {
         lock.release();
         if (isNew && written == offset) addJobKey(job.soNumber, offset);
         if (job.deleted != 0 && !isNew) deleteJobKey(job.soNumber, offset);
+        // The parts are written with the cost of the units they hold.
+        linkSerials(job);
         if (saveItems(itemHandle, job) != 1) return -1;
         if (postStock(job, head.status) != 1) result = -1;
     }

@@ -39,6 +39,8 @@ struct PartPosting {
 PartPosting decidePartPosting(bool wasComplete, bool isComplete, bool removed, float quantityNow,
                               float quantityLoaded);
 
+// SOITEMS.DAT: the part lines, a removed one marked.
+extern const RecordFileSpec<TSOItem> kSOItemFile;
 // The service orders' indexes: SOINFO.IDX and SO_OUT.IDX (the open ones), SOJOB.IDX, SOITEM.IDX.
 extern const IndexSpec<TSOHeader> kSOInfoIndexes[2];
 extern const IndexSpec<SOJobStructure> kSOJobIndexes[1];
@@ -104,7 +106,8 @@ class SOFunc : public CodeFunc {
     // The header offset, or -1 when the number has no header on file (a sequence placeholder
     // points at the header record and counts as none).
     int32_t findSO(int32_t so);
-    // Last SOINFO.IDX key + 1, at least 1; -1 when the index lock was not had.
+    // One above the highest number given (a purged SO's too), at least 1; -1 when the index
+    // lock was not had.
     int32_t nextSONumber();
 
     // Command 219.

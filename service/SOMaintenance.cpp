@@ -184,14 +184,20 @@ int16_t SOFunc::validateAllocations(CDSummaryDCollection& codes) {
     }
     openIndexes();
     openOutstandingIndex();
+    // Only a sum over every open SO may be written: the batch then also clears what no SO
+    // holds.
+    bool whole = true;
     {
         const auto progress = recordFileUi().openProgressWithoutCancel("Validating Allocations");
         KeyEntry entry;
-        for (int16_t r = outstandingIndex_->first(entry); r == KeyIndex::kFound;
-             r = outstandingIndex_->next(entry)) {
+        int16_t r = outstandingIndex_->first(entry);
+        for (; r == KeyIndex::kFound; r = outstandingIndex_->next(entry)) {
             jobs_->freeAll();
             const auto so = int32_t(std::strtol(entry.key.c_str(), nullptr, 10));
-            if (loadJobs(jobHandle, so, itemHandle) != 1) continue;
+            if (loadJobs(jobHandle, so, itemHandle) != 1) {
+                whole = false;
+                break;
+            }
             for (uint16_t j = 0; j < jobs_->count(); ++j) {
                 LIDCollection* parts = (*jobs_->at(j))->parts();
                 for (uint16_t p = 0; parts && p < parts->count(); ++p) {
@@ -201,13 +207,14 @@ int16_t SOFunc::validateAllocations(CDSummaryDCollection& codes) {
                 }
             }
         }
+        if (r == KeyIndex::kLockFailed) whole = false;
         jobs_->freeAll();
     }
     closeOutstandingIndex();
     closeIndexes();
     closeItemFile();
     closeJobFile();
-    return 1;
+    return whole ? 1 : -1;
 }
 
 // One helper call per file, each opening and closing its file. A confirmed Cancel ends the

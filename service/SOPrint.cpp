@@ -92,7 +92,11 @@ int16_t SOFunc::printSO(zAbstractPrinterDisplay* display) {
         partsSum += job.partsPrice;
         subletSum += job.subletCharge;
         disposalSum += job.disposalCharge;
-        layout_.setInt(68, int16_t(parts ? parts->count() : 0));
+        // A part taken off the job is neither billed nor printed.
+        int16_t printedParts = 0;
+        for (uint16_t i = 0; parts && i < parts->count(); ++i)
+            if ((*parts->at(i))->removed == 0) ++printedParts;
+        layout_.setInt(68, printedParts);
 
         row = nextPageIfFull(device, row, page);
         device.printAt(0, row, format("Job #%d", int(n) + 1).c_str());
@@ -106,6 +110,7 @@ int16_t SOFunc::printSO(zAbstractPrinterDisplay* display) {
 
         for (uint16_t i = 0; parts && i < parts->count(); ++i) {
             const TLineItem& line = **parts->at(i);
+            if (line.removed != 0) continue;
             setPartVariables(line);
             if (!layoutFound_) {
                 const std::string built = format(
@@ -120,6 +125,7 @@ int16_t SOFunc::printSO(zAbstractPrinterDisplay* display) {
             if (line.serialized == 0 || !line.serials) continue;
             for (uint16_t u = 0; u < line.serials->count(); ++u) {
                 const TSerialStruct& unit = **line.serials->at(u);
+                if (unit.deleted != 0) continue;  // taken off the line, as its quantity is
                 row = nextPageIfFull(device, row, page);
                 const std::string serial(fieldText(unit.serialNumber));
                 layout_.setString(56, serial.c_str());

@@ -50,6 +50,11 @@ void registerServiceAnswers() {
         SOFunc so(owner);
         return so.renameStockCode(from, to);
     };
+    // One job is one parts list, loaded one line per code.
+    answers.holdsBoth = [](Window*, std::string_view a, std::string_view b) {
+        return usage::linesHoldBoth(kSOItemFile, kSOItemIndexes[0], a, b,
+                                    [](const TSOItem& i) { return fieldText(i.stockCode); });
+    };
     usage::registerCodeHolder(usage::CodeHolder::serviceOrders, std::move(answers));
 
     custusage::HolderAnswers customers;

@@ -61,7 +61,11 @@ TStockCode described(const char* code, const char* description, const char* mode
 struct FakeHolders {
     int16_t inUse = usage::kCodeUnused;
     int16_t canRename = 1;
+    // What the holder below answers when asked whether a document holds both codes.
+    usage::CodeHolder holdingBoth = usage::CodeHolder::orders;
+    int16_t holdsBoth = usage::kCodeUnused;
     std::vector<std::string> renames;
+    std::vector<std::string> bothAsked;
     FakeHolders() {
         for (usage::CodeHolder holder :
              {usage::CodeHolder::orders, usage::CodeHolder::invoices,
@@ -73,6 +77,11 @@ struct FakeHolders {
                              renames.push_back(std::to_string(int(holder)) + ":" +
                                                std::string(from) + ">" + std::string(to));
                              return int16_t(1);
+                         },
+                         [this, holder](Window*, std::string_view a, std::string_view b) {
+                             bothAsked.push_back(std::to_string(int(holder)) + ":" +
+                                                 std::string(a) + "+" + std::string(b));
+                             return holder == holdingBoth ? holdsBoth : usage::kCodeUnused;
                          }});
         }
     }
@@ -282,10 +291,13 @@ TEST_F(CodeCommandsTest, AnEditIsMergedIntoTheRecordAsItIsOnDisk) {
     EXPECT_EQ("posted", fieldText(disk.description));
 }
 
+// The texts and prices are copied; the quantities stay with the source, where the goods and the
+// documents that back them are.
 TEST_F(CodeCommandsTest, CloneCopiesTheSourceWithTheNewDefaults) {
     TStockCode source = described("TV", "Television", "T1", 300);
     source.onHand = 5;
     source.allocated = 2;
+    source.onOrder = 3;
     source.onRMA = 1;
     setFieldText(source.unit, "BOX");
     writeStockCodes({source});
@@ -293,15 +305,18 @@ TEST_F(CodeCommandsTest, CloneCopiesTheSourceWithTheNewDefaults) {
             "expect dialog 1000", "expect text 102 Target Code:", "set 103 TV", "click 1",
             "expect message The code entered already exists.", "answer OK", "expect dialog 1000",
             "set 103 TV2", "click 1", "expect dialog 1005", "expect text 101 TV2",
-            "expect text 140 EA", "click 1"},
+            "expect text 140 EA", "expect text 137 0.00", "click 1"},
            [] { CodeFunc(nullptr).cloneCode(); });
     ASSERT_EQ(3u, codes().size());
     const TStockCode r = codes()[2];
     EXPECT_EQ("TV2", fieldText(r.code));
     EXPECT_EQ("Television", fieldText(r.description));
-    EXPECT_EQ(5.0f, float(r.onHand));
-    EXPECT_EQ(2.0f, float(r.allocated));
-    EXPECT_EQ(1.0f, float(r.onRMA));
+    EXPECT_EQ(300.0f, float(r.salePrice));
+    EXPECT_EQ(0.0f, float(r.onHand));
+    EXPECT_EQ(0.0f, float(r.allocated));
+    EXPECT_EQ(0.0f, float(r.onOrder));
+    EXPECT_EQ(0.0f, float(r.onRMA));
+    EXPECT_EQ(5.0f, float(codes()[1].onHand));
     EXPECT_EQ("EA", fieldText(r.unit));
     EXPECT_EQ((Entries{{"TV", 577}, {"TV2", 1154}}), codeKeys());
 }
@@ -395,13 +410,15 @@ TEST_F(CodeCommandsTest, RenameAndMergeChangeNothingWhenAHolderCannotFollow) {
 // B was added elsewhere after the target was asked: 5002, and nothing moves.
 TEST_F(CodeCommandsTest, RenameToATargetAddedMeanwhileChangesNothing) {
     FakeHolders holders;
-    usage::registerCodeHolder(usage::CodeHolder::serviceOrders,
-                              {{},
-                               [](Window*, std::string_view) {
-                                   writeStockCodes({stockCode("B")});
-                                   return int16_t(1);
-                               },
-                               {}});
+    usage::registerCodeHolder(
+        usage::CodeHolder::serviceOrders,
+        {{},
+         [](Window*, std::string_view) {
+             writeStockCodes({stockCode("B")});
+             return int16_t(1);
+         },
+         {},
+         [](Window*, std::string_view, std::string_view) { return usage::kCodeUnused; }});
     writeStockCodes({stockCode("A", 4)});
     writeUnits({unit("A", "S1", 1)});
     played({"expect dialog 1000", "set 103 A", "click 1", "expect dialog 1000", "set 103 B",
@@ -425,6 +442,49 @@ TEST_F(CodeCommandsTest, MergeDeletesTheSourceAndLeavesTheTargetQuantities) {
     EXPECT_EQ(1.0f, float(codes()[2].onHand));
     EXPECT_EQ((Entries{{"B", 1154}}), codeKeys());
     EXPECT_EQ(4u, holders.renames.size());
+    EXPECT_EQ((std::vector<std::string>{"0:A+B", "1:A+B", "2:A+B", "3:A+B"}), holders.bothAsked);
+}
+
+// A document of any holder with lines of both codes, or a holder that could not read its lines:
+// 5005 and nothing renamed, merged or moved.
+TEST_F(CodeCommandsTest, ADocumentHoldingBothCodesRefusesTheMergeAndTheRename) {
+    struct Case {
+        usage::CodeHolder holder;
+        int16_t answer;
+        bool merge;
+    } cases[] = {{usage::CodeHolder::orders, usage::kCodeInUse, true},
+                 {usage::CodeHolder::invoices, usage::kCodeNotChecked, false},
+                 {usage::CodeHolder::purchaseOrders, usage::kCodeInUse, false},
+                 {usage::CodeHolder::serviceOrders, usage::kCodeNotChecked, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(int(c.holder)) + " " + std::to_string(c.answer) +
+                     (c.merge ? " merge" : " rename"));
+        usage::clearScans();
+        FakeHolders holders;
+        holders.holdingBoth = c.holder;
+        holders.holdsBoth = c.answer;
+        writeStockCodes({stockCode("A", 4), stockCode("B", 1)});
+        writeUnits({unit("A", "S1", 1)});
+        const std::string count = dir.read("COUNT.DAT");
+        const std::string serial = dir.read("SERIAL.DAT");
+        const std::string target = c.merge ? "B" : "C";
+        played(
+            {"expect dialog 1000", "set 103 A", "click 1", "expect dialog 1000",
+             "set 103 " + target, "click 1",
+             "expect message Confirm rename/merge of Stock Code A to " + target + ".", "answer OK",
+             "expect message Not all references were modified; Item not Renamed/Merged.",
+             "answer OK"},
+            [&] {
+                CodeFunc f(nullptr);
+                c.merge ? f.mergeCodes() : f.renameCode();
+            });
+        EXPECT_EQ(count, dir.read("COUNT.DAT"));
+        EXPECT_EQ(serial, dir.read("SERIAL.DAT"));
+        EXPECT_EQ((Entries{{"A", 577}, {"B", 1154}}), codeKeys());
+        EXPECT_TRUE(holders.renames.empty());
+        for (const char* name : {"COUNT.DAT", "COUNT.IDX", "SERIAL.DAT", "SERIAL.IDX"})
+            std::remove(dir.file(name).c_str());
+    }
 }
 
 // Two deleted records of TV and one of a code live again: the second TV comes back.

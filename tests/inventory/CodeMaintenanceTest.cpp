@@ -260,7 +260,9 @@ TEST_F(CodeMaintenanceTest, SerialQuantitiesCancelledWriteNothing) {
     EXPECT_EQ(before, countBytes());
 }
 
-TEST_F(CodeMaintenanceTest, AllocatedQuantitiesSetOnlyTheCodesOfTheCollection) {
+// The collection is the sum over every open document: B, which none holds, drifted to 6 and
+// goes back to 0; a deleted code and a code not on file are left alone.
+TEST_F(CodeMaintenanceTest, AllocatedQuantitiesComeFromTheCollectionAloneAndZeroElsewhere) {
     TStockCode gone = stockCode("GONE", 0, 5);
     gone.deleted = 1;
     const auto at = seedCodes({stockCode("A", 0, 5), stockCode("B", 0, 6), gone});
@@ -274,7 +276,7 @@ TEST_F(CodeMaintenanceTest, AllocatedQuantitiesSetOnlyTheCodesOfTheCollection) {
     CodeFunc f(nullptr);
     ASSERT_EQ(1, f.setAllocatedQuantities(items));
     EXPECT_EQ(2.0f, +codeAt(at[0]).allocated);
-    EXPECT_EQ(6.0f, +codeAt(at[1]).allocated);
+    EXPECT_EQ(0.0f, +codeAt(at[1]).allocated);
     EXPECT_EQ(5.0f, +codeAt(at[2]).allocated);
     EXPECT_EQ(4u, codes().size());
 }

@@ -144,7 +144,7 @@ TEST_F(POEntryTest, EditRefusesLessThanReceivedThenCompletesThePO) {
     EXPECT_EQ(4.0f, items()[1].quantityOrdered);
     EXPECT_TRUE(keys("PO_OUT.IDX").empty());
     EXPECT_EQ((Entries{{"00000001", 318}}), keys("POINFO.IDX"));
-    EXPECT_EQ(4.0f, codes()[1].onOrder);  // 10 ordered, then 6 taken off
+    EXPECT_EQ(0.0f, codes()[1].onOrder);  // the 6 still to come, then nothing
 }
 
 TEST_F(POEntryTest, ALineAddedToACompletedPOMakesItOutstanding) {
@@ -204,6 +204,10 @@ TEST_F(POEntryTest, VoidTakesTheLinesOffOrderAndThePOOutOfEveryIndex) {
     EXPECT_EQ(1, h.voided);  // byte 65
     EXPECT_EQ(0.0f, items()[1].quantityOrdered);
     EXPECT_EQ(1, items()[2].removed);
+    // The voided PO was the highest: its number is not given again.
+    seedPO({{"A", 1}});
+    EXPECT_EQ(2, headers()[2].poNumber);
+    EXPECT_EQ((Entries{{"00000002", 2 * 318}}), keys("POINFO.IDX"));
 }
 
 TEST_F(POEntryTest, VoidOfAPOWithAReceiptChangesNoByte) {

@@ -306,6 +306,32 @@ TEST_F(POFuncTest, TheStockCodeCommandsReachTheAnswersOnceRegistered) {
     EXPECT_EQ("B", fieldText(items().at(1).stockCode));
 }
 
+// A PO with lines of both codes holds both, whether open or completed; two POs of one code each,
+// or a line taken off the PO, do not.
+TEST_F(POFuncTest, APOWithLinesOfBothCodesHoldsBoth) {
+    seedCodes({stockCode("HAMMER"), stockCode("NAILS"), stockCode("SAW")});
+    registerPurchaseOrderAnswers();
+    const auto po = usage::CodeHolder::purchaseOrders;
+    ASSERT_EQ(1, newPO({{"HAMMER", 1}}));
+    ASSERT_EQ(1, newPO({{"NAILS", 2}, {"SAW", 1}}));
+    EXPECT_EQ(usage::kCodeUnused, usage::documentHoldsBoth(po, nullptr, "NAILS", "HAMMER"));
+    EXPECT_EQ(usage::kCodeInUse, usage::documentHoldsBoth(po, nullptr, "NAILS", "SAW"));
+    EXPECT_EQ(usage::kCodeInUse, usage::documentHoldsBoth(po, nullptr, "SAW", "NAILS"));
+    ASSERT_EQ(1, newPO({{"HAMMER", 3}, {"NAILS", 4}}));
+    EXPECT_EQ(usage::kCodeInUse, usage::documentHoldsBoth(po, nullptr, "NAILS", "HAMMER"));
+    // PO 3's NAILS line taken off: its key goes, and it is loaded no more.
+    {
+        const std::vector<TPOItem> all = items();
+        KeyIndex lines(POFunc::kItemIndexes[0]);
+        for (std::size_t n = 1; n < all.size(); ++n) {
+            if (all[n].poNumber == 3 && fieldText(all[n].stockCode) == "NAILS") {
+                ASSERT_EQ(KeyIndex::kFound, lines.remove("00000003", int32_t(n * 111)));
+            }
+        }
+    }
+    EXPECT_EQ(usage::kCodeUnused, usage::documentHoldsBoth(po, nullptr, "NAILS", "HAMMER"));
+}
+
 }  // namespace
 
 namespace {

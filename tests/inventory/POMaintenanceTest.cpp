@@ -266,8 +266,8 @@ TEST_F(POValidationTest, OnOrderIsWhatTheLiveLinesOfOutstandingPOsAwait) {
     seed();
     ASSERT_EQ(1, POFunc(nullptr).validateQuantities());
     EXPECT_EQ(8.0f, codeAt(at[0]).onOrder);
-    EXPECT_EQ(3.0f, codeAt(at[1]).onOrder);   // on no outstanding PO
-    EXPECT_EQ(-2.0f, codeAt(at[2]).onOrder);  // received beyond its order
+    EXPECT_EQ(3.0f, codeAt(at[1]).onOrder);  // on no outstanding PO
+    EXPECT_EQ(0.0f, codeAt(at[2]).onOrder);  // received beyond its order: nothing to come
     EXPECT_EQ((std::vector<std::string>{"Validating PO Quantities"}), ui.progressTitles);
 }
 
@@ -291,7 +291,7 @@ TEST_F(POValidationTest, ALockedStockRecordIsLeftAlone) {
     other.unlockRecord(handle, at[0]);
     other.closeDataFile();
     EXPECT_EQ(99.0f, codeAt(at[0]).onOrder);
-    EXPECT_EQ(-2.0f, codeAt(at[2]).onOrder);
+    EXPECT_EQ(0.0f, codeAt(at[2]).onOrder);
 }
 
 // The commands played on the script display.

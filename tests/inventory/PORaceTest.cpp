@@ -62,6 +62,55 @@ TEST_F(PORaceTest, TwoSavesAtOnceGetDistinctNumbersAndOffsets) {
     EXPECT_EQ(200, codeAt(at[0]).onOrder);
 }
 
+// While a new PO's lines are saved and posted its header's place stays locked: a second
+// workstation that opens the PO meanwhile waits, and then finds every line. The save is held in
+// its postings by the last code's record, which the test locks; the workstations are two
+// handles of this process, whose locks conflict as two processes' do.
+TEST_F(PORaceTest, ANewPOStaysLockedUntilItsLinesArePosted) {
+    sharedMode = true;
+    const std::vector<int32_t> at = seedCodes({stockCode("A"), stockCode("B"), stockCode("C")});
+    CodeFunc clerk(nullptr);
+    const int codes = clerk.openDataFile(FileServices::kReadWrite);
+    ASSERT_EQ(at[2], clerk.lockRecord(codes, at[2]));
+
+    // At the save's first wait for C, the other workstation tries to open the new PO.
+    struct OpenMeanwhile : Env {
+        CodeFunc* clerk;
+        int codes;
+        int32_t c;
+        bool tried = false, lockedOut = false;
+        void delayMilliseconds(int) override {
+            if (tried) return;
+            tried = true;
+            RecordFile<TPOHeader> headers(POFunc::kHeaderFile);
+            if (headers.open(FileServices::kReadWrite) > 0) lockedOut = !headers.lock(318);
+            clerk->unlockRecord(codes, c);
+        }
+    } meanwhile;
+    meanwhile.clerk = &clerk;
+    meanwhile.codes = codes;
+    meanwhile.c = at[2];
+    {
+        const ScopedEnv env(meanwhile);
+        POFunc po(nullptr);
+        setFieldText(po.header().vendorCode, "ACME");
+        for (const char* code : {"A", "B", "C"}) {
+            auto* line = new TLineItem;
+            setFieldText(line->code, code);
+            line->ordered = 2;
+            po.lines().insert(line);
+        }
+        ASSERT_EQ(1, po.savePO());
+    }
+    clerk.closeDataFile();
+    EXPECT_TRUE(meanwhile.tried);
+    EXPECT_TRUE(meanwhile.lockedOut);
+    POFunc other(nullptr);
+    ASSERT_EQ(1, other.loadItems(1));
+    EXPECT_EQ(3u, other.lines().count());
+    EXPECT_EQ(2.0f, codeAt(at[2]).onOrder);
+}
+
 TEST_F(PORaceTest, TwoNewVendorsOfOneCodeAddOne) {
     sharedMode = true;
     const auto add = [](int) {

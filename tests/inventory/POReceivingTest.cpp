@@ -108,7 +108,9 @@ TEST_F(POReceivingTest, MoreThanOrderedIsTakenAsEntered) {
                             noFollowUps()})))
         << transcript();
     EXPECT_EQ(a.onHand + 12, codes()[1].onHand);
-    EXPECT_EQ(a.onOrder - 12, codes()[1].onOrder);
+    // Only the 10 still to come leave on order.
+    EXPECT_EQ(10.0f, a.onOrder);
+    EXPECT_EQ(0.0f, codes()[1].onOrder);
     EXPECT_EQ(12.0f, items()[1].quantityReceived);
     EXPECT_EQ(1.75f, items()[1].cost);
     EXPECT_EQ(1, headers()[1].completed);

@@ -195,6 +195,98 @@ TEST_F(SerialEntryTest, ASaleTakesOnlyUnitsInStock) {
     EXPECT_EQ(2, (*units.at(1))->stockNumber);  // a copy of the record
 }
 
+// TV S1 twice, one sold on invoice 5 and one in stock (in either order on file). Typed or
+// picked, the line takes the one in stock, and invoice 6 links it, not the sold one. A serial
+// changed on a loaded line takes the unit of the new serial that is in stock, too.
+TEST_F(SerialEntryTest, ASerialNumberTwiceSellsTheUnitInStock) {
+    const std::vector<std::vector<std::string>> choices = {
+        {"set 101 S1", "click 1"},
+        {"set 101 ?", "click 1", "expect dialog 1119", "select 101 S1", "click 1"}};
+    const auto fresh = [this] {
+        for (const char* name : {"SERIAL.DAT", "SERIAL.IDX", "CDSERIAL.IDX", "STOCKNUM.IDX",
+                                 "SERINV.IDX", "SERSO.IDX", "SERRMA.IDX"})
+            std::remove(dir.file(name).c_str());
+        units.freeAll();
+    };
+    for (bool soldFirst : {true, false}) {
+        for (const std::vector<std::string>& choice : choices) {
+            SCOPED_TRACE(choice.front() + (soldFirst ? ", sold first" : ", sold second"));
+            fresh();
+            const std::vector<int32_t> at = writeUnits(
+                {unit("TV", "S1", 1, soldFirst ? 5 : 0), unit("TV", "S1", 2, soldFirst ? 0 : 5)});
+            const int32_t sold = at[soldFirst ? 0 : 1], inStock = at[soldFirst ? 1 : 0];
+            const std::string stockNumber = soldFirst ? "2" : "1";
+            std::vector<std::string> script = {"expect dialog 1023", "click 91",
+                                               "expect dialog 1021"};
+            script.insert(script.end(), choice.begin(), choice.end());
+            script.insert(script.end(),
+                          {"expect dialog 1023", "expect text 101  S1            " + stockNumber,
+                           "click 94"});
+            process(script, 2);
+            ASSERT_EQ(1, units.count());
+            (*units.at(0))->invoiceNumber = 6;
+            ASSERT_EQ(1, SerialFunc(nullptr).updateSerials(units, 2, 0));
+            const std::vector<TSerialStruct> records =
+                readRecords<TSerialStruct>(dir.file("SERIAL.DAT"));
+            EXPECT_EQ(5, records.at(std::size_t(sold / 98)).invoiceNumber);
+            EXPECT_EQ(6, records.at(std::size_t(inStock / 98)).invoiceNumber);
+            Entries linked = {{"TV             00000005", sold},
+                              {"TV             00000006", inStock}};
+            EXPECT_EQ(linked, indexEntries(dir.file("SERINV.IDX")));
+        }
+    }
+    // Both in stock: the line and the invoice take the unit picked by its stock number.
+    for (int picked : {1, 2}) {
+        SCOPED_TRACE("picked " + std::to_string(picked));
+        fresh();
+        const std::vector<int32_t> at = writeUnits({unit("TV", "S1", 1), unit("TV", "S1", 2)});
+        process(
+            {"expect dialog 1023", "click 91", "expect dialog 1021", "set 101 ?", "click 1",
+             "expect dialog 1119", "select 101 S1" + std::string(17, ' ') + std::to_string(picked),
+             "click 1", "expect dialog 1023", "click 94"},
+            2);
+        ASSERT_EQ(1, units.count());
+        (*units.at(0))->invoiceNumber = 6;
+        ASSERT_EQ(1, SerialFunc(nullptr).updateSerials(units, 2, 0));
+        EXPECT_EQ((Entries{{"TV             00000006", at[std::size_t(picked - 1)]}}),
+                  indexEntries(dir.file("SERINV.IDX")));
+    }
+    // S1 changed to S2 on the line, one S2 being sold elsewhere: the invoice takes the S2 in
+    // stock, whether the unit was entered on the line or loaded with the invoice.
+    for (bool loaded : {false, true}) {
+        for (bool soldFirst : {true, false}) {
+            SCOPED_TRACE(std::string(loaded ? "loaded" : "entered") +
+                         (soldFirst ? ", S2 sold first" : ", S2 sold second"));
+            fresh();
+            const std::vector<int32_t> at = writeUnits({unit("TV", "S1", 1, loaded ? 6 : 0),
+                                                        unit("TV", "S2", 2, soldFirst ? 7 : 0),
+                                                        unit("TV", "S2", 3, soldFirst ? 0 : 7)});
+            if (loaded) {
+                auto* held =
+                    new TSerialStruct(readRecords<TSerialStruct>(dir.file("SERIAL.DAT")).at(1));
+                held->setLoadedSerial("S1");
+                held->loadedOffset = at[0];
+                setFieldText(held->serialNumber, "S2");
+                units.insert(held);
+            } else {
+                process({"expect dialog 1023", "click 91", "expect dialog 1021", "set 101 S1",
+                         "click 1", "expect dialog 1023", "click 90", "expect dialog 1022",
+                         "set 101 S2", "click 1", "expect dialog 1023",
+                         "expect text 101  S2            " + std::string(soldFirst ? "3" : "2"),
+                         "click 94"},
+                        2);
+                (*units.at(0))->invoiceNumber = 6;
+            }
+            ASSERT_EQ(1, SerialFunc(nullptr).updateSerials(units, 2, 0));
+            const std::vector<TSerialStruct> records =
+                readRecords<TSerialStruct>(dir.file("SERIAL.DAT"));
+            EXPECT_EQ(0, records.at(1).invoiceNumber);
+            EXPECT_EQ(soldFirst ? 7 : 6, records.at(2).invoiceNumber);
+            EXPECT_EQ(soldFirst ? 6 : 7, records.at(3).invoiceNumber);
+        }
+    }
+}
+
 // A return takes only units sold on the invoice returned against; Delete only stars, restores.
 TEST_F(SerialEntryTest, AReturnTakesUnitsOfTheOriginalInvoice) {
     writeUnits({unit("TV", "R1", 1, 77), unit("TV", "R2", 2, 78)});
@@ -232,12 +324,17 @@ TEST_F(SerialEntryTest, APickFromStockLeavesOutUnitsOnTheLineOrLinked) {
     EXPECT_EQ((std::vector<std::string>{"P1", "P7", "p2"}), serials());
 }
 
-// Delete removes a unit entered here; a loaded one is starred; the lines cut at 11.
+// Delete removes a unit entered here (chosen from its record at 196); one loaded with the
+// document is starred; the lines cut at 11.
 TEST_F(SerialEntryTest, DeleteRemovesANewUnitAndStarsALoadedOne) {
     TSerialStruct loaded = unit("TV", "LOADED-SERIAL-99", 4);
     loaded.loadedOffset = 98;
-    units.insert(new TSerialStruct(loaded));
-    units.insert(new TSerialStruct(unit("TV", "NEW1")));
+    auto* held = new TSerialStruct(loaded);
+    held->setLoadedSerial("LOADED-SERIAL-99");
+    units.insert(held);
+    TSerialStruct chosen = unit("TV", "NEW1");
+    chosen.loadedOffset = 196;
+    units.insert(new TSerialStruct(chosen));
     process({"expect dialog 1023", "expect text 101  LOADED-SERI   4          TV", "key Delete 101",
              "expect message Confirm deletion of Item: LOADED-SERIAL-99", "answer OK",
              "expect text 101 *LOADED-SERI", "select 101 NEW1", "click 92",

@@ -280,6 +280,12 @@ TEST_F(LedgerCheckTest, EachBrokenRuleIsNamed) {
              change<TStockCode>(kCodes, t.codeAt, [](TStockCode& c) { c.onOrder = 4; });
          },
          "stock: A on order 4.00, outstanding POs hold 3.00"},
+        {"on order below what a line received beyond its order leaves",
+         [](LedgerCheckTest& t) {
+             change<TPOItem>(POFunc::kItemFile, 111, [](TPOItem& i) { i.quantityReceived = 5; });
+             change<TStockCode>(kCodes, t.codeAt, [](TStockCode& c) { c.onOrder = -1; });
+         },
+         "stock: A on order -1.00, outstanding POs hold 0.00"},
         {"on hand beside the day's table", [](LedgerCheckTest& t) { t.table.onHand["A"] = 4; },
          "stock: A on hand 5.00, the day's 4.00"},
         {"a code of the table missing", [](LedgerCheckTest& t) { t.table.onHand["B"] = 1; },
@@ -372,11 +378,31 @@ TEST_F(LedgerCheckTest, EachBrokenRuleIsNamed) {
          [](LedgerCheckTest& t) {
              change<TSOHeader>(kServiceOrders, t.soAt, [](TSOHeader& h) {
                  h.status = 1;
+                 h.subtotal = 5;
                  h.balance = 5;
              });
              change<TStockCode>(kCodes, t.codeAt, [](TStockCode& c) { c.allocated = 2; });
          },
          "accounts: SO 4 has 1 transactions, not 2"},
+        {"a serialized part beside the cost of its units",
+         [](LedgerCheckTest&) {
+             change<TSOItem>(kParts, 117, [](TSOItem& p) {
+                 p.serialized = 1;
+                 p.serialCost = 5;
+             });
+         },
+         "documents: SO 4 job 0 part A costs 5.00, its units 0.00"},
+        {"a completed SO's balance beside its totals and tenders",
+         [](LedgerCheckTest& t) {
+             change<TSOHeader>(kServiceOrders, t.soAt, [](TSOHeader& h) {
+                 h.status = 1;
+                 h.subtotal = 10;
+                 h.cashTendered = 4;
+                 h.balance = 5;
+             });
+             change<TStockCode>(kCodes, t.codeAt, [](TStockCode& c) { c.allocated = 2; });
+         },
+         "documents: SO 4 stores balance 5.00, its totals and tenders make 6.00"},
         {"a closing balance beside the day's table",
          [](LedgerCheckTest& t) { t.table.balances[kCustomer] = 12; },
          "accounts: customer 7 closes at 7.00, the day's 12.00"},
@@ -396,6 +422,33 @@ TEST_F(LedgerCheckTest, EachBrokenRuleIsNamed) {
         table = kept;
         usePaths(dir.path(), dir.path());
     }
+}
+
+// The SO sales summary of the completed SOs of a date range, as the reports show it; a
+// serialized part costs its units.
+TEST_F(LedgerCheckTest, TheSOSalesAreTheCompletedSOsParts) {
+    change<TSOHeader>(kServiceOrders, soAt, [](TSOHeader& h) {
+        h.status = 1;
+        setFieldText(h.completionDate, "20261217");
+    });
+    change<TSOItem>(kParts, 117, [](TSOItem& p) {
+        p.quantity = 2;
+        p.unitPrice = 4.125f;
+        p.unitCost = 1.5f;
+    });
+    TSOItem serialized{};
+    serialized.soNumber = 4;
+    setFieldText(serialized.stockCode, "S");
+    serialized.quantity = 1;
+    serialized.unitPrice = 10;
+    serialized.unitCost = 99;
+    serialized.serialCost = 6;
+    serialized.serialized = 1;
+    put(kParts, serialized);
+    EXPECT_EQ("Gross: 18.25  Quantity: 3.00  Cost: 9.00  Net: 9.25",
+              serviceSales(dir.path(), "20261217", "20261217"));
+    EXPECT_EQ("Gross: 0.00  Quantity: 0.00  Cost: 0.00  Net: 0.00",
+              serviceSales(dir.path(), "20261218", "20261231"));
 }
 
 // The program the day's driver runs: 0 on a sound store, the rule and 1 on a broken one, 2 on

@@ -173,6 +173,11 @@ TEST_F(InvoiceMaintenanceTest, PurgeMarksOldInvoicesAndTouchesNothingElse) {
     EXPECT_EQ(dir.read("COUNT.DAT"), stock);
     EXPECT_EQ(dir.read("INVOICE.DAT").substr(0, kHeader), recordZero);
     EXPECT_EQ(dir.read("INVOICE.DAT").size(), 3u * kHeader);
+    // The purged invoice of A and B is never loaded again: it holds them together no more.
+    registerSalesUsageAnswers();
+    EXPECT_EQ(usage::kCodeUnused,
+              usage::documentHoldsBoth(usage::CodeHolder::invoices, nullptr, "A", "B"));
+    usage::clearScans();
 }
 
 TEST_F(InvoiceMaintenanceTest, PackDropsPurgedRecordsAndMovesTheKeys) {
@@ -342,6 +347,10 @@ TEST_F(InvoiceMaintenanceTest, RenameItemCodeRenamesKeyedItemsOnly) {
     registerSalesUsageAnswers();
     EXPECT_EQ(usage::kCodeInUse, usage::codeInUse(usage::CodeHolder::invoices, nullptr, "A"));
     EXPECT_EQ(usage::kCodeUnused, usage::codeInUse(usage::CodeHolder::invoices, nullptr, "C"));
+    // The first invoice holds A and B; the second's A has no key and is loaded no more.
+    const auto invoices = usage::CodeHolder::invoices;
+    EXPECT_EQ(usage::kCodeInUse, usage::documentHoldsBoth(invoices, nullptr, "B", "A"));
+    EXPECT_EQ(usage::kCodeUnused, usage::documentHoldsBoth(invoices, nullptr, "A", "C"));
     EXPECT_EQ(1, usage::canRenameCode(usage::CodeHolder::invoices, nullptr, "A"));
     EXPECT_EQ(1, usage::renameCode(usage::CodeHolder::invoices, nullptr, "A", "Z"));
     EXPECT_EQ(fieldText(storedRecord<TInvoiceItem>("INVITEMS.DAT", 1).stockCode), "Z");
@@ -479,7 +488,7 @@ TEST_F(InvoiceMaintenanceMenuTest, AnInvoicedCodeIsNotDeleted) {
     for (usage::CodeHolder other : {usage::CodeHolder::orders, usage::CodeHolder::purchaseOrders,
                                     usage::CodeHolder::serviceOrders})
         usage::registerCodeHolder(
-            other, {[](Window*, std::string_view) { return usage::kCodeUnused; }, {}, {}});
+            other, {[](Window*, std::string_view) { return usage::kCodeUnused; }, {}, {}, {}});
     start({"expect dialog 1000", "set 103 A", "click 1",
            "expect message Confirm deletion of Stock Code: A", "answer OK",
            "expect message The item you wish to delete exists on an Invoice, Order, or a PO, and "

@@ -536,6 +536,17 @@ TEST_F(OrderMaintenanceTest, ChangeCustomerLeavesAnOrderBeingEdited) {
     EXPECT_EQ(order(2).customerNumber, 9);
 }
 
+// An order loads one line per code: a merge of two codes it holds both of is refused.
+TEST_F(OrderMaintenanceTest, AnOrderWithLinesOfBothCodesHoldsBoth) {
+    save(4, {{"A", 1}, {"B", 2}});
+    save(4, {{"C", 1}});
+    registerSalesUsageAnswers();
+    const auto orders = usage::CodeHolder::orders;
+    EXPECT_EQ(usage::kCodeInUse, usage::documentHoldsBoth(orders, nullptr, "B", "A"));
+    EXPECT_EQ(usage::kCodeUnused, usage::documentHoldsBoth(orders, nullptr, "A", "C"));
+    usage::clearScans();
+}
+
 // The stock-code and customer commands reach the orders through the answers registered at
 // start-up.
 TEST_F(OrderMaintenanceTest, RegisteredAnswers) {

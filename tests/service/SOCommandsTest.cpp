@@ -16,10 +16,12 @@
 #include <vector>
 
 #include "sales/ARFunc.h"
+#include "sales/ARLedger.h"
 #include "sales/CustKeys.h"
 #include "service/SOFunc.h"
 #include "storage/Env.h"
 #include "storage/FileServices.h"
+#include "storage/KeyIndex.h"
 #include "storage/RegionLock.h"
 #include "storage/TARTransaction.h"
 #include "storage/TLineItem.h"
@@ -432,6 +434,130 @@ TEST_F(SOCommandsTest, ReprintToAFile) {
     EXPECT_NE(std::string::npos, text.find("\r\nLopez    ")) << text;
     EXPECT_NE(std::string::npos, text.find("     RADIO")) << text;
     EXPECT_NE(std::string::npos, text.find(std::string(61, ' ') + "Balance:")) << text;
+}
+
+// An SO without jobs reprints with its header and totals; the last SO on file, so no later
+// SO's jobs give the job index a key after its own.
+TEST_F(SOCommandsTest, AnSOWithoutJobsReprints) {
+    addCustomer("Lopez");
+    seedSO(1, 1, "19950301");
+    {
+        Session s;
+        s.so.clearHeader();
+        s.so.header().soNumber = 2;
+        s.so.header().customerNumber = 1;
+        setFieldText(s.so.header().soDate, "19950302");
+        const int32_t at = s.so.writeInfo(s.info, 0);
+        s.so.addInfoKey(2, at);
+    }
+    const std::string path = dir.file("SO2.RPT");
+    run(&SOFunc::reprintSO,
+        {"expect dialog 1091", "set 102 2", "click 1", "expect dialog 1026", "radio 103", "click 1",
+         "expect dialog 9211", "set 101 " + path, "click 1"});
+    const std::string text = readReportFile(path);
+    EXPECT_NE(std::string::npos, text.find("Service Order #:        2\r\n")) << text;
+    EXPECT_NE(std::string::npos, text.find("Total Parts:     0.00")) << text;
+    EXPECT_EQ(std::string::npos, text.find("Job #1")) << text;
+}
+
+// The deposit and the completion paid by each tender: the prepaid, the stored balance and the
+// transactions carry every tender.
+TEST_F(SOCommandsTest, DepositsAndCompletionsByCheckAndCard) {
+    struct Case {
+        const char* tender;  // the edit of the deposit and payment dialogs
+        float cash, check, card;
+    } cases[] = {{"101", 30, 0, 0}, {"102", 0, 30, 0}, {"103", 0, 0, 30}};
+    seedCodes({stockCode("RADIO", 10)});
+    addCustomer("Lopez");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tender);
+        std::vector<std::string> script = {"expect dialog 1010",
+                                           "set 101 #1",
+                                           "click 1",
+                                           "expect dialog 1075",
+                                           "click 1",
+                                           "expect dialog 1083",
+                                           "click 94",
+                                           "expect message Take a deposit against this service "
+                                           "order?",
+                                           "answer Yes",
+                                           "expect dialog 1094"};
+        script.push_back(std::string("set ") + c.tender + " 30");
+        script.insert(script.end(), {"click 1", "expect dialog 9200", "click 2"});
+        run(&SOFunc::newSO, script);
+        const TARTransaction deposit = postings().back();
+        const int32_t so = deposit.number;
+        const TSOHeader made = soAt(590 * so);
+        EXPECT_EQ(30.0f, made.prepaid);
+        EXPECT_EQ(-30.0f, deposit.amount);
+        EXPECT_EQ((std::vector<float>{c.cash, c.check, c.card}),
+                  (std::vector<float>{deposit.cash, deposit.check, deposit.charge}));
+    }
+    // Each SO completed: one part RADIO at 100.00 (7 % tax, 5 % GST) paid 60.00 with one tender
+    // (the payment dialog's edits are 104 cash, 105 check, 106 card).
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tender);
+        const int32_t at = seedSO(10 + int32_t(c.tender[2] - '0'), 1, "19950301");
+        const std::string edit = std::to_string(std::atoi(c.tender) + 3);
+        run(&SOFunc::completeSO,
+            {"expect dialog 1076",
+             "select 101 " + std::to_string(soAt(at).soNumber) + "       Lopez", "click 1",
+             "expect dialog 1083", "click 94", "expect dialog 1031", "set " + edit + " 60",
+             "expect text 108 52.00", "click 1", "expect dialog 9200", "click 2"});
+        const TSOHeader h = soAt(at);
+        EXPECT_EQ((std::vector<float>{2 * c.cash, 2 * c.check, 2 * c.card}),
+                  (std::vector<float>{h.cashTendered, h.checkTendered, h.cardTendered}));
+        EXPECT_EQ(52.0f, h.balance);
+        const TARTransaction t = postings().back();
+        EXPECT_EQ(h.soNumber, t.number);
+        EXPECT_EQ(52.0f, t.amount);
+        EXPECT_EQ((std::vector<float>{h.cashTendered, h.checkTendered, h.cardTendered}),
+                  (std::vector<float>{t.cash, t.check, t.charge}));
+    }
+}
+
+// A completed SO edited (a delivery charge of 10.00 added): its balance and its completion
+// transaction follow, the deposit's transaction stays, and the customer's balance with them.
+TEST_F(SOCommandsTest, EditingACompletedSOMovesItsBalanceAndTransaction) {
+    seedCodes({stockCode("RADIO", 5)});
+    addCustomer("Lopez");
+    const int32_t at = seedSO(1, 1, "19950301", 20);
+    {
+        ARDocument deposit;
+        deposit.customerNumber = 1;
+        deposit.date = "19950301";
+        deposit.number = 1;
+        deposit.cash = 20;
+        deposit.balance = -20;
+        ASSERT_EQ(1, ARFunc(nullptr).postServiceOrder(deposit));
+    }
+    run(&SOFunc::completeSO,
+        {"expect dialog 1076", "click 1", "expect dialog 1083", "click 94", "expect dialog 1031",
+         "set 104 100", "click 1", "expect dialog 9200", "click 2"});
+    ASSERT_EQ(12.0f, soAt(at).balance);
+    {  // The deposit's TRNSACT.IDX entry given back by a verification: it comes first now.
+        KeyIndex transactions("TRNSACT.IDX", KeyIndex::kEqualKeys);
+        const std::string key = arledger::transactionKey(arledger::kServiceOrder, 1);
+        ASSERT_EQ(KeyIndex::kFound, transactions.remove(key, sizeof(TARTransaction)));
+        ASSERT_EQ(KeyIndex::kFound, transactions.add(key, sizeof(TARTransaction)));
+        KeyEntry first;
+        ASSERT_EQ(KeyIndex::kFound, transactions.find(key, first));
+        ASSERT_EQ(int32_t(sizeof(TARTransaction)), first.offset);
+    }
+    run(&SOFunc::editSO,
+        {"expect dialog 1091", "set 102 1", "click 1", "expect dialog 1083", "click 95",
+         "expect dialog 1075", "set 108 10", "click 1", "expect dialog 1083", "click 94"});
+    const TSOHeader h = soAt(at);
+    EXPECT_EQ(1, h.status);
+    EXPECT_EQ(110.0f, h.subtotal);
+    EXPECT_EQ(22.0f, h.balance);
+    const std::vector<TARTransaction> all = postings();
+    ASSERT_EQ(2u, all.size());
+    EXPECT_EQ(-20.0f, all[0].amount);
+    EXPECT_EQ(22.0f, all[1].amount);
+    EXPECT_EQ(110.0f, all[1].subtotal);
+    EXPECT_EQ(2.0f, all[1].balance);
+    EXPECT_EQ(4.0f, radio().onHand);  // taken from stock once
 }
 
 // Two workstations saving 20 SOs each at once: every number once, every key on its own

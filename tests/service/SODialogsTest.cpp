@@ -243,6 +243,29 @@ TEST_F(SODialogsTest, TheHeaderDialogShowsAndStoresItsFields) {
     EXPECT_FLOAT_EQ(h.deliveryCharge, 5);
 }
 
+// The untouched "########" of a new SO passes OK and stays; days that do not exist are refused
+// with a message, in either date, before anything is stored.
+TEST_F(SODialogsTest, TheHeaderDialogTakesItsDefaultAndRefusesImpossibleDates) {
+    setFieldText(so.header().dateDue, "20270105");
+    setFieldFull(so.header().purchaseDate, "########");
+    int16_t result = 0;
+    play({"expect dialog 1075", "expect text 105 ########", "set 102 BOB", "click 1"},
+         [&] { result = so.runInfoDialog(); });
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(fieldText(so.header().purchaseDate), "########");
+    EXPECT_EQ(fieldText(so.header().serviceRep), "BOB");
+
+    const std::string refused = "expect message The date entered is not a valid date.";
+    play({"expect dialog 1075", "set 106 13/45/2026", "click 1", refused, "answer OK",
+          "expect dialog 1075", "set 106 02/29/2028", "set 105 02/29/2027", "click 1", refused,
+          "answer OK", "expect dialog 1075", "set 105 ", "set 102 ANN", "click 1"},
+         [&] { result = so.runInfoDialog(); });
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(fieldText(so.header().dateDue), "20280229");
+    EXPECT_EQ(fieldText(so.header().purchaseDate), "");
+    EXPECT_EQ(fieldText(so.header().serviceRep), "ANN");
+}
+
 TEST_F(SODialogsTest, InsertAddsAJobAndOkKeepsTheTotalsCurrent) {
     so.header().labourRate = 30;
     int16_t result = 0;

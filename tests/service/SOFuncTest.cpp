@@ -173,6 +173,70 @@ TEST_F(SOFuncTest, KeysAndNumbers) {
     EXPECT_EQ(-1, s.so.findSO(499));
 }
 
+// The highest SO purged (its key gone, its record kept until a pack): its number is not given
+// again, nor a number below a later placeholder.
+TEST_F(SOFuncTest, APurgedSOsNumberIsNotGivenAgain) {
+    newSO(1, {});
+    const int32_t at = newSO(2, {}, 0, 1, 0, "19950101");
+    {
+        Session s;
+        ASSERT_EQ(3, s.so.nextSONumber());
+        s.so.readInfo(s.info, at);
+        s.so.header().deleted = 1;
+        s.so.writeInfo(s.info, at);
+        s.so.deleteInfoKey(2, at);
+        EXPECT_EQ(3, s.so.nextSONumber());
+        s.so.addInfoKey(9, 0);
+        EXPECT_EQ(10, s.so.nextSONumber());
+    }
+}
+
+// Jobs are looked up by the SO's key: an SO without jobs is an empty list, also when no later
+// SO has jobs.
+TEST_F(SOFuncTest, AnSOWithoutJobsLoadsAsAnEmptyList) {
+    seedCodes({stockCode("A", 10)});
+    newSO(1, parts({{"A", 1}}));
+    Session s;
+    s.so.clearHeader();
+    s.so.header().soNumber = 2;
+    const int32_t at = s.so.writeInfo(s.info, 0);
+    s.so.addInfoKey(2, at);
+    EXPECT_EQ(1, s.so.loadJobs(s.jobs, 2, s.items));
+    EXPECT_EQ(0u, s.so.jobs().count());
+    EXPECT_EQ(1, s.so.loadJobs(s.jobs, 1, s.items));
+    EXPECT_EQ(1u, s.so.jobs().count());
+}
+
+// A serialized part is written with the cost of the units it holds (the first save included),
+// so that the sales reports see what it cost.
+TEST_F(SOFuncTest, APartIsWrittenWithTheCostOfItsUnits) {
+    seedCodes({stockCode("TV", 5)});
+    TSerialStruct t1 = unit("TV", "T1", 0, 0), t2 = unit("TV", "T2", 0, 0);
+    t1.cost = 30;
+    t2.cost = 35;
+    const std::vector<int32_t> units = seedUnits({t1, t2});
+    auto line = part("TV", 2, 1);
+    for (std::size_t u = 0; u < units.size(); ++u) {
+        auto* chosen = new TSerialStruct(u == 0 ? t1 : t2);
+        chosen->loadedOffset = units[u];
+        line->serials->insert(chosen);
+    }
+    std::vector<std::unique_ptr<TLineItem>> lines;
+    lines.push_back(std::move(line));
+    const int32_t at = newSO(42, std::move(lines));
+    EXPECT_EQ(65.0f, items().at(1).serialCost);
+    EXPECT_EQ(42, recordAt<TSerialStruct>("SERIAL.DAT", units[1]).soNumber);
+    {  // T2 taken off the line.
+        Session s;
+        s.load(at);
+        EXPECT_EQ(65.0f, s.line(0, 0).actualCost);
+        (*s.line(0, 0).serials->at(1))->deleted = 1;
+        s.line(0, 0).now = 1;
+        ASSERT_EQ(1, save(s, 0));
+    }
+    EXPECT_EQ(30.0f, items().at(1).serialCost);
+}
+
 struct PostingCase {
     bool wasComplete, isComplete, removed;
     float q, s;

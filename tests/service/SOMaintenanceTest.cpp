@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "inventory/UsageReferences.h"
 #include "sales/CustomerUsage.h"
 #include "service/SOFunc.h"
 #include "service/ServiceReferences.h"
@@ -237,6 +238,21 @@ TEST_F(SOMaintenanceTest, TheAllocationSumCountsThePartsOfOpenSOs) {
     EXPECT_EQ(1.0f, (*list->at(0))->quantity);
     EXPECT_EQ(5.0f, (*list->at(1))->quantity);
     EXPECT_EQ(4.0f, (*list->at(2))->quantity);
+    // Parts that cannot be loaded make no sum of every open SO: the batch then writes nothing.
+    unopenable("COUNT.DAT");
+    auto partial = codeList({});
+    EXPECT_EQ(-1, so.validateAllocations(*partial));
+}
+
+// One job is one parts list: two codes on one job are held together, on two jobs of one SO not.
+TEST_F(SOMaintenanceTest, AJobWithPartsOfBothCodesHoldsBoth) {
+    twoSOs();
+    const auto holder = usage::CodeHolder::serviceOrders;
+    registerServiceAnswers();
+    EXPECT_EQ(usage::kCodeInUse, usage::documentHoldsBoth(holder, nullptr, "B", "A"));
+    EXPECT_EQ(usage::kCodeUnused, usage::documentHoldsBoth(holder, nullptr, "A", "C"));
+    EXPECT_EQ(usage::kCodeUnused, usage::documentHoldsBoth(holder, nullptr, "A", "Z"));
+    usage::clearScans();
 }
 
 TEST_F(SOMaintenanceTest, VerificationMendsEachDamage) {

@@ -282,6 +282,28 @@ TEST_F(SOPrintTest, LayoutFileWithAFooterOfThreeLines) {
     EXPECT_EQ(0u, rows[31].find("Tax+GST    12.00")) << text;
 }
 
+// A part or unit taken off at completion is neither billed nor printed; the layout's part count
+// leaves it out as well.
+TEST_F(SOPrintTest, WhatWasTakenOffIsNotPrinted) {
+    dir.write("FORMAT.DEF", "68,%d,VInt\r\n");
+    dir.write("SO.DEF", "#HEADER\r\n\"head\"\r\n#FOOTER\r\n\"parts ^\",68\r\n");
+    auto so = sample();
+    SOJobStructure& job = addJob(*so, "Sam", "", "", 0);
+    addPart(job, "FUSE", "Fuse 2A", 2, 1.5f);
+    addPart(job, "KNOB", "Volume knob", 1, 4).removed = 1;
+    TLineItem& set = addPart(job, "TR-5", "Spare transceiver", 1, 10, 2);
+    (*set.serials->at(1))->deleted = 1;
+    SOFunc::computeJobTotals(job);
+    const std::string layout = print(*so);
+    EXPECT_TRUE(hasRow(layout, "parts 2")) << layout;
+    std::remove(dir.file("SO.DEF").c_str());
+    const std::string text = print(*so);
+    EXPECT_NE(std::string::npos, text.find("     FUSE ")) << text;
+    EXPECT_EQ(std::string::npos, text.find("KNOB")) << text;
+    EXPECT_NE(std::string::npos, text.find("Serial #: SN-101")) << text;
+    EXPECT_EQ(std::string::npos, text.find("SN-102")) << text;
+}
+
 // The mark of a part line: taxable parts of an SO that is not tax exempt; the labour line
 // after it has none.
 TEST_F(SOPrintTest, ThePartMarkFollowsTaxableAndExempt) {

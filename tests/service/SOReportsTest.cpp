@@ -117,7 +117,7 @@ class SOReportsTest : public ServiceTest {
         u1.cost = 30;
         u2.stockNumber = 102;
         u2.cost = 35;
-        seedUnits({u1, u2});
+        const std::vector<int32_t> units = seedUnits({u1, u2});
         const int32_t smith = addCustomer("SMITH", "ANN");
         const int32_t jones = addCustomer("JONES", "BOB");
 
@@ -163,8 +163,13 @@ class SOReportsTest : public ServiceTest {
             warranty[j].work = "Replaced parts";
         }
         warranty[0].lines.push_back(priced("A", 1, 1.5f, 0.5f, 1));
+        // The set's two units, as the parts dialog chose them: their costs make its serial cost.
         auto set = priced("TV", 2, 100, 0, 1, 1);
-        set->actualCost = 65;
+        for (std::size_t u = 0; u < units.size(); ++u) {
+            auto* chosen = new TSerialStruct(u == 0 ? u1 : u2);
+            chosen->loadedOffset = units[u];
+            set->serials->insert(chosen);
+        }
         warranty[1].lines.push_back(std::move(set));
         warranty[2].lines.push_back(priced("N", 1, 20, 5, 0));
         warranty[3].lines.push_back(priced("B", 1, 4, 2, 1));

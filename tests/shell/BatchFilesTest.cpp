@@ -69,7 +69,7 @@ TEST_F(BatchFilesTest, AllocatedIsTheOpenOrderLinesAndServiceOrderParts) {
 
     ASSERT_EQ(0, runValidation({"101"})) << transcript();
     EXPECT_EQ(4.0f, +code(at[0]).allocated);
-    EXPECT_EQ(7.0f, +code(at[1]).allocated);
+    EXPECT_EQ(0.0f, +code(at[1]).allocated);  // held by no open order or SO
 }
 
 // One unit in stock, one sold, one on an open and one on a completed service order.

@@ -8,6 +8,7 @@
 #include <functional>
 #include <set>
 #include <sstream>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -233,7 +234,7 @@ std::string checkStock(const LedgerTable& table) {
     for (const auto& i : liveRecords(POFunc::kItemFile))
         if (i.record.removed == 0 && pos.count(i.record.poNumber))
             onOrder[std::string(fieldText(i.record.stockCode))] +=
-                i.record.quantityOrdered - i.record.quantityReceived;
+                POFunc::outstanding(i.record.quantityOrdered, i.record.quantityReceived);
 
     std::set<std::string> codes;
     for (const auto& c : liveRecords(kCodes)) {
@@ -385,6 +386,35 @@ std::string checkOrderTotals() {
     return {};
 }
 
+// Each serialized part of an SO costs what the units on its job cost, and a completed SO's
+// balance is its total less what was paid on it (its deposit has a transaction of its own).
+std::string checkServiceOrders() {
+    std::map<std::tuple<int32_t, int16_t, std::string>, float> unitCosts;
+    for (const auto& u : liveRecords(kSerials))
+        if (u.record.soNumber != 0)
+            unitCosts[{u.record.soNumber, u.record.soJob,
+                       std::string(fieldText(u.record.stockCode))}] += u.record.cost;
+    for (const auto& p : liveRecords(kParts)) {
+        if (p.record.serialized == 0) continue;
+        const std::string code(fieldText(p.record.stockCode));
+        const float units = unitCosts[{p.record.soNumber, p.record.jobNumber, code}];
+        if (!same(p.record.serialCost, units))
+            return "documents: SO " + std::to_string(p.record.soNumber) + " job " +
+                   std::to_string(p.record.jobNumber) + " part " + code + " costs " +
+                   shown(p.record.serialCost) + ", its units " + shown(units);
+    }
+    for (const auto& so : liveRecords(kServiceOrders)) {
+        const TSOHeader& h = so.record;
+        if (h.status == 0) continue;
+        const float balance = rounded(h.subtotal + h.tax + h.gst + h.shipping - h.cashTendered -
+                                      h.checkTendered - h.cardTendered);
+        if (!same(h.balance, balance))
+            return "documents: SO " + std::to_string(h.soNumber) + " stores balance " +
+                   shown(h.balance) + ", its totals and tenders make " + shown(balance);
+    }
+    return {};
+}
+
 // Whether a document's transactions carry the amounts expected, in the order posted.
 std::string postedAs(const std::vector<float>& amounts, const std::vector<float>& expected,
                      const char* kind, int32_t number) {
@@ -518,9 +548,10 @@ bool readLedgerTable(const std::string& path, LedgerTable& table, std::string& e
 std::string checkLedger(const std::string& dataDirectory, const LedgerTable& table) {
     pointAt(dataDirectory);
     const std::vector<std::function<std::string()>> rules = {
-        [&] { return checkStock(table); },    [] { return checkSerialUnits(); },
-        [] { return checkInvoiceTotals(); },  [] { return checkOrderTotals(); },
-        [&] { return checkAccounts(table); }, [] { return checkAllKeys(); },
+        [&] { return checkStock(table); },   [] { return checkSerialUnits(); },
+        [] { return checkInvoiceTotals(); }, [] { return checkOrderTotals(); },
+        [] { return checkServiceOrders(); }, [&] { return checkAccounts(table); },
+        [] { return checkAllKeys(); },
     };
     for (const auto& rule : rules)
         if (std::string broken = rule(); !broken.empty()) return broken;
@@ -543,6 +574,29 @@ std::string ledgerSummary(const std::string& dataDirectory) {
     for (const auto& [customer, balance] : closingBalances())
         out << "balance " << customer << " " << shown(balance) << "\n";
     return out.str();
+}
+
+std::string serviceSales(const std::string& dataDirectory, const std::string& begin,
+                         const std::string& end) {
+    pointAt(dataDirectory);
+    std::set<int32_t> completed;
+    for (const auto& so : liveRecords(kServiceOrders)) {
+        const std::string date(fieldText(so.record.completionDate));
+        if (so.record.status != 0 && date >= begin && date <= end)
+            completed.insert(so.record.soNumber);
+    }
+    float gross = 0, quantity = 0, cost = 0;
+    for (const auto& p : liveRecords(kParts)) {
+        const TSOItem& part = p.record;
+        if (!completed.count(part.soNumber)) continue;
+        quantity += part.quantity;
+        gross += rounded(part.unitPrice * part.quantity);
+        cost += part.serialized != 0 ? part.serialCost : rounded(part.unitCost * part.quantity);
+    }
+    char line[128];
+    std::snprintf(line, sizeof line, "Gross: %.2f  Quantity: %.2f  Cost: %.2f  Net: %.2f",
+                  double(gross), double(quantity), double(cost), double(gross - cost));
+    return line;
 }
 
 std::string indexEntries(const std::string& dataDirectory) {

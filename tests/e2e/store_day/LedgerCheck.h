@@ -30,6 +30,11 @@ std::string checkLedger(const std::string& dataDirectory, const LedgerTable& tab
 // Two summaries of one store compare equal when no quantity, open document or balance moved.
 std::string ledgerSummary(const std::string& dataDirectory);
 
+// The service orders completed from begin to end (YYYYMMDD) as the summary of the SO sales
+// reports shows them, worked out from the part records: "Gross: G  Quantity: Q  Cost: C  Net: N".
+std::string serviceSales(const std::string& dataDirectory, const std::string& begin,
+                         const std::string& end);
+
 // Every entry of every index of the store, one line each: "FILE.IDX OFFSET KEY".
 std::string indexEntries(const std::string& dataDirectory);
 // What the Verify Indexes items may change: entries dropped only where they were number

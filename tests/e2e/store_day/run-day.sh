@@ -21,6 +21,7 @@ ownerpw=Open1a
 play() {
     local ws=$1 script=$2 name=$3 old=${4:-} new=${5:-}
     sed -e "s|@DATA@|$data|g" -e "s|@ROUND@|${round:-0}|g" -e "s|@FRESH@|$fresh|g" \
+        -e "s|@SOSALES_DAY@|${sosales_day:-}|g" -e "s|@SOSALES_MONTH@|${sosales_month:-}|g" \
         -e "s|@OWNERPW@|$old|g" \
         -e "s|@NEWPW@|$new|g" "$here/$script" >"$root/$name.play"
     # A busy day moves every figure the scripts check; their flow stays checked.
@@ -166,6 +167,11 @@ fi
 
 ledger counter "$data"
 
+# The closing's SO sales summaries show what the ledger check works out from the files.
+if [[ -n $ledger ]]; then
+    sosales_day=$("$ledger" --so-sales "$data" day)
+    sosales_month=$("$ledger" --so-sales "$data" month)
+fi
 play "$ws1" closing.play closing "$ownerpw" || fail closing
 # The Verify Indexes items change only the placeholders they drop and the keys they give back
 # to voided documents and removed lines, and no data file.
