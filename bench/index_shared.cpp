@@ -76,8 +76,9 @@ class SqliteStore : public Store {
   public:
     explicit SqliteStore(const std::string& path) {
         if (sqlite3_open(path.c_str(), &db_) != SQLITE_OK) fail("sqlite open");
-        exec(db_, "PRAGMA synchronous=NORMAL");
+        // First: the pragmas after it read the schema, which may meet another writer's lock.
         exec(db_, "PRAGMA busy_timeout=10000");
+        exec(db_, "PRAGMA synchronous=NORMAL");
         exec(db_, "PRAGMA cache_size=-262144");
         exec(db_, "PRAGMA mmap_size=1073741824");
         sel_ = prepare(db_, "SELECT rec FROM k WHERE key = ?");

@@ -1,9 +1,12 @@
 // The save of a new invoice at size: files already holding N invoices (default 100,000, ten
 // items each), then S saves (default 10,000) of 10 lines, two of them serialized with one unit
 // each, every posting included; once alone and once in shared mode while a second process
-// saves as many at the same time. The last line:
+// saves as many at the same time. Beside it the same saves written by hand against SQLite (one
+// transaction each: the header, the lines, the stock and serial records, the account
+// transaction on the customer's running balance, with the indexes the program keeps), alone.
+// The last line (ratio: SQLite's p50 over the engine's, above 1 when the engine is faster):
 //
-//   invoice-save lines=10 p50_us=N p99_us=N shared_p50_us=N
+//   invoice-save invoices=N p50_us=N sqlite_p50_us=N ratio=R
 //
 //   invoice_save [--invoices N] [--saves S] [--dir DIR]
 
@@ -21,6 +24,9 @@
 #include <vector>
 
 #include "bench/BenchInvoices.h"
+#include "bench/BenchSqlite.h"
+#include "inventory/SerialKeys.h"
+#include "sales/ARLedger.h"
 #include "sales/InvoiceFunc.h"
 #include "storage/FileServices.h"
 #include "storage/IndexEngine.h"
@@ -31,6 +37,7 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using bench::Statement;
 constexpr int kLines = 10;
 constexpr int kSerialized = 2;
 
@@ -103,6 +110,168 @@ std::vector<double> saveInvoices(int32_t first, int32_t count) {
     return times;
 }
 
+// ---- the same saves against SQLite
+
+class SqliteInvoices {
+  public:
+    explicit SqliteInvoices(const std::string& path) : db_(path) {
+        db_.run(
+            "CREATE TABLE invoice(id INTEGER PRIMARY KEY, number INTEGER, date TEXT, rec BLOB);"
+            "CREATE UNIQUE INDEX invoice_number ON invoice(number);"
+            "CREATE INDEX invoice_date ON invoice(date);"
+            "CREATE TABLE invitem(id INTEGER PRIMARY KEY, number INTEGER, rec BLOB);"
+            "CREATE INDEX invitem_number ON invitem(number);"
+            "CREATE TABLE stock(id INTEGER PRIMARY KEY, code TEXT, rec BLOB);"
+            "CREATE UNIQUE INDEX stock_code ON stock(code);"
+            "CREATE TABLE serial(id INTEGER PRIMARY KEY, serial TEXT, codeserial TEXT, "
+            "stocknum TEXT, codeinv TEXT, rec BLOB);"
+            "CREATE INDEX serial_serial ON serial(serial);"
+            "CREATE INDEX serial_codeserial ON serial(codeserial);"
+            "CREATE INDEX serial_stocknum ON serial(stocknum);"
+            "CREATE INDEX serial_codeinv ON serial(codeinv);"
+            "CREATE TABLE account(id INTEGER PRIMARY KEY, customer TEXT, date TEXT, "
+            "trnsact TEXT, rec BLOB);"
+            "CREATE INDEX account_customer ON account(customer);"
+            "CREATE INDEX account_date ON account(date);"
+            "CREATE INDEX account_trnsact ON account(trnsact);");
+    }
+
+    // The invoices, stock codes and units the engine's files hold before the saves.
+    void build(int32_t invoices, int32_t units) {
+        db_.run("BEGIN");
+        Statement header(db_, "INSERT INTO invoice(number, date, rec) VALUES(?, ?, ?)");
+        Statement line(db_, "INSERT INTO invitem(number, rec) VALUES(?, ?)");
+        const std::string day = benchinvoices::dayKey(0);
+        for (int32_t i = 1; i <= invoices; ++i) {
+            TInvoiceHeader h{};
+            h.number = i + 1;
+            setFieldText(h.date, day);
+            h.customerNumber = 1;
+            header.bind(1, h.number).bind(2, day).bindRecord(3, h).done();
+            for (int l = 0; l < kLines; ++l) {
+                TInvoiceItem item{};
+                item.number = h.number;
+                setFieldText(item.stockCode, codeName(kSerialized + l % (kLines - kSerialized)));
+                item.quantity = 1;
+                line.bind(1, h.number).bindRecord(2, item).done();
+            }
+        }
+        Statement code(db_, "INSERT INTO stock(code, rec) VALUES(?, ?)");
+        for (int n = 0; n < kLines; ++n) {
+            TStockCode r{};
+            setFieldText(r.code, codeName(n));
+            r.onHand = 1e6f;
+            r.serialized = n < kSerialized ? 1 : 0;
+            code.bind(1, codeName(n)).bindRecord(2, r).done();
+        }
+        Statement unit(db_,
+                       "INSERT INTO serial(serial, codeserial, stocknum, codeinv, rec) "
+                       "VALUES(?, ?, ?, ?, ?)");
+        for (int n = 0; n < kSerialized; ++n) {
+            for (int32_t u = 0; u < units; ++u) {
+                const TSerialStruct r(codeName(n).c_str(), ("U" + std::to_string(u)).c_str());
+                unit.bind(1, serialkeys::serial(r))
+                    .bind(2, serialkeys::codeSerial(r))
+                    .bind(3, serialkeys::stockNumber(r))
+                    .bind(4, serialkeys::invoice(r))
+                    .bindRecord(5, r)
+                    .done();
+            }
+        }
+        db_.run("COMMIT");
+    }
+
+    // Saves count invoices as saveInvoices does; the microseconds of each.
+    std::vector<double> save(int32_t first, int32_t count) {
+        Statement last(db_, "SELECT max(number) FROM invoice");
+        Statement header(db_, "INSERT INTO invoice(number, date, rec) VALUES(?, ?, ?)");
+        Statement line(db_, "INSERT INTO invitem(number, rec) VALUES(?, ?)");
+        Statement unitByCode(db_, "SELECT id, rec FROM serial WHERE codeserial = ?");
+        Statement unitSold(db_, "UPDATE serial SET codeinv = ?, rec = ? WHERE id = ?");
+        Statement stock(db_, "SELECT id, rec FROM stock WHERE code = ?");
+        Statement stockPosted(db_, "UPDATE stock SET rec = ? WHERE id = ?");
+        Statement lastTransaction(
+            db_,
+            "SELECT rec FROM account WHERE customer = ? ORDER BY customer DESC, id DESC LIMIT 1");
+        Statement transaction(
+            db_, "INSERT INTO account(customer, date, trnsact, rec) VALUES(?, ?, ?, ?)");
+        std::vector<double> times;
+        times.reserve(std::size_t(count));
+        for (int32_t i = 0; i < count; ++i) {
+            const auto start = Clock::now();
+            db_.run("BEGIN IMMEDIATE");
+            TInvoiceHeader h{};
+            h.customerNumber = 1;
+            h.balance = 10;
+            FileServices::todayKey(h.date);
+            if (!last.row()) fail("sqlite: no last number");
+            h.number = int32_t(last.integer(0)) + 1;
+            last.reset();
+            header.bind(1, h.number).bind(2, std::string_view(h.date)).bindRecord(3, h).done();
+            for (int n = 0; n < kLines; ++n) {
+                TInvoiceItem item{};
+                item.number = h.number;
+                setFieldText(item.stockCode, codeName(n));
+                item.quantity = 1;
+                item.unitPrice = 1;
+                if (n < kSerialized) {
+                    // The unit's cost goes on the line; the unit leaves on this invoice.
+                    TSerialStruct unit;
+                    const std::string serial = "U" + std::to_string(first + i);
+                    unitByCode.bind(1, serialkeys::codeSerial(codeName(n), serial));
+                    if (!unitByCode.row()) fail("sqlite: no unit");
+                    const int64_t id = unitByCode.integer(0);
+                    unitByCode.record(1, unit);
+                    unitByCode.reset();
+                    item.serialized = 1;
+                    item.actualCost = unit.cost;
+                    unit.invoiceNumber = h.number;
+                    unitSold.bind(1, serialkeys::invoice(unit))
+                        .bindRecord(2, unit)
+                        .bind(3, id)
+                        .done();
+                }
+                line.bind(1, h.number).bindRecord(2, item).done();
+                TStockCode code;
+                stock.bind(1, codeName(n));
+                if (!stock.row()) fail("sqlite: no stock code");
+                const int64_t id = stock.integer(0);
+                stock.record(1, code);
+                stock.reset();
+                code.onHand -= item.quantity;
+                stockPosted.bindRecord(1, code).bind(2, id).done();
+            }
+            TARTransaction t{};
+            t.customerNumber = 1;
+            t.type = arledger::kInvoice;
+            t.number = h.number;
+            t.amount = h.balance;
+            const std::string customer = numberKey(1);
+            lastTransaction.bind(1, customer);
+            if (lastTransaction.row()) {
+                TARTransaction previous;
+                lastTransaction.record(0, previous);
+                t.balance = previous.balance;
+            }
+            lastTransaction.reset();
+            t.balance += t.amount;
+            std::memcpy(t.date, h.date, sizeof t.date);
+            transaction.bind(1, customer)
+                .bind(2, std::string_view(t.date))
+                .bind(3, numberKey(t.number))
+                .bindRecord(4, t)
+                .done();
+            db_.run("COMMIT");
+            times.push_back(
+                std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+        }
+        return times;
+    }
+
+  private:
+    bench::SqliteDb db_;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -139,6 +308,16 @@ int main(int argc, char** argv) {
 
     const std::vector<double> alone = saveInvoices(0, saves);
 
+    std::vector<double> peer;
+    {
+        // The peer starts empty, as the engine's files do, even in a folder an earlier run used.
+        const std::string database = dir + "/invoices.sqlite";
+        for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(database + suffix);
+        SqliteInvoices sqlite(database);
+        sqlite.build(invoices, saves * 3);
+        peer = sqlite.save(0, saves);
+    }
+
     sharedMode = true;
     const pid_t other = ::fork();
     if (other == 0) {
@@ -151,7 +330,11 @@ int main(int argc, char** argv) {
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) fail("the second process failed");
 
     if (ownDir) std::filesystem::remove_all(dir);
-    std::printf("invoice-save lines=%d p50_us=%.0f p99_us=%.0f shared_p50_us=%.0f\n", kLines,
-                percentile(alone, 0.5), percentile(alone, 0.99), percentile(shared, 0.5));
+    const double p50 = percentile(alone, 0.5), sqliteP50 = percentile(peer, 0.5);
+    std::printf("engine: lines=%d p50_us=%.0f p99_us=%.0f shared_p50_us=%.0f\n", kLines, p50,
+                percentile(alone, 0.99), percentile(shared, 0.5));
+    std::printf("sqlite: p50_us=%.0f p99_us=%.0f\n", sqliteP50, percentile(peer, 0.99));
+    std::printf("invoice-save invoices=%d p50_us=%.0f sqlite_p50_us=%.0f ratio=%.2f\n", invoices,
+                p50, sqliteP50, sqliteP50 / p50);
     return 0;
 }

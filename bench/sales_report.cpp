@@ -1,8 +1,14 @@
 // The month-to-date detailed sales report (148) to a file over a month of 100,000 invoices with
-// 10 items each, one item in ten serialized with its unit on file.
+// 10 items each, one item in ten serialized with its unit on file; beside it the same report
+// written by hand against SQLite holding the same records with the indexes the report reads
+// (invoices by date, items by invoice, stock by code, units by code and invoice). The last line
+// (ratio: SQLite's time over the program's, above 1 when the program is faster):
+//
+//   sales-report items=N ms=N sqlite_ms=N ratio=R
 //
 //   sales_report [--invoices N] [--dir DIR]
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -14,9 +20,11 @@
 
 #include "bench/BenchCodes.h"
 #include "bench/BenchInvoices.h"
+#include "bench/BenchSqlite.h"
 #include "inventory/SerialKeys.h"
 #include "sales/SalesReports.h"
 #include "sales/SalesResources.h"
+#include "services/ReportText.h"
 #include "services/zAbstractPrinterDisplay.h"
 #include "storage/TSerialStruct.h"
 #include "tests/support/ReportFiles.h"
@@ -32,7 +40,15 @@ std::string codeOf(int n) {
     return code;
 }
 
-void buildStore(const std::filesystem::path& dir, int32_t invoices) {
+// The records of the store, as buildStore writes them, kept for the SQLite side.
+struct Store {
+    std::vector<TStockCode> codes;
+    std::vector<TInvoiceHeader> headers;
+    std::vector<TInvoiceItem> items;
+    std::vector<TSerialStruct> units;
+};
+
+void buildStore(const std::filesystem::path& dir, int32_t invoices, Store& store) {
     using benchinvoices::writeIndex;
     using benchinvoices::writeRecords;
     std::vector<std::pair<std::string, int32_t>> codeKeys;
@@ -43,6 +59,7 @@ void buildStore(const std::filesystem::path& dir, int32_t invoices) {
         setFieldText(r.manufacturer, "BENCHCO");
         r.serialized = (n - 1) % 10 == 0 ? 1 : 0;
         codeKeys.emplace_back(code, n * int32_t(sizeof(TStockCode)));
+        store.codes.push_back(r);
     });
     writeIndex((dir / "COUNT.IDX").string(), 0, codeKeys);
 
@@ -89,6 +106,7 @@ void buildStore(const std::filesystem::path& dir, int32_t invoices) {
             std::fwrite(&unit, sizeof unit, 1, units);
             unitKeys.emplace_back(serialkeys::codeDocument(code, h.number),
                                   unitCount * int32_t(sizeof(TSerialStruct)));
+            store.units.push_back(unit);
         }
     }
     std::fclose(units);
@@ -98,6 +116,103 @@ void buildStore(const std::filesystem::path& dir, int32_t invoices) {
     writeIndex((dir / "INVDATE.IDX").string(), 1, dates);
     writeIndex((dir / "INVITEMS.IDX").string(), 1, itemKeys);
     writeIndex((dir / "SERINV.IDX").string(), 1, unitKeys);
+    store.headers.assign(headers.begin() + 1, headers.end());
+    store.items.assign(items.begin() + 1, items.end());
+}
+
+// ---- the same report against SQLite
+
+void buildSqlite(const std::string& path, const Store& store) {
+    using bench::Statement;
+    const bench::SqliteDb db(path);
+    db.run(
+        "CREATE TABLE stock(id INTEGER PRIMARY KEY, code TEXT, rec BLOB);"
+        "CREATE UNIQUE INDEX stock_code ON stock(code);"
+        "CREATE TABLE invoice(id INTEGER PRIMARY KEY, number INTEGER, date TEXT, rec BLOB);"
+        "CREATE UNIQUE INDEX invoice_number ON invoice(number);"
+        "CREATE INDEX invoice_date ON invoice(date);"
+        "CREATE TABLE invitem(id INTEGER PRIMARY KEY, number INTEGER, rec BLOB);"
+        "CREATE INDEX invitem_number ON invitem(number);"
+        "CREATE TABLE serial(id INTEGER PRIMARY KEY, codeinv TEXT, rec BLOB);"
+        "CREATE INDEX serial_codeinv ON serial(codeinv);"
+        "BEGIN");
+    Statement code(db, "INSERT INTO stock(code, rec) VALUES(?, ?)");
+    for (const TStockCode& r : store.codes) code.bind(1, fieldText(r.code)).bindRecord(2, r).done();
+    Statement header(db, "INSERT INTO invoice(number, date, rec) VALUES(?, ?, ?)");
+    for (const TInvoiceHeader& h : store.headers)
+        header.bind(1, h.number).bind(2, fieldText(h.date)).bindRecord(3, h).done();
+    Statement item(db, "INSERT INTO invitem(number, rec) VALUES(?, ?)");
+    for (const TInvoiceItem& i : store.items) item.bind(1, i.number).bindRecord(2, i).done();
+    Statement unit(db, "INSERT INTO serial(codeinv, rec) VALUES(?, ?)");
+    for (const TSerialStruct& u : store.units)
+        unit.bind(1, serialkeys::invoice(u)).bindRecord(2, u).done();
+    db.run("COMMIT");
+}
+
+// The detailed sales report's walk and lines, the records read through SQL: the invoices of the
+// month by date, each one's items (newest first, as the index gives them), each item's stock
+// record and a serialized item's units; the lines go to a text file.
+void sqliteReport(const std::string& path, const std::string& file) {
+    using bench::Statement;
+    const bench::SqliteDb db(path);
+    Statement invoices(db, "SELECT rec FROM invoice WHERE date >= ? AND date <= ? ORDER BY date");
+    Statement items(db, "SELECT rec FROM invitem WHERE number = ? ORDER BY id DESC");
+    Statement stock(db, "SELECT rec FROM stock WHERE code = ?");
+    Statement units(db, "SELECT rec FROM serial WHERE codeinv = ?");
+    FILE* out = std::fopen(file.c_str(), "wb");
+    if (!out) benchinvoices::fail("cannot write the report");
+    const auto print = [&](const std::string& line) {
+        std::fputs(line.c_str(), out);
+        std::fputs("\r\n", out);
+    };
+    const int precision = 2;
+    float quantity = 0, gross = 0, cost = 0;
+    TInvoiceHeader h;
+    TInvoiceItem it;
+    TStockCode record;
+    TSerialStruct unit;
+    db.run("BEGIN");
+    invoices.bind(1, "19950301").bind(2, "19950331");
+    while (invoices.row()) {
+        invoices.record(0, h);
+        items.bind(1, h.number);
+        while (items.row()) {
+            items.record(0, it);
+            if (it.number != h.number) continue;
+            const std::string code(fieldText(it.stockCode));
+            stock.bind(1, code);
+            if (stock.row())
+                stock.record(0, record);
+            else
+                record = TStockCode{};
+            stock.reset();
+            const SalesItemFigures f = salesItemFigures(h, it);
+            quantity += it.quantity;
+            gross += f.extended;
+            cost += f.cost;
+            print(reportText("%-15s %-20s  %-20s %7ld   %9.*f   %7.2f  %8.2f  %8.2f", code.c_str(),
+                             std::string(fieldText(record.description)).c_str(),
+                             std::string(fieldText(record.manufacturer)).c_str(), long(h.number),
+                             precision, double(it.unitPrice), double(it.quantity), double(f.tax),
+                             double(f.gst)) +
+                  reportText("   %9.2f   %9.2f", double(f.cost), double(f.net)));
+            if (it.serialized != 1) continue;
+            units.bind(1, serialkeys::codeDocument(code, h.number));
+            while (units.row()) {
+                units.record(0, unit);
+                float margin = it.unitPrice - unit.cost;
+                FileServices::roundMoney(margin);
+                print(reportText("%30cStock #: %8ld%12cSerial #: %-10s%33c%8.*f    %8.2f", ' ',
+                                 long(unit.stockNumber), ' ',
+                                 std::string(fieldText(unit.serialNumber)).c_str(), ' ', precision,
+                                 double(unit.cost), double(margin)));
+            }
+        }
+    }
+    db.run("COMMIT");
+    print(reportText("%51cTotals:%10c%10.2f  %8.2f  %10.2f  %10.2f", ' ', ' ', double(gross),
+                     double(quantity), double(cost), double(gross - cost)));
+    std::fclose(out);
 }
 
 }  // namespace
@@ -111,7 +226,11 @@ int main(int argc, char** argv) {
     }
     const std::filesystem::path dir = bench::scratchDataDirectory(base, "kvsalesrep");
     if (dir.empty()) return 1;
-    buildStore(dir, invoices);
+    Store store;
+    buildStore(dir, invoices, store);
+    const std::string database = (dir / "sales.sqlite").string();
+    buildSqlite(database, store);
+    store = Store{};
 
     const bench::Clock::time_point start = bench::Clock::now();
     {
@@ -124,7 +243,12 @@ int main(int argc, char** argv) {
         reports.batchSalesReport(device.get());
     }
     const long ms = bench::millisecondsSince(start);
+    const bench::Clock::time_point peerStart = bench::Clock::now();
+    sqliteReport(database, (dir / "PEER.RPT").string());
+    const long sqliteMs = bench::millisecondsSince(peerStart);
     std::filesystem::remove_all(dir);
-    std::printf("sales-report items=%ld ms=%ld\n", long(invoices) * kItemsPerInvoice, ms);
+    std::printf("sales-report items=%ld ms=%ld sqlite_ms=%ld ratio=%.2f\n",
+                long(invoices) * kItemsPerInvoice, ms, sqliteMs,
+                double(sqliteMs) / double(std::max(ms, 1L)));
     return 0;
 }

@@ -10,6 +10,13 @@ class Env {
     virtual ~Env() = default;
     // Waits between lock attempts; the program sleeps, tests may shorten or count.
     virtual void delayMilliseconds(int milliseconds);
+    // Pauses before poll number `poll` of a lock just refused, and answers whether to poll at
+    // all. The program spins a few microseconds, then gives the processor away, then sleeps a
+    // twentieth of a millisecond, for about a fifth of a second in all; an Env that a test
+    // installs does not poll unless it says so, as its waits are not the clock's.
+    virtual bool pauseLockPoll(int poll);
+    // The program's pauseLockPoll, for an Env that stands for a workstation waiting for real.
+    static bool pollAsTheProgramDoes(int poll);
     // Seconds since 1970 (the system clock); "today" is derived from it.
     virtual std::time_t now();
 

@@ -196,7 +196,8 @@ int32_t FileServices::lockRecord(int handle, int32_t offset, int32_t length) {
                 failures = 0;
             }
         }
-        if (regionlock::tryLock(handle, start, length, kind)) {
+        const auto once = [&] { return regionlock::tryLock(handle, start, length, kind); };
+        if (once() || regionlock::poll(once)) {
             // An append that ended between finding the end and locking it took that place.
             if (offset != 0 || nextWholeRecord(handle, length) == start) return int32_t(start);
             regionlock::unlock(handle, start, length);

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "storage/FileServices.h"
-#include "storage/IndexCache.h"
+#include "storage/IndexBlocks.h"
 #include "storage/IndexFiles.h"
 #include "storage/IndexFormat.h"
 #include "storage/IndexTree.h"
@@ -23,10 +23,17 @@ namespace {
 
 // The file the public operation under way works on.
 std::string operationPath;
+uint32_t operationSerial = 0;
 
 // Names the file of the operations that follow, until the next one names another.
 void workOn(const std::string& path) {
     operationPath = path;
+    operationSerial = 0;
+}
+void workOn(const FileState& f) {
+    if (f.serial == operationSerial) return;
+    operationPath = f.path;
+    operationSerial = f.serial;
 }
 
 void defaultErrorHandler(int16_t code, long position) {
@@ -45,12 +52,13 @@ template <class Body>
 int16_t runOperation(IndexDescriptor& d, Access access, Body&& body) {
     FileState* f = fileOf(d);
     if (!f) return -1;
-    workOn(f->path);
-    Bracket bracket(d.file, *f, access);
+    workOn(*f);
+    Bracket bracket(*f, access);
     if (bracket.refused()) return -1;
+    work.begin(*f);
     Op op(d, *f);
-    if (access == Access::Read) op.readOnly();
     const int16_t result = body(op);
+    work.writeBack(*f);
     d.generation = f->generation;
     bracket.finish();
     return result;
@@ -105,9 +113,28 @@ IndexErrorHandler setIndexErrorHandler(IndexErrorHandler handler) {
     return previous;
 }
 
-int16_t indexOpen(const std::string& path, IndexDescriptor& d, int16_t duplicatesAllowed) {
-    prepareCache();
-    workOn(path);
+namespace {
+
+// indexOpen of the file at path, which stat found as st: kept or open already, it needs no
+// opening of its own.
+bool openKnown(const std::string& path, const struct stat& st, IndexDescriptor& d,
+               int16_t duplicatesAllowed) {
+    if (const int16_t id = findOpenFile(st)) {
+        ++fileOf(id)->refs;
+        startDescriptor(d, id, duplicatesAllowed);
+        return true;
+    }
+    const int16_t id = reviveFile(st, path);
+    if (!id) return false;
+    startDescriptor(d, id, duplicatesAllowed);
+    FileState& f = *fileOf(id);
+    readAt(f, &f.header, kHeaderSize, 0);
+    if (!headerWellFormed(f.header)) indexError(1, 0);
+    return true;
+}
+
+// indexOpen of a file neither open nor kept.
+int16_t openAnew(const std::string& path, IndexDescriptor& d, int16_t duplicatesAllowed) {
     const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
     if (fd < 0) indexError(0, 0);
     struct stat st {};
@@ -115,7 +142,7 @@ int16_t indexOpen(const std::string& path, IndexDescriptor& d, int16_t duplicate
         ::close(fd);
         indexError(0, 0);
     }
-    // A second descriptor of a file already open shares its header and cached blocks.
+    // A second descriptor of a file already open shares its header.
     if (const int16_t id = findOpenFile(st)) {
         ::close(fd);
         ++fileOf(id)->refs;
@@ -132,8 +159,17 @@ int16_t indexOpen(const std::string& path, IndexDescriptor& d, int16_t duplicate
     return 1;
 }
 
+}  // namespace
+
+int16_t indexOpen(const std::string& path, IndexDescriptor& d, int16_t duplicatesAllowed) {
+    workOn(path);
+    if (struct stat st{};
+        ::stat(path.c_str(), &st) == 0 && openKnown(path, st, d, duplicatesAllowed))
+        return 1;
+    return openAnew(path, d, duplicatesAllowed);
+}
+
 int16_t indexCreate(const std::string& path, IndexDescriptor& d, int16_t duplicatesAllowed) {
-    prepareCache();
     workOn(path);
     const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) indexError(0, 0);
@@ -144,11 +180,10 @@ int16_t indexCreate(const std::string& path, IndexDescriptor& d, int16_t duplica
     }
     int16_t id = findOpenFile(st);
     if (id) {
-        // Truncated under other descriptors: what they cached belongs to the old tree.
         ::close(fd);
-        forgetBlocks(id);
         ++fileOf(id)->refs;
     } else {
+        discardParked(st);
         id = registerFile(fd, st, path);
     }
     FileState& f = *fileOf(id);
@@ -159,6 +194,7 @@ int16_t indexCreate(const std::string& path, IndexDescriptor& d, int16_t duplica
     d.generation = f.generation;
     f.length = 0;  // truncated
     f.checked.clear();
+    forgetTables();
     writeAt(f, &f.header, kHeaderSize, 0);
     if (!f.map) mapFile(f);
     return 1;
@@ -168,6 +204,9 @@ int16_t indexCreate(const std::string& path, IndexDescriptor& d, int16_t duplica
 // with its header, so that two workstations that both find it missing cannot truncate each
 // other's first keys, nor open it before its header is there.
 int16_t indexOpenOrCreate(const std::string& path, IndexDescriptor& d, int16_t duplicatesAllowed) {
+    workOn(path);
+    if (struct stat st{}; ::stat(path.c_str(), &st) == 0)
+        return openKnown(path, st, d, duplicatesAllowed) ? 1 : openAnew(path, d, duplicatesAllowed);
     IndexHeader header;
     makeEmptyHeader(header);
     if (createLinked(path, &header, kHeaderSize)) return indexOpen(path, d, duplicatesAllowed);
@@ -179,22 +218,20 @@ int16_t indexClose(IndexDescriptor& d) {
     const int16_t id = d.file;
     FileState* f = fileOf(d);
     if (!f) return 1;
-    workOn(f->path);
-    flushFile(id, *f);
+    workOn(*f);
+    flushHeader(*f);
     d.file = 0;
     if (--f->refs > 0) return 1;
-    forgetBlocks(id);
-    unmapFile(*f);
-    const int rc = ::close(f->fd);
-    releaseFile(id);
-    if (rc != 0) indexError(2, 0);
+    // Closing the handle would have let go of a lock still held; the kept handle must too.
+    if (f->locked) releaseLock(*f);
+    parkFile(id);
     return 1;
 }
 
 void indexFlush(IndexDescriptor& d) {
     if (FileState* f = fileOf(d)) {
-        workOn(f->path);
-        flushFile(d.file, *f);
+        workOn(*f);
+        flushHeader(*f);
     }
 }
 
@@ -203,8 +240,8 @@ void indexAbandon(IndexDescriptor& d) {
     FileState* f = fileOf(d);
     d.file = 0;
     if (!f) return;
-    for (Slot& s : cache.slots) s.pins = 0;
-    forgetBlocks(id);
+    work.discard();
+    forgetTables();
     f->headerChanged = false;
     if (f->locked) {
         releaseLock(*f);
@@ -246,7 +283,32 @@ int16_t indexLast(IndexEntry& e, IndexDescriptor& d) {
     });
 }
 
+namespace {
+
+// Without sharing, a step to the next entry of the same leaf needs no operation of its own when
+// nothing has changed the tree since the descriptor's last one: its place still holds.
+bool nextInSameLeaf(IndexEntry& e, IndexDescriptor& d) {
+    if (sharedMode || d.place != kPlaceEntry) return false;
+    FileState* f = fileOf(d);
+    const int level = d.currentLevel;
+    if (!f || f->locked || d.generation != f->generation || level < 0 || level >= kMaxLevels)
+        return false;
+    const IndexBlock* b = level == 0 ? &f->header.root : knownView(*f, d.stack[level].block);
+    const int pos = d.stack[level].position;
+    if (!b || b->leftChild != kNone || pos < 0 || pos >= b->used) return false;
+    const int next = pos + entrySize(*b, pos);
+    if (next >= b->used) return false;
+    d.stack[level].position = static_cast<int16_t>(next);
+    const auto size = static_cast<size_t>(entrySize(*b, next));
+    std::memcpy(&e, b->entries + next, size);
+    std::memcpy(&d.placeEntry, b->entries + next, size);
+    return true;
+}
+
+}  // namespace
+
 int16_t indexNext(IndexEntry& e, IndexDescriptor& d) {
+    if (nextInSameLeaf(e, d)) return 1;
     return runOperation(d, Access::Read, [&](Op& op) -> int16_t {
         if (sharedMode && op.stepInLeaf(true, e)) {
             op.setPlace(kPlaceEntry, &e);
@@ -353,10 +415,14 @@ int16_t indexAddAbsent(IndexEntry& e, IndexDescriptor& d) {
     return addEntry(e, d, true);
 }
 
-int16_t indexDelete(IndexEntry& e, IndexDescriptor& d) {
+namespace {
+
+// Deletes the entry of e's key (and record offset where equal keys are allowed, or where
+// exactOffset asks for it even without them) in one write operation.
+int16_t deleteEntry(IndexEntry& e, IndexDescriptor& d, bool exactOffset) {
     cutKey(e);
     return runOperation(d, Access::Write, [&](Op& op) -> int16_t {
-        if (!op.findExact(e)) {
+        if (!op.findExact(e) || (exactOffset && !op.dups() && !op.atRecord(e.recordOffset))) {
             op.searchTree(e.key, false);
             op.setPlace(kPlaceGap, &e);
             return 0;
@@ -367,6 +433,15 @@ int16_t indexDelete(IndexEntry& e, IndexDescriptor& d) {
         const int32_t child = e.child;
         if (child == kNone) {
             op.removeAndRebalance(level, position);
+            // The rest of the tree as it was: the path found is the path a search for the key
+            // takes, and its place in the leaf is the gap the entry left.
+            if (!op.restructured() && !d.duplicatesAllowed) {
+                d.stack[level].position =
+                    static_cast<int16_t>(position == 0 ? -1 : op.entryBeforeAt(level, position));
+                ++op.f().generation;
+                op.setPlace(kPlaceGap, &e);
+                return 1;
+            }
         } else {
             // An inner entry: its in-order successor, the first key of the leftmost leaf of
             // its right subtree, takes its place; the successor then leaves its leaf.
@@ -390,4 +465,14 @@ int16_t indexDelete(IndexEntry& e, IndexDescriptor& d) {
         op.setPlace(kPlaceGap, &e);
         return 1;
     });
+}
+
+}  // namespace
+
+int16_t indexDelete(IndexEntry& e, IndexDescriptor& d) {
+    return deleteEntry(e, d, false);
+}
+
+int16_t indexDeleteExact(IndexEntry& e, IndexDescriptor& d) {
+    return deleteEntry(e, d, true);
 }

@@ -85,6 +85,9 @@ int16_t indexAdd(IndexEntry& e, IndexDescriptor& d);
 // the look-up and the add are one operation under one lock.
 int16_t indexAddAbsent(IndexEntry& e, IndexDescriptor& d);
 int16_t indexDelete(IndexEntry& e, IndexDescriptor& d);
+// As indexDelete, but without equal keys too only the entry that points at e's record offset:
+// 0 (nothing deleted) when the key's entry points at another record.
+int16_t indexDeleteExact(IndexEntry& e, IndexDescriptor& d);
 
 // Keeps the file's lock (shared mode) across several operations, so that a look-up and the add
 // it decides on cannot be split by another workstation: 1 when this call took the lock, 0 when
@@ -112,13 +115,11 @@ IndexErrorHandler setIndexErrorHandler(IndexErrorHandler handler);
 // the file closed.
 void indexAbandon(IndexDescriptor& d);
 
-// The byte-range lock calls of the shared-mode bracket; tests replace them to count attempts,
-// to fail an unlock or to poll without sleeping. nullptr restores the real ones. tryLock makes
-// one attempt, shared for an operation that only reads; pause waits between the polls of one
-// attempt (nullptr: a short sleep).
+// The byte-range lock calls of the shared-mode bracket; tests replace them to count attempts
+// or to fail an unlock. nullptr restores the real ones. tryLock makes one attempt, shared for an
+// operation that only reads. A refused attempt polls as the Env says (Env::pauseLockPoll).
 struct IndexLockCalls {
     bool (*tryLock)(int fd, off_t start, off_t length, bool shared);
     bool (*unlock)(int fd, off_t start, off_t length);
-    void (*pause)(int poll);
 };
 void setIndexLockCalls(const IndexLockCalls* calls);

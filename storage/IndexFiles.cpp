@@ -1,19 +1,18 @@
 #include "storage/IndexFiles.h"
 
 #include <fcntl.h>
-#include <sched.h>
+#include <pthread.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
-#include <ctime>
 #include <memory>
 #include <vector>
 
 #include "storage/Env.h"
 #include "storage/FileServices.h"
-#include "storage/IndexCache.h"
+#include "storage/IndexBlocks.h"
 #include "storage/RegionLock.h"
 #include "storage/UnixFile.h"
 
@@ -24,7 +23,10 @@ namespace {
 struct FileTable {
     std::vector<std::unique_ptr<FileState>> files;  // number n is files[n - 1]
     uint32_t openings = 0;
+    // Files whose last descriptor closed, the longest closed first (see parkFile).
+    std::vector<std::unique_ptr<FileState>> parked;
 };
+constexpr size_t kParkedFiles = 64;
 
 FileTable fileTable;
 
@@ -35,28 +37,7 @@ bool defaultTryLock(int fd, off_t start, off_t length, bool shared) {
 bool defaultUnlock(int fd, off_t start, off_t length) {
     return regionlock::unlock(fd, start, length);
 }
-inline void cpuRelax() {
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
-#endif
-}
-
-// Another workstation holds an index for some microseconds: the first polls spin a few
-// microseconds each, the next give the processor away, later ones sleep about a tenth of a
-// millisecond.
-void defaultPause(int poll) {
-    if (poll < 16) {
-        for (int i = 0; i < 100; ++i) cpuRelax();
-        return;
-    }
-    if (poll < 24) {
-        sched_yield();
-        return;
-    }
-    const timespec pause{0, 50000};
-    ::nanosleep(&pause, nullptr);
-}
-constexpr IndexLockCalls kDefaultLockCalls{defaultTryLock, defaultUnlock, defaultPause};
+constexpr IndexLockCalls kDefaultLockCalls{defaultTryLock, defaultUnlock};
 IndexLockCalls lockCalls = kDefaultLockCalls;
 
 }  // namespace
@@ -71,27 +52,15 @@ FileState* fileOf(const IndexDescriptor& d) {
     return f && f->serial == d.fileSerial ? f : nullptr;
 }
 
-namespace {
-size_t blockNumber(int32_t offset) {
-    return static_cast<size_t>(offset - kHeaderSize) / kBlockSize;
-}
-}  // namespace
-
-bool knownSound(const FileState& f, int32_t offset) {
-    if (sharedMode || offset < kHeaderSize) return false;
-    const size_t n = blockNumber(offset);
-    return n / 64 < f.checked.size() && (f.checked[n / 64] >> (n % 64) & 1) != 0;
-}
-
 void markSound(FileState& f, int32_t offset) {
-    if (sharedMode || offset < kHeaderSize) return;
+    if (sharedMode || !aligned(offset)) return;
     const size_t n = blockNumber(offset);
     if (n / 64 >= f.checked.size()) f.checked.resize(n / 64 + 1 + f.checked.size() / 2);
     f.checked[n / 64] |= uint64_t{1} << (n % 64);
 }
 
 void forgetSound(FileState& f, int32_t offset) {
-    if (offset < kHeaderSize) return;
+    if (!aligned(offset)) return;
     const size_t n = blockNumber(offset);
     if (n / 64 < f.checked.size()) f.checked[n / 64] &= ~(uint64_t{1} << (n % 64));
 }
@@ -115,7 +84,7 @@ constexpr size_t kMapMinimum = size_t{16} << 20;
 constexpr size_t kMapLimit = size_t{1} << 31;
 
 bool mapped(const FileState& f, size_t size, int64_t offset) {
-    return f.map && !sharedMode && offset >= 0 && offset + static_cast<int64_t>(size) <= f.length &&
+    return f.map && offset >= 0 && offset + static_cast<int64_t>(size) <= f.length &&
            static_cast<size_t>(offset) + size <= f.mapSize;
 }
 
@@ -129,7 +98,6 @@ void unmapFile(FileState& f) {
 
 void mapFile(FileState& f) {
     unmapFile(f);
-    if (sharedMode) return;
     size_t size = kMapMinimum;
     while (size < kMapLimit && size < 2 * static_cast<size_t>(f.length)) size *= 2;
     void* p = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, f.fd, 0);
@@ -157,9 +125,12 @@ void writeAt(FileState& f, const void* buffer, size_t size, int64_t offset) {
     writeExact(f.fd, buffer, size, offset);
     if (offset + static_cast<int64_t>(size) > f.length) {
         f.length = offset + static_cast<int64_t>(size);
-        if (f.map && 2 * static_cast<size_t>(f.length) > f.mapSize && f.mapSize < kMapLimit)
-            mapFile(f);
+        keepMapped(f);
     }
+}
+
+void keepMapped(FileState& f) {
+    if (f.map && 2 * static_cast<size_t>(f.length) > f.mapSize && f.mapSize < kMapLimit) mapFile(f);
 }
 
 int64_t fileLength(int fd) {
@@ -186,21 +157,26 @@ int64_t lengthNow(FileState& f) {
 
 void refreshHeader(FileState& f) {
     if (!f.headerStale) return;
-    // Straight into place: a header that fails its check ends the program anyway.
-    readExact(f.fd, &f.header, kHeaderSize, 0);
-    if (!headerWellFormed(f.header)) indexError(1, 0);
-    f.headerChanged = false;
     f.headerStale = false;
+    f.headerChanged = false;
+    // The header held is sound (read and checked, or written so): when the file's is the same,
+    // as it mostly is, it needs no check.
+    const void* onFile = mappedAt(f, kHeaderSize, 0);
+    if (onFile && std::memcmp(onFile, &f.header, kHeaderSize) == 0) return;
+    // Straight into place: a header that fails its check ends the program anyway.
+    readAt(f, &f.header, kHeaderSize, 0);
+    if (!headerWellFormed(f.header)) indexError(1, 0);
 }
 
-int16_t registerFile(int fd, const struct stat& st, const std::string& path) {
-    auto state = std::make_unique<FileState>();
-    state->fd = fd;
-    state->path = path;
-    state->device = st.st_dev;
-    state->inode = st.st_ino;
-    state->refs = 1;
-    state->length = st.st_size;
+void flushHeader(FileState& f) {
+    if (!f.headerChanged) return;
+    writeAt(f, &f.header, kHeaderSize, 0);
+    f.headerChanged = false;
+}
+
+namespace {
+
+int16_t place(std::unique_ptr<FileState> state) {
     state->serial = ++fileTable.openings;
     for (size_t i = 0; i < fileTable.files.size(); ++i) {
         if (!fileTable.files[i]) {
@@ -211,6 +187,98 @@ int16_t registerFile(int fd, const struct stat& st, const std::string& path) {
     if (fileTable.files.size() >= INT16_MAX) indexError(0, 0);
     fileTable.files.push_back(std::move(state));
     return static_cast<int16_t>(fileTable.files.size());
+}
+
+void closeParked(std::unique_ptr<FileState> f) {
+    unmapFile(*f);
+    if (::close(f->fd) != 0) {
+        // The error of a close that the owner asked for long ago; the report names the file.
+        indexError(2, 0);
+    }
+}
+
+}  // namespace
+
+int16_t registerFile(int fd, const struct stat& st, const std::string& path) {
+    auto state = std::make_unique<FileState>();
+    state->fd = fd;
+    state->path = path;
+    state->device = st.st_dev;
+    state->inode = st.st_ino;
+    state->refs = 1;
+    state->length = st.st_size;
+    return place(std::move(state));
+}
+
+namespace {
+
+// A child process shares its parent's open file descriptions, and with them their locks: it
+// gives up the files its parent kept instead of locking through them as if it were the parent.
+void forgetParkedInChild() {
+    for (auto& f : fileTable.parked) {
+        unmapFile(*f);
+        ::close(f->fd);
+    }
+    fileTable.parked.clear();
+}
+
+}  // namespace
+
+void parkFile(int16_t id) {
+    static const bool childForgets = ::pthread_atfork(nullptr, nullptr, forgetParkedInChild) == 0;
+    if (!childForgets) {
+        closeParked(std::move(fileTable.files[id - 1]));
+        return;
+    }
+    std::unique_ptr<FileState> f = std::move(fileTable.files[id - 1]);
+    fileTable.parked.push_back(std::move(f));
+    if (fileTable.parked.size() > kParkedFiles) {
+        std::unique_ptr<FileState> oldest = std::move(fileTable.parked.front());
+        fileTable.parked.erase(fileTable.parked.begin());
+        closeParked(std::move(oldest));
+    }
+}
+
+namespace {
+
+// The kept file with st's device and inode, taken out of the kept ones; nullptr when none.
+std::unique_ptr<FileState> takeParked(const struct stat& st) {
+    auto& parked = fileTable.parked;
+    const auto it = std::find_if(parked.begin(), parked.end(), [&](const auto& f) {
+        return f->device == st.st_dev && f->inode == st.st_ino;
+    });
+    if (it == parked.end()) return nullptr;
+    std::unique_ptr<FileState> f = std::move(*it);
+    parked.erase(it);
+    return f;
+}
+
+}  // namespace
+
+int16_t reviveFile(const struct stat& st, const std::string& path) {
+    std::unique_ptr<FileState> f = takeParked(st);
+    if (!f) return 0;
+    // Whatever happened to the file while it was closed: taken as it is now, as an opening
+    // takes it, with only the handle and the mapping kept.
+    f->path = path;
+    f->refs = 1;
+    f->length = st.st_size;
+    f->checked.clear();
+    f->headerChanged = false;
+    f->headerStale = false;
+    f->lengthStale = false;
+    ++f->generation;
+    FileState& state = *f;
+    const int16_t id = place(std::move(f));
+    if (state.map)
+        keepMapped(state);
+    else
+        mapFile(state);
+    return id;
+}
+
+void discardParked(const struct stat& st) {
+    if (std::unique_ptr<FileState> f = takeParked(st)) closeParked(std::move(f));
 }
 
 int16_t findOpenFile(const struct stat& st) {
@@ -233,18 +301,9 @@ void releaseLock(FileState& f) {
 
 namespace {
 
-// Index operations hold their lock for microseconds, but a workstation may lose the processor
-// while it holds one; so an attempt that finds the file locked polls it for about a fifth of a
-// second before it counts as failed and costs the long delay.
-constexpr int kPollsPerAttempt = 2000;
-
 bool attemptLock(int fd, off_t start, off_t length, bool shared) {
-    if (lockCalls.tryLock(fd, start, length, shared)) return true;
-    for (int poll = 0; poll < kPollsPerAttempt; ++poll) {
-        lockCalls.pause(poll);
-        if (lockCalls.tryLock(fd, start, length, shared)) return true;
-    }
-    return false;
+    const auto once = [&] { return lockCalls.tryLock(fd, start, length, shared); };
+    return once() || regionlock::poll(once);
 }
 
 bool indexLockRegion(int fd, off_t start, off_t length, bool shared) {
@@ -270,15 +329,15 @@ bool indexLockFile(FileState& f, Access access) {
     return true;
 }
 
-void indexUnlockFile(int16_t id, FileState& f) {
-    flushFile(id, f);
+void indexUnlockFile(FileState& f) {
+    // Each operation wrote its changes when it ended; the header is written here in case.
+    flushHeader(f);
     // Cleared even when the unlock fails, so that the next operation locks again rather than
     // running unprotected; a lock still held on this handle is taken over and released then.
     releaseLock(f);
-    forgetBlocks(id);
 }
 
-Bracket::Bracket(int16_t id, FileState& f, Access access) : id_(id), f_(f) {
+Bracket::Bracket(FileState& f, Access access) : f_(f) {
     if (sharedMode && !f_.locked) {
         if (!indexLockFile(f_, access)) {
             refused_ = true;
@@ -290,14 +349,14 @@ Bracket::Bracket(int16_t id, FileState& f, Access access) : id_(id), f_(f) {
 
 Bracket::~Bracket() {
     if (!owns_) return;
-    for (Slot& s : cache.slots) s.pins = 0;
-    forgetBlocks(id_);
+    // An operation cut short: its copies go unwritten, and the next reads the header again.
+    work.discard();
     f_.headerChanged = false;
     releaseLock(f_);
 }
 
 void Bracket::finish() {
-    if (owns_) indexUnlockFile(id_, f_);
+    if (owns_) indexUnlockFile(f_);
     owns_ = false;
 }
 
@@ -312,11 +371,10 @@ int16_t indexHold(IndexDescriptor& d) {
 
 void indexRelease(IndexDescriptor& d) {
     indexengine::FileState* f = indexengine::fileOf(d);
-    if (f && f->locked) indexengine::indexUnlockFile(d.file, *f);
+    if (f && f->locked) indexengine::indexUnlockFile(*f);
 }
 
 void setIndexLockCalls(const IndexLockCalls* calls) {
     using indexengine::kDefaultLockCalls;
     indexengine::lockCalls = calls ? *calls : kDefaultLockCalls;
-    if (!indexengine::lockCalls.pause) indexengine::lockCalls.pause = kDefaultLockCalls.pause;
 }

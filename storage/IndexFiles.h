@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "storage/FileServices.h"
 #include "storage/IndexFormat.h"
 
 // The index engine's table of open files, their raw I/O and the shared-mode bracket.
@@ -32,9 +33,9 @@ struct FileState {
     // the last operation: both are asked of the file again when first needed under the lock.
     bool headerStale = false;
     bool lengthStale = false;
-    // Without sharing, blocks are copied through a mapping of the file instead of one system
-    // call each; with sharing every access goes through the file, which network file systems
-    // keep coherent under the locks.
+    // Blocks are read in place in a mapping of the file instead of one system call each. The
+    // page cache under it is the one every handle on the file shares; a network file system
+    // makes it coherent at each lock, as it does for the positioned calls.
     unsigned char* map = nullptr;
     size_t mapSize = 0;
     // Without sharing this process is the file's only writer, and it writes only sound
@@ -47,8 +48,19 @@ FileState* fileOf(int16_t id);
 // been closed since (its number may belong to another file by now).
 FileState* fileOf(const IndexDescriptor& d);
 
+inline bool aligned(int32_t offset) {
+    return offset >= kHeaderSize && (offset - kHeaderSize) % kBlockSize == 0;
+}
+inline size_t blockNumber(int32_t offset) {
+    return static_cast<size_t>(offset - kHeaderSize) / kBlockSize;
+}
+
 // The blocks already checked (see FileState::checked); nothing counts as checked in shared mode.
-bool knownSound(const FileState& f, int32_t offset);
+inline bool knownSound(const FileState& f, int32_t offset) {
+    if (sharedMode || !aligned(offset)) return false;
+    const size_t n = blockNumber(offset);
+    return n / 64 < f.checked.size() && (f.checked[n / 64] >> (n % 64) & 1) != 0;
+}
 void markSound(FileState& f, int32_t offset);
 void forgetSound(FileState& f, int32_t offset);
 
@@ -56,6 +68,9 @@ void forgetSound(FileState& f, int32_t offset);
 void readExact(int fd, void* buffer, size_t size, int64_t offset);
 void unmapFile(FileState& f);
 void mapFile(FileState& f);
+// Widens the mapping when the file has outgrown half of it. Only between operations: blocks in
+// use point into the mapping.
+void keepMapped(FileState& f);
 // The bytes at offset in the mapping when it covers the whole range (never in shared mode);
 // nullptr otherwise.
 void* mappedAt(const FileState& f, size_t size, int64_t offset);
@@ -69,8 +84,19 @@ bool tryReadAt(const FileState& f, void* buffer, size_t size, int64_t offset);
 int64_t lengthNow(FileState& f);
 // Reads the header again when the lock was taken since it was last read.
 void refreshHeader(FileState& f);
+// Writes the header when it was changed.
+void flushHeader(FileState& f);
 
 int16_t registerFile(int fd, const struct stat& st, const std::string& path);
+// Owners open their indexes for every operation: the handle and the mapping of a file whose last
+// descriptor closes are kept for its next opening (the number is given up), so that an opening
+// costs one stat instead of an open, a mapping and their undoing. The longest kept go first.
+void parkFile(int16_t id);
+// The number of the kept file with st's device and inode, opened again; 0 when none is kept.
+// Its header is still to be read.
+int16_t reviveFile(const struct stat& st, const std::string& path);
+// Closes the kept file with st's device and inode, if any.
+void discardParked(const struct stat& st);
 // The number of the open file with st's device and inode; 0 when none.
 int16_t findOpenFile(const struct stat& st);
 void releaseFile(int16_t id);
@@ -83,13 +109,13 @@ enum class Access { Read, Write };
 // Locks the whole file (false when the lock was not had); the header is read again when first
 // needed. The unlock writes what changed first.
 bool indexLockFile(FileState& f, Access access);
-void indexUnlockFile(int16_t id, FileState& f);
+void indexUnlockFile(FileState& f);
 
 // Runs one public operation: lock in shared mode, work, flush and unlock. When an error
 // handler escapes mid-way, the lock is released and nothing half-done is written.
 class Bracket {
   public:
-    Bracket(int16_t id, FileState& f, Access access);
+    Bracket(FileState& f, Access access);
     ~Bracket();
     Bracket(const Bracket&) = delete;
     Bracket& operator=(const Bracket&) = delete;
@@ -98,7 +124,6 @@ class Bracket {
     void finish();
 
   private:
-    int16_t id_;
     FileState& f_;
     bool owns_ = false;
     bool refused_ = false;

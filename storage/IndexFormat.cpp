@@ -40,6 +40,12 @@ bool isEntryStart(const IndexBlock& b, int x) {
     return o == x;
 }
 
+void buildTable(const IndexBlock& b, EntryTable& t) {
+    int16_t n = 0;
+    for (int o = 0; o < b.used; o += entrySize(b, o)) t.starts[n++] = static_cast<int16_t>(o);
+    t.count = n;
+}
+
 void makeEmptyHeader(IndexHeader& h) {
     std::memset(&h, 0, sizeof h);
     h.root.ownOffset = 0;

@@ -27,6 +27,10 @@
 //        4     4  int32 record offset in the record file (record number * record size)
 //        8   n+1  key of at most 79 characters and its NUL
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -67,9 +71,18 @@ inline int32_t load32(const unsigned char* p) {
     return v;
 }
 
-// The first NUL in [p, end), or end; eight bytes at a time, since keys are short and a call
-// to strlen for each entry passed costs more than the scan.
+// The first NUL in [p, end), or end; sixteen or eight bytes at a time, since keys are short and
+// a call to strlen for each entry passed costs more than the scan.
 inline const unsigned char* findNul(const unsigned char* p, const unsigned char* end) {
+#if defined(__SSE2__)
+    while (end - p >= 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const auto zero =
+            static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_setzero_si128())));
+        if (zero != 0) return p + std::countr_zero(zero);
+        p += 16;
+    }
+#endif
     while (end - p >= 8) {
         uint64_t w;
         std::memcpy(&w, p, 8);
@@ -105,6 +118,14 @@ void removeAt(IndexBlock& b, int o);
 int entryBefore(const IndexBlock& b, int x);
 int lastEntry(const IndexBlock& b);
 bool isEntryStart(const IndexBlock& b, int x);
+
+// The offsets of a block's entries in order, for a binary search in a block that is searched
+// again and again.
+struct EntryTable {
+    int16_t count;
+    int16_t starts[kEntryArea / kEntryOverhead + 1];
+};
+void buildTable(const IndexBlock& b, EntryTable& t);
 
 // The header of a new file: an empty root leaf, no free blocks, one level.
 void makeEmptyHeader(IndexHeader& h);

@@ -2,27 +2,114 @@
 
 #include <cstring>
 
-#include "storage/IndexCache.h"
-
 namespace indexengine {
 
-Op::Search Op::searchBlock(const IndexBlock& b, const char* key) {
+Ref Op::fetchAny(int32_t offset) {
+    if (WorkBlock* w = work.find(offset)) {
+        // A block this operation put on the free list is no part of the tree any more.
+        if (w->freed) indexError(1, offset);
+        if (!w->checked) readBlock(f_, offset, *w);
+        return {&w->img, w};
+    }
+    if (const IndexBlock* b = viewBlock(f_, offset)) return {b, nullptr};
+    WorkBlock& w = work.add(offset);
+    readBlock(f_, offset, w);
+    return {&w.img, &w};
+}
+
+IndexBlock& Op::change(int32_t offset) {
+    if (offset == 0) {
+        f_.headerChanged = true;
+        return root();
+    }
+    const Ref r = fetch(offset);
+    WorkBlock* w = r.w;
+    if (!w) {
+        w = &work.add(offset);
+        w->img = *r.b;
+        w->checked = true;
+    }
+    w->changed = true;
+    return w->img;
+}
+
+namespace {
+
+// The key against the key of the entry at o: negative below, 0 equal, positive above.
+int compareKey(const unsigned char* k, const IndexBlock& b, int o) {
+    const auto* e = b.entries + o + 8;
+    int i = 0;
+    while (k[i] == e[i] && k[i] != 0) ++i;
+    return static_cast<int>(k[i]) - static_cast<int>(e[i]);
+}
+
+// Equal keys ordered by falling record offset: the target is above an equal key whose record
+// lies after its own.
+int compareExact(const unsigned char* k, int32_t record, const IndexBlock& b, int o) {
+    const int cmp = compareKey(k, b, o);
+    if (cmp != 0) return cmp;
+    const int32_t stored = recordAt(b, o);
+    return stored > record ? 1 : stored < record ? -1 : 0;
+}
+
+// searchBlock's answer by halving the block's entry table.
+template <class Compare>
+Op::Search searchTable(const EntryTable& t, Compare compare) {
+    int lo = 0, hi = t.count;
+    while (lo < hi) {
+        const int mid = (lo + hi) / 2;
+        if (compare(t.starts[mid]) > 0)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    const int before = lo > 0 ? t.starts[lo - 1] : -1;
+    if (lo == t.count) return {1, before, before};
+    const int cmp = compare(t.starts[lo]);
+    return {cmp, before, cmp == 0 ? t.starts[lo] : before};
+}
+
+// searchBlock's answer by walking the entries from the first.
+template <class Compare>
+Op::Search searchEntries(const IndexBlock& b, Compare compare) {
     int o = 0;
     int before = -1;
-    const auto* k = reinterpret_cast<const unsigned char*>(key);
     while (o < b.used) {
-        const auto* e = b.entries + o + 8;
-        int i = 0;
-        while (k[i] == e[i] && k[i] != 0) ++i;
-        const int cmp = static_cast<int>(k[i]) - static_cast<int>(e[i]);
+        const int cmp = compare(o);
         if (cmp <= 0) return {cmp, before, cmp == 0 ? o : before};
         before = o;
-        o += kEntryOverhead + static_cast<int>(findNul(e + i, b.entries + kEntryArea) - e);
+        o += entrySize(b, o);
     }
     return {1, before, before};
 }
 
-bool Op::searchTree(const char* key, bool stopAtFirst) {
+}  // namespace
+
+Op::Search Op::searchBlock(const IndexBlock& b, const char* key, const EntryTable* t) {
+    const auto* k = reinterpret_cast<const unsigned char*>(key);
+    const auto compare = [&](int o) { return compareKey(k, b, o); };
+    return t ? searchTable(*t, compare) : searchEntries(b, compare);
+}
+
+Op::Search Op::searchBlockExact(const IndexBlock& b, const char* key, int32_t record,
+                                const EntryTable* t) {
+    const auto* k = reinterpret_cast<const unsigned char*>(key);
+    const auto compare = [&](int o) { return compareExact(k, record, b, o); };
+    return t ? searchTable(*t, compare) : searchEntries(b, compare);
+}
+
+const EntryTable* Op::tableFor(int level, const Ref& r) {
+    if (r.w) return nullptr;
+    if (level == 0) return f_.headerChanged ? nullptr : innerTable(f_, 0, *r.b);
+    if (r.b->leftChild == kNone) return nullptr;
+    return innerTable(f_, d_.stack[level].block, *r.b);
+}
+
+// Descends from the root by searchIn(level, block) at each level. With equal keys allowed and
+// stopAtFirst, positions on the deepest equal entry met on the way down, which is the first in
+// key order; the descent goes on below it on the side before it.
+template <class SearchIn>
+bool Op::descendTo(SearchIn searchIn, bool stopAtFirst) {
     bool found = false;
     int rememberedLevel = 0;
     int rememberedPosition = -1;
@@ -30,7 +117,7 @@ bool Op::searchTree(const char* key, bool stopAtFirst) {
     d_.stack[0] = {0, -1};
     for (;;) {
         const Ref r = enterLevel(level);
-        Search s = searchBlock(*r.b, key);
+        Search s = searchIn(level, r);
         if (s.cmp == 0) {
             found = true;
             if (stopAtFirst && !dups()) {
@@ -57,15 +144,36 @@ bool Op::searchTree(const char* key, bool stopAtFirst) {
     return found;
 }
 
+bool Op::searchTree(const char* key, bool stopAtFirst) {
+    return descendTo(
+        [&](int level, const Ref& r) { return searchBlock(*r.b, key, tableFor(level, r)); },
+        stopAtFirst);
+}
+
+// As searchTree with stop-at-first on, for the entry of the wanted key and record offset as if
+// equal keys stood in falling order of their record offsets (for an index with equal keys).
+bool Op::searchExact(const IndexEntry& wanted) {
+    return descendTo(
+        [&](int level, const Ref& r) {
+            return searchBlockExact(*r.b, wanted.key, wanted.recordOffset, tableFor(level, r));
+        },
+        true);
+}
+
 void Op::currentEntry(IndexEntry& out) {
     const Ref r = enterLevel(d_.currentLevel);
     copyOut(*r.b, d_.stack[d_.currentLevel].position, out);
 }
 
 // Positions on the entry with the wanted key (and, with equal keys allowed, record offset).
+// Equal keys stand newest first and records are appended, so a run of equal keys mostly holds
+// its record offsets in falling order: a descent in that order finds the entry without walking
+// the run, which is walked only when the descent misses (an entry added again out of order, or
+// none there).
 bool Op::findExact(const IndexEntry& wanted) {
+    if (!dups()) return searchTree(wanted.key, true);
+    if (searchExact(wanted)) return true;
     if (!searchTree(wanted.key, true)) return false;
-    if (!dups()) return true;
     Ref r = enterLevel(d_.currentLevel);
     if (recordAt(*r.b, d_.stack[d_.currentLevel].position) == wanted.recordOffset) return true;
     IndexEntry e;
@@ -142,16 +250,15 @@ bool Op::insertEntry(IndexEntry e) {
     bool split = false;
     int level = d_.currentLevel;
     for (;;) {
-        const Ref r = enterLevel(level);
+        IndexBlock& b = changeLevel(level);
         const int pos = d_.stack[level].position;
-        const int ins = pos == -1 ? 0 : pos + entrySize(*r.b, pos);
-        markChanged(r);
-        if (r.b->used + entrySize(e) <= kEntryArea) {
-            insertAt(*r.b, ins, e);
+        const int ins = pos == -1 ? 0 : pos + entrySize(b, pos);
+        if (b.used + entrySize(e) <= kEntryArea) {
+            insertAt(b, ins, e);
             if (!split) d_.stack[level].position = static_cast<int16_t>(ins);
             break;
         }
-        e = splitBlock(r, ins, e);
+        e = splitBlock(b, ins, e);
         split = true;
         if (level == 0) {
             growRoot(e);
@@ -162,9 +269,8 @@ bool Op::insertEntry(IndexEntry e) {
     return split;
 }
 
-IndexEntry Op::splitBlock(Ref r, int ins, const IndexEntry& e) {
-    Pin pin(r.slot);
-    IndexBlock& b = *r.b;
+IndexEntry Op::splitBlock(IndexBlock& b, int ins, const IndexEntry& e) {
+    restructured_ = true;
     const int threshold = b.used / 2 + 4;
     int sp = 0;
     for (int o = 0; o < b.used && o < threshold; o += entrySize(b, o)) sp = o;
@@ -178,8 +284,7 @@ IndexEntry Op::splitBlock(Ref r, int ins, const IndexEntry& e) {
     }
     const int upSize = entrySize(up);
     const int32_t offset = allocBlock();
-    const int s = takeSlot(id());
-    IndexBlock& n = cache.slots[s].img;
+    IndexBlock& n = newBlock(offset);
     std::memset(&n, 0, sizeof n);
     n.ownOffset = offset;
     n.used = static_cast<int16_t>(b.used - sp);
@@ -191,8 +296,6 @@ IndexEntry Op::splitBlock(Ref r, int ins, const IndexEntry& e) {
         insertAt(b, ins, e);
     else if (ins > sp)
         insertAt(n, ins - upSize - sp, e);
-    writeNewBlock(n, offset);
-    markChanged(r);
     return up;
 }
 
@@ -201,11 +304,9 @@ void Op::growRoot(const IndexEntry& up) {
     if (depth_ + 1 >= kMaxLevels) indexError(2, 0);
     IndexBlock& root = f_.header.root;
     const int32_t offset = allocBlock();
-    const int s = takeSlot(id());
-    IndexBlock& left = cache.slots[s].img;
+    IndexBlock& left = newBlock(offset);
     left = root;
     left.ownOffset = offset;
-    writeNewBlock(left, offset);
     const int size = entrySize(up);
     std::memcpy(root.entries, &up, static_cast<size_t>(size));
     root.used = static_cast<int16_t>(size);
@@ -222,78 +323,84 @@ void Op::growRoot(const IndexEntry& up) {
 int32_t Op::allocBlock() {
     const int32_t head = f_.header.freeHead;
     if (head != kNone) {
-        unsigned char b[kBlockHeaderSize];
-        readAt(f_, b, sizeof b, head);
-        const int32_t next = load32(b);
-        const int32_t mark = load32(b + 6);
-        bool cached = false;
-        for (const Slot& s : cache.slots) cached |= s.file == id() && s.img.ownOffset == head;
-        if (mark != kFreeMark || cached || (next != kNone && !plausibleChild(next)))
-            indexError(1, head);
+        int32_t next = kNone;
+        int32_t mark = kFreeMark;
+        if (const WorkBlock* w = work.find(head)) {
+            // Freed by this operation, or a block of the tree that the free list names too.
+            if (!w->freed) indexError(1, head);
+            next = w->img.ownOffset;
+        } else {
+            unsigned char b[kBlockHeaderSize];
+            readAt(f_, b, sizeof b, head);
+            next = load32(b);
+            mark = load32(b + 6);
+        }
+        if (mark != kFreeMark || (next != kNone && !plausibleChild(next))) indexError(1, head);
         f_.header.freeHead = next;
         f_.headerChanged = true;
         return head;
     }
     // A new block goes at the end of the file, wherever other workstations left it.
-    const int64_t end = lengthNow(f_);
+    if (appendAt_ < 0) appendAt_ = lengthNow(f_);
+    const int64_t end = appendAt_;
     if (end + kBlockSize > INT32_MAX) indexError(2, static_cast<long>(end));
+    appendAt_ += kBlockSize;
     return static_cast<int32_t>(end);
 }
 
-void Op::writeNewBlock(const IndexBlock& b, int32_t offset) {
-    writeAt(f_, &b, kBlockSize, offset);
+// The copy of a block just allocated; the caller fills all of it.
+IndexBlock& Op::newBlock(int32_t offset) {
+    WorkBlock& w = work.add(offset);
+    w.freed = false;
+    w.changed = true;
+    w.checked = true;
+    return w.img;
 }
 
-void Op::freeBlock(int32_t offset, int slot) {
-    Slot& s = cache.slots[slot];
-    s.img.leftChild = kFreeMark;
-    s.img.ownOffset = f_.header.freeHead;
-    writeAt(f_, &s.img, kBlockSize, offset);
-    forgetSound(f_, offset);
+void Op::freeBlock(int32_t offset) {
+    restructured_ = true;
+    IndexBlock& b = change(offset);
+    b.leftChild = kFreeMark;
+    b.ownOffset = f_.header.freeHead;
+    work.find(offset)->freed = true;
     f_.header.freeHead = offset;
     f_.headerChanged = true;
-    clearSlot(s);
-    s.pins = 0;
 }
 
 bool Op::replaceEntry(int level, IndexEntry e) {
-    const Ref r = enterLevel(level);
+    restructured_ = true;
+    IndexBlock& b = changeLevel(level);
     const int pos = d_.stack[level].position;
-    e.child = childAt(*r.b, pos);
-    removeAt(*r.b, pos);
-    markChanged(r);
-    d_.stack[level].position = static_cast<int16_t>(pos == 0 ? -1 : entryBefore(*r.b, pos));
+    e.child = childAt(b, pos);
+    removeAt(b, pos);
+    d_.stack[level].position = static_cast<int16_t>(pos == 0 ? -1 : entryBefore(b, pos));
     d_.currentLevel = static_cast<int16_t>(level);
     return insertEntry(e);
 }
 
 void Op::collapseRoot() {
-    IndexBlock& root = f_.header.root;
+    IndexBlock& root = change(0);
     const int32_t offset = root.leftChild;
-    const Ref child = fetch(offset);
-    root = *child.b;
+    root = *fetch(offset).b;
     --f_.header.levels;
-    f_.headerChanged = true;
-    freeBlock(offset, child.slot);
+    freeBlock(offset);
 }
 
 // Removes the entry at the level's position, then merges or balances upward.
 void Op::removeAndRebalance(int level, int position) {
-    Ref r = enterLevel(level);
-    removeAt(*r.b, position);
-    markChanged(r);
+    IndexBlock* b = &changeLevel(level);
+    removeAt(*b, position);
     for (;;) {
         if (level == 0) {
-            if (r.b->used == 0 && r.b->leftChild != kNone) collapseRoot();
+            if (b->used == 0 && b->leftChild != kNone) collapseRoot();
             return;
         }
-        if (r.b->used >= kMergeThreshold) return;
+        if (b->used >= kMergeThreshold) return;
         const int separator = mergeOrBalance(level);
         if (separator < 0) return;
         --level;
-        r = enterLevel(level);
-        removeAt(*r.b, separator);
-        markChanged(r);
+        b = &changeLevel(level);
+        removeAt(*b, separator);
     }
 }
 
@@ -301,44 +408,37 @@ void Op::removeAndRebalance(int level, int position) {
 // the separator to remove when two blocks merged, else -1.
 int Op::mergeOrBalance(int level) {
     const int parentLevel = level - 1;
-    const Ref p = enterLevel(parentLevel);
-    Pin pinP(p.slot);
+    const IndexBlock& p = *enterLevel(parentLevel).b;
     const int32_t parentOffset = d_.stack[parentLevel].block;
     const int sepBefore = d_.stack[parentLevel].position;
-    const int q = sepBefore == -1 ? 0 : sepBefore + entrySize(*p.b, sepBefore);
+    const int q = sepBefore == -1 ? 0 : sepBefore + entrySize(p, sepBefore);
     const int32_t bOffset = d_.stack[level].block;
-    const Ref b = fetch(bOffset);
-    Pin pinB(b.slot);
+    // B lost an entry in this operation: it is the operation's copy already.
+    IndexBlock& b = change(bOffset);
 
-    if (q < p.b->used) {
-        const int sSize = entrySize(*p.b, q);
-        const int32_t rOffset = childAt(*p.b, q);
-        if (b.b->used + sSize >= kEntryArea) return -1;
+    if (q < p.used) {
+        const int sSize = entrySize(p, q);
+        const int32_t rOffset = childAt(p, q);
+        if (b.used + sSize >= kEntryArea) return -1;
         if (rOffset == bOffset || rOffset == parentOffset) indexError(1, rOffset);
-        const Ref r = fetch(rOffset);
-        Pin pinR(r.slot);
-        const bool merge = b.b->used + sSize + r.b->used < kEntryArea;
-        if (!merge && r.b->used <= b.b->used + sSize) return -1;
+        const IndexBlock& r = *fetch(rOffset).b;
+        const bool merge = b.used + sSize + r.used < kEntryArea;
+        if (!merge && r.used <= b.used + sSize) return -1;
         IndexEntry s;
-        copyOut(*p.b, q, s);
-        s.child = r.b->leftChild;
-        insertAt(*b.b, b.b->used, s);
-        markChanged(b);
+        copyOut(p, q, s);
+        s.child = r.leftChild;
+        insertAt(b, b.used, s);
         if (merge) {
-            std::memcpy(b.b->entries + b.b->used, r.b->entries, static_cast<size_t>(r.b->used));
-            b.b->used = static_cast<int16_t>(b.b->used + r.b->used);
-            pinR.release();
-            freeBlock(rOffset, r.slot);
+            std::memcpy(b.entries + b.used, r.entries, static_cast<size_t>(r.used));
+            b.used = static_cast<int16_t>(b.used + r.used);
+            freeBlock(rOffset);
             return q;
         }
+        IndexBlock& right = change(rOffset);
         IndexEntry first;
-        copyOut(*r.b, 0, first);
-        removeAt(*r.b, 0);
-        r.b->leftChild = first.child;
-        markChanged(r);
-        pinR.release();
-        pinB.release();
-        pinP.release();
+        copyOut(right, 0, first);
+        removeAt(right, 0);
+        right.leftChild = first.child;
         d_.stack[parentLevel].position = static_cast<int16_t>(q);
         replaceEntry(parentLevel, first);
         return -1;
@@ -346,37 +446,29 @@ int Op::mergeOrBalance(int level) {
 
     // B is the parent's last child: use its left sibling.
     if (sepBefore == -1) return -1;
-    const int sSize = entrySize(*p.b, sepBefore);
-    const int32_t lOffset =
-        sepBefore == 0 ? p.b->leftChild : childAt(*p.b, entryBefore(*p.b, sepBefore));
-    if (b.b->used + sSize >= kEntryArea) return -1;
+    const int sSize = entrySize(p, sepBefore);
+    const int32_t lOffset = sepBefore == 0 ? p.leftChild : childAt(p, entryBefore(p, sepBefore));
+    if (b.used + sSize >= kEntryArea) return -1;
     if (lOffset == bOffset || lOffset == parentOffset) indexError(1, lOffset);
-    const Ref l = fetch(lOffset);
-    Pin pinL(l.slot);
-    const bool merge = b.b->used + sSize + l.b->used < kEntryArea;
-    if (!merge && l.b->used <= b.b->used + sSize) return -1;
+    const IndexBlock& l = *fetch(lOffset).b;
+    const bool merge = b.used + sSize + l.used < kEntryArea;
+    if (!merge && l.used <= b.used + sSize) return -1;
     IndexEntry s;
-    copyOut(*p.b, sepBefore, s);
-    s.child = b.b->leftChild;
-    insertAt(*b.b, 0, s);
-    markChanged(b);
+    copyOut(p, sepBefore, s);
+    s.child = b.leftChild;
+    insertAt(b, 0, s);
+    IndexBlock& left = change(lOffset);
     if (merge) {
-        std::memcpy(l.b->entries + l.b->used, b.b->entries, static_cast<size_t>(b.b->used));
-        l.b->used = static_cast<int16_t>(l.b->used + b.b->used);
-        markChanged(l);
-        pinB.release();
-        freeBlock(bOffset, b.slot);
+        std::memcpy(left.entries + left.used, b.entries, static_cast<size_t>(b.used));
+        left.used = static_cast<int16_t>(left.used + b.used);
+        freeBlock(bOffset);
         return sepBefore;
     }
-    const int t = lastEntry(*l.b);
+    const int t = lastEntry(left);
     IndexEntry lastOfLeft;
-    copyOut(*l.b, t, lastOfLeft);
-    removeAt(*l.b, t);
-    b.b->leftChild = lastOfLeft.child;
-    markChanged(l);
-    pinL.release();
-    pinB.release();
-    pinP.release();
+    copyOut(left, t, lastOfLeft);
+    removeAt(left, t);
+    b.leftChild = lastOfLeft.child;
     d_.stack[parentLevel].position = static_cast<int16_t>(sepBefore);
     replaceEntry(parentLevel, lastOfLeft);
     return -1;
@@ -393,7 +485,7 @@ bool Op::pathTo(int level, int32_t offset, const char* key, int32_t target) {
     // Candidates, right to left: the entries equal to key, then the one before the first.
     int16_t candidates[kEntryArea / kEntryOverhead + 2];
     int count = 0;
-    const Search s = searchBlock(*r.b, key);
+    const Search s = searchBlock(*r.b, key, tableFor(level, r));
     candidates[count++] = static_cast<int16_t>(s.before);
     if (s.cmp == 0) {
         for (int o = s.position; o < r.b->used && std::strcmp(keyAt(*r.b, o), key) == 0;
@@ -465,28 +557,21 @@ bool Op::restorePlace() {
 bool Op::stepInLeaf(bool forward, IndexEntry& out) {
     const int level = d_.currentLevel;
     if (d_.place != kPlaceEntry || level <= 0 || level >= kMaxLevels) return false;
-    const int s = readUnchecked(id(), f_, d_.stack[level].block);
-    if (s < 0) return false;
-    const IndexBlock& b = cache.slots[s].img;
+    static IndexBlock scratch;
+    const IndexBlock* leaf = peekBlock(f_, d_.stack[level].block, scratch);
+    if (!leaf) return false;
+    const IndexBlock& b = *leaf;
     const int pos = d_.stack[level].position;
     int before = -1, after = -1;
     // Only the entries up to the neighbour are checked: the step reads no others.
     if (b.leftChild != kNone || !neighboursOf(b, pos, before, after) ||
         std::strcmp(keyAt(b, pos), d_.placeEntry.key) != 0 ||
-        recordAt(b, pos) != d_.placeEntry.recordOffset) {
-        keepIfWellFormed(s);
+        recordAt(b, pos) != d_.placeEntry.recordOffset)
         return false;
-    }
     const int to = forward ? after : before;
-    if (to < 0 || to >= b.used) {
-        keepIfWellFormed(s);
-        return false;
-    }
+    if (to < 0 || to >= b.used) return false;
     d_.stack[level].position = static_cast<int16_t>(to);
     copyOut(b, to, out);
-    // The rest of the block is left unchecked: forget it before anything else may use it
-    // (a block this operation changed was checked as it was made).
-    if (!cache.slots[s].changed) clearSlot(cache.slots[s]);
     return true;
 }
 

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "storage/IndexCache.h"
+#include "storage/IndexBlocks.h"
 #include "storage/IndexFiles.h"
 
 namespace indexengine {
@@ -12,22 +12,22 @@ namespace indexengine {
 // key would be added), or on placeEntry itself.
 enum Place : int8_t { kPlaceStart = 0, kPlaceEnd, kPlaceGap, kPlaceEntry };
 
+// A block as the operation sees it: the root in the header, a block read in place, or the
+// operation's copy of it (w). Only a copy is ever changed (see change).
 struct Ref {
-    IndexBlock* b;
-    int slot;  // kRootRef: the root, held in the header; kViewRef: read in place in the mapping
+    const IndexBlock* b;
+    WorkBlock* w;
 };
-constexpr int kRootRef = -1;
-constexpr int kViewRef = -2;
 
 // One operation on one descriptor: the tree walks, insertion with splits, and deletion with
-// merges and balancing. The caller holds the shared-mode bracket.
+// merges and balancing. The caller holds the shared-mode bracket and writes the operation's
+// blocks back when it ends.
 class Op {
   public:
     Op(IndexDescriptor& d, FileState& f) : d_(d), f_(f) {}
 
     IndexDescriptor& d() { return d_; }
     FileState& f() { return f_; }
-    int16_t id() const { return d_.file; }
     bool dups() const { return d_.duplicatesAllowed != 0; }
     IndexBlock& root() {
         refreshHeader(f_);
@@ -36,30 +36,21 @@ class Op {
 
     Ref enterLevel(int level) {
         if (level == 0) {
-            refreshHeader(f_);
             d_.stack[0].block = 0;
-            return {&f_.header.root, -1};
+            return {&root(), nullptr};
         }
         return fetch(d_.stack[level].block);
     }
     Ref fetch(int32_t offset) {
-        if (readOnly_) {
-            if (IndexBlock* b = viewBlock(id(), f_, offset)) return {b, kViewRef};
+        if (work.empty()) {
+            if (const IndexBlock* b = knownView(f_, offset)) return {b, nullptr};
         }
-        const int s = fetchBlock(id(), f_, offset);
-        return {&cache.slots[s].img, s};
+        return fetchAny(offset);
     }
-    void markChanged(Ref r) {
-        if (r.slot == kRootRef)
-            f_.headerChanged = true;
-        else if (r.slot >= 0)
-            cache.slots[r.slot].changed = 1;
-        else
-            indexError(2, d_.stack[d_.currentLevel].block);  // a block read in place
-    }
-    // An operation that changes nothing reads blocks that are not cached in place in the
-    // mapping of the file (without sharing), instead of copying each into the cache.
-    void readOnly() { readOnly_ = true; }
+    Ref fetchAny(int32_t offset);
+    // The block to change: the root, or the operation's copy of the block at offset.
+    IndexBlock& change(int32_t offset);
+    IndexBlock& changeLevel(int level) { return change(level == 0 ? 0 : d_.stack[level].block); }
 
     // Moves to level + 1 at the given child, position -1.
     int descend(int level, int32_t child) {
@@ -75,18 +66,26 @@ class Op {
         int before;
         int position;
     };
-    static Search searchBlock(const IndexBlock& b, const char* key);
+    // The first entry not below the key, by the block's entry table when there is one.
+    static Search searchBlock(const IndexBlock& b, const char* key, const EntryTable* t);
+    // As searchBlock, ordering equal keys by falling record offset.
+    static Search searchBlockExact(const IndexBlock& b, const char* key, int32_t record,
+                                   const EntryTable* t);
+    const EntryTable* tableFor(int level, const Ref& r);
+    template <class SearchIn>
+    bool descendTo(SearchIn searchIn, bool stopAtFirst);
     bool searchTree(const char* key, bool stopAtFirst);
+    bool searchExact(const IndexEntry& wanted);
     bool findExact(const IndexEntry& wanted);
     int stepNext(IndexEntry* out);
     int stepPrev(IndexEntry* out);
     void currentEntry(IndexEntry& out);
     bool insertEntry(IndexEntry e);
-    IndexEntry splitBlock(Ref r, int ins, const IndexEntry& e);
+    IndexEntry splitBlock(IndexBlock& b, int ins, const IndexEntry& e);
     void growRoot(const IndexEntry& up);
     int32_t allocBlock();
-    void writeNewBlock(const IndexBlock& b, int32_t offset);
-    void freeBlock(int32_t offset, int slot);
+    IndexBlock& newBlock(int32_t offset);
+    void freeBlock(int32_t offset);
     bool replaceEntry(int level, IndexEntry e);
     void removeAndRebalance(int level, int position);
     int mergeOrBalance(int level);
@@ -96,12 +95,23 @@ class Op {
     bool restorePlace();
     bool stepInLeaf(bool forward, IndexEntry& out);
     void setPlace(Place place, const IndexEntry* e);
+    // Whether blocks split, merged, lent entries or were freed in this operation.
+    bool restructured() const { return restructured_; }
+    // Whether the entry the descriptor stands on points at the record.
+    bool atRecord(int32_t record) {
+        return recordAt(*enterLevel(d_.currentLevel).b, d_.stack[d_.currentLevel].position) ==
+               record;
+    }
+    int entryBeforeAt(int level, int position) {
+        return entryBefore(*enterLevel(level).b, position);
+    }
 
   private:
     IndexDescriptor& d_;
     FileState& f_;
-    int depth_ = 0;  // deepest level reached in this operation
-    bool readOnly_ = false;
+    int depth_ = 0;          // deepest level reached in this operation
+    int64_t appendAt_ = -1;  // where the next block appended by this operation goes
+    bool restructured_ = false;
 };
 
 }  // namespace indexengine

@@ -89,15 +89,10 @@ int16_t KeyIndex::addAbsent(std::string_view key, int32_t offset) {
     return indexAddAbsent(entry, descriptor_);
 }
 
-// The engine's delete of a key without equal keys ignores the offset: an entry that already
-// points at another record must stay.
+// An entry that already points at another record must stay, also without equal keys.
 int16_t KeyIndex::remove(std::string_view key, int32_t offset) {
-    const Hold hold(*this);
-    if (!hold.held()) return kLockFailed;
-    const int16_t found = findExact(key, offset);
-    if (found != kFound) return found;
     IndexEntry entry = entryOf(key, offset);
-    return indexDelete(entry, descriptor_);
+    return indexDeleteExact(entry, descriptor_);
 }
 
 KeyIndex::Hold::Hold(KeyIndex& index) : index_(index), taken_(indexHold(index.descriptor_)) {}

@@ -4,6 +4,8 @@
 
 #include <utility>
 
+#include "storage/Env.h"
+
 // Byte-range locks between workstations. Open-file-description locks conflict between two
 // handles of one process as well as between processes, and closing another handle of the
 // same file does not drop them, which classic POSIX record locks get wrong on both counts.
@@ -15,6 +17,17 @@ enum class Kind { Shared, Exclusive };
 bool tryLock(int fd, off_t start, off_t length, Kind kind = Kind::Exclusive);
 // Releases [start, start + length); false on failure.
 bool unlock(int fd, off_t start, off_t length);
+
+// Tries a refused lock again after each of the Env's poll pauses, before the caller counts the
+// attempt as failed and waits its long delay: workstations hold an index for microseconds and a
+// record for about a millisecond, though one may lose the processor meanwhile. True when
+// attempt() succeeded.
+template <class Attempt>
+bool poll(Attempt attempt) {
+    for (int i = 0; Env::current().pauseLockPoll(i); ++i)
+        if (attempt()) return true;
+    return false;
+}
 
 }  // namespace regionlock
 

@@ -155,7 +155,7 @@ TEST_F(InventoryUiTest, APostingWhoseIndexIsLockedAsksRetryOrCancel) {
     const int h = f.openDataFile(FileServices::kReadWrite);
     f.openIndex();
     sharedMode = true;
-    const IndexLockCalls refusing{refuseLock, plainUnlock, nullptr};
+    const IndexLockCalls refusing{refuseLock, plainUnlock};
     setIndexLockCalls(&refusing);
     int32_t offset = 0;
     EXPECT_EQ(-1, f.lookUpCode("TV", offset));

@@ -19,6 +19,7 @@ namespace {
 class ShortWaits : public Env {
   public:
     void delayMilliseconds(int) override { ::usleep(1000); }
+    bool pauseLockPoll(int poll) override { return pollAsTheProgramDoes(poll); }
 };
 
 std::string fileOf(int fd) {
@@ -127,7 +128,7 @@ TEST_F(SerialRaceTest, ANumberTakenMeanwhileIsReplacedByTheNextFreeOne) {
     }
     toChild = go[1];
     fromChild = done[0];
-    const IndexLockCalls calls{interferingTryLock, plainUnlock, nullptr};
+    const IndexLockCalls calls{interferingTryLock, plainUnlock};
     setIndexLockCalls(&calls);
     auto received = line({unit("TV", "MINE")});
     SerialFunc f(nullptr);

@@ -178,6 +178,7 @@ class SalesTest : public ScriptedProgramTest {
   private:
     struct ShortWait : Env {
         void delayMilliseconds(int) override { ::usleep(1000); }
+        bool pauseLockPoll(int poll) override { return pollAsTheProgramDoes(poll); }
     };
 
     ShortWait shortWait_;

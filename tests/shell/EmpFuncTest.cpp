@@ -196,8 +196,7 @@ TEST_F(EmpFuncTest, HeldIndexAsksForTheLockInsteadOfSayingTheIdExists) {
             return regionlock::tryLock(
                 fd, start, length, shared ? regionlock::Kind::Shared : regionlock::Kind::Exclusive);
         },
-        [](int fd, off_t start, off_t length) { return regionlock::unlock(fd, start, length); },
-        [](int) {}};
+        [](int fd, off_t start, off_t length) { return regionlock::unlock(fd, start, length); }};
     setIndexLockCalls(&calls);
     const int other = ::open(dir.file("ID.IDX").c_str(), O_RDWR);
     ASSERT_TRUE(regionlock::tryLock(other, 0, 1 << 20));

@@ -180,6 +180,53 @@ TEST(FileServicesLock, LocksExactlyTheRangeAndUnlockReleasesIt) {
     EXPECT_EQ(613 * 2, FileServices::lockRecord(b.fd, 613 * 2, 613));
 }
 
+// A record held for a moment is had by polling it, without the long wait; one held throughout
+// still costs each of the 60 attempts its polls and the 59 waits between them.
+TEST(FileServicesLock, RefusedLockPollsBeforeItsWait) {
+    struct PollingEnv : ScriptedEnv {
+        int polls = 0;
+        std::function<void(int)> duringPoll;
+        bool pauseLockPoll(int poll) override {
+            ++polls;
+            if (duringPoll) duringPoll(polls);
+            return poll < 5;
+        }
+    };
+    SharedModeOn shared;
+    TempDir dir;
+    const std::string path = dir.file("CUST.DAT");
+    writeBytes(path, 664 * 3);
+    Handle self(FileServices::openFile(path, FileServices::kReadWrite));
+    Handle other(FileServices::openFile(path, FileServices::kReadWrite));
+    for (const int32_t offset : {664, 0}) {
+        SCOPED_TRACE(offset == 0 ? "a new record" : "a record on file");
+        const off_t start = offset == 0 ? 664 * 3 : offset;
+        {
+            ASSERT_TRUE(regionlock::tryLock(other.fd, start, 664));
+            PollingEnv env;
+            env.duringPoll = [&](int poll) {
+                if (poll == 3) {
+                    ASSERT_TRUE(regionlock::unlock(other.fd, start, 664));
+                }
+            };
+            ScopedEnv guard(env);
+            EXPECT_EQ(start, FileServices::lockRecord(self.fd, offset, 664));
+            EXPECT_EQ(0, env.waits);
+            EXPECT_EQ(3, env.polls);
+            EXPECT_EQ(0, FileServices::unlockRecord(self.fd, int32_t(start), 664));
+        }
+        {
+            ASSERT_TRUE(regionlock::tryLock(other.fd, start, 664));
+            PollingEnv env;
+            ScopedEnv guard(env);
+            EXPECT_EQ(-1, FileServices::lockRecord(self.fd, offset, 664));
+            EXPECT_EQ(59, env.waits);
+            EXPECT_EQ(60 * 6, env.polls);
+            ASSERT_TRUE(regionlock::unlock(other.fd, start, 664));
+        }
+    }
+}
+
 TEST(FileServicesLock, ReadOnlyHandleStillKeepsWritersOut) {
     SharedModeOn shared;
     ScriptedEnv env;

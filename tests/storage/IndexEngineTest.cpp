@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <random>
 #include <string>
@@ -215,6 +216,117 @@ TEST_F(IndexEngine, DeletingAnInnerKeyKeepsTheOrder) {
     EXPECT_EQ(report.keys, walkForward(d));
     EXPECT_TRUE(std::none_of(report.keys.begin(), report.keys.end(),
                              [&](const Key& k) { return k.key == inner; }));
+}
+
+// One key on thousands of records (a busy day's invoices): the exact look-up of each (key,
+// record) lands on that entry and leaves the walk there, including for a record added again out
+// of the run's order; an absent one is not found; deletes take exactly the entries asked for.
+TEST_F(IndexEngine, ExactLookUpsAlongALongRunOfEqualKeys) {
+    create(1);
+    const int n = 2000;
+    ASSERT_EQ(1, add("DAX", 1));
+    ASSERT_EQ(1, add("DAZ", 1));
+    std::vector<int32_t> run;  // the records of DAY in index order: newest first
+    for (int32_t r = 1; r <= n; ++r) {
+        ASSERT_EQ(1, add("DAY", r * 8));
+        run.insert(run.begin(), r * 8);
+    }
+    // Record 500 changes and its key is added again: it now stands first, out of the order.
+    ASSERT_EQ(1, remove("DAY", 500 * 8));
+    ASSERT_EQ(1, add("DAY", 500 * 8));
+    run.erase(std::find(run.begin(), run.end(), 500 * 8));
+    run.insert(run.begin(), 500 * 8);
+
+    for (size_t i = 0; i < run.size(); ++i) {
+        IndexEntry e = entry("DAY", run[i]);
+        ASSERT_EQ(1, indexFindExact(e, d)) << run[i];
+        ASSERT_EQ(run[i], e.recordOffset);
+        ASSERT_EQ(1, indexNext(e, d));
+        const Key following = i + 1 < run.size() ? Key{"DAY", run[i + 1]} : Key{"DAZ", 1};
+        EXPECT_EQ(following, (Key{e.key, e.recordOffset})) << run[i];
+    }
+    for (const int32_t absent : {0, 4, (n + 1) * 8}) {
+        IndexEntry e = entry("DAY", absent);
+        EXPECT_EQ(0, indexFindExact(e, d)) << absent;
+        EXPECT_EQ(absent, e.recordOffset);
+    }
+    for (size_t i = 0; i < run.size(); i += 3) ASSERT_EQ(1, remove("DAY", run[i]));
+    std::vector<Key> expected{{"DAX", 1}};
+    for (size_t i = 0; i < run.size(); ++i)
+        if (i % 3 != 0) expected.push_back({"DAY", run[i]});
+    expected.push_back({"DAZ", 1});
+    EXPECT_EQ(expected, walkForward(d));
+    ASSERT_EQ(1, indexClose(d));
+    EXPECT_EQ(expected, checkTree(path).keys);
+
+    // The look-up goes straight to its entry: a damaged leaf earlier in the run, which a walk
+    // along the run would meet, is never read.
+    auto file = readFile(path);
+    std::vector<size_t> leaves;
+    const std::function<void(size_t)> collect = [&](size_t at) {
+        const BlockView b = viewBlock(file, at);
+        if (b.left == -1) {
+            leaves.push_back(at);
+            return;
+        }
+        collect(static_cast<size_t>(b.left));
+        for (const auto& item : b.items) collect(static_cast<size_t>(item.child));
+    };
+    collect(0);
+    ASSERT_GT(leaves.size(), 8u);
+    const BlockView target = viewBlock(file, leaves[leaves.size() - 2]);
+    ASSERT_EQ("DAY", target.items[0].key);
+    put16(file, leaves[leaves.size() / 2] + 4, 2000);
+    writeFile(path, file);
+    ASSERT_EQ(1, indexOpen(path, d, 1));
+    ThrowOnIndexError guard;
+    IndexEntry e = entry("DAY", target.items[0].record);
+    EXPECT_NO_THROW(EXPECT_EQ(1, indexFindExact(e, d)));
+    indexAbandon(d);
+}
+
+// A closed index keeps its handle for its next opening; whatever was done to the file meanwhile
+// (another tree written in its place, or damage) is what the next opening finds.
+TEST_F(IndexEngine, ReopeningReadsTheFileAsItIsNow) {
+    create();
+    for (int i = 0; i < 3000; ++i) ASSERT_EQ(1, add(numbered(i), i));
+    for (int i = 0; i < 3000; i += 7) {
+        IndexEntry e = entry(numbered(i));
+        ASSERT_EQ(1, indexFind(e, d));
+    }
+    ASSERT_EQ(1, indexClose(d));
+
+    const std::string other = dir.file("OTHER.IDX");
+    IndexDescriptor o{};
+    ASSERT_EQ(1, indexCreate(other, o, 0));
+    std::vector<Key> replaced;
+    for (int i = 0; i < 2000; ++i) {
+        IndexEntry e = entry("R" + numbered(i * 3, 20), i);
+        ASSERT_EQ(1, indexAdd(e, o));
+        replaced.push_back({e.key, i});
+    }
+    ASSERT_EQ(1, indexClose(o));
+    writeFile(path, readFile(other));  // in place: the same file, other contents
+    ASSERT_EQ(1, indexOpen(path, d, 0));
+    IndexEntry e = entry(numbered(7));
+    EXPECT_EQ(0, indexFind(e, d));
+    e = entry("R" + numbered(300, 20));
+    ASSERT_EQ(1, indexFind(e, d));
+    EXPECT_EQ(100, e.recordOffset);
+    EXPECT_EQ(replaced, walkForward(d));
+    ASSERT_EQ(1, indexClose(d));
+
+    // The first leaf's first entry now claims a child, as only an inner block's may.
+    auto damaged = readFile(path);
+    int32_t leaf = get32(damaged, 6);
+    while (get32(damaged, static_cast<size_t>(leaf) + 6) != -1)
+        leaf = get32(damaged, static_cast<size_t>(leaf) + 6);
+    put32(damaged, static_cast<size_t>(leaf) + 10, get32(damaged, 6));
+    writeFile(path, damaged);
+    ThrowOnIndexError guard;
+    ASSERT_EQ(1, indexOpen(path, d, 0));
+    EXPECT_THROW(walkForward(d), IndexFailure);
+    indexAbandon(d);
 }
 
 // Random adds and deletes against a model, with short and long keys, with and without equal

@@ -1,8 +1,11 @@
 // Byte layouts of index files worked out by hand from the format and its split and merge rules.
 
+#include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "storage/FileServices.h"
 #include "storage/IndexEngine.h"
 #include "tests/storage/index_fixtures/IndexTestSupport.h"
 
@@ -73,9 +76,8 @@ TEST_F(IndexFormat, TwoKeysSitInTheRootInOrder) {
     IndexEntry b = entry("B", 200), a = entry("A", 100);
     ASSERT_EQ(1, indexAdd(b, d));
     ASSERT_EQ(1, indexAdd(a, d));
-    // Without sharing the header reaches the file only when flushed.
-    EXPECT_EQ(0, get16(readFile(path), 4));
-    const std::vector<unsigned char> file = flushed();
+    // Each operation leaves its changes in the file when it ends, with or without sharing.
+    const std::vector<unsigned char> file = readFile(path);
     std::vector<unsigned char> expected(1030, 0);
     put16(expected, 4, 20);
     put32(expected, 6, -1);
@@ -170,36 +172,104 @@ TEST_F(IndexFormat, ShortBlockBorrowsThroughTheParentWhenItCannotMerge) {
     EXPECT_EQ(62u, checkTree(path).keys.size());
 }
 
-// Without sharing a changed block stays in its cache slot until the slot is wanted again: each
-// miss takes the slot after the last one used, so the 24th different block read after the
-// change pushes it out to the file.
-TEST_F(IndexFormat, ChangedBlockReachesTheFileWhenItsSlotComesRoundAgain) {
+// An operation that meets a damaged block part-way writes nothing: here an add splits a full
+// leaf into a block from the free list and then the full root, whose new block the free list
+// names wrongly (a live leaf). The file stays as it was before the add, not a leaf split off
+// without its separator.
+TEST_F(IndexFormat, OperationEndingOnTheReadErrorLeavesTheFileAsItWas) {
     ASSERT_EQ(1, indexCreate(path, d, 0));
-    for (int i = 0; i < 800; ++i) addKey(i * 10);
+    // Ascending keys until the root holds 42 separators and the last leaf 42 keys: the next key
+    // splits both.
+    int next = 0;
+    for (;;) {
+        addKey(next++);
+        const auto file = flushed();
+        const BlockView root = viewBlock(file, 0);
+        if (root.left != -1 && root.items.size() == 42 &&
+            viewBlock(file, static_cast<size_t>(root.items.back().child)).used == 42 * 24)
+            break;
+        ASSERT_LT(next, 5000);
+    }
     ASSERT_EQ(1, indexClose(d));
-    auto file = readFile(path);
-    const BlockView root = viewBlock(file, 0);
-    ASSERT_EQ(2, get16(file, 1028));
-    ASSERT_GE(root.items.size(), 25u);
-    const int32_t changed = root.left;
-    auto firstKeyOf = [&](int32_t block) {
-        return viewBlock(file, static_cast<size_t>(block)).items[0].key;
-    };
+    auto before = readFile(path);
+    ASSERT_EQ(2, get16(before, 1028));
+    const int32_t liveLeaf = viewBlock(before, 0).left;
+    // A free block at the end whose successor on the free list is that live leaf.
+    const auto freeBlock = static_cast<int32_t>(before.size());
+    before.resize(before.size() + 1024, 0);
+    put32(before, static_cast<size_t>(freeBlock), liveLeaf);
+    put32(before, static_cast<size_t>(freeBlock) + 6, -2);
+    put32(before, 1024, freeBlock);
+    writeFile(path, before);
 
     ASSERT_EQ(1, indexOpen(path, d, 0));
-    IndexEntry e = entry(key15(1), 100);  // goes into the leftmost leaf
-    ASSERT_EQ(1, indexAdd(e, d));
-    for (int leaf = 0; leaf < 23; ++leaf) {
-        e = entry(firstKeyOf(root.items[static_cast<size_t>(leaf)].child));
-        ASSERT_EQ(1, indexFind(e, d));
+    {
+        ThrowOnIndexError guard;
+        bool failed = false;
+        try {
+            IndexEntry e = entry(key15(next), next * 100);
+            indexAdd(e, d);
+        } catch (const IndexFailure& failure) {
+            failed = true;
+            EXPECT_EQ(1, failure.code);
+            EXPECT_EQ(liveLeaf, failure.position);
+        }
+        EXPECT_TRUE(failed);
+        indexAbandon(d);
     }
-    EXPECT_EQ(viewBlock(file, static_cast<size_t>(changed)).used,
-              viewBlock(readFile(path), static_cast<size_t>(changed)).used);
-    e = entry(firstKeyOf(root.items[23].child));
-    ASSERT_EQ(1, indexFind(e, d));
-    const BlockView written = viewBlock(readFile(path), static_cast<size_t>(changed));
-    EXPECT_EQ(viewBlock(file, static_cast<size_t>(changed)).used + 24, written.used);
-    EXPECT_EQ(key15(1), written.items[1].key);
+    EXPECT_TRUE(before == readFile(path));
+}
+
+uint64_t fnv1a(const std::vector<unsigned char>& bytes) {
+    uint64_t h = 1469598103934665603ULL;
+    for (const unsigned char c : bytes) {
+        h ^= c;
+        h *= 1099511628211ULL;
+    }
+    return h;
+}
+
+// Thousands of adds and deletes of keys of every length, with and without equal keys, in both
+// modes: splits, merges, loans between siblings and blocks taken back from the free list. The
+// file they leave is pinned by its digest, so that whatever changes in how the engine reads,
+// caches and writes blocks, every byte it writes stays the same.
+TEST(IndexBytes, AWorkloadLeavesTheSameBytesAsEver) {
+    struct Case {
+        int16_t dups;
+        uint64_t digest;
+    };
+    const bool previousMode = sharedMode;
+    TempDir dir;
+    for (const Case c : {Case{0, 0xb8417891524ca4f0ULL}, Case{1, 0x9b999b640649c707ULL}}) {
+        for (const bool shared : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "dups=" << c.dups << (shared ? " shared" : ""));
+            sharedMode = shared;
+            const std::string path = dir.file(shared ? "SHARED.IDX" : "SINGLE.IDX");
+            IndexDescriptor d{};
+            ASSERT_EQ(1, indexCreate(path, d, c.dups));
+            std::mt19937 rng(c.dups ? 11 : 3);
+            std::vector<std::pair<std::string, int32_t>> live;
+            for (int op = 0; op < 6000; ++op) {
+                if (live.empty() || rng() % 5 < 3) {
+                    std::string k = std::to_string(rng() % (c.dups ? 400 : 100000));
+                    const size_t length = 1 + rng() % 30;
+                    k.resize(length, static_cast<char>('a' + rng() % 26));
+                    IndexEntry e = entry(k, op * 8);
+                    if (indexAdd(e, d) == 1) live.emplace_back(k, op * 8);
+                } else {
+                    const size_t i = rng() % live.size();
+                    IndexEntry e = entry(live[i].first, live[i].second);
+                    ASSERT_EQ(1, indexDelete(e, d));
+                    live[i] = live.back();
+                    live.pop_back();
+                }
+            }
+            ASSERT_EQ(1, indexClose(d));
+            sharedMode = previousMode;
+            const auto file = readFile(path);
+            EXPECT_EQ(c.digest, fnv1a(file)) << file.size() << " bytes";
+        }
+    }
 }
 
 }  // namespace

@@ -44,9 +44,15 @@ int16_t deleteKey(IndexDescriptor& d, const std::string& key, int32_t record) {
 struct CountingEnv : Env {
     int delays = 0;
     int waited = 0;
+    int polls = 0;
     void delayMilliseconds(int ms) override {
         ++delays;
         waited += ms;
+    }
+    // Three polls after each refusal, without pausing.
+    bool pauseLockPoll(int poll) override {
+        ++polls;
+        return poll < 3;
     }
 };
 
@@ -70,18 +76,6 @@ class SharedIndex : public ::testing::Test {
         setIndexLockCalls(nullptr);
     }
 };
-
-// The real locks, polled without sleeping.
-namespace unpaused {
-bool tryLock(int fd, off_t start, off_t length, bool shared) {
-    return regionlock::tryLock(fd, start, length,
-                               shared ? regionlock::Kind::Shared : regionlock::Kind::Exclusive);
-}
-bool unlock(int fd, off_t start, off_t length) {
-    return regionlock::unlock(fd, start, length);
-}
-void pause(int) {}
-}  // namespace unpaused
 
 // Another workstation (a child process) holding a lock on [0, length) of the file until the
 // object ends.
@@ -119,8 +113,8 @@ class LockHolder {
 };
 
 // A workstation in the middle of a change holds the file: every operation gives up after 20
-// attempts 500 ms apart. One in the middle of a read shares it with those that read; only a
-// change waits for it.
+// attempts 500 ms apart, each polled a while before its wait. One in the middle of a read
+// shares it with those that read; only a change waits for it.
 TEST_F(SharedIndex, GivesUpAfterTwentyAttemptsWhileAnotherWorkstationHoldsTheFile) {
     struct Case {
         const char* name;
@@ -132,8 +126,6 @@ TEST_F(SharedIndex, GivesUpAfterTwentyAttemptsWhileAnotherWorkstationHoldsTheFil
         {"changing", regionlock::Kind::Exclusive, -1, 20},
         {"reading", regionlock::Kind::Shared, 1, 0},
     };
-    const IndexLockCalls calls{unpaused::tryLock, unpaused::unlock, unpaused::pause};
-    setIndexLockCalls(&calls);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         IndexDescriptor d{};
@@ -151,6 +143,7 @@ TEST_F(SharedIndex, GivesUpAfterTwentyAttemptsWhileAnotherWorkstationHoldsTheFil
             EXPECT_EQ(-1, addKey(d, "OTHER", 1));
             EXPECT_EQ(c.findDelays + 20, env.delays);
             EXPECT_EQ(env.delays * 500, env.waited);
+            EXPECT_EQ(env.delays * 4, env.polls);
         }
         IndexEntry e = entry("HELD", 0);
         EXPECT_EQ(1, indexFind(e, d));
@@ -158,6 +151,20 @@ TEST_F(SharedIndex, GivesUpAfterTwentyAttemptsWhileAnotherWorkstationHoldsTheFil
         EXPECT_EQ(0, deleteKey(d, "OTHER", 1));
         indexClose(d);
     }
+}
+
+// The closed index's handle is kept for its next opening; a lock held at the close is not.
+TEST_F(SharedIndex, ClosingAnIndexLetsGoOfItsLock) {
+    IndexDescriptor d{};
+    ASSERT_EQ(1, indexCreate(path, d, 0));
+    ASSERT_EQ(1, indexHold(d));
+    {
+        LockHolder other(path, 1030, regionlock::Kind::Exclusive);
+        EXPECT_FALSE(other.held());
+    }
+    ASSERT_EQ(1, indexClose(d));
+    LockHolder other(path, 1030, regionlock::Kind::Exclusive);
+    EXPECT_TRUE(other.held());
 }
 
 TEST_F(SharedIndex, SeesWhatAnotherWorkstationWrote) {
@@ -216,6 +223,44 @@ TEST_F(SharedIndex, WalkContinuesAfterAnotherWorkstationFreedItsBlocks) {
     indexClose(d);
     sharedMode = false;
     EXPECT_EQ(600u + 60u, checkTree(path).keys.size());
+}
+
+// This workstation keeps the index open and has read its upper levels again and again; another
+// rebuilds most of the tree under it (merges, freed blocks taken for other keys, a new root).
+// Every look-up and walk afterwards answers from the tree as the other left it.
+TEST_F(SharedIndex, LooksUpInTheTreeAsAnotherWorkstationRebuiltIt) {
+    // Keys of several lengths, so that entries do not start at the same places in every block.
+    auto keyOf = [](char prefix, int i) {
+        return std::string(1, prefix) + key15(i).substr(1) + std::string(i % 11, 'x');
+    };
+    const int n = 3000;
+    IndexDescriptor d{};
+    ASSERT_EQ(1, indexCreate(path, d, 0));
+    for (int i = 0; i < n; ++i) ASSERT_EQ(1, addKey(d, keyOf('M', i), i));
+    for (int round = 0; round < 2; ++round)
+        for (int i = 0; i < n; i += 3) {
+            IndexEntry e = entry(keyOf('M', i));
+            ASSERT_EQ(1, indexFind(e, d));
+        }
+    ASSERT_EQ(0, inChild([&] {
+                  IndexDescriptor other{};
+                  indexOpen(path, other, 0);
+                  for (int i = 0; i < n; ++i)
+                      if (i % 7 != 0 && deleteKey(other, keyOf('M', i), i) != 1) return 1;
+                  for (int i = 0; i < n; ++i)
+                      if (addKey(other, keyOf(i % 2 ? 'A' : 'Z', i), 5000 + i) != 1) return 2;
+                  indexClose(other);
+                  return 0;
+              }));
+    for (int i = 0; i < n; ++i) {
+        IndexEntry e = entry(keyOf('M', i));
+        ASSERT_EQ(i % 7 == 0 ? 1 : 0, indexFind(e, d)) << i;
+        e = entry(keyOf(i % 2 ? 'A' : 'Z', i));
+        ASSERT_EQ(1, indexFind(e, d)) << i;
+        EXPECT_EQ(5000 + i, e.recordOffset);
+    }
+    EXPECT_EQ(static_cast<size_t>(n + (n + 6) / 7), walkForward(d).size());
+    indexClose(d);
 }
 
 // New blocks go at the end of the file as it is now, not as this workstation last saw it: here
@@ -281,7 +326,7 @@ bool unlock(int, off_t, off_t) {
 TEST_F(SharedIndex, FailedUnlockDoesNotLeaveLaterOperationsUnlocked) {
     IndexDescriptor d{};
     ASSERT_EQ(1, indexCreate(path, d, 0));
-    const IndexLockCalls calls{counted::tryLock, counted::unlock, nullptr};
+    const IndexLockCalls calls{counted::tryLock, counted::unlock};
     setIndexLockCalls(&calls);
     counted::failNextUnlock = true;
     ASSERT_EQ(1, addKey(d, "FIRST", 1));
@@ -419,6 +464,7 @@ TEST(IndexTwoDescriptors, StepsAroundAnEntryTheOtherDescriptorDeleted) {
 
 struct ShortWaitEnv : Env {
     void delayMilliseconds(int) override { ::usleep(1000); }
+    bool pauseLockPoll(int poll) override { return pollAsTheProgramDoes(poll); }
 };
 
 [[noreturn]] void exitOnIndexError(int16_t, long) {

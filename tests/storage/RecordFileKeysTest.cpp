@@ -31,6 +31,7 @@ const IndexSpec<TItem>& kOpen = kIndexes[1];
 // Other workstations wait a little between lock attempts, as the real ones wait longer.
 struct ShortWaitEnv : Env {
     void delayMilliseconds(int) override { ::usleep(2000); }
+    bool pauseLockPoll(int poll) override { return pollAsTheProgramDoes(poll); }
 };
 
 struct QuickEnv : Env {
@@ -167,8 +168,7 @@ TEST_F(RecordKeysTest, LockTimeOutIsNotNotFound) {
                                   fd, start, length,
                                   shared ? regionlock::Kind::Shared : regionlock::Kind::Exclusive);
         },
-        [](int fd, off_t start, off_t length) { return regionlock::unlock(fd, start, length); },
-        nullptr};
+        [](int fd, off_t start, off_t length) { return regionlock::unlock(fd, start, length); }};
     setIndexLockCalls(&calls);
     refuse = true;
     {
@@ -310,8 +310,7 @@ TEST_F(RecordKeysTest, VerifyLooksAndAddsUnderOneLock) {
             return regionlock::tryLock(
                 fd, start, length, shared ? regionlock::Kind::Shared : regionlock::Kind::Exclusive);
         },
-        [](int fd, off_t start, off_t length) { return regionlock::unlock(fd, start, length); },
-        nullptr};
+        [](int fd, off_t start, off_t length) { return regionlock::unlock(fd, start, length); }};
     setIndexLockCalls(&counting);
     locks = 0;
     EXPECT_EQ(1, file.verify("Verifying", std::span(kIndexes).subspan(1)));

@@ -12,6 +12,7 @@ namespace childprocs {
 class ShortWaits : public Env {
   public:
     void delayMilliseconds(int) override { ::usleep(1000); }
+    bool pauseLockPoll(int poll) override { return pollAsTheProgramDoes(poll); }
 };
 
 // The read end the children block on until the parent closes the write end.

@@ -1,0 +1,162 @@
+#include "storage/IndexBlocks.h"
+
+#include <algorithm>
+
+#include "storage/FileServices.h"
+#include "storage/IndexFiles.h"
+
+namespace indexengine {
+
+WorkingBlocks work;
+
+void WorkingBlocks::begin(FileState& f) {
+    if (used_ != 0 || seenCount_ != 0) discard();
+    keepMapped(f);
+}
+
+void WorkingBlocks::discard() {
+    used_ = 0;
+    seenCount_ = 0;
+}
+
+WorkBlock* WorkingBlocks::find(int32_t offset) {
+    for (std::size_t i = 0; i < used_; ++i)
+        if (blocks_[i]->offset == offset) return blocks_[i].get();
+    return nullptr;
+}
+
+WorkBlock& WorkingBlocks::add(int32_t offset) {
+    if (WorkBlock* w = find(offset)) return *w;
+    if (used_ == blocks_.size()) blocks_.push_back(std::make_unique<WorkBlock>());
+    WorkBlock& w = *blocks_[used_++];
+    w.offset = offset;
+    w.changed = false;
+    w.freed = false;
+    w.checked = false;
+    return w;
+}
+
+bool WorkingBlocks::seen(int32_t offset) const {
+    for (int i = 0; i < seenCount_ && i < kSeen; ++i)
+        if (seen_[i] == offset) return true;
+    return false;
+}
+
+void WorkingBlocks::markSeen(int32_t offset) {
+    seen_[seenCount_++ % kSeen] = offset;
+}
+
+void WorkingBlocks::writeBack(FileState& f) {
+    if (used_ == 0 && !f.headerChanged) {
+        seenCount_ = 0;
+        return;
+    }
+    const int64_t end = f.length;
+    auto appended = [end](const WorkBlock* w) { return w->offset >= end; };
+    std::sort(blocks_.begin(), blocks_.begin() + static_cast<std::ptrdiff_t>(used_),
+              [&](const auto& a, const auto& b) {
+                  if (appended(a.get()) != appended(b.get())) return appended(a.get());
+                  return a->offset < b->offset;
+              });
+    for (std::size_t i = 0; i < used_; ++i) {
+        const WorkBlock& w = *blocks_[i];
+        if (!w.changed) continue;
+        forgetTable(f, w.offset);
+        writeAt(f, &w.img, kBlockSize, w.offset);
+        if (w.freed) forgetSound(f, w.offset);
+    }
+    if (f.headerChanged) {
+        forgetTable(f, 0);
+        writeAt(f, &f.header, kHeaderSize, 0);
+        f.headerChanged = false;
+    }
+    discard();
+}
+
+namespace {
+
+struct TableSlot {
+    uint32_t serial;  // of the file's opening; 0: empty
+    int32_t offset;
+    EntryTable table;
+};
+constexpr std::size_t kTables = 4096;
+TableSlot tables[kTables];
+bool tablesHeld = false;
+
+TableSlot& tableSlot(const FileState& f, int32_t offset) {
+    const auto block = static_cast<uint32_t>(offset) / kBlockSize;
+    return tables[(block ^ (f.serial * 2654435761u)) % kTables];
+}
+
+}  // namespace
+
+const EntryTable* innerTable(const FileState& f, int32_t offset, const IndexBlock& b) {
+    if (sharedMode) {
+        // Other workstations change blocks: a table is only good within one operation.
+        if (tablesHeld) forgetTables();
+        return nullptr;
+    }
+    TableSlot& s = tableSlot(f, offset);
+    if (s.serial != f.serial || s.offset != offset) {
+        s.serial = f.serial;
+        s.offset = offset;
+        buildTable(b, s.table);
+        tablesHeld = true;
+    }
+    return &s.table;
+}
+
+void forgetTable(const FileState& f, int32_t offset) {
+    if (!tablesHeld) return;
+    TableSlot& s = tableSlot(f, offset);
+    if (s.serial == f.serial && s.offset == offset) s.serial = 0;
+}
+
+void forgetTables() {
+    for (TableSlot& s : tables) s.serial = 0;
+    tablesHeld = false;
+}
+
+namespace {
+
+// A block is checked once per operation in shared mode, and once for the life of the file's
+// opening without sharing (this process then writes every block, and only sound ones).
+void check(FileState& f, int32_t offset, const IndexBlock& b) {
+    if (b.ownOffset != offset) indexError(1, offset);
+    if (knownSound(f, offset) || (sharedMode && work.seen(offset))) return;
+    if (!wellFormed(b)) indexError(1, offset);
+    markSound(f, offset);
+    if (sharedMode) work.markSeen(offset);
+}
+
+void requireInFile(FileState& f, int32_t offset) {
+    // A child beyond the length last seen may lie in what another workstation appended.
+    if (!validChild(offset, f.length) && !validChild(offset, lengthNow(f))) indexError(1, offset);
+}
+
+}  // namespace
+
+const IndexBlock* viewBlock(FileState& f, int32_t offset) {
+    requireInFile(f, offset);
+    const auto* b = static_cast<const IndexBlock*>(mappedAt(f, kBlockSize, offset));
+    if (b) check(f, offset, *b);
+    return b;
+}
+
+void readBlock(FileState& f, int32_t offset, WorkBlock& w) {
+    requireInFile(f, offset);
+    readAt(f, &w.img, kBlockSize, offset);
+    check(f, offset, w.img);
+    w.checked = true;
+}
+
+const IndexBlock* peekBlock(FileState& f, int32_t offset, IndexBlock& scratch) {
+    if (!validChild(offset, f.length)) return nullptr;
+    if (const auto* b = static_cast<const IndexBlock*>(mappedAt(f, kBlockSize, offset)))
+        return b->ownOffset == offset ? b : nullptr;
+    if (!tryReadAt(f, &scratch, kBlockSize, offset) || scratch.ownOffset != offset) return nullptr;
+    return &scratch;
+}
+
+}  // namespace indexengine
