@@ -11,16 +11,11 @@
 #include "storage/Env.h"
 #include "storage/RegionLock.h"
 #include "tests/inventory/SerialFixture.h"
+#include "tests/support/ShortWaits.h"
 
 using namespace invtest;
 
 namespace {
-
-class ShortWaits : public Env {
-  public:
-    void delayMilliseconds(int) override { ::usleep(1000); }
-    bool pauseLockPoll(int poll) override { return pollAsTheProgramDoes(poll); }
-};
 
 std::string fileOf(int fd) {
     char link[64];

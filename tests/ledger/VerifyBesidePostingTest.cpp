@@ -22,17 +22,13 @@
 #include "storage/TextField.h"
 #include "tests/e2e/store_day/LedgerCheck.h"
 #include "tests/support/ProgramState.h"
+#include "tests/support/ShortWaits.h"
 #include "tests/support/TempDir.h"
 
 namespace {
 
 constexpr int32_t kCustomer = 7;
 constexpr int kInvoices = 200;
-
-// Lock attempts of either workstation wait a little, as the real ones wait longer.
-struct ShortWaits : Env {
-    void delayMilliseconds(int) override { ::usleep(1000); }
-};
 
 // An invoice of one line on account, and a payment of part of it.
 int postOnce() {

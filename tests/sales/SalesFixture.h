@@ -24,6 +24,7 @@
 #include "storage/RegionLock.h"
 #include "storage/TextField.h"
 #include "tests/support/ScriptedProgram.h"
+#include "tests/support/ShortWaits.h"
 #include "tests/support/StepDisplay.h"
 
 // 1995-03-01 noon, local time; lock waits sleep a fifth of their time when asked (two
@@ -176,12 +177,7 @@ class SalesTest : public ScriptedProgramTest {
     }
 
   private:
-    struct ShortWait : Env {
-        void delayMilliseconds(int) override { ::usleep(1000); }
-        bool pauseLockPoll(int poll) override { return pollAsTheProgramDoes(poll); }
-    };
-
-    ShortWait shortWait_;
+    ShortWaits shortWait_;
     RecordFileUiImpl ui_;
     ScopedRecordFileUi scopedUi_;
     std::unique_ptr<TestDisplay> steps_;

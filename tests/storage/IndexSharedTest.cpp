@@ -22,6 +22,7 @@
 #include "storage/IndexEngine.h"
 #include "storage/RegionLock.h"
 #include "tests/storage/index_fixtures/IndexTestSupport.h"
+#include "tests/support/ShortWaits.h"
 
 using namespace indextest;
 
@@ -462,11 +463,6 @@ TEST(IndexTwoDescriptors, StepsAroundAnEntryTheOtherDescriptorDeleted) {
     }
 }
 
-struct ShortWaitEnv : Env {
-    void delayMilliseconds(int) override { ::usleep(1000); }
-    bool pauseLockPoll(int poll) override { return pollAsTheProgramDoes(poll); }
-};
-
 [[noreturn]] void exitOnIndexError(int16_t, long) {
     ::_exit(3);
 }
@@ -474,7 +470,7 @@ struct ShortWaitEnv : Env {
 // Two workstations find the index missing at once; each creates it and adds its key. Neither
 // may end on a read error, and both keys must be there afterwards.
 TEST_F(SharedIndex, TwoWorkstationsCreatingAMissingIndexKeepBothKeys) {
-    ShortWaitEnv env;
+    ShortWaits env;
     ScopedEnv scoped(env);
     for (int round = 0; round < 300; ++round) {
         SCOPED_TRACE(testing::Message() << "round " << round);

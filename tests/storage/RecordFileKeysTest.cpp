@@ -18,6 +18,7 @@
 #include "storage/RegionLock.h"
 #include "storage/UnixFile.h"
 #include "tests/storage/RecordFileTestSupport.h"
+#include "tests/support/ShortWaits.h"
 
 using namespace recordtest;
 namespace fs = std::filesystem;
@@ -27,12 +28,6 @@ namespace {
 const auto& kIndexes = kItemIndexes;
 const IndexSpec<TItem>& kCodes = kIndexes[0];
 const IndexSpec<TItem>& kOpen = kIndexes[1];
-
-// Other workstations wait a little between lock attempts, as the real ones wait longer.
-struct ShortWaitEnv : Env {
-    void delayMilliseconds(int) override { ::usleep(2000); }
-    bool pauseLockPoll(int poll) override { return pollAsTheProgramDoes(poll); }
-};
 
 struct QuickEnv : Env {
     void delayMilliseconds(int) override {}
@@ -500,7 +495,7 @@ TEST_F(RecordKeysTest, RacingAppendsKeepEveryRecordWithItsKey) {
     add({item("FIRST")});
     const auto appender = [&](const char* prefix) {
         return [this, prefix] {
-            ShortWaitEnv waits;
+            ShortWaits waits(2000);
             ScopedEnv waiting(waits);
             RecordFile<TItem> other(kItemFile);
             for (int i = 0; i < 40; ++i) {

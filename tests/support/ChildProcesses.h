@@ -4,16 +4,11 @@
 #include <unistd.h>
 
 #include "storage/Env.h"
+#include "tests/support/ShortWaits.h"
 
 // Two workstations as two processes on one data directory: children forked by inChild start
 // together when the parent first waits for one with exitOf.
 namespace childprocs {
-
-class ShortWaits : public Env {
-  public:
-    void delayMilliseconds(int) override { ::usleep(1000); }
-    bool pauseLockPoll(int poll) override { return pollAsTheProgramDoes(poll); }
-};
 
 // The read end the children block on until the parent closes the write end.
 inline int startGate[2] = {-1, -1};
