@@ -12,6 +12,7 @@
 #include "services/GlobalFunc.h"
 #include "storage/Collections.h"
 #include "storage/FileServices.h"
+#include "storage/Journal.h"
 #include "storage/KeyIndex.h"
 #include "storage/Pools.h"
 #include "storage/RecordFileUi.h"
@@ -261,7 +262,8 @@ int16_t ARFunc::repostLocked() {
     if (at <= 0 || readRecordInto(at, stored) != 1 || stored.purged ||
         transactionKey(stored) != transactionKey(filled))
         return -1;
-    const float difference = repostInto(stored, filled);
+    // Carried over from a first run that rewrote the stored transaction before it ended.
+    const float difference = journal::remember(repostInto(stored, filled));
     record_ = stored;
     if (writeRecord(at) != at) return -1;
 

@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -98,6 +99,19 @@ class InvoiceFunc : public CodeFunc {
     int32_t lastNumber();
     // lastNumber + 1, and 2 for the first invoice; -1 when the index lock was not had.
     int32_t nextNumber();
+
+    // The journal's handlers of the invoice saves (storage/Journal.h).
+    static void registerJournalKinds();
+    // A save's plan: the mode, the header and its place, the lines with their units.
+    std::vector<unsigned char> plan(int16_t mode, int32_t at, bool voiding) const;
+    // Loads a plan into the header and the lines: false when it does not read whole.
+    bool loadPlan(std::span<const unsigned char> bytes, int16_t& mode, int32_t& at, bool& voiding);
+
+    // A new invoice's writes up to its account posting, both files open for writing: the header
+    // at its place with its keys, the items, the stock. -1 when the header was not written.
+    int16_t postNew(int16_t mode, int32_t at, InvoiceSaveFaults& faults);
+    // The writes of an accepted edit or void (finishChange), INVITEMS.DAT open for writing.
+    InvoiceSaveFaults postChange(int32_t at, bool voiding);
 
     // 1 saved (a failure after the header was written is shown, not returned), -1 nothing
     // written. The append slot or the index held too long by another workstation asks

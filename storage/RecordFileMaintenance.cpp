@@ -7,6 +7,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "storage/Journal.h"
 #include "storage/FileServices.h"
 #include "storage/RecordFile.h"
 #include "storage/RecordFileUi.h"
@@ -113,6 +114,8 @@ bool RecordFileBase::addMissingEntries(Indexes& open, ProgressUi& ui, Damage& da
 int16_t RecordFileBase::verify(const std::string& title, std::span<const recordfile::Keys> indexes,
                                Progress progress, bool* cancelled) {
     if (cancelled) *cancelled = false;
+    // A save some workstation left half done is finished before its records are judged.
+    journal::recoverOrphans();
     if (open(FileServices::kRead) <= 0) return -1;
     Damage damage;
     {
