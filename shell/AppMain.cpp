@@ -21,8 +21,8 @@
 #include "shell/MainWindow.h"
 #include "shell/ShellResources.h"
 #include "shell/StartupChecks.h"
-#include "storage/Journal.h"
 #include "storage/FileServices.h"
+#include "storage/Journal.h"
 #include "storage/TConfig.h"
 #include "storage/TDataPaths.h"
 

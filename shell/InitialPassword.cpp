@@ -72,7 +72,8 @@ Settings readSettings() {
         if (text.empty() || text.front() == '#') {
         } else if (eq == std::string_view::npos) {
             problem = "the line has no '='";
-        } else if (const std::string_view key = trimBlanks(text.substr(0, eq)); key == kDurableKey) {
+        } else if (const std::string_view key = trimBlanks(text.substr(0, eq));
+                   key == kDurableKey) {
             const std::string_view value = trimBlanks(text.substr(eq + 1));
             if (value != "yes" && value != "no") {
                 problem = "durableSaves is neither yes nor no";

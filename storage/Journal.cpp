@@ -457,7 +457,8 @@ int32_t write(const char* fileName, int fd, int32_t offset, const unsigned char*
 float remember(float value) {
     if (!current) return value;
     Session& session = *current;
-    if (session.memoCursor < session.memos.size()) return float(session.memos[session.memoCursor++]);
+    if (session.memoCursor < session.memos.size())
+        return float(session.memos[session.memoCursor++]);
     if (session.memos.size() >= kMemoCapacity) return value;
     const double stored = value;
     const off_t at = slotAt(session.slot);

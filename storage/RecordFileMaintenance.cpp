@@ -7,8 +7,8 @@
 #include <unordered_set>
 #include <vector>
 
-#include "storage/Journal.h"
 #include "storage/FileServices.h"
+#include "storage/Journal.h"
 #include "storage/RecordFile.h"
 #include "storage/RecordFileUi.h"
 #include "storage/RegionLock.h"
