@@ -1,0 +1,152 @@
+// A save ended at each point of the journal, then finished by the next workstation: the ledger
+// check passes with the document whole or absent and every posting made once.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "inventory/CodeFunc.h"
+#include "sales/InvoiceFunc.h"
+#include "storage/FileServices.h"
+#include "storage/Journal.h"
+#include "storage/KeyIndex.h"
+#include "storage/RecordFile.h"
+#include "storage/TInvoice.h"
+#include "storage/TLineItem.h"
+#include "storage/TextField.h"
+#include "tests/e2e/store_day/LedgerCheck.h"
+#include "tests/support/ProgramState.h"
+#include "tests/support/ShortWaits.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+constexpr int32_t kCustomer = 7;
+constexpr float kStart = 1000;
+const char* const kCodes[] = {"A", "B", "C"};
+// The child that reached its fault point.
+constexpr int kEnded = 99;
+
+class SaveCrashTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        usePaths(dir.path(), dir.path());
+        sharedMode = true;
+        InvoiceFunc::registerJournalKinds();
+        CodeFunc codes(nullptr);
+        const int handle = codes.openDataFile(FileServices::kReadWrite);
+        codes.openIndex();
+        for (const char* code : kCodes) {
+            codes.clearRecord();
+            setFieldText(codes.record().code, code);
+            codes.record().onHand = kStart;
+            codes.addKey(code, codes.writeRecord(handle, 0));
+        }
+        codes.closeIndex();
+        codes.closeDataFile();
+        ASSERT_EQ(1, newInvoice(1));  // every file there before the first crash
+    }
+
+    // An invoice of a line of each code on account; quantity below 0 makes it a return.
+    static int newInvoice(float quantity) {
+        InvoiceFunc invoice(nullptr);
+        invoice.clearHeader();
+        invoice.returnMode = quantity < 0 ? 1 : 0;
+        TInvoiceHeader& h = invoice.header();
+        h.customerNumber = kCustomer;
+        h.noGst = 1;
+        for (const char* code : kCodes) {
+            auto* line = new TLineItem;
+            setFieldText(line->code, code);
+            line->now = quantity;
+            line->price = 2;
+            invoice.lines().insert(line);
+        }
+        invoice.computeTotals(h.taxExempt, h.taxRate, h.noGst, h.gstRate, h.taxOnGst, 0, nullptr);
+        h.subtotal = invoice.subtotal;
+        h.balance = invoice.subtotal;
+        return invoice.saveNewInvoice(kInvoiceMode);
+    }
+
+    // Runs the save in a workstation of its own that ends itself at the journal's point n:
+    // true when it ended there, false when the save finished first.
+    static bool endedAt(long n, const std::function<int()>& save) {
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ::setenv("KV_FAULT_POINT", std::to_string(n).c_str(), 1);
+            ShortWaits waits;
+            ScopedEnv env(waits);
+            if (!journal::open(false)) ::_exit(2);
+            ::_exit(save() == 1 ? 0 : 1);
+        }
+        int status = 0;
+        if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return false;
+        EXPECT_TRUE(WEXITSTATUS(status) == 0 || WEXITSTATUS(status) == kEnded) << status;
+        return WEXITSTATUS(status) == kEnded;
+    }
+
+    // The next workstation's start.
+    static void start() {
+        ASSERT_TRUE(journal::open(false));
+        EXPECT_EQ(1, journal::recoverOrphans());
+        journal::close();
+    }
+
+    static int invoiceCount() {
+        KeyIndex numbers(kInvoiceIndexes[0]);
+        KeyEntry e;
+        int count = 0;
+        for (int16_t rc = numbers.first(e); rc == KeyIndex::kFound; rc = numbers.next(e))
+            count += e.offset != 0 ? 1 : 0;
+        return count;
+    }
+
+    // What the stock holds when every keyed item was posted once.
+    static LedgerTable expectedStock() {
+        LedgerTable table;
+        for (const char* code : kCodes) table.onHand[code] = kStart;
+        RecordFile<TInvoiceItem> items(kInvoiceItemFile);
+        items.openOnce(FileServices::kRead);
+        KeyIndex keys(kInvoiceItemIndex);
+        KeyEntry e;
+        for (int16_t rc = keys.first(e); rc == KeyIndex::kFound; rc = keys.next(e))
+            if (items.readEntry(kInvoiceItemIndex, e) == 1)
+                table.onHand[std::string(fieldText(items.record().stockCode))] -=
+                    items.record().quantity;
+        return table;
+    }
+
+    // Ends the save at each of its points in turn until it finishes without reaching one.
+    void endAtEveryPoint(const std::function<int()>& save) {
+        long n = 1;
+        for (;; ++n) {
+            SCOPED_TRACE("ended at point " + std::to_string(n));
+            const int before = invoiceCount();
+            const bool ended = endedAt(n, save);
+            start();
+            const int after = invoiceCount();
+            EXPECT_TRUE(after == before || after == before + 1) << before << " -> " << after;
+            EXPECT_EQ("", checkLedger(dir.path(), expectedStock()));
+            if (!ended || HasFailure()) break;
+        }
+        EXPECT_GT(n, 10) << "the save passed too few points";
+    }
+
+    ProgramState state;
+    TempDir dir;
+};
+
+TEST_F(SaveCrashTest, ANewInvoiceEndedAnywhereIsFinishedOnce) {
+    endAtEveryPoint([] { return newInvoice(2); });
+}
+
+TEST_F(SaveCrashTest, AReturnEndedAnywhereIsFinishedOnce) {
+    endAtEveryPoint([] { return newInvoice(-1); });
+}
+
+}  // namespace
