@@ -110,7 +110,10 @@ class InvoiceFunc : public CodeFunc {
     // A new invoice's writes up to its account posting, both files open for writing: the header
     // at its place with its keys, the items, the stock. -1 when the header was not written.
     int16_t postNew(int16_t mode, int32_t at, InvoiceSaveFaults& faults);
-    // The writes of an accepted edit or void (finishChange), INVITEMS.DAT open for writing.
+    // The writes of an accepted edit or void in their order: items, the header's keys (a
+    // void), the account, the header unmarked, the stock; then closes INVITEMS.DAT.
+    void finishChange(int32_t at, bool voiding);
+    // Those writes, INVITEMS.DAT open for writing.
     InvoiceSaveFaults postChange(int32_t at, bool voiding);
 
     // 1 saved (a failure after the header was written is shown, not returned), -1 nothing
@@ -276,9 +279,6 @@ class InvoiceFunc : public CodeFunc {
     bool refuseVoidAfterReturn();
     // Closes INVITEMS.DAT and clears the mark of a change given up.
     void abandonChange(int32_t at);
-    // The writes of an accepted edit or void in their order: items, the header's keys (a
-    // void), the account, the header unmarked, the stock; then closes INVITEMS.DAT.
-    void finishChange(int32_t at, bool voiding);
     // "Invoice Printing" on the display as document type.
     void printDocument(zAbstractPrinterDisplay& display, int16_t type);
 

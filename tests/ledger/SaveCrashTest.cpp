@@ -73,6 +73,35 @@ class SaveCrashTest : public ::testing::Test {
         return invoice.saveNewInvoice(kInvoiceMode);
     }
 
+    // Changes the first or the last invoice as Edit Invoice and Void Invoice do after their
+    // dialogs: an edit gives its first line the quantity, a void clears every line.
+    static int change(bool last, float quantity, bool voiding) {
+        InvoiceFunc invoice(nullptr);
+        invoice.openIndexes();
+        const int32_t number = last ? invoice.lastNumber() : firstNumber();
+        const int32_t at = invoice.findInvoice(number);
+        invoice.closeIndexes();
+        const int headers = invoice.openHeaderFile(FileServices::kRead);
+        if (at <= 0 || headers <= 0) return -1;
+        const bool read = invoice.readHeader(headers, at) == 1;
+        invoice.closeHeaderFile();
+        const int items = invoice.openItemFile(FileServices::kReadWrite);
+        if (!read || items <= 0 || invoice.readItems(items, number) != 1) return -1;
+        TInvoiceHeader& h = invoice.header();
+        if (voiding) {
+            invoice.voidLines();
+            h.subtotal = h.tax = h.gst = h.balance = 0;
+        } else {
+            (**invoice.lines().at(0)).now = quantity;
+            invoice.computeTotals(h.taxExempt, h.taxRate, h.noGst, h.gstRate, h.taxOnGst, 0);
+            h.subtotal = invoice.subtotal;
+            h.balance = invoice.owingBalance();
+        }
+        invoice.updateSerialCosts();
+        invoice.finishChange(at, voiding);
+        return 1;
+    }
+
     // Runs the save in a workstation of its own that ends itself at the journal's point n:
     // true when it ended there, false when the save finished first.
     static bool endedAt(long n, const std::function<int()>& save) {
@@ -95,6 +124,14 @@ class SaveCrashTest : public ::testing::Test {
         ASSERT_TRUE(journal::open(false));
         EXPECT_EQ(1, journal::recoverOrphans());
         journal::close();
+    }
+
+    static int32_t firstNumber() {
+        KeyIndex numbers(kInvoiceIndexes[0]);
+        KeyEntry e;
+        for (int16_t rc = numbers.first(e); rc == KeyIndex::kFound; rc = numbers.next(e))
+            if (e.offset != 0) return std::atoi(e.key.c_str());
+        return -1;
     }
 
     static int invoiceCount() {
@@ -121,16 +158,21 @@ class SaveCrashTest : public ::testing::Test {
         return table;
     }
 
-    // Ends the save at each of its points in turn until it finishes without reaching one.
-    void endAtEveryPoint(const std::function<int()>& save) {
+    // Ends the save at each of its points in turn until it finishes without reaching one. The
+    // save adds (1), keeps (0) or takes away (-1) an invoice, or does nothing.
+    void endAtEveryPoint(const std::function<int()>& save, int change = 1,
+                         const std::function<int()>& prepare = {}) {
         long n = 1;
         for (;; ++n) {
             SCOPED_TRACE("ended at point " + std::to_string(n));
+            if (prepare) {
+                ASSERT_EQ(1, prepare());
+            }
             const int before = invoiceCount();
             const bool ended = endedAt(n, save);
             start();
             const int after = invoiceCount();
-            EXPECT_TRUE(after == before || after == before + 1) << before << " -> " << after;
+            EXPECT_TRUE(after == before || after == before + change) << before << " -> " << after;
             EXPECT_EQ("", checkLedger(dir.path(), expectedStock()));
             if (!ended || HasFailure()) break;
         }
@@ -147,6 +189,18 @@ TEST_F(SaveCrashTest, ANewInvoiceEndedAnywhereIsFinishedOnce) {
 
 TEST_F(SaveCrashTest, AReturnEndedAnywhereIsFinishedOnce) {
     endAtEveryPoint([] { return newInvoice(-1); });
+}
+
+TEST_F(SaveCrashTest, AnEditEndedAnywhereIsFinishedOnce) {
+    // Each round changes the quantity, so that every round writes, of an invoice that later
+    // transactions of its account follow.
+    int round = 0;
+    endAtEveryPoint([&round] { return change(false, float(3 + round % 2), false); }, 0,
+                    [&round] { return ++round % 4 == 1 ? newInvoice(2) : 1; });
+}
+
+TEST_F(SaveCrashTest, AVoidEndedAnywhereIsFinishedOnce) {
+    endAtEveryPoint([] { return change(true, 0, true); }, -1, [] { return newInvoice(2); });
 }
 
 }  // namespace
