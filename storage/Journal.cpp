@@ -279,6 +279,10 @@ bool isOpen() {
     return opened.fd >= 0 && opened.slot >= 0;
 }
 
+int ownSlot() {
+    return isOpen() ? opened.slot : -1;
+}
+
 // A journal inherited from a parent process is let go without unlocking: the parent's slot
 // stays the parent's.
 void close() {

@@ -81,6 +81,8 @@ void registerKind(uint16_t kind, Handler handler);
 bool open(bool durable);
 void close();
 bool isOpen();
+// The slot this workstation owns, -1 without a journal.
+int ownSlot();
 
 // Settles every slot whose owner has ended: 1, or -1 when one could not be finished (it stays
 // for the next attempt).
