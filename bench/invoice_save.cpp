@@ -4,6 +4,8 @@
 // saves as many at the same time. Beside it the same saves written by hand against SQLite (one
 // transaction each: the header, the lines, the stock and serial records, the account
 // transaction on the customer's running balance, with the indexes the program keeps), alone.
+// The saves alone run three times: without the journal of postings, with it, and with it made
+// durable before each save's first posting (a tenth as many of those).
 // The last line (ratio: SQLite's p50 over the engine's, above 1 when the engine is faster):
 //
 //   invoice-save invoices=N p50_us=N sqlite_p50_us=N ratio=R
@@ -30,6 +32,7 @@
 #include "sales/InvoiceFunc.h"
 #include "storage/FileServices.h"
 #include "storage/IndexEngine.h"
+#include "storage/Journal.h"
 #include "storage/TDataPaths.h"
 #include "storage/TLineItem.h"
 #include "storage/TextField.h"
@@ -303,10 +306,16 @@ int main(int argc, char** argv) {
     benchinvoices::buildInvoices(dir, invoices, kLines, [](int l) {
         return codeName(kSerialized + l % (kLines - kSerialized));
     });
-    buildStock(saves * 3);
+    const int32_t durableSaves = std::max(1, saves / 10);
+    buildStock(saves * 4 + durableSaves);
     std::printf("built %d invoices in %s\n", invoices, dir.c_str());
 
     const std::vector<double> alone = saveInvoices(0, saves);
+    if (!journal::open(false)) fail("cannot open the journal");
+    const std::vector<double> journaled = saveInvoices(3 * saves, saves);
+    if (!journal::open(true)) fail("cannot open the journal");
+    const std::vector<double> durable = saveInvoices(4 * saves, durableSaves);
+    journal::close();
 
     std::vector<double> peer;
     {
@@ -333,6 +342,11 @@ int main(int argc, char** argv) {
     const double p50 = percentile(alone, 0.5), sqliteP50 = percentile(peer, 0.5);
     std::printf("engine: lines=%d p50_us=%.0f p99_us=%.0f shared_p50_us=%.0f\n", kLines, p50,
                 percentile(alone, 0.99), percentile(shared, 0.5));
+    std::printf(
+        "journal: p50_us=%.0f p99_us=%.0f durable_p50_us=%.0f durable_p99_us=%.0f "
+        "(%d durable saves)\n",
+        percentile(journaled, 0.5), percentile(journaled, 0.99), percentile(durable, 0.5),
+        percentile(durable, 0.99), durableSaves);
     std::printf("sqlite: p50_us=%.0f p99_us=%.0f\n", sqliteP50, percentile(peer, 0.99));
     std::printf("invoice-save invoices=%d p50_us=%.0f sqlite_p50_us=%.0f ratio=%.2f\n", invoices,
                 p50, sqliteP50, sqliteP50 / p50);

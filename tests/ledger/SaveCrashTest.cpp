@@ -3,9 +3,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <functional>
 #include <map>
+#include <random>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -119,6 +121,19 @@ class SaveCrashTest : public ::testing::Test {
         return WEXITSTATUS(status) == kEnded;
     }
 
+    // A workstation that saves invoices until it is killed.
+    static pid_t savingWorkstation() {
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ShortWaits waits;
+            ScopedEnv env(waits);
+            if (!journal::open(false)) ::_exit(2);
+            for (;;)
+                if (newInvoice(2) != 1) ::_exit(1);
+        }
+        return pid;
+    }
+
     // The next workstation's start.
     static void start() {
         ASSERT_TRUE(journal::open(false));
@@ -201,6 +216,32 @@ TEST_F(SaveCrashTest, AnEditEndedAnywhereIsFinishedOnce) {
 
 TEST_F(SaveCrashTest, AVoidEndedAnywhereIsFinishedOnce) {
     endAtEveryPoint([] { return change(true, 0, true); }, -1, [] { return newInvoice(2); });
+}
+
+TEST_F(SaveCrashTest, TwoWorkstationsKilledAtRandomLeaveTheLedgerWhole) {
+    std::mt19937 random(49);
+    // Waits until the workstations have saved that many more invoices between them.
+    const auto awaitSaves = [](int more) {
+        const int target = invoiceCount() + more;
+        while (invoiceCount() < target) ::usleep(1000);
+    };
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        const pid_t first = savingWorkstation();
+        const pid_t second = savingWorkstation();
+        awaitSaves(3);
+        ::usleep(useconds_t(random() % 2000));
+        ::kill(first, SIGKILL);
+        ::waitpid(first, nullptr, 0);
+        // The other goes on, finishing what the first left when it meets it.
+        awaitSaves(2);
+        ::usleep(useconds_t(random() % 2000));
+        ::kill(second, SIGKILL);
+        ::waitpid(second, nullptr, 0);
+        start();
+        EXPECT_EQ("", checkLedger(dir.path(), expectedStock()));
+        if (HasFailure()) break;
+    }
 }
 
 }  // namespace
