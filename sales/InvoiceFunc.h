@@ -276,6 +276,9 @@ class InvoiceFunc : public CodeFunc {
     };
     int16_t rewriteEachInvoice(const char* title, Progress progress,
                                const std::function<bool(Invoices&)>& step);
+    // Opens (true) or closes (false) what readItems reads beside the items, for a walk over
+    // every invoice; nothing is held when COUNT.DAT cannot be opened.
+    void holdLineFiles(bool hold);
 
     void setItemVariables(const TLineItem& line, int16_t type);
     void printBuiltInHeader(zAbstractPrinterDisplay& display, int16_t page, int16_t type,
@@ -289,4 +292,8 @@ class InvoiceFunc : public CodeFunc {
     RecordFile<TInvoiceItem> itemFile_;
     std::optional<KeyIndex> numberIndex_, dateIndex_, itemIndex_;
     std::unique_ptr<SortedLineItems> lines_;
+    // Set while a walk over every invoice keeps COUNT.DAT, COUNT.IDX, the unit file and its
+    // invoice index open for readItems.
+    bool lineFilesHeld_ = false;
+    CodesRead codesRead_;
 };

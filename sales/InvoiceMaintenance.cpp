@@ -169,10 +169,29 @@ int16_t InvoiceFunc::purge(const std::string& cutoff) {
     });
 }
 
+void InvoiceFunc::holdLineFiles(bool hold) {
+    if (!hold) {
+        if (!lineFilesHeld_) return;
+        lineFilesHeld_ = false;
+        codesRead_.clear();
+        closeInvoiceIndex();
+        SerialFunc::closeDataFile();
+        closeIndex();
+        closeDataFile();
+        return;
+    }
+    if (openDataFile(FileServices::kRead) <= 0) return;
+    openIndex();
+    SerialFunc::openDataFile(FileServices::kRead);
+    openInvoiceIndex();
+    lineFilesHeld_ = true;
+}
+
 // A re-run re-posts the invoice's transaction instead of adding another, so balances count
 // each invoice once; the deposit an order already took is not billed again.
 int16_t InvoiceFunc::recalculate() {
     ARFunc account(owner());
+    holdLineFiles(true);
     const int16_t walked =
         rewriteEachInvoice("Recalculating:", Progress::WithoutCancel, [&](Invoices& at) {
             TInvoiceHeader& h = header();
@@ -206,6 +225,7 @@ int16_t InvoiceFunc::recalculate() {
             }
             return true;
         });
+    holdLineFiles(false);
     if (walked != 1) return -1;
 
     // The request is the 32-bit field after the data version in the header record.
