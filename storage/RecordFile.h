@@ -250,8 +250,14 @@ class RecordFileBase {
     void holdMark(int32_t offset);
     bool holdsMark(int32_t offset) const;
     void releaseMark(int32_t offset);
-    bool removeStaleEntries(const recordfile::Keys& index, KeyIndex& keys, ProgressUi& ui);
-    bool addMissingEntries(Indexes& open, ProgressUi& ui, Damage& damage);
+    struct IndexFindings;
+    bool walkEntries(KeyIndex& keys, ProgressUi& ui, IndexFindings& found);
+    static void doubtEntriesBelow(IndexFindings& found, int32_t offset);
+    static void matchEntries(const recordfile::Keys& spec, bool equalKeys,
+                             const unsigned char* record, int32_t offset, IndexFindings& found);
+    bool matchRecords(Indexes& open, std::vector<IndexFindings>& found, ProgressUi& ui,
+                      Damage& damage);
+    bool applyFindings(Indexes& open, std::vector<IndexFindings>& found, ProgressUi& ui);
     bool tornByACrash(int32_t record);
     void report(const Damage& damage, const char* outcome);
     int16_t moveRecord(Indexes& open, int32_t from, int32_t to);
