@@ -342,11 +342,13 @@ int16_t InvoiceFunc::readItems(int handle, int32_t number) {
     const bool indexesWereOpen = itemIndex_.has_value();
     if (!indexesWereOpen) itemIndex_.emplace(kInvoiceItemIndex);
     const std::string key = numberKey(number);
+    itemsRead_.clear();
     KeyEntry at;
     for (int16_t found = itemIndex_->locate(key, at); found == KeyIndex::kFound && at.key == key;
          found = itemIndex_->next(at)) {
         if (handle != itemFile_.handle() || itemFile_.readEntry(kInvoiceItemIndex, at) != 1)
             continue;
+        if (lineFilesHeld_) itemsRead_.emplace_back(at.offset, item());
         TLineItem* line = new TLineItem;
         if (line == nullptr) break;
         // The code is the item's own: a code no longer on file keeps it, not the one before.
