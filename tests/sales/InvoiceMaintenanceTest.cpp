@@ -78,6 +78,20 @@ class InvoiceMaintenanceTest : public SalesTest {
         numbers.add(numberKey(number), 0);
     }
 
+    // The recalculation request, with a wrong stored subtotal and an order deposit in header
+    // record deposit and a credit and a write-off total in header record credit.
+    void askRecalculation(int32_t deposit, int32_t credit) {
+        changeHeader(0, [](TInvoiceHeader& h) { h.number = -2; });
+        changeHeader(deposit, [](TInvoiceHeader& h) {
+            h.subtotal = 99;
+            h.depositApplied = 5;
+        });
+        changeHeader(credit, [](TInvoiceHeader& h) {
+            h.creditTotal = 1;
+            h.writeoffTotal = 2;
+        });
+    }
+
     int32_t storedRequest() const { return storedRecord<TInvoiceHeader>("INVOICE.DAT", 0).number; }
     std::size_t transactions() const {
         return dir.read("ACCOUNT.DAT").size() / sizeof(TARTransaction);
@@ -269,16 +283,8 @@ TEST_F(InvoiceMaintenanceTest, ACancelledPackKeepsEveryRecordAndLeavesTheItems) 
 TEST_F(InvoiceMaintenanceTest, RecalculationRepostsAndClearsTheRequest) {
     save(7, {"A", "B"});
     save(8, {"C"});
-    changeHeader(0, [](TInvoiceHeader& h) { h.number = -2; });
     // A wrong stored subtotal and an order deposit on invoice 2; credit and write-off on 3.
-    changeHeader(1, [](TInvoiceHeader& h) {
-        h.subtotal = 99;
-        h.depositApplied = 5;
-    });
-    changeHeader(2, [](TInvoiceHeader& h) {
-        h.creditTotal = 1;
-        h.writeoffTotal = 2;
-    });
+    askRecalculation(1, 2);
     addPlaceholder(99);
     const std::size_t before = transactions();
     std::string recordZero = dir.read("INVOICE.DAT").substr(0, kHeader);
@@ -343,18 +349,10 @@ TEST_F(InvoiceMaintenanceTest, RecalculationWritesTheSameBytesAsBefore) {
         if (number % 2 == 0) post(customer, kPayment, 0, "19950301", -4.5f);
         customer = customer == 9 ? 7 : customer + 1;
     }
-    changeHeader(0, [](TInvoiceHeader& h) { h.number = -2; });
-    changeHeader(1, [](TInvoiceHeader& h) {
-        h.subtotal = 99;
-        h.depositApplied = 5;
-    });
+    askRecalculation(1, 4);
     changeHeader(3, [](TInvoiceHeader& h) {
         h.shipping = 2.25f;
         h.taxRate = 7.5f;
-    });
-    changeHeader(4, [](TInvoiceHeader& h) {
-        h.creditTotal = 1;
-        h.writeoffTotal = 2;
     });
     const auto digest = [&](const char* file) {
         uint64_t hash = 1469598103934665603ull;
