@@ -12,6 +12,7 @@
 #include "services/GlobalFunc.h"
 #include "storage/Collections.h"
 #include "storage/FileServices.h"
+#include "storage/Journal.h"
 #include "storage/KeyIndex.h"
 #include "storage/Pools.h"
 #include "storage/RecordFileUi.h"
@@ -115,6 +116,14 @@ int16_t ARFunc::lastEntryOf(KeyIndex& accounts, int32_t customerNumber, KeyEntry
     int16_t at = accounts.locate(accountProbe(customerNumber), entry);
     if (at == KeyIndex::kLockFailed) return -1;
     at = at == KeyIndex::kEnd ? accounts.last(entry) : accounts.prev(entry);
+    // Finishing the save of a workstation that ended between the keys of its append and the
+    // record: those keys lead nowhere, and the last transaction is the one before. Elsewhere a
+    // key without its record leaves the balance unknown.
+    const int32_t end =
+        journal::replaying() && file_.isOpen() ? file_.offsetOf(file_.recordCount()) : 0;
+    while (at == KeyIndex::kFound && end > 0 && entry.offset >= end &&
+           sameCustomer(entry, customerNumber))
+        at = accounts.prev(entry);
     if (at == KeyIndex::kLockFailed) return -1;
     return at == KeyIndex::kFound && sameCustomer(entry, customerNumber) ? 1 : 0;
 }
@@ -261,7 +270,8 @@ int16_t ARFunc::repostLocked() {
     if (at <= 0 || readRecordInto(at, stored) != 1 || stored.purged ||
         transactionKey(stored) != transactionKey(filled))
         return -1;
-    const float difference = repostInto(stored, filled);
+    // Carried over from a first run that rewrote the stored transaction before it ended.
+    const float difference = journal::remember(repostInto(stored, filled));
     record_ = stored;
     if (writeRecord(at) != at) return -1;
 

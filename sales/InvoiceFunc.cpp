@@ -13,6 +13,7 @@
 #include "services/GlobalFunc.h"
 #include "storage/DocumentNumbers.h"
 #include "storage/FileServices.h"
+#include "storage/Journal.h"
 #include "storage/RecordFileUi.h"
 #include "storage/SummaryItems.h"
 #include "storage/TLineItem.h"
@@ -169,6 +170,7 @@ int16_t InvoiceFunc::saveNewInvoice(int16_t mode) {
         return -1;
     }
     InvoiceSaveFaults faults;
+    std::unique_ptr<journal::Save> save;
     {
         // Held until the stock is posted: two workstations never share a number or a slot.
         // Retry tries again with the invoice as entered.
@@ -186,25 +188,40 @@ int16_t InvoiceFunc::saveNewInvoice(int16_t mode) {
         h.number = nextNumber();
         while (h.number < 0 && globalFunc->reportLockFailure(owner()) == IdRetry)
             h.number = nextNumber();
-        if (h.number < 0 || writeHeader(headerHandle, slot.offset()) != slot.offset()) {
+        if (h.number >= 0) {
+            updateSerialCosts();
+            save = std::make_unique<journal::Save>(journal::kNewInvoice,
+                                                   plan(mode, slot.offset(), false));
+        }
+        if (h.number < 0 || postNew(mode, slot.offset(), faults) != 1) {
             closeIndexes();
             closeItemFile();
             closeHeaderFile();
             return -1;
         }
-        addHeaderKeys(h.number, dateKey(h.date), slot.offset());
-        updateSerialCosts();
-        faults.items = writeItems(itemHandle, mode == kShippedMode ? 1 : 0) != 1;
-        faults.stock = postInventory(mode) != 1;
-        closeIndexes();
     }
     closeItemFile();
     closeHeaderFile();
 
     const ARDocument invoice = accountDocument();
     faults.account = std::make_unique<ARFunc>(owner())->postInvoice(invoice) != 1;
+    save.reset();
 
     reportFaults(header().number, faults);
+    return 1;
+}
+
+int16_t InvoiceFunc::postNew(int16_t mode, int32_t at, InvoiceSaveFaults& faults) {
+    openIndexes();
+    const TInvoiceHeader& h = header();
+    if (writeHeader(headerFile_.handle(), at) != at) {
+        closeIndexes();
+        return -1;
+    }
+    addHeaderKeys(h.number, dateKey(h.date), at);
+    faults.items = writeItems(itemFile_.handle(), mode == kShippedMode ? 1 : 0) != 1;
+    faults.stock = postInventory(mode) != 1;
+    closeIndexes();
     return 1;
 }
 

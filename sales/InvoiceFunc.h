@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -99,6 +100,22 @@ class InvoiceFunc : public CodeFunc {
     int32_t lastNumber();
     // lastNumber + 1, and 2 for the first invoice; -1 when the index lock was not had.
     int32_t nextNumber();
+
+    // The journal's handlers of the invoice saves (storage/Journal.h).
+    static void registerJournalKinds();
+    // A save's plan: the mode, the header and its place, the lines with their units.
+    std::vector<unsigned char> plan(int16_t mode, int32_t at, bool voiding) const;
+    // Loads a plan into the header and the lines: false when it does not read whole.
+    bool loadPlan(std::span<const unsigned char> bytes, int16_t& mode, int32_t& at, bool& voiding);
+
+    // A new invoice's writes up to its account posting, both files open for writing: the header
+    // at its place with its keys, the items, the stock. -1 when the header was not written.
+    int16_t postNew(int16_t mode, int32_t at, InvoiceSaveFaults& faults);
+    // The writes of an accepted edit or void in their order: items, the header's keys (a
+    // void), the account, the header unmarked, the stock; then closes INVITEMS.DAT.
+    void finishChange(int32_t at, bool voiding);
+    // Those writes, INVITEMS.DAT open for writing.
+    InvoiceSaveFaults postChange(int32_t at, bool voiding);
 
     // 1 saved (a failure after the header was written is shown, not returned), -1 nothing
     // written. The append slot or the index held too long by another workstation asks
@@ -263,9 +280,6 @@ class InvoiceFunc : public CodeFunc {
     bool refuseVoidAfterReturn();
     // Closes INVITEMS.DAT and clears the mark of a change given up.
     void abandonChange(int32_t at);
-    // The writes of an accepted edit or void in their order: items, the header's keys (a
-    // void), the account, the header unmarked, the stock; then closes INVITEMS.DAT.
-    void finishChange(int32_t at, bool voiding);
     // "Invoice Printing" on the display as document type.
     void printDocument(zAbstractPrinterDisplay& display, int16_t type);
 

@@ -10,6 +10,7 @@
 #include "sales/InvoiceFunc.h"
 #include "services/GlobalFunc.h"
 #include "storage/FileServices.h"
+#include "storage/Journal.h"
 #include "storage/TLineItem.h"
 #include "storage/TextField.h"
 
@@ -240,6 +241,16 @@ void InvoiceFunc::voidInvoice() {
 }
 
 void InvoiceFunc::finishChange(int32_t at, bool voiding) {
+    InvoiceSaveFaults faults;
+    {
+        const journal::Save save(journal::kChangedInvoice, plan(kInvoiceMode, at, voiding));
+        faults = postChange(at, voiding);
+    }
+    closeItemFile();
+    reportFaults(header().number, faults);
+}
+
+InvoiceSaveFaults InvoiceFunc::postChange(int32_t at, bool voiding) {
     const TInvoiceHeader changed = header();
     InvoiceSaveFaults faults;
     openIndexes();
@@ -252,6 +263,5 @@ void InvoiceFunc::finishChange(int32_t at, bool voiding) {
         return true;
     });
     faults.stock = postInventory(kInvoiceMode) != 1;
-    closeItemFile();
-    reportFaults(changed.number, faults);
+    return faults;
 }

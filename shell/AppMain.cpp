@@ -22,6 +22,7 @@
 #include "shell/ShellResources.h"
 #include "shell/StartupChecks.h"
 #include "storage/FileServices.h"
+#include "storage/Journal.h"
 #include "storage/TConfig.h"
 #include "storage/TDataPaths.h"
 
@@ -48,6 +49,8 @@ int start(zApp& app, mainWindow* window) {
         kv.readDataPath();
         kv.readConfig();
     }
+    // Before anything posts: a save another workstation left half done is finished first.
+    if (journal::open(durableSaves())) journal::recoverOrphans();
 
     if (checkFileHandles() != 1) {
         MessageBox::show(window, app.loadString(STR_FILE_HANDLES, kMaxStringLength), "Error",
@@ -104,6 +107,7 @@ int start(zApp& app, mainWindow* window) {
 int appMain(zApp& app) {
     recalcRequested = false;
     registerSalesUsageAnswers();
+    InvoiceFunc::registerJournalKinds();
     registerPurchaseOrderAnswers();
     char title[32];
     std::snprintf(title, sizeof title, "Korvane %.2f", static_cast<double>(programVersion));

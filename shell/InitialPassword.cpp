@@ -10,6 +10,7 @@
 namespace {
 
 constexpr std::string_view kKey = "initialPassword";
+constexpr std::string_view kDurableKey = "durableSaves";
 constexpr const char* kDefault = "QWVN7X";
 
 std::string_view trimBlanks(std::string_view s) {
@@ -47,6 +48,7 @@ std::optional<std::size_t> printableLength(std::string_view s) {
 
 struct Settings {
     std::optional<std::string> password;
+    std::optional<bool> durable;
     std::vector<std::string> problems;
 };
 
@@ -70,8 +72,16 @@ Settings readSettings() {
         if (text.empty() || text.front() == '#') {
         } else if (eq == std::string_view::npos) {
             problem = "the line has no '='";
-        } else if (trimBlanks(text.substr(0, eq)) != kKey) {
-            problem = "the setting is not known (only initialPassword is)";
+        } else if (const std::string_view key = trimBlanks(text.substr(0, eq));
+                   key == kDurableKey) {
+            const std::string_view value = trimBlanks(text.substr(eq + 1));
+            if (value != "yes" && value != "no") {
+                problem = "durableSaves is neither yes nor no";
+            } else if (!settings.durable) {
+                settings.durable = value == "yes";
+            }
+        } else if (key != kKey) {
+            problem = "the setting is not known (only initialPassword and durableSaves are)";
         } else if (const auto fault = passwordFault(trimBlanks(text.substr(eq + 1)));
                    !fault.empty()) {
             problem = fault;
@@ -91,6 +101,12 @@ Settings readSettings() {
 std::string initialPassword() {
     Settings settings = readSettings();
     return settings.password ? std::move(*settings.password) : kDefault;
+}
+
+bool durableSaves() {
+    Settings settings = readSettings();
+    if (settings.password) wipe(*settings.password);
+    return settings.durable.value_or(false);
 }
 
 std::vector<std::string> settingsProblems() {

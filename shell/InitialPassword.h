@@ -15,6 +15,11 @@ inline constexpr std::size_t kMaxPasswordLength = 16;
 
 std::string initialPassword();
 
+// The setting durableSaves of the same file ("durableSaves = yes" or "no"; no when missing):
+// yes makes each save's journal entry reach the disk before its first posting, so that a power
+// cut in the middle of a save leaves it to be finished as well, at a cost on every save.
+bool durableSaves();
+
 // One text per unusable line: "KVSETUP.CFG line N: ...", without the value; empty when the
 // file is missing or every line is fine.
 std::vector<std::string> settingsProblems();

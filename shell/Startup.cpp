@@ -13,6 +13,7 @@
 #include "shell/StartupChecks.h"
 #include "storage/Env.h"
 #include "storage/FileServices.h"
+#include "storage/Journal.h"
 #include "storage/RecordFileUi.h"
 #include "storage/TConfig.h"
 #include "storage/TDataPaths.h"
@@ -46,6 +47,7 @@ void resetProgramState() {
     Env::install(nullptr);
     usage::clearScans();
     custusage::clear();
+    journal::close();
 }
 
 int runProgram(Display& display, ResourceSet resources, const std::string& programDir) {

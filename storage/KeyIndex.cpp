@@ -1,5 +1,6 @@
 #include "storage/KeyIndex.h"
 
+#include "storage/Journal.h"
 #include "storage/TDataPaths.h"
 
 namespace {
@@ -80,17 +81,20 @@ int16_t KeyIndex::add(std::string_view key, int32_t offset) {
 }
 
 int16_t KeyIndex::addUnwritten(std::string_view key, int32_t offset) {
+    journal::indexStep();
     IndexEntry entry = entryOf(key, offset);
     return indexAdd(entry, descriptor_);
 }
 
 int16_t KeyIndex::addAbsent(std::string_view key, int32_t offset) {
+    journal::indexStep();
     IndexEntry entry = entryOf(key, offset);
     return indexAddAbsent(entry, descriptor_);
 }
 
 // An entry that already points at another record must stay, also without equal keys.
 int16_t KeyIndex::remove(std::string_view key, int32_t offset) {
+    journal::indexStep();
     IndexEntry entry = entryOf(key, offset);
     return indexDeleteExact(entry, descriptor_);
 }
@@ -102,6 +106,7 @@ KeyIndex::Hold::~Hold() {
 }
 
 int16_t KeyIndex::removeTwins(std::string_view key, int32_t offset) {
+    journal::indexStep();
     const Hold hold(*this);
     if (!hold.held()) return kLockFailed;
     int copies = 0;

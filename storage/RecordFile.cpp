@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "storage/FileServices.h"
+#include "storage/Journal.h"
 #include "storage/RecordBytes.h"
 #include "storage/RecordCheck.h"
 #include "storage/RecordFileUi.h"
@@ -114,6 +115,10 @@ bool RecordFileBase::writeMissingHeader() {
 }
 
 void RecordFileBase::close() {
+    // Closing lets every lock of the handle go.
+    for (const int32_t offset : heldLocks_) journal::unlocked(fileName_, offset);
+    heldLocks_.clear();
+    appendPlace_ = -1;
     if (handle_ > 0) ::close(handle_);
     handle_ = -1;
 }
@@ -160,6 +165,11 @@ int32_t RecordFileBase::write(int32_t offset, const unsigned char* from) {
         at = (end + off_t(size_) - 1) / off_t(size_) * off_t(size_);
     }
     if (at + off_t(size_) > std::numeric_limits<int32_t>::max()) return -1;
+    if (journal::recording()) {
+        const bool append = offset == 0 || offset == appendPlace_;
+        const unsigned char* before = !append && offset == beforeAt_ ? before_.data() : nullptr;
+        return journal::write(fileName_, handle_, int32_t(at), from, size_, append, before);
+    }
     return pwriteFull(handle_, from, size_, at) ? int32_t(at) : -1;
 }
 
@@ -168,15 +178,30 @@ int32_t RecordFileBase::recordCount() const {
         std::min<off_t>(fileLength(handle_) / off_t(size_), std::numeric_limits<int32_t>::max()));
 }
 
+// A save that a workstation left half done, or is ending in the middle of, is finished before
+// the record is used: the lock is let go meanwhile, as the finishing takes locks of its own.
 RecordLock RecordFileBase::lock(int32_t offset) {
-    const int32_t locked = FileServices::lockRecord(handle_, offset, int32_t(size_));
-    if (locked < 0 || (offset != 0 && locked != offset)) return {};
-    // A file without its whole header record takes no document.
-    if (offset == 0 && (locked < int32_t(size_) || length() < off_t(size_))) {
+    for (;;) {
+        const int32_t locked = FileServices::lockRecord(handle_, offset, int32_t(size_));
+        if (locked < 0 || (offset != 0 && locked != offset)) return {};
+        // A lock this handle holds already (an append inside the caller's lock of the end) was
+        // cleared when first had: whatever the caller read under it stays true.
+        const bool again =
+            std::find(heldLocks_.begin(), heldLocks_.end(), locked) != heldLocks_.end();
+        heldLocks_.push_back(locked);
+        journal::locked(fileName_, locked);
+        // A file without its whole header record takes no document.
+        if (offset == 0 && (locked < int32_t(size_) || length() < off_t(size_))) {
+            unlock(locked);
+            return {};
+        }
+        if (again || journal::clearFor(fileName_, locked)) {
+            if (offset == 0) appendPlace_ = locked;
+            return RecordLock(this, opening_, locked);
+        }
         unlock(locked);
-        return {};
+        if (journal::settleFor(fileName_, locked) != 1) return {};
     }
-    return RecordLock(this, opening_, locked);
 }
 
 // The last whole record counts when it is one a record can be; of a torn one only the number
@@ -203,6 +228,12 @@ int32_t RecordFileBase::numberAtEnd(std::size_t numberOffset) {
 }
 
 void RecordFileBase::unlock(int32_t offset) {
+    if (offset == appendPlace_) appendPlace_ = -1;
+    const auto held = std::find(heldLocks_.begin(), heldLocks_.end(), offset);
+    if (held != heldLocks_.end()) {
+        heldLocks_.erase(held);
+        journal::unlocked(fileName_, offset);
+    }
     FileServices::unlockRecord(handle_, offset, int32_t(size_));
 }
 
@@ -376,10 +407,18 @@ bool RecordFileBase::setMark(int32_t offset, std::size_t markOffset, unsigned ch
 }
 
 int32_t RecordFileBase::append(std::span<const recordfile::Keys> indexes) {
+    // Finishing another's save: an append it made already keeps its place, and its keys are
+    // made sure of.
+    const int32_t done = journal::doneAppend(fileName_);
+    if (done > 0) {
+        if (read(done, record_) != 1) return kWriteFailed;
+        return addEachKey(indexes, done, false) == 1 ? done : kLockFailed;
+    }
     const RecordLock place = lockAppend();
     if (!place) return kLockFailed;
     const int32_t offset = place.offset();
-    const int16_t keyed = addEachKey(indexes, offset, true);
+    // Its keys may be there from the run that ended before writing the record.
+    const int16_t keyed = addEachKey(indexes, offset, !journal::replaying());
     if (keyed != 1) return keyed == KeyIndex::kNotFound ? kNotFound : kLockFailed;
     markTornRecord(offset);
     if (write(offset, record_) != offset) {
@@ -392,6 +431,10 @@ int32_t RecordFileBase::append(std::span<const recordfile::Keys> indexes) {
 int16_t RecordFileBase::rewrite(int32_t offset, const std::function<bool()>& change) {
     const RecordLock locked = lock(offset);
     if (!locked || read(offset, record_) != 1) return -1;
+    if (journal::recording()) {
+        before_.assign(record_, record_ + size_);
+        beforeAt_ = offset;
+    }
     if (!change()) return 0;
     return write(offset, record_) == offset ? 1 : -1;
 }
@@ -468,7 +511,8 @@ int16_t RecordFileBase::beginEdit(int32_t offset) {
 
 int16_t RecordFileBase::saveEdit(int32_t offset, const std::function<bool()>& change) {
     if (open(FileServices::kReadWrite) <= 0) return -1;
-    const bool ours = holdsMark(offset);
+    // Finishing another's save finishes its edit: the mark was the ended workstation's.
+    const bool ours = holdsMark(offset) || journal::replaying();
     const int16_t result = rewrite(offset, [&] {
         const unsigned char onFile = beingEditedOffset_ < size_ ? record_[beingEditedOffset_] : 0;
         if (!change()) return false;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "storage/FileServices.h"
+#include "storage/Journal.h"
 #include "storage/RecordFile.h"
 #include "storage/RecordFileUi.h"
 #include "storage/RegionLock.h"
@@ -167,6 +168,8 @@ bool RecordFileBase::applyFindings(Indexes& open, std::vector<IndexFindings>& fo
 int16_t RecordFileBase::verify(const std::string& title, std::span<const recordfile::Keys> indexes,
                                Progress progress, bool* cancelled) {
     if (cancelled) *cancelled = false;
+    // A save some workstation left half done is finished before its records are judged.
+    journal::recoverOrphans();
     if (open(FileServices::kRead) <= 0) return -1;
     Damage damage;
     {

@@ -55,12 +55,14 @@ TEST(InitialPassword, ComesFromTheSharedSettingsFileOrIsReported) {
         {"unknown key and no '='",
          "# settings\nother=1\ninitialPassword\ninitialPassword=Kept7\n",
          "Kept7",
-         {"KVSETUP.CFG line 2: the setting is not known (only initialPassword is)",
+         {"KVSETUP.CFG line 2: the setting is not known (only initialPassword and durableSaves "
+          "are)",
           "KVSETUP.CFG line 3: the line has no '='"}},
         {"key in another case",
          "initialpassword=Lower\n",
          "QWVN7X",
-         {"KVSETUP.CFG line 1: the setting is not known (only initialPassword is)"}},
+         {"KVSETUP.CFG line 1: the setting is not known (only initialPassword and durableSaves "
+          "are)"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

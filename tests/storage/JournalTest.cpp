@@ -1,0 +1,259 @@
+#include "storage/Journal.h"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "storage/Env.h"
+#include "storage/FileServices.h"
+#include "storage/KeyIndex.h"
+#include "storage/RecordFile.h"
+#include "storage/UnixFile.h"
+#include "tests/storage/RecordFileTestSupport.h"
+#include "tests/support/ShortWaits.h"
+
+namespace {
+
+using namespace recordtest;
+
+constexpr uint16_t kTestKind = 100;
+constexpr float kStart = 100;
+constexpr float kDelta = 5;
+constexpr int kEnded = 99;
+
+#pragma pack(push, 1)
+struct TestPlan {
+    int32_t at = 0;
+    int32_t serial = 0;
+};
+#pragma pack(pop)
+
+// The test's save: the record at `at` gains kDelta and a record "N<serial>" is appended.
+bool post(const TestPlan& plan) {
+    RecordFile<TItem> items(kItemFile);
+    if (items.open(FileServices::kReadWrite) <= 0) return false;
+    const bool changed = items.rewrite(plan.at, [](TItem& r) {
+        r.quantity += kDelta;
+        return true;
+    }) == 1;
+    items.record() = item(("N" + std::to_string(plan.serial)).c_str());
+    const bool appended = items.append(kItemIndexes) > 0;
+    return changed && appended;
+}
+
+bool finish(std::span<const unsigned char> bytes) {
+    journal::PlanReader in(bytes);
+    TestPlan plan;
+    return in.get(plan) && post(plan);
+}
+
+int save(const TestPlan& plan) {
+    journal::PlanWriter out;
+    out.put(plan);
+    const journal::Save journaled(kTestKind, out.bytes);
+    return post(plan) ? 1 : -1;
+}
+
+class JournalTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        sharedMode = true;
+        journal::registerKind(kTestKind, finish);
+        RecordFile<TItem> items(kItemFile);
+        ASSERT_GT(items.open(FileServices::kReadWrite), 0);
+        for (const char* code : {"A", "B"}) {
+            items.record() = item(code, "", kStart);
+            ASSERT_GT(items.append(kItemIndexes), 0);
+        }
+        a = items.find(kItemIndexes[0], "A");
+        b = items.find(kItemIndexes[0], "B");
+    }
+    void TearDown() override {
+        journal::close();
+        sharedMode = false;
+    }
+
+    // The saves of serials 1 to last that were made: their records, keyed.
+    static int appended(int last = 1) {
+        RecordFile<TItem> items(kItemFile);
+        int count = 0;
+        for (int serial = 1; serial <= last; ++serial)
+            if (items.find(kItemIndexes[0], "N" + std::to_string(serial)) > 0) ++count;
+        return count;
+    }
+    float quantityOf(int32_t at) {
+        RecordFile<TItem> items(kItemFile);
+        items.open(FileServices::kRead);
+        items.read(at);
+        return items.record().quantity;
+    }
+    // Another workstation's rewrite of B, which settles what it finds first.
+    void touchB() {
+        RecordFile<TItem> items(kItemFile);
+        ASSERT_GT(items.open(FileServices::kReadWrite), 0);
+        EXPECT_EQ(1, items.rewrite(b, [](TItem&) { return true; }));
+    }
+
+    DataDir dir;
+    ScriptedUi ui;
+    ScopedRecordFileUi installed{ui};
+    int32_t a = 0, b = 0;
+};
+
+pid_t inChild(const std::function<int()>& work, long faultPoint = 0) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        if (faultPoint > 0) ::setenv("KV_FAULT_POINT", std::to_string(faultPoint).c_str(), 1);
+        ShortWaits waits;
+        ScopedEnv env(waits);
+        if (!journal::open(false)) ::_exit(2);
+        ::_exit(work() == 1 ? 0 : 1);
+    }
+    return pid;
+}
+
+int exitOf(pid_t pid) {
+    int status = 0;
+    if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
+}
+
+TEST_F(JournalTest, EachWorkstationOwnsASlotOfItsOwnWhileItRuns) {
+    ASSERT_TRUE(journal::open(false));
+    const int mine = journal::ownSlot();
+    int fds[2];
+    ASSERT_EQ(0, ::pipe(fds));
+    const pid_t child = inChild([&] {
+        const int slot = journal::ownSlot();
+        return ::write(fds[1], &slot, sizeof slot) == sizeof slot ? 1 : -1;
+    });
+    int theirs = -1;
+    ASSERT_EQ(ssize_t(sizeof theirs), ::read(fds[0], &theirs, sizeof theirs));
+    EXPECT_EQ(0, exitOf(child));
+    EXPECT_NE(mine, theirs);
+    // The ended child's slot is free again, this workstation's is not.
+    const pid_t next = inChild([&] { return journal::ownSlot() == theirs ? 1 : -1; });
+    EXPECT_EQ(0, exitOf(next));
+    ::close(fds[0]);
+    ::close(fds[1]);
+}
+
+// A workstation ended at each point of its save in turn; the next lock another takes in the
+// file finishes the save, each posting once.
+TEST_F(JournalTest, ASaveEndedAnywhereIsFinishedOnceByTheNextLock) {
+    ASSERT_TRUE(journal::open(false));
+    long point = 1;
+    for (int serial = 1;; ++point, ++serial) {
+        SCOPED_TRACE("ended at point " + std::to_string(point));
+        const pid_t child = inChild([&] { return save({a, serial}); }, point);
+        const int status = exitOf(child);
+        ASSERT_TRUE(status == 0 || status == kEnded) << status;
+        touchB();
+        const int made = appended(serial);
+        EXPECT_EQ(kStart + kDelta * float(made), quantityOf(a)) << made << " saves";
+        if (status == 0 || HasFailure()) break;
+    }
+    EXPECT_GT(point, 8);
+}
+
+// A save under way on a running workstation is that workstation's: another's lock leaves it.
+TEST_F(JournalTest, ARunningWorkstationsSaveIsLeftToIt) {
+    ASSERT_TRUE(journal::open(false));
+    int reached[2], go[2];
+    ASSERT_EQ(0, ::pipe(reached));
+    ASSERT_EQ(0, ::pipe(go));
+    const pid_t child = inChild([&] {
+        journal::PlanWriter out;
+        out.put(TestPlan{a, 1});
+        const journal::Save journaled(kTestKind, out.bytes);
+        RecordFile<TItem> items(kItemFile);
+        if (items.open(FileServices::kReadWrite) <= 0) return -1;
+        items.rewrite(a, [](TItem& r) {
+            r.quantity += kDelta;
+            return true;
+        });
+        char byte = 1;
+        if (::write(reached[1], &byte, 1) != 1 || ::read(go[0], &byte, 1) != 1) return -1;
+        items.record() = item("N1");
+        return items.append(kItemIndexes) > 0 ? 1 : -1;
+    });
+    char byte = 0;
+    ASSERT_EQ(1, ::read(reached[0], &byte, 1));
+    touchB();
+    EXPECT_EQ(kStart + kDelta, quantityOf(a));
+    EXPECT_EQ(0, appended());
+    ASSERT_EQ(1, ::write(go[1], &byte, 1));
+    EXPECT_EQ(0, exitOf(child));
+    touchB();
+    EXPECT_EQ(kStart + kDelta, quantityOf(a));
+    EXPECT_EQ(1, appended());
+    for (int fd : {reached[0], reached[1], go[0], go[1]}) ::close(fd);
+}
+
+// A journal that is not one is named, and none of it is acted on.
+TEST_F(JournalTest, ADamagedJournalIsNamedAndStartedAnew) {
+    std::mt19937 random(49);
+    std::vector<unsigned char> noise(journal::kHeaderSize);
+    for (unsigned char& c : noise) c = static_cast<unsigned char>(random());
+    const struct {
+        const char* name;
+        std::vector<unsigned char> bytes;
+    } cases[] = {
+        {"empty", {}},
+        {"cut inside its header", std::vector<unsigned char>(100, 0)},
+        {"zero-filled", std::vector<unsigned char>(journal::kHeaderSize + journal::kSlotSize, 0)},
+        {"random bytes", noise},
+    };
+    const std::string path = dir.path() + "/" + journal::kFileName;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui.damageReports.clear();
+        {
+            std::ofstream out(path, std::ios::binary | std::ios::trunc);
+            out.write(reinterpret_cast<const char*>(c.bytes.data()),
+                      std::streamsize(c.bytes.size()));
+        }
+        ASSERT_TRUE(journal::open(false));
+        ASSERT_EQ(1u, ui.damageReports.size());
+        EXPECT_NE(std::string::npos, ui.damageReports[0].find("KORVANE.JNL"));
+        EXPECT_EQ(1, journal::recoverOrphans());
+        EXPECT_EQ(kStart, quantityOf(a));
+        journal::close();
+        // Made anew: the next start finds nothing wrong.
+        ui.damageReports.clear();
+        ASSERT_TRUE(journal::open(false));
+        EXPECT_TRUE(ui.damageReports.empty());
+        journal::close();
+    }
+}
+
+// A slot whose plan does not read back as written (torn by a power cut) is named and given up.
+TEST_F(JournalTest, ATornPlanIsNamedAndGivenUp) {
+    const pid_t child = inChild([&] { return save({a, 1}); }, 2);
+    ASSERT_EQ(kEnded, exitOf(child));
+    const std::string path = dir.path() + "/" + journal::kFileName;
+    {
+        // The first byte of the plan of slot 0, where the child's save stands.
+        UnixFile file(path, O_RDWR);
+        const unsigned char flipped = 0xFF;
+        ASSERT_TRUE(file.writeAll(&flipped, 1, journal::kHeaderSize + 8768));
+    }
+    ASSERT_TRUE(journal::open(false));
+    EXPECT_EQ(1, journal::recoverOrphans());
+    ASSERT_EQ(1u, ui.damageReports.size());
+    EXPECT_NE(std::string::npos, ui.damageReports[0].find("slot 0"));
+    EXPECT_EQ(kStart, quantityOf(a));
+    EXPECT_EQ(0, appended());
+}
+
+}  // namespace
