@@ -108,6 +108,7 @@ int appMain(zApp& app) {
     recalcRequested = false;
     registerSalesUsageAnswers();
     InvoiceFunc::registerJournalKinds();
+    POFunc::registerJournalKinds();
     registerPurchaseOrderAnswers();
     char title[32];
     std::snprintf(title, sizeof title, "Korvane %.2f", static_cast<double>(programVersion));

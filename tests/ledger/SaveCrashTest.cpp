@@ -22,6 +22,7 @@
 #include "storage/TLineItem.h"
 #include "storage/TextField.h"
 #include "tests/e2e/store_day/LedgerCheck.h"
+#include "tests/ledger/CrashPoints.h"
 #include "tests/support/ProgramState.h"
 #include "tests/support/ShortWaits.h"
 #include "tests/support/TempDir.h"
@@ -31,8 +32,6 @@ namespace {
 constexpr int32_t kCustomer = 7;
 constexpr float kStart = 1000;
 const char* const kCodes[] = {"A", "B", "C"};
-// The child that reached its fault point.
-constexpr int kEnded = 99;
 
 class SaveCrashTest : public ::testing::Test {
   protected:
@@ -104,21 +103,8 @@ class SaveCrashTest : public ::testing::Test {
         return 1;
     }
 
-    // Runs the save in a workstation of its own that ends itself at the journal's point n:
-    // true when it ended there, false when the save finished first.
     static bool endedAt(long n, const std::function<int()>& save) {
-        const pid_t pid = ::fork();
-        if (pid == 0) {
-            ::setenv("KV_FAULT_POINT", std::to_string(n).c_str(), 1);
-            ShortWaits waits;
-            ScopedEnv env(waits);
-            if (!journal::open(false)) ::_exit(2);
-            ::_exit(save() == 1 ? 0 : 1);
-        }
-        int status = 0;
-        if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return false;
-        EXPECT_TRUE(WEXITSTATUS(status) == 0 || WEXITSTATUS(status) == kEnded) << status;
-        return WEXITSTATUS(status) == kEnded;
+        return crashpoints::endedAt(n, save);
     }
 
     // A workstation that saves invoices until it is killed.
@@ -135,11 +121,7 @@ class SaveCrashTest : public ::testing::Test {
     }
 
     // The next workstation's start.
-    static void start() {
-        ASSERT_TRUE(journal::open(false));
-        EXPECT_EQ(1, journal::recoverOrphans());
-        journal::close();
-    }
+    static void start() { crashpoints::start(); }
 
     static int32_t firstNumber() {
         KeyIndex numbers(kInvoiceIndexes[0]);
