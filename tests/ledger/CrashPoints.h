@@ -7,11 +7,15 @@
 
 #include <cstdlib>
 #include <functional>
+#include <initializer_list>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "inventory/CodeFunc.h"
+#include "storage/FileServices.h"
 #include "storage/Journal.h"
+#include "storage/TextField.h"
 #include "tests/support/ShortWaits.h"
 
 namespace crashpoints {
@@ -41,6 +45,28 @@ inline void start() {
     ASSERT_TRUE(journal::open(false));
     EXPECT_EQ(1, journal::recoverOrphans());
     journal::close();
+}
+
+struct StockCode {
+    const char* code;
+    float onHand;
+    uint8_t serialized = 0;
+};
+
+// COUNT.DAT with the codes, keyed.
+inline void makeStockCodes(std::initializer_list<StockCode> all) {
+    CodeFunc codes(nullptr);
+    const int handle = codes.openDataFile(FileServices::kReadWrite);
+    codes.openIndex();
+    for (const StockCode& c : all) {
+        codes.clearRecord();
+        setFieldText(codes.record().code, c.code);
+        codes.record().onHand = c.onHand;
+        codes.record().serialized = c.serialized;
+        codes.addKey(c.code, codes.writeRecord(handle, 0));
+    }
+    codes.closeIndex();
+    codes.closeDataFile();
 }
 
 }  // namespace crashpoints

@@ -32,18 +32,7 @@ class POSaveCrashTest : public ::testing::Test {
         usePaths(dir.path(), dir.path());
         sharedMode = true;
         POFunc::registerJournalKinds();
-        CodeFunc codes(nullptr);
-        const int handle = codes.openDataFile(FileServices::kReadWrite);
-        codes.openIndex();
-        for (const char* code : kCodes) {
-            codes.clearRecord();
-            setFieldText(codes.record().code, code);
-            codes.record().serialized = code[0] == 'S' ? 1 : 0;
-            codes.record().onHand = code[0] == 'S' ? 0 : kStart;
-            codes.addKey(code, codes.writeRecord(handle, 0));
-        }
-        codes.closeIndex();
-        codes.closeDataFile();
+        crashpoints::makeStockCodes({{"A", kStart}, {"B", kStart}, {"S", 0, 1}});
         ASSERT_EQ(1, newPO());  // every file there before the first crash
     }
 

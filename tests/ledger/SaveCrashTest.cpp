@@ -39,17 +39,7 @@ class SaveCrashTest : public ::testing::Test {
         usePaths(dir.path(), dir.path());
         sharedMode = true;
         InvoiceFunc::registerJournalKinds();
-        CodeFunc codes(nullptr);
-        const int handle = codes.openDataFile(FileServices::kReadWrite);
-        codes.openIndex();
-        for (const char* code : kCodes) {
-            codes.clearRecord();
-            setFieldText(codes.record().code, code);
-            codes.record().onHand = kStart;
-            codes.addKey(code, codes.writeRecord(handle, 0));
-        }
-        codes.closeIndex();
-        codes.closeDataFile();
+        crashpoints::makeStockCodes({{"A", kStart}, {"B", kStart}, {"C", kStart}});
         ASSERT_EQ(1, newInvoice(1));  // every file there before the first crash
     }
 
