@@ -70,6 +70,7 @@ enum Kind : uint16_t {
     kChangedInvoice = 2,
     // Purchase orders, service orders and the renames.
     kPurchaseOrder = 16,
+    kServiceOrder = 17,
 };
 
 // Carries out a save of the kind from its plan; false when it could not be finished now (a lock
