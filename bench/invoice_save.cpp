@@ -4,8 +4,8 @@
 // saves as many at the same time. Beside it the same saves written by hand against SQLite (one
 // transaction each: the header, the lines, the stock and serial records, the account
 // transaction on the customer's running balance, with the indexes the program keeps), alone.
-// The saves alone run three times: without the journal of postings, with it, and with it made
-// durable before each save's first posting (a tenth as many of those).
+// The saves alone take turns without the journal of postings, with it, and with it made durable
+// before each save's first posting (one in twenty).
 // The last line (ratio: SQLite's p50 over the engine's, above 1 when the engine is faster):
 //
 //   invoice-save invoices=N p50_us=N sqlite_p50_us=N ratio=R
@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -83,11 +84,14 @@ void buildStock(int32_t units) {
     }
 }
 
-// Saves count invoices; the units of save i are U(first + i) of each serialized code.
-std::vector<double> saveInvoices(int32_t first, int32_t count) {
+// Saves count invoices; the units of save i are U(first + i) of each serialized code. before
+// runs ahead of each save, outside its time.
+std::vector<double> saveInvoices(int32_t first, int32_t count,
+                                 const std::function<void(int32_t)>& before = {}) {
     std::vector<double> times;
     times.reserve(std::size_t(count));
     for (int32_t i = 0; i < count; ++i) {
+        if (before) before(i);
         InvoiceFunc f(nullptr);
         f.header().customerNumber = 1;
         f.header().balance = 10;
@@ -307,15 +311,27 @@ int main(int argc, char** argv) {
         return codeName(kSerialized + l % (kLines - kSerialized));
     });
     const int32_t durableSaves = std::max(1, saves / 10);
-    buildStock(saves * 4 + durableSaves);
+    buildStock(saves * 4);
     std::printf("built %d invoices in %s\n", invoices, dir.c_str());
 
-    const std::vector<double> alone = saveInvoices(0, saves);
-    if (!journal::open(false)) fail("cannot open the journal");
-    const std::vector<double> journaled = saveInvoices(3 * saves, saves);
-    if (!journal::open(true)) fail("cannot open the journal");
-    const std::vector<double> durable = saveInvoices(4 * saves, durableSaves);
+    // Without the journal, with it and with it durable, taking turns so that each meets the
+    // files and the machine as the others do.
+    enum Journal { kOff, kOn, kDurable };
+    const auto journalOf = [durableSaves, saves](int32_t i) {
+        return i % (2 * saves / durableSaves) == 0 ? kDurable : i % 2 == 0 ? kOff : kOn;
+    };
+    const std::vector<double> all = saveInvoices(0, 2 * saves, [&](int32_t i) {
+        journal::close();
+        if (journalOf(i) != kOff && !journal::open(journalOf(i) == kDurable))
+            fail("cannot open the journal");
+    });
     journal::close();
+    std::vector<double> alone, journaled, durable;
+    for (int32_t i = 0; i < 2 * saves; ++i)
+        (journalOf(i) == kOff  ? alone
+         : journalOf(i) == kOn ? journaled
+                               : durable)
+            .push_back(all[std::size_t(i)]);
 
     std::vector<double> peer;
     {
@@ -330,10 +346,10 @@ int main(int argc, char** argv) {
     sharedMode = true;
     const pid_t other = ::fork();
     if (other == 0) {
-        saveInvoices(2 * saves, saves);
+        saveInvoices(3 * saves, saves);
         ::_exit(0);
     }
-    const std::vector<double> shared = saveInvoices(saves, saves);
+    const std::vector<double> shared = saveInvoices(2 * saves, saves);
     int status = 0;
     ::waitpid(other, &status, 0);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) fail("the second process failed");

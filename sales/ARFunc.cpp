@@ -116,9 +116,11 @@ int16_t ARFunc::lastEntryOf(KeyIndex& accounts, int32_t customerNumber, KeyEntry
     int16_t at = accounts.locate(accountProbe(customerNumber), entry);
     if (at == KeyIndex::kLockFailed) return -1;
     at = at == KeyIndex::kEnd ? accounts.last(entry) : accounts.prev(entry);
-    // The keys of an append whose workstation ended before writing its record lead nowhere: the
-    // last transaction is the one before.
-    const int32_t end = file_.isOpen() ? file_.offsetOf(file_.recordCount()) : 0;
+    // Finishing the save of a workstation that ended between the keys of its append and the
+    // record: those keys lead nowhere, and the last transaction is the one before. Elsewhere a
+    // key without its record leaves the balance unknown.
+    const int32_t end =
+        journal::replaying() && file_.isOpen() ? file_.offsetOf(file_.recordCount()) : 0;
     while (at == KeyIndex::kFound && end > 0 && entry.offset >= end &&
            sameCustomer(entry, customerNumber))
         at = accounts.prev(entry);

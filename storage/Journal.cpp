@@ -79,7 +79,10 @@ struct State {
     int slot = -1;
     bool durable = false;
     bool locksWork = true;
-    const unsigned char* map = nullptr;
+    unsigned char* map = nullptr;
+    // The own slot, mapped: its claims and marks are stores to memory, which outlive the
+    // process in the page cache as a write would, without a system call each.
+    unsigned char* slotMap = nullptr;
     long faultPoint = 0;
     long points = 0;
 };
@@ -107,6 +110,15 @@ uint32_t checksum(std::span<const unsigned char> bytes) {
 }
 
 bool put(off_t at, const void* bytes, std::size_t size) {
+    const off_t own = opened.slot >= 0 ? slotAt(opened.slot) : 0;
+    if (opened.slotMap && at >= own && at + off_t(size) <= own + kSlotSize) {
+        std::memcpy(opened.slotMap + (at - own), bytes, size);
+        return true;
+    }
+    if (opened.map && at + off_t(size) <= kHeaderSize) {
+        std::memcpy(opened.map + at, bytes, size);
+        return true;
+    }
     return pwriteFull(opened.fd, bytes, size, at);
 }
 
@@ -179,9 +191,23 @@ bool headerSound() {
     return true;
 }
 
+// Only the header is written: a slot is read only while its state says it holds a plan.
 bool makeAnew() {
     const std::vector<unsigned char> header = headerBytes();
-    return ::ftruncate(opened.fd, 0) == 0 && put(0, header.data(), header.size());
+    return put(0, header.data(), header.size());
+}
+
+bool mapOwnSlot() {
+    const off_t end = slotAt(opened.slot) + kSlotSize;
+    struct stat st {};
+    if (::fstat(opened.fd, &st) != 0) return false;
+    // Never shortened: other workstations have their slots mapped.
+    if (st.st_size < end && ::ftruncate(opened.fd, end) != 0) return false;
+    void* map = ::mmap(nullptr, kSlotSize, PROT_READ | PROT_WRITE, MAP_SHARED, opened.fd,
+                       slotAt(opened.slot));
+    if (map == MAP_FAILED) return false;
+    opened.slotMap = static_cast<unsigned char*>(map);
+    return true;
 }
 
 class RecoveryLock {
@@ -286,7 +312,8 @@ int ownSlot() {
 // A journal inherited from a parent process is let go without unlocking: the parent's slot
 // stays the parent's.
 void close() {
-    if (opened.map) ::munmap(const_cast<unsigned char*>(opened.map), kHeaderSize);
+    if (opened.map) ::munmap(opened.map, kHeaderSize);
+    if (opened.slotMap) ::munmap(opened.slotMap, kSlotSize);
     if (opened.fd >= 0) ::close(opened.fd);
     opened = State{};
     current = nullptr;
@@ -311,12 +338,12 @@ bool open(bool durable) {
             }
         }
     }
-    void* map = ::mmap(nullptr, kHeaderSize, PROT_READ, MAP_SHARED, opened.fd, 0);
+    void* map = ::mmap(nullptr, kHeaderSize, PROT_READ | PROT_WRITE, MAP_SHARED, opened.fd, 0);
     if (map == MAP_FAILED) {
         close();
         return false;
     }
-    opened.map = static_cast<const unsigned char*>(map);
+    opened.map = static_cast<unsigned char*>(map);
     for (int s = 0; s < kSlots && opened.slot < 0; ++s) {
         if (holdsPlan(s)) continue;
         if (regionlock::tryLock(opened.fd, kOwnerBase + s, 1)) {
@@ -327,7 +354,7 @@ bool open(bool durable) {
             opened.slot = s;
         }
     }
-    if (opened.slot < 0) close();
+    if (opened.slot < 0 || !mapOwnSlot()) close();
     return isOpen();
 }
 
@@ -376,8 +403,9 @@ Save::Save(uint16_t kind, const std::vector<unsigned char>& plan) {
     std::memcpy(fields + kChecksumAt, &sum, 4);
     if (!put(at + kPlanAt, plan.data(), plan.size()) || !put(at, fields, sizeof fields)) return;
     point();
+    if (opened.durable) ::msync(opened.slotMap, kSlotSize, MS_SYNC);
     if (!setState(opened.slot, 1)) return;
-    if (opened.durable) ::fdatasync(opened.fd);
+    if (opened.durable) ::msync(opened.map, kHeaderSize, MS_SYNC);
     point();
     current = new Session{opened.slot, false, 0, {}, {}, 0};
     active_ = true;
@@ -409,10 +437,8 @@ int32_t doneAppend(const char* fileName) {
 }
 
 int32_t write(const char* fileName, int fd, int32_t offset, const unsigned char* bytes,
-              std::size_t size) {
+              std::size_t size, bool append, const unsigned char* before) {
     Session& session = *current;
-    struct stat st {};
-    const bool append = ::fstat(fd, &st) == 0 && off_t(offset) >= st.st_size;
     if (session.replay) {
         if (append) {
             const int32_t done = doneAppend(fileName);
@@ -441,7 +467,11 @@ int32_t write(const char* fileName, int fd, int32_t offset, const unsigned char*
     claim.offset = offset;
     claim.size = int32_t(size);
     std::memcpy(claimBytes.data(), &claim, sizeof claim);
-    if (!append) preadFull(fd, claimBytes.data() + sizeof claim, size, offset);
+    if (before) {
+        std::memcpy(claimBytes.data() + sizeof claim, before, size);
+    } else if (!append) {
+        preadFull(fd, claimBytes.data() + sizeof claim, size, offset);
+    }
     std::memcpy(claimBytes.data() + sizeof claim + size, bytes, size);
     if (!putValue(entryAt, entry) || !put(at + kClaimAt, claimBytes.data(), claimBytes.size()))
         return -1;

@@ -117,9 +117,10 @@ bool recording();
 bool replaying();
 
 // A record write of a save: the offset written (the one written before, when a settling run
-// finds the step done), or -1. An offset at or past the end of the file is an append.
+// finds the step done), or -1. append: a new record at the end of the file, under its append
+// lock. before: the record as read under its lock, nullptr to read it here.
 int32_t write(const char* fileName, int fd, int32_t offset, const unsigned char* bytes,
-              std::size_t size);
+              std::size_t size, bool append, const unsigned char* before);
 // In a settling run: the offset of the next append of fileName already done (consumed), or -1.
 int32_t doneAppend(const char* fileName);
 // A value a save computes from records it changes itself: the first run stores it, a settling

@@ -161,7 +161,11 @@ int32_t RecordFileBase::write(int32_t offset, const unsigned char* from) {
         at = (end + off_t(size_) - 1) / off_t(size_) * off_t(size_);
     }
     if (at + off_t(size_) > std::numeric_limits<int32_t>::max()) return -1;
-    if (journal::recording()) return journal::write(fileName_, handle_, int32_t(at), from, size_);
+    if (journal::recording()) {
+        const bool append = offset == 0 || offset == appendPlace_;
+        const unsigned char* before = !append && offset == beforeAt_ ? before_.data() : nullptr;
+        return journal::write(fileName_, handle_, int32_t(at), from, size_, append, before);
+    }
     return pwriteFull(handle_, from, size_, at) ? int32_t(at) : -1;
 }
 
@@ -181,7 +185,10 @@ RecordLock RecordFileBase::lock(int32_t offset) {
             unlock(locked);
             return {};
         }
-        if (journal::clearFor(fileName_)) return RecordLock(this, opening_, locked);
+        if (journal::clearFor(fileName_)) {
+            if (offset == 0) appendPlace_ = locked;
+            return RecordLock(this, opening_, locked);
+        }
         unlock(locked);
         if (journal::settleFor(fileName_) != 1) return {};
     }
@@ -211,6 +218,7 @@ int32_t RecordFileBase::numberAtEnd(std::size_t numberOffset) {
 }
 
 void RecordFileBase::unlock(int32_t offset) {
+    if (offset == appendPlace_) appendPlace_ = -1;
     FileServices::unlockRecord(handle_, offset, int32_t(size_));
 }
 
@@ -394,6 +402,10 @@ int32_t RecordFileBase::append(std::span<const recordfile::Keys> indexes) {
 int16_t RecordFileBase::rewrite(int32_t offset, const std::function<bool()>& change) {
     const RecordLock locked = lock(offset);
     if (!locked || read(offset, record_) != 1) return -1;
+    if (journal::recording()) {
+        before_.assign(record_, record_ + size_);
+        beforeAt_ = offset;
+    }
     if (!change()) return 0;
     return write(offset, record_) == offset ? 1 : -1;
 }

@@ -270,6 +270,11 @@ class RecordFileBase {
         int fd;
     };
     std::vector<MarkHeld> marks_;
+    // Where the append lock held now lets a record go, -1 without one.
+    int32_t appendPlace_ = -1;
+    // A journaled save's rewrite: the record as read under its lock.
+    std::vector<unsigned char> before_;
+    int32_t beforeAt_ = -1;
 };
 
 // A record file of records of type T, with the owner's record buffer.
