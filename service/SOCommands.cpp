@@ -424,6 +424,10 @@ void SOFunc::editSO() {
     if (so < 0) return;
     int32_t offset = 0;
     if (holdForJobList(so, offset) != 1) return;
+    if (saveChange(offset) != 1) reportNotPosted(so);
+}
+
+int16_t SOFunc::saveChange(int32_t offset) {
     TSOHeader& h = header();
     if (statusAsLoaded != 0) h.balance = completedBalance(h);
     h.beingEdited = 0;
@@ -433,7 +437,7 @@ void SOFunc::editSO() {
         saved = post(kEditedSO, offset, nullptr);
     }
     closeDataFiles();
-    if (saved != 1) reportNotPosted(so);
+    return saved == 1 ? 1 : -1;
 }
 
 void SOFunc::completeSO() {

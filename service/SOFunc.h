@@ -207,6 +207,10 @@ class SOFunc : public CodeFunc {
     // gave a lock up or the header could not be written). jobsSaved tells whether the jobs,
     // parts and postings all went through.
     int32_t saveNewSO(bool& jobsSaved, const TSOHeader* deposit = nullptr);
+    // Saves the SO in memory as edited, held with its three files open at the header offset:
+    // jobs, parts and stock, the header freed, a completed SO's account transaction re-posted;
+    // the files are closed. 1, or -1 when the parts or the posting failed.
+    int16_t saveChange(int32_t offset);
     // Completes the SO in memory, held with its three files open at the header offset: the
     // header marked complete and freed, the parts taken from stock, the SO_OUT.IDX key removed,
     // the balance posted; the files are closed. 1, or -1 when the parts or the posting failed.
