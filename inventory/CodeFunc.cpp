@@ -1,6 +1,7 @@
 #include "inventory/CodeFunc.h"
 
 #include <cstring>
+#include <utility>
 
 #include "services/GlobalFunc.h"
 #include "storage/FileServices.h"
@@ -125,6 +126,18 @@ int16_t CodeFunc::readByCode(int handle, std::string_view code) {
     const int32_t offset = findCode(code);
     if (offset <= 0) return -1;
     return readRecord(handle, offset) == 1 ? 1 : -1;
+}
+
+int16_t CodeFunc::readByCodeOnce(int handle, std::string_view code, CodesRead& seen) {
+    std::string name(code);
+    if (const auto known = seen.find(name); known != seen.end()) {
+        if (!known->second) return -1;
+        record() = *known->second;
+        return 1;
+    }
+    const int16_t found = readByCode(handle, code);
+    seen.emplace(std::move(name), found == 1 ? std::optional(record()) : std::nullopt);
+    return found;
 }
 
 int32_t CodeFunc::writeRecord(int handle, int32_t offset) {

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "inventory/SerialFunc.h"
@@ -61,6 +62,8 @@ class CodeFunc : public SerialFunc {
     // File layer. openDataFile: the handle, or -1 after Cancel of "Unable to open required
     // file."; one handle at a time.
     int openDataFile(int16_t mode);
+    // The handle open now, or -1.
+    int codeFileHandle() const { return codeFile_.isOpen() ? codeFile_.handle() : -1; }
     void closeDataFile();
     int16_t createDataFile();
     int16_t openIndex();
@@ -76,6 +79,10 @@ class CodeFunc : public SerialFunc {
     int16_t readRecordInto(int handle, int32_t offset, TStockCode& buffer);
     // 1, or -1 when the code has no entry or the read failed.
     int16_t readByCode(int handle, std::string_view code);
+    // The stock records a long walk has read, by code (empty: not on file).
+    using CodesRead = std::unordered_map<std::string, std::optional<TStockCode>>;
+    // As readByCode, reading each code once for the walk that keeps seen.
+    int16_t readByCodeOnce(int handle, std::string_view code, CodesRead& seen);
     // Offset 0 appends. The offset written, or -1.
     int32_t writeRecord(int handle, int32_t offset);
     int32_t lockRecord(int handle, int32_t offset);

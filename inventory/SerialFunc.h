@@ -67,6 +67,8 @@ class SerialFunc {
     // File layer. openDataFile: the handle, or -1 after Cancel of "Unable to open required
     // file."; one handle at a time.
     int openDataFile(int16_t mode);
+    // The handle open now, or -1.
+    int unitFileHandle() const { return file_.isOpen() ? file_.handle() : -1; }
     void closeDataFile();
     int16_t createDataFile();
     // Into currentUnit: 1, or -1 with currentUnit zeroed.

@@ -80,6 +80,7 @@ WebDisplay::~WebDisplay() {
 std::unique_ptr<WebDisplay> WebDisplay::open(const WebOptions& options, std::string* error) {
     auto impl = std::make_unique<Impl>();
     impl->token = options.token.empty() ? randomHex(16) : options.token;
+    impl->maxStall = options.maxStall;
     impl->session = randomHex(32);
     if (impl->token.empty() || impl->session.empty()) {
         if (error) *error = "no random numbers for the access token";

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -20,6 +21,8 @@ struct WebOptions {
     std::string host = "127.0.0.1";
     unsigned short port = 8470;  // 0: any free port
     std::string token;           // empty: a random token for this run
+    // A page that takes nothing for this long is dropped.
+    std::chrono::steady_clock::duration maxStall = std::chrono::seconds(30);
 };
 
 class WebDisplay : public Display {

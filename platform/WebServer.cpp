@@ -217,7 +217,7 @@ class WebDisplay::Impl::Socket : public std::enable_shared_from_this<Socket> {
         writing_ = true;
         // A page that takes nothing for long is dropped; it gets the whole screen when it
         // comes back.
-        stall_.expires_after(kMaxStall);
+        stall_.expires_after(impl_.maxStall);
         stall_.async_wait([self = shared_from_this()](beast::error_code ec) {
             if (!ec) self->drop();
         });
@@ -259,7 +259,6 @@ class WebDisplay::Impl::Socket : public std::enable_shared_from_this<Socket> {
     }
 
     static constexpr std::size_t kMaxBacklog = 4 * 1024 * 1024;
-    static constexpr auto kMaxStall = std::chrono::seconds(30);
 
     Impl& impl_;
     websocket::stream<beast::tcp_stream> ws_;

@@ -39,6 +39,7 @@ struct WebDisplay::Impl {
     unsigned short port = 0;
     std::vector<std::string> hostNames;  // what a request's Host may name, without the port
     std::string token;
+    Clock::duration maxStall{};
     std::string session;  // a new one at each trade of the token; the older one stops working
     // Connections that have shown neither the token nor the cookie, oldest first.
     std::list<HttpSession*> strangers;

@@ -353,35 +353,43 @@ int16_t InvoiceFunc::writeItems(int handle, int16_t shippedOrder) {
 }
 
 int16_t InvoiceFunc::readItems(int handle, int32_t number) {
-    const int codeHandle = openDataFile(FileServices::kRead);
+    const int codeHandle = lineFilesHeld_ ? codeFileHandle() : openDataFile(FileServices::kRead);
     if (codeHandle <= 0) return -1;
     openIndex();
     const bool indexesWereOpen = itemIndex_.has_value();
     if (!indexesWereOpen) itemIndex_.emplace(kInvoiceItemIndex);
     const std::string key = numberKey(number);
+    itemsRead_.clear();
     KeyEntry at;
     for (int16_t found = itemIndex_->locate(key, at); found == KeyIndex::kFound && at.key == key;
          found = itemIndex_->next(at)) {
         if (handle != itemFile_.handle() || itemFile_.readEntry(kInvoiceItemIndex, at) != 1)
             continue;
+        if (lineFilesHeld_) itemsRead_.emplace_back(at.offset, item());
         TLineItem* line = new TLineItem;
         if (line == nullptr) break;
         // The code is the item's own: a code no longer on file keeps it, not the one before.
-        if (readByCode(codeHandle, fieldText(item().stockCode)) == 1) fillLineItem(*line);
+        const std::string_view code = fieldText(item().stockCode);
+        if ((lineFilesHeld_ ? readByCodeOnce(codeHandle, code, codesRead_)
+                            : readByCode(codeHandle, code)) == 1)
+            fillLineItem(*line);
         loadItem(*line);
         if (line->serialized != 0) line->serials = std::make_unique<SortedSerialItems>(50, 50);
         line->itemOffset = at.offset;
         lines().insert(line);
     }
     if (!indexesWereOpen) itemIndex_.reset();
-    closeIndex();
-    closeDataFile();
+    if (!lineFilesHeld_) {
+        closeIndex();
+        closeDataFile();
+    }
     loadSerials(number);
     return 1;
 }
 
 int16_t InvoiceFunc::loadSerials(int32_t number) {
-    const int handle = SerialFunc::openDataFile(FileServices::kRead);
+    const int handle =
+        lineFilesHeld_ ? unitFileHandle() : SerialFunc::openDataFile(FileServices::kRead);
     if (handle <= 0) return -1;
     openInvoiceIndex();
     for (uint16_t n = 0; n < lines().count(); ++n) {
@@ -401,6 +409,7 @@ int16_t InvoiceFunc::loadSerials(int32_t number) {
             line.serials->insert(unit);
         }
     }
+    if (lineFilesHeld_) return 1;
     closeInvoiceIndex();
     SerialFunc::closeDataFile();
     return 1;

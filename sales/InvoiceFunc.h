@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "inventory/CodeFunc.h"
@@ -290,6 +291,12 @@ class InvoiceFunc : public CodeFunc {
     };
     int16_t rewriteEachInvoice(const char* title, Progress progress,
                                const std::function<bool(Invoices&)>& step);
+    // Opens (true) or closes (false) what readItems reads beside the items, for a walk over
+    // every invoice; nothing is held when COUNT.DAT cannot be opened.
+    void holdLineFiles(bool hold);
+    // writeItems of the recalculation, whose lines are all on file as readItems read them: an
+    // item that comes out as it was read is not written again.
+    void writeChangedItems(int handle);
 
     void setItemVariables(const TLineItem& line, int16_t type);
     void printBuiltInHeader(zAbstractPrinterDisplay& display, int16_t page, int16_t type,
@@ -303,4 +310,10 @@ class InvoiceFunc : public CodeFunc {
     RecordFile<TInvoiceItem> itemFile_;
     std::optional<KeyIndex> numberIndex_, dateIndex_, itemIndex_;
     std::unique_ptr<SortedLineItems> lines_;
+    // Set while a walk over every invoice keeps COUNT.DAT, COUNT.IDX, the unit file and its
+    // invoice index open for readItems.
+    bool lineFilesHeld_ = false;
+    CodesRead codesRead_;
+    // The items readItems read while the line files are held, with their offsets.
+    std::vector<std::pair<int32_t, TInvoiceItem>> itemsRead_;
 };

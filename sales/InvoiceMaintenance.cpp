@@ -1,5 +1,6 @@
 // Invoice housekeeping (number sequence, verification, pack, purge, recalculation) and the
 // questions other commands ask of the invoices (stock codes, customers, serial units).
+#include <algorithm>
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
@@ -17,6 +18,7 @@
 #include "storage/Pools.h"
 #include "storage/RecordFileUi.h"
 #include "storage/SummaryItems.h"
+#include "storage/TLineItem.h"
 #include "storage/TextField.h"
 #include "storage/UnixFile.h"
 
@@ -169,13 +171,53 @@ int16_t InvoiceFunc::purge(const std::string& cutoff) {
     });
 }
 
+void InvoiceFunc::holdLineFiles(bool hold) {
+    if (!hold) {
+        if (!lineFilesHeld_) return;
+        lineFilesHeld_ = false;
+        codesRead_.clear();
+        itemsRead_.clear();
+        closeInvoiceIndex();
+        SerialFunc::closeDataFile();
+        closeIndex();
+        closeDataFile();
+        return;
+    }
+    if (openDataFile(FileServices::kRead) <= 0) return;
+    openIndex();
+    SerialFunc::openDataFile(FileServices::kRead);
+    openInvoiceIndex();
+    lineFilesHeld_ = true;
+}
+
+void InvoiceFunc::writeChangedItems(int handle) {
+    if (!lineFilesHeld_) {
+        writeItems(handle, 0);
+        return;
+    }
+    for (uint16_t n = 0; n < lines().count(); ++n) {
+        const TLineItem& line = **lines().at(n);
+        clearItem();
+        fillItem(line);
+        if (header().purged == 1) item().purged = 1;
+        const auto read = std::find_if(itemsRead_.begin(), itemsRead_.end(),
+                                       [&](const auto& r) { return r.first == line.itemOffset; });
+        if (read != itemsRead_.end() &&
+            std::memcmp(&read->second, &item(), sizeof(TInvoiceItem)) == 0)
+            continue;
+        writeItem(handle, line.itemOffset);
+    }
+}
+
 // A re-run re-posts the invoice's transaction instead of adding another, so balances count
 // each invoice once; the deposit an order already took is not billed again.
 int16_t InvoiceFunc::recalculate() {
     ARFunc account(owner());
+    holdLineFiles(true);
     const int16_t walked =
         rewriteEachInvoice("Recalculating:", Progress::WithoutCancel, [&](Invoices& at) {
             TInvoiceHeader& h = header();
+            const TInvoiceHeader asRead = h;
             char shown[16];
             std::snprintf(shown, sizeof shown, "%ld", long(h.number));
             at.progress->showMessage(shown);
@@ -190,8 +232,11 @@ int16_t InvoiceFunc::recalculate() {
             FileServices::roundMoney(balance);
             h.balance = balance;
             updateSerialCosts();
-            writeItems(at.items, 0);
-            if (writeHeader(at.headers, at.offset) != at.offset) return true;
+            writeChangedItems(at.items);
+            // What comes out as it was read is not written again: the bytes are the same.
+            if (std::memcmp(&asRead, &h, sizeof h) != 0 &&
+                writeHeader(at.headers, at.offset) != at.offset)
+                return true;
 
             const ARDocument invoice = accountDocument();
             if (account.findTransaction(arledger::kInvoice, h.number) > 0)
@@ -206,6 +251,7 @@ int16_t InvoiceFunc::recalculate() {
             }
             return true;
         });
+    holdLineFiles(false);
     if (walked != 1) return -1;
 
     // The request is the 32-bit field after the data version in the header record.

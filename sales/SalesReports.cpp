@@ -110,6 +110,8 @@ bool SalesReports::walkInvoices(const WalkFiles& files, const std::function<Next
     KeyIndex dates(kInvoiceIndexes[1]);
     KeyIndex items(kInvoiceItemIndex);
     const std::string end = criteria.dateEnd;
+    // A month's lines name the same codes again and again: each stock record is read once.
+    CodesRead stock;
     KeyEntry at;
     for (int16_t found = dates.locate(criteria.dateBegin, at);
          (found == KeyIndex::kFound || found == KeyIndex::kNotFound) && at.key <= end;
@@ -134,7 +136,7 @@ bool SalesReports::walkInvoices(const WalkFiles& files, const std::function<Next
             if (readItem(files.items, line.offset) != 1 || item().number != h.number) continue;
             const std::string code = text(item().stockCode);
             if (criteria.inStockCodeRange(code.c_str()) != 1) continue;
-            if (readByCode(files.codes, code) != 1) clearRecord();
+            if (readByCodeOnce(files.codes, code, stock) != 1) clearRecord();
             if (criteria.inCategoryRange(text(record().category).c_str()) != 1 ||
                 criteria.inSubCategoryRange(text(record().subCategory).c_str()) != 1)
                 continue;

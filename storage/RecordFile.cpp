@@ -240,10 +240,13 @@ off_t RecordFileBase::length() const {
     return fileLength(handle_);
 }
 
+bool RecordFileBase::recordPlace(int32_t offset) const {
+    return offset >= int32_t(size_) && offset % int32_t(size_) == 0;
+}
+
 // A whole record of the file, not the header.
 bool RecordFileBase::wholeRecordAt(int32_t offset) const {
-    return offset >= int32_t(size_) && offset % int32_t(size_) == 0 &&
-           off_t(offset) + off_t(size_) <= length();
+    return recordPlace(offset) && off_t(offset) + off_t(size_) <= length();
 }
 
 // A place at the end of the file that an append under way (its keys added, its record not yet
@@ -266,19 +269,30 @@ bool RecordFileBase::holdsKey(const recordfile::Keys& index, int32_t offset, std
     return buildsKey(index, offset, key, into, true);
 }
 
+// A read of the whole record is what tells that the record is whole: no look at the length.
 bool RecordFileBase::buildsKey(const recordfile::Keys& index, int32_t offset, std::string_view key,
                                unsigned char* into, bool listedOnly) {
-    if (!wholeRecordAt(offset) || read(offset, into) != 1 || isDeleted(into)) return false;
-    if (!isPossible(into)) return false;
-    if (listedOnly && index.listed && !index.listed(into)) return false;
-    return std::string_view(index.key(into, offset)).substr(0, kMaxKeyLength) == key;
+    if (!recordPlace(offset) || read(offset, into) != 1) return false;
+    return readBuildsKey(index, offset, key, into, listedOnly);
+}
+
+bool RecordFileBase::readBuildsKey(const recordfile::Keys& index, int32_t offset,
+                                   std::string_view key, const unsigned char* record,
+                                   bool listedOnly) const {
+    if (isDeleted(record) || !isPossible(record)) return false;
+    if (listedOnly && index.listed && !index.listed(record)) return false;
+    return std::string_view(index.key(record, offset)).substr(0, kMaxKeyLength) == key;
 }
 
 // Whether an index entry may stay: its record builds its key, or cannot be told yet (a record
 // at the end that is not whole, which an append may be writing; a whole one that cannot be
-// read).
+// read). The common case, a whole record, takes one read; the end of the file is looked at
+// only when the read came short.
 bool RecordFileBase::entryStands(const recordfile::Keys& index, const KeyEntry& entry,
                                  unsigned char* into) {
+    if (!recordPlace(entry.offset)) return false;
+    if (read(entry.offset, into) == 1)
+        return readBuildsKey(index, entry.offset, entry.key, into, !index.keepsUnlisted);
     if (awaitsRecord(entry.offset)) return true;
     if (wholeRecordAt(entry.offset) && read(entry.offset, into) != 1) return true;
     return buildsKey(index, entry.offset, entry.key, into, !index.keepsUnlisted);

@@ -209,6 +209,9 @@ class RecordFileBase {
     // As holdsKey; listedOnly false takes an unlisted record too.
     bool buildsKey(const recordfile::Keys& index, int32_t offset, std::string_view key,
                    unsigned char* into, bool listedOnly);
+    // As buildsKey, on the record at offset already read.
+    bool readBuildsKey(const recordfile::Keys& index, int32_t offset, std::string_view key,
+                       const unsigned char* record, bool listedOnly) const;
     int32_t findOpening(const recordfile::Keys& index, std::string_view key, unsigned char* into);
     int16_t addKeys(std::span<const recordfile::Keys> indexes, int32_t offset);
     void removeKeys(std::span<const recordfile::Keys> indexes, int32_t offset);
@@ -233,6 +236,8 @@ class RecordFileBase {
     bool writeMissingHeader();
     int openForPack();
     off_t length() const;
+    // A place a record can have: a whole multiple of the record size past the header.
+    bool recordPlace(int32_t offset) const;
     bool wholeRecordAt(int32_t offset) const;
     bool awaitsRecord(int32_t offset) const;
     int32_t tornRecord() const;
@@ -245,8 +250,14 @@ class RecordFileBase {
     void holdMark(int32_t offset);
     bool holdsMark(int32_t offset) const;
     void releaseMark(int32_t offset);
-    bool removeStaleEntries(const recordfile::Keys& index, KeyIndex& keys, ProgressUi& ui);
-    bool addMissingEntries(Indexes& open, ProgressUi& ui, Damage& damage);
+    struct IndexFindings;
+    bool walkEntries(KeyIndex& keys, ProgressUi& ui, IndexFindings& found);
+    static void doubtEntriesBelow(IndexFindings& found, int32_t offset);
+    static void matchEntries(const recordfile::Keys& spec, bool equalKeys,
+                             const unsigned char* record, int32_t offset, IndexFindings& found);
+    bool matchRecords(Indexes& open, std::vector<IndexFindings>& found, ProgressUi& ui,
+                      Damage& damage);
+    bool applyFindings(Indexes& open, std::vector<IndexFindings>& found, ProgressUi& ui);
     bool tornByACrash(int32_t record);
     void report(const Damage& damage, const char* outcome);
     int16_t moveRecord(Indexes& open, int32_t from, int32_t to);

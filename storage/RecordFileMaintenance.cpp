@@ -2,9 +2,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 #include "storage/FileServices.h"
@@ -62,50 +62,104 @@ bool listed(const recordfile::Keys& spec, const unsigned char* record) {
 
 }  // namespace
 
-// Removes the entries that may not stand (entryStands); the walk goes on from a removed entry's
-// place. The second of two equal entries (key and offset) goes too, once the walk is over, so
-// that the walk never meets the run it is in again. Returns false when the user cancelled.
-bool RecordFileBase::removeStaleEntries(const recordfile::Keys& index, KeyIndex& keys,
-                                        ProgressUi& ui) {
+// What one verification found for one index: entries to look at again and take out when they
+// do not stand, entries with a twin, and the entries live records lack.
+struct RecordFileBase::IndexFindings {
+    std::vector<KeyEntry> walked;  // every entry, by offset
+    std::size_t next = 0;          // the first entry the record pass has not reached
+    std::vector<KeyEntry> doubtful;
     std::vector<KeyEntry> twins;
-    std::string run;                  // the key of the run of equal keys walked
-    std::unordered_set<int32_t> met;  // the offsets met in that run
+    std::vector<KeyEntry> missing;
+};
+
+// Walks the index once into its entries, ordered by offset for the record pass. Returns false
+// when the user cancelled.
+bool RecordFileBase::walkEntries(KeyIndex& keys, ProgressUi& ui, IndexFindings& found) {
     KeyEntry entry;
     for (int16_t rc = keys.first(entry); rc == KeyIndex::kFound; rc = keys.next(entry)) {
         if (ui.checkCancel()) return false;
-        if (!entryStands(index, entry, record_)) {
-            keys.remove(entry.key, entry.offset);
-            continue;
-        }
-        if (!keys.allowsEqualKeys()) continue;
-        if (entry.key != run) {
-            run = entry.key;
-            met.clear();
-        }
-        if (!met.insert(entry.offset).second) twins.push_back(entry);
+        found.walked.push_back(entry);
     }
-    for (const KeyEntry& twin : twins) keys.removeTwins(twin.key, twin.offset);
+    std::stable_sort(found.walked.begin(), found.walked.end(),
+                     [](const KeyEntry& a, const KeyEntry& b) { return a.offset < b.offset; });
     return true;
 }
 
-// Gives every live record its missing entries, each looked up and added in one index call
-// so that no other workstation adds the same entry in between. A record with impossible fields,
-// deleted or not, gets none and goes into the damage.
-bool RecordFileBase::addMissingEntries(Indexes& open, ProgressUi& ui, Damage& damage) {
+// Sets the index's entries pointing below offset aside to be looked at again: no record of the
+// pass builds them.
+void RecordFileBase::doubtEntriesBelow(IndexFindings& found, int32_t offset) {
+    for (; found.next < found.walked.size() && found.walked[found.next].offset < offset;
+         ++found.next)
+        found.doubtful.push_back(found.walked[found.next]);
+}
+
+// Matches the index's entries at the record's offset with the record read there (null: not
+// read, or not live): an entry of its key stands (a second one is a twin), the others are looked
+// at again; a listed record without its entry misses it.
+void RecordFileBase::matchEntries(const recordfile::Keys& spec, bool equalKeys,
+                                  const unsigned char* record, int32_t offset,
+                                  IndexFindings& found) {
+    doubtEntriesBelow(found, offset);
+    const bool isListed = record && listed(spec, record);
+    std::string key;
+    if (record) key = spec.key(record, offset);
+    const std::string_view cut = std::string_view(key).substr(0, kMaxKeyLength);
+    const bool stands = isListed || (record && spec.keepsUnlisted);
+    int copies = 0;
+    for (; found.next < found.walked.size() && found.walked[found.next].offset == offset;
+         ++found.next) {
+        const KeyEntry& entry = found.walked[found.next];
+        if (!stands || entry.key != cut) {
+            found.doubtful.push_back(entry);
+        } else if (++copies == 2 && equalKeys) {
+            found.twins.push_back(entry);
+        }
+    }
+    if (isListed && copies == 0) found.missing.push_back({key, offset});
+}
+
+// Reads each record once and matches it with every index's entries at its offset. A record with
+// impossible fields, deleted or not, gets no entry and goes into the damage. Returns false when
+// the user cancelled.
+bool RecordFileBase::matchRecords(Indexes& open, std::vector<IndexFindings>& found, ProgressUi& ui,
+                                  Damage& damage) {
     const int32_t count = recordCount();
     for (int32_t n = 1; n < count; ++n) {
         if (ui.checkCancel()) return false;
         const int32_t offset = offsetOf(n);
-        if (read(offset, record_) != 1) continue;
-        if (!isPossible(record_)) {
-            damage.records.push_back(n);
-            continue;
+        const unsigned char* live = nullptr;
+        if (read(offset, record_) == 1) {
+            if (!isPossible(record_))
+                damage.records.push_back(n);
+            else if (!isDeleted(record_))
+                live = record_;
         }
-        if (isDeleted(record_)) continue;
-        for (std::size_t i = 0; i < open.size(); ++i) {
-            const recordfile::Keys& spec = open.spec(i);
-            if (!listed(spec, record_)) continue;
-            open.keys(i).addAbsent(spec.key(record_, offset), offset);
+        for (std::size_t i = 0; i < open.size(); ++i)
+            matchEntries(open.spec(i), open.keys(i).allowsEqualKeys(), live, offset, found[i]);
+    }
+    for (IndexFindings& f : found)
+        for (; f.next < f.walked.size(); ++f.next) f.doubtful.push_back(f.walked[f.next]);
+    return true;
+}
+
+// Takes out the entries that may not stand (entryStands, which reads their record again: another
+// workstation may have changed or appended it since), then each twin's spare copies, then adds
+// the missing entries, each looked up and added in one index call so that no other workstation
+// adds the same entry in between. Returns false when the user cancelled.
+bool RecordFileBase::applyFindings(Indexes& open, std::vector<IndexFindings>& found,
+                                   ProgressUi& ui) {
+    for (std::size_t i = 0; i < open.size(); ++i) {
+        for (const KeyEntry& entry : found[i].doubtful) {
+            if (ui.checkCancel()) return false;
+            if (!entryStands(open.spec(i), entry, record_))
+                open.keys(i).remove(entry.key, entry.offset);
+        }
+        for (const KeyEntry& twin : found[i].twins) open.keys(i).removeTwins(twin.key, twin.offset);
+    }
+    for (std::size_t i = 0; i < open.size(); ++i) {
+        for (const KeyEntry& entry : found[i].missing) {
+            if (ui.checkCancel()) return false;
+            open.keys(i).addAbsent(entry.key, entry.offset);
         }
     }
     return true;
@@ -121,10 +175,12 @@ int16_t RecordFileBase::verify(const std::string& title, std::span<const recordf
     {
         Indexes open(indexes);
         const std::unique_ptr<ProgressUi> ui = openProgress(title, progress);
+        std::vector<IndexFindings> found(open.size());
         bool going = true;
         for (std::size_t i = 0; going && i < open.size(); ++i)
-            going = removeStaleEntries(open.spec(i), open.keys(i), *ui);
-        if (going) going = addMissingEntries(open, *ui, damage);
+            going = walkEntries(open.keys(i), *ui, found[i]);
+        if (going) going = matchRecords(open, found, *ui, damage);
+        if (going) going = applyFindings(open, found, *ui);
         if (cancelled) *cancelled = !going;
     }
     if (const int32_t torn = tornRecord(); torn > 0 && tornByACrash(torn)) damage.torn = torn;

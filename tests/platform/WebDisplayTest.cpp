@@ -98,12 +98,15 @@ class WebServer : public ::testing::Test {
         WebOptions o;
         o.port = 0;
         o.token = "test-token-0123456789";
+        o.maxStall = maxStall_;
         std::string error;
         display_ = WebDisplay::open(o, &error);
         ASSERT_TRUE(display_) << error;
         port_ = display_->port();
         origin_ = "http://127.0.0.1:" + std::to_string(port_);
     }
+
+    std::chrono::steady_clock::duration maxStall_ = std::chrono::seconds(30);
 
     // Runs client on a thread while this thread serves.
     template <class F>
@@ -435,7 +438,17 @@ class CountingSource : public Display::Source {
 };
 }  // namespace
 
-TEST_F(WebServer, APageThatReadsSlowlyGetsTheLatestScreenNotABacklog) {
+// A page that stops reading on purpose, for as long as a busy machine takes to change the
+// screen many times over: it is not dropped for it.
+class StalledPage : public WebServer {
+  protected:
+    void SetUp() override {
+        maxStall_ = std::chrono::hours(1);
+        WebServer::SetUp();
+    }
+};
+
+TEST_F(StalledPage, APageThatReadsSlowlyGetsTheLatestScreenNotABacklog) {
     CountingSource source;
     display_->attach(&source);
     const std::string cookie = sessionCookie();
@@ -480,7 +493,7 @@ class TwoWindows : public Display::Source {
 
 // Windows the page has go as marks; a screen that a newer one replaces before it went out
 // takes its windows with it, so the newer one goes whole.
-TEST_F(WebServer, AScreenThatGivesWayTakesNoWindowWithIt) {
+TEST_F(StalledPage, AScreenThatGivesWayTakesNoWindowWithIt) {
     TwoWindows source;
     display_->attach(&source);
     const std::string cookie = sessionCookie();

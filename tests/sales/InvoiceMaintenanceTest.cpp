@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -75,6 +76,20 @@ class InvoiceMaintenanceTest : public SalesTest {
     static void addPlaceholder(int32_t number) {
         KeyIndex numbers(kInvoiceIndexes[0]);
         numbers.add(numberKey(number), 0);
+    }
+
+    // The recalculation request, with a wrong stored subtotal and an order deposit in header
+    // record deposit and a credit and a write-off total in header record credit.
+    void askRecalculation(int32_t deposit, int32_t credit) {
+        changeHeader(0, [](TInvoiceHeader& h) { h.number = -2; });
+        changeHeader(deposit, [](TInvoiceHeader& h) {
+            h.subtotal = 99;
+            h.depositApplied = 5;
+        });
+        changeHeader(credit, [](TInvoiceHeader& h) {
+            h.creditTotal = 1;
+            h.writeoffTotal = 2;
+        });
     }
 
     int32_t storedRequest() const { return storedRecord<TInvoiceHeader>("INVOICE.DAT", 0).number; }
@@ -268,16 +283,8 @@ TEST_F(InvoiceMaintenanceTest, ACancelledPackKeepsEveryRecordAndLeavesTheItems) 
 TEST_F(InvoiceMaintenanceTest, RecalculationRepostsAndClearsTheRequest) {
     save(7, {"A", "B"});
     save(8, {"C"});
-    changeHeader(0, [](TInvoiceHeader& h) { h.number = -2; });
     // A wrong stored subtotal and an order deposit on invoice 2; credit and write-off on 3.
-    changeHeader(1, [](TInvoiceHeader& h) {
-        h.subtotal = 99;
-        h.depositApplied = 5;
-    });
-    changeHeader(2, [](TInvoiceHeader& h) {
-        h.creditTotal = 1;
-        h.writeoffTotal = 2;
-    });
+    askRecalculation(1, 2);
     addPlaceholder(99);
     const std::size_t before = transactions();
     std::string recordZero = dir.read("INVOICE.DAT").substr(0, kHeader);
@@ -325,6 +332,64 @@ TEST_F(InvoiceMaintenanceTest, RecalculationPostsAnInvoiceWithoutItsTransaction)
     EXPECT_EQ(t.type, arledger::kInvoice);
     EXPECT_EQ(t.number, 2);
     EXPECT_FLOAT_EQ(t.amount, 10);
+}
+
+// The files a recalculation writes, byte for byte, as this code wrote them before the walk kept
+// its files open and read each stock code once: several customers, payments between their
+// invoices, totals that change (so later transactions move), an adjustment, and a second run
+// that re-posts every invoice.
+TEST_F(InvoiceMaintenanceTest, RecalculationWritesTheSameBytesAsBefore) {
+    using namespace arledger;
+    addStockCodes({"D", "E"}, 50);
+    const std::initializer_list<const char*> lines[] = {{"A", "B"}, {"C"}, {"D", "E", "A"},
+                                                        {"B"},      {"E"}, {"A", "C"}};
+    int32_t customer = 7;
+    for (const auto& codes : lines) {
+        const int32_t number = save(customer, codes);
+        if (number % 2 == 0) post(customer, kPayment, 0, "19950301", -4.5f);
+        customer = customer == 9 ? 7 : customer + 1;
+    }
+    askRecalculation(1, 4);
+    changeHeader(3, [](TInvoiceHeader& h) {
+        h.shipping = 2.25f;
+        h.taxRate = 7.5f;
+    });
+    const auto digest = [&](const char* file) {
+        uint64_t hash = 1469598103934665603ull;
+        for (const char c : dir.read(file)) hash = (hash ^ uint8_t(c)) * 1099511628211ull;
+        char text[24];
+        std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
+        return std::string(text);
+    };
+    const char* const files[] = {"INVOICE.DAT",  "INVITEMS.DAT", "INVOICE.IDX",
+                                 "INVDATE.IDX",  "INVITEMS.IDX", "ACCOUNT.DAT",
+                                 "CUSTACCT.IDX", "ACCTDATE.IDX", "TRNSACT.IDX"};
+    const auto digests = [&] {
+        std::vector<std::string> all;
+        for (const char* file : files) all.push_back(std::string(file) + " " + digest(file));
+        return all;
+    };
+
+    ASSERT_EQ(1, InvoiceFunc(nullptr).recalculate());
+    const std::vector<std::string> first = digests();
+    changeHeader(0, [](TInvoiceHeader& h) { h.number = -2; });
+    changeHeader(2, [](TInvoiceHeader& h) { h.cash = 3; });
+    changeHeader(6, [](TInvoiceHeader& h) { h.gstRate = 5; });
+    ASSERT_EQ(1, InvoiceFunc(nullptr).recalculate());
+    const std::vector<std::string> second = digests();
+
+    EXPECT_EQ(first, (std::vector<std::string>{
+                         "INVOICE.DAT 8b26e6345536ff16", "INVITEMS.DAT 8f27d53cc005215a",
+                         "INVOICE.IDX a8e14c24b0f7d305", "INVDATE.IDX ee9d785993f6800a",
+                         "INVITEMS.IDX 1074bbf73f061296", "ACCOUNT.DAT 993b5083b7ab8ef5",
+                         "CUSTACCT.IDX bd40bce280ead77d", "ACCTDATE.IDX c59f3848557d7990",
+                         "TRNSACT.IDX 44e5b54431c5d486"}));
+    EXPECT_EQ(second, (std::vector<std::string>{
+                          "INVOICE.DAT 9a242d60172fccc9", "INVITEMS.DAT 8f27d53cc005215a",
+                          "INVOICE.IDX a8e14c24b0f7d305", "INVDATE.IDX ee9d785993f6800a",
+                          "INVITEMS.IDX 1074bbf73f061296", "ACCOUNT.DAT 115320758de28c9e",
+                          "CUSTACCT.IDX eb1bce2f9ce7f97a", "ACCTDATE.IDX 7fc96d1fae30d116",
+                          "TRNSACT.IDX 4b598cac3488530d"}));
 }
 
 // ---- cross-references

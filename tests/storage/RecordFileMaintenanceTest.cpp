@@ -303,6 +303,17 @@ TEST_F(MaintenanceTest, VerifyRemovesStaleEntriesAndAddsMissingOnes) {
     EXPECT_FALSE(file.isOpen());
 }
 
+// The entry of a gone record goes before the live record that builds its key looks for it, so
+// that an index without equal keys gives the key to the live one.
+TEST_F(MaintenanceTest, VerifyGivesAKeyOfAGoneRecordToTheLiveOne) {
+    makeFile({item("K1", "", 0, 1), item("K1"), item("L2")});
+    const IndexSpec<TItem>& codes = kIndexes[0];
+    removeEntry(codes, "K1", 2 * 68);
+    addEntry(codes, "K1", 1 * 68);
+    EXPECT_EQ(1, file.verify("Verifying Item Indexes", kIndexes));
+    EXPECT_EQ((std::vector<Entry>{{"K1", 2 * 68}, {"L2", 3 * 68}}), entries(codes));
+}
+
 TEST_F(MaintenanceTest, VerifyWithoutCancelRunsToItsEnd) {
     makeFile(sample());
     removeEntry(kIndexes[0], "H8", 8 * 68);
