@@ -25,12 +25,12 @@ constexpr off_t kStatesAt = 64;
 // Slot fields.
 constexpr off_t kPlanLengthAt = 0, kKindAt = 4, kChecksumAt = 8, kMemoCountAt = 12;
 constexpr off_t kClaimAt = 16, kClaimStateAt = 20, kImagesAt = 64;
-constexpr off_t kMemosAt = 8256, kPlanAt = 8768;
+constexpr off_t kHeldAt = 8064, kMemosAt = 8256, kPlanAt = 8768;
 constexpr off_t kStepsAt = kPlanAt + off_t(kPlanCapacity);
 constexpr std::size_t kMemoCapacity = 64;
 constexpr std::size_t kStepSize = 24;
 constexpr std::size_t kStepCapacity = (kSlotSize - kStepsAt) / kStepSize;
-static_assert(kImagesAt + 2 * off_t(kMaxRecord) <= kMemosAt);
+static_assert(kImagesAt + 2 * off_t(kMaxRecord) <= kHeldAt);
 static_assert(kMemosAt + off_t(kMemoCapacity * 8) <= kPlanAt);
 // Locks, far past anything written.
 constexpr off_t kOwnerBase = off_t(1) << 40;
@@ -49,6 +49,13 @@ struct Claim {
     int32_t size = 0;
     uint8_t reserved[16]{};
 };
+struct HeldFile {
+    char name[12];
+    int32_t offset;  // -1: a free entry
+};
+constexpr int kHeldFiles = 8;
+static_assert(kHeldAt + off_t(kHeldFiles * sizeof(HeldFile)) <= kMemosAt);
+
 struct StepEntry {
     char file[16]{};
     int32_t offset = 0;
@@ -207,6 +214,8 @@ bool mapOwnSlot() {
                        slotAt(opened.slot));
     if (map == MAP_FAILED) return false;
     opened.slotMap = static_cast<unsigned char*>(map);
+    // Locks an ended workstation held in this slot before are not this one's.
+    std::memset(opened.slotMap + kHeldAt, 0, kHeldFiles * sizeof(HeldFile));
     return true;
 }
 
@@ -369,11 +378,57 @@ int16_t recoverOrphans() {
     return result;
 }
 
-bool clearFor(const char* fileName) {
+namespace {
+
+HeldFile* heldFiles() {
+    return opened.slotMap ? reinterpret_cast<HeldFile*>(opened.slotMap + kHeldAt) : nullptr;
+}
+
+bool sameName(const char (&name)[12], const char* fileName) {
+    return std::strncmp(name, fileName, sizeof name) == 0;
+}
+
+// Whether the slot's workstation holds (or held when it ended) the lock of that record.
+bool holdsLockOf(int slot, const char* fileName, int32_t offset) {
+    HeldFile held[kHeldFiles];
+    if (!getValue(slotAt(slot) + kHeldAt, held)) return false;
+    for (const HeldFile& h : held)
+        if (h.offset == offset && sameName(h.name, fileName)) return true;
+    return false;
+}
+
+}  // namespace
+
+void locked(const char* fileName, int32_t offset) {
+    HeldFile* held = heldFiles();
+    if (!held) return;
+    for (int i = 0; i < kHeldFiles; ++i) {
+        if (held[i].offset > 0) continue;
+        std::memset(held[i].name, 0, sizeof held[i].name);
+        std::memcpy(held[i].name, fileName, strnlen(fileName, sizeof held[i].name));
+        held[i].offset = offset;
+        return;
+    }
+}
+
+void unlocked(const char* fileName, int32_t offset) {
+    HeldFile* held = heldFiles();
+    if (!held) return;
+    for (int i = 0; i < kHeldFiles; ++i) {
+        if (held[i].offset == offset && sameName(held[i].name, fileName)) {
+            held[i].offset = -1;
+            return;
+        }
+    }
+}
+
+bool clearFor(const char* fileName, int32_t offset) {
     if (!isOpen() || !opened.locksWork || (current && current->replay)) return true;
     for (int s = 0; s < kSlots; ++s) {
         if (s == opened.slot || !holdsPlan(s)) continue;
         if (ownerGone(s)) return false;
+        // The lock just had here is the one it holds: its workstation is ending.
+        if (holdsLockOf(s, fileName, offset)) return false;
         Claim claim;
         // A claim not marked done on a record of this file while its lock is had here: its
         // workstation is ending.
@@ -384,10 +439,10 @@ bool clearFor(const char* fileName) {
     return true;
 }
 
-int16_t settleFor(const char* fileName) {
+int16_t settleFor(const char* fileName, int32_t offset) {
     for (;;) {
         if (recoverOrphans() != 1) return -1;
-        if (clearFor(fileName)) return 1;
+        if (clearFor(fileName, offset)) return 1;
         delayMilliseconds(1);
     }
 }

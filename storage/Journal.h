@@ -41,6 +41,8 @@
 //     48                16       zero
 //     64                n        the record before (zero past the end of the file)
 //     64 + n            n        the record after
+//     8064              128      record locks this workstation holds: 8 of
+//                                {file name[12], offset; -1 a free entry}
 //     8256              512      memos: 64 values of 8 bytes
 //     8768              262144   plan
 //     270912            253376   steps: 24 bytes each, {file name[16], offset, 1 = an append}
@@ -61,7 +63,7 @@ inline constexpr const char* kFileName = "KORVANE.JNL";
 inline constexpr int32_t kSlots = 32;
 inline constexpr int32_t kSlotSize = 524288;
 inline constexpr int32_t kHeaderSize = 4096;
-inline constexpr std::size_t kMaxRecord = 4096;
+inline constexpr std::size_t kMaxRecord = 4000;
 inline constexpr std::size_t kPlanCapacity = 262144;
 
 // Kinds of save; each registers its handler.
@@ -93,9 +95,14 @@ int16_t recoverOrphans();
 
 // Called with a lock on a record of fileName just had: true when nothing another workstation
 // left or is writing stands in the way. false: release the lock, call settleFor, lock again.
-bool clearFor(const char* fileName);
+// A workstation that ends lets its record locks go before its slot (in no order that can be
+// relied on): a lock had here that another's slot says it holds tells that it is ending.
+bool clearFor(const char* fileName, int32_t offset);
+// A record lock of this workstation taken or let go.
+void locked(const char* fileName, int32_t offset);
+void unlocked(const char* fileName, int32_t offset);
 // Settles what clearFor found: 1, or -1 when a slot could not be finished.
-int16_t settleFor(const char* fileName);
+int16_t settleFor(const char* fileName, int32_t offset);
 
 // One save: writes the plan into the slot (durable when asked) and empties the slot when it
 // ends. Inert while no journal is open or another save of this process is under way (the outer

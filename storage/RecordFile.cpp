@@ -115,6 +115,10 @@ bool RecordFileBase::writeMissingHeader() {
 }
 
 void RecordFileBase::close() {
+    // Closing lets every lock of the handle go.
+    for (const int32_t offset : heldLocks_) journal::unlocked(fileName_, offset);
+    heldLocks_.clear();
+    appendPlace_ = -1;
     if (handle_ > 0) ::close(handle_);
     handle_ = -1;
 }
@@ -180,17 +184,23 @@ RecordLock RecordFileBase::lock(int32_t offset) {
     for (;;) {
         const int32_t locked = FileServices::lockRecord(handle_, offset, int32_t(size_));
         if (locked < 0 || (offset != 0 && locked != offset)) return {};
+        // A lock this handle holds already (an append inside the caller's lock of the end) was
+        // cleared when first had: whatever the caller read under it stays true.
+        const bool again =
+            std::find(heldLocks_.begin(), heldLocks_.end(), locked) != heldLocks_.end();
+        heldLocks_.push_back(locked);
+        journal::locked(fileName_, locked);
         // A file without its whole header record takes no document.
         if (offset == 0 && (locked < int32_t(size_) || length() < off_t(size_))) {
             unlock(locked);
             return {};
         }
-        if (journal::clearFor(fileName_)) {
+        if (again || journal::clearFor(fileName_, locked)) {
             if (offset == 0) appendPlace_ = locked;
             return RecordLock(this, opening_, locked);
         }
         unlock(locked);
-        if (journal::settleFor(fileName_) != 1) return {};
+        if (journal::settleFor(fileName_, locked) != 1) return {};
     }
 }
 
@@ -219,6 +229,11 @@ int32_t RecordFileBase::numberAtEnd(std::size_t numberOffset) {
 
 void RecordFileBase::unlock(int32_t offset) {
     if (offset == appendPlace_) appendPlace_ = -1;
+    const auto held = std::find(heldLocks_.begin(), heldLocks_.end(), offset);
+    if (held != heldLocks_.end()) {
+        heldLocks_.erase(held);
+        journal::unlocked(fileName_, offset);
+    }
     FileServices::unlockRecord(handle_, offset, int32_t(size_));
 }
 

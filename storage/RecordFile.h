@@ -281,6 +281,8 @@ class RecordFileBase {
         int fd;
     };
     std::vector<MarkHeld> marks_;
+    // Record locks held through this handle.
+    std::vector<int32_t> heldLocks_;
     // Where the append lock held now lets a record go, -1 without one.
     int32_t appendPlace_ = -1;
     // A journaled save's rewrite: the record as read under its lock.
