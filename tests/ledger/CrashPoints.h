@@ -47,6 +47,26 @@ inline void start() {
     journal::close();
 }
 
+// Ends the save at each of its points in turn until it finishes without reaching one. before
+// readies each round (1: ready; it is never ended), after judges it once the next workstation
+// has started.
+inline void everyPoint(const std::function<int()>& save, const std::function<int()>& before,
+                       const std::function<void()>& after) {
+    long n = 1;
+    for (;; ++n) {
+        SCOPED_TRACE("ended at point " + std::to_string(n));
+        if (before && before() != 1) {
+            ADD_FAILURE() << "the round could not be readied";
+            break;
+        }
+        const bool ended = endedAt(n, save);
+        start();
+        after();
+        if (!ended || ::testing::Test::HasFailure()) break;
+    }
+    EXPECT_GT(n, 10) << "the save passed too few points";
+}
+
 struct StockCode {
     const char* code;
     float onHand;

@@ -159,22 +159,11 @@ class POSaveCrashTest : public ::testing::Test {
         return table;
     }
 
-    // Ends the save at each of its points in turn until it finishes without reaching one;
-    // prepare runs before each round, whole (when it returns 1) and never ended.
+    // Each round judged by the ledger check.
     void endAtEveryPoint(const std::function<int()>& save,
                          const std::function<int()>& prepare = {}) {
-        long n = 1;
-        for (;; ++n) {
-            SCOPED_TRACE("ended at point " + std::to_string(n));
-            if (prepare) {
-                ASSERT_EQ(1, prepare());
-            }
-            const bool ended = crashpoints::endedAt(n, save);
-            crashpoints::start();
-            EXPECT_EQ("", checkLedger(dir.path(), expectedStock()));
-            if (!ended || HasFailure()) break;
-        }
-        EXPECT_GT(n, 10) << "the save passed too few points";
+        crashpoints::everyPoint(
+            save, prepare, [this] { EXPECT_EQ("", checkLedger(dir.path(), expectedStock())); });
     }
 
     ProgramState state;
@@ -209,21 +198,21 @@ TEST_F(POSaveCrashTest, ADirectReceiptEndedAnywhereIsFinishedOnce) {
     // Whole or absent: A and B move together, each by its quantity, and S's units are its on
     // hand (the ledger check).
     int serial = 0;
-    long n = 1;
-    for (;; ++n) {
-        SCOPED_TRACE("ended at point " + std::to_string(n));
-        serial += 100;
-        const std::map<std::string, float> before = onHand();
-        const bool ended = crashpoints::endedAt(n, [&serial] { return receiveDirectly(serial); });
-        crashpoints::start();
-        const std::map<std::string, float> after = onHand();
-        const float a = after.at("A") - before.at("A"), b = after.at("B") - before.at("B");
-        EXPECT_TRUE((a == 0 && b == 0) || (a == 1 && b == 2)) << a << " " << b;
-        if (a == 1) ++directReceipts;
-        EXPECT_EQ("", checkLedger(dir.path(), expectedStock()));
-        if (!ended || HasFailure()) break;
-    }
-    EXPECT_GT(n, 10) << "the save passed too few points";
+    std::map<std::string, float> before;
+    crashpoints::everyPoint(
+        [&serial] { return receiveDirectly(serial); },
+        [&] {
+            serial += 100;
+            before = onHand();
+            return 1;
+        },
+        [&] {
+            const std::map<std::string, float> after = onHand();
+            const float a = after.at("A") - before.at("A"), b = after.at("B") - before.at("B");
+            EXPECT_TRUE((a == 0 && b == 0) || (a == 1 && b == 2)) << a << " " << b;
+            if (a == 1) ++directReceipts;
+            EXPECT_EQ("", checkLedger(dir.path(), expectedStock()));
+        });
 }
 
 }  // namespace

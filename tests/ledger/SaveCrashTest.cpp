@@ -93,10 +93,6 @@ class SaveCrashTest : public ::testing::Test {
         return 1;
     }
 
-    static bool endedAt(long n, const std::function<int()>& save) {
-        return crashpoints::endedAt(n, save);
-    }
-
     // A workstation that saves invoices until it is killed.
     static pid_t savingWorkstation() {
         const pid_t pid = ::fork();
@@ -149,21 +145,20 @@ class SaveCrashTest : public ::testing::Test {
     // save adds (1), keeps (0) or takes away (-1) an invoice, or does nothing.
     void endAtEveryPoint(const std::function<int()>& save, int change = 1,
                          const std::function<int()>& prepare = {}) {
-        long n = 1;
-        for (;; ++n) {
-            SCOPED_TRACE("ended at point " + std::to_string(n));
-            if (prepare) {
-                ASSERT_EQ(1, prepare());
-            }
-            const int before = invoiceCount();
-            const bool ended = endedAt(n, save);
-            start();
-            const int after = invoiceCount();
-            EXPECT_TRUE(after == before || after == before + change) << before << " -> " << after;
-            EXPECT_EQ("", checkLedger(dir.path(), expectedStock()));
-            if (!ended || HasFailure()) break;
-        }
-        EXPECT_GT(n, 10) << "the save passed too few points";
+        int before = 0;
+        crashpoints::everyPoint(
+            save,
+            [&] {
+                if (prepare && prepare() != 1) return -1;
+                before = invoiceCount();
+                return 1;
+            },
+            [&] {
+                const int after = invoiceCount();
+                EXPECT_TRUE(after == before || after == before + change)
+                    << before << " -> " << after;
+                EXPECT_EQ("", checkLedger(dir.path(), expectedStock()));
+            });
     }
 
     ProgramState state;
