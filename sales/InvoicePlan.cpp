@@ -18,16 +18,21 @@ struct PlanHead {
 };
 #pragma pack(pop)
 
-// The save of a new invoice, return or shipped order from its plan.
-bool finishNewInvoice(std::span<const unsigned char> bytes) {
+// The save of a plan: a new invoice, return or shipped order, or (changed) an edit or a void.
+bool finishInvoice(std::span<const unsigned char> bytes, bool changed) {
     InvoiceFunc invoice(nullptr);
     int16_t mode = 0;
     int32_t at = 0;
     bool voiding = false;
     if (!invoice.loadPlan(bytes, mode, at, voiding)) return true;
-    if (invoice.openHeaderFile(FileServices::kReadWrite) <= 0) return false;
-    if (invoice.openItemFile(FileServices::kReadWrite) <= 0) {
-        invoice.closeHeaderFile();
+    if (invoice.openItemFile(FileServices::kReadWrite) <= 0) return false;
+    if (changed) {
+        invoice.postChange(at, voiding);
+        invoice.closeItemFile();
+        return true;
+    }
+    if (invoice.openHeaderFile(FileServices::kReadWrite) <= 0) {
+        invoice.closeItemFile();
         return false;
     }
     InvoiceSaveFaults faults;
@@ -39,24 +44,13 @@ bool finishNewInvoice(std::span<const unsigned char> bytes) {
     return true;
 }
 
-// The save of an edit or a void from its plan.
-bool finishChangedInvoice(std::span<const unsigned char> bytes) {
-    InvoiceFunc invoice(nullptr);
-    int16_t mode = 0;
-    int32_t at = 0;
-    bool voiding = false;
-    if (!invoice.loadPlan(bytes, mode, at, voiding)) return true;
-    if (invoice.openItemFile(FileServices::kReadWrite) <= 0) return false;
-    invoice.postChange(at, voiding);
-    invoice.closeItemFile();
-    return true;
-}
-
 }  // namespace
 
 void InvoiceFunc::registerJournalKinds() {
-    journal::registerKind(journal::kNewInvoice, finishNewInvoice);
-    journal::registerKind(journal::kChangedInvoice, finishChangedInvoice);
+    journal::registerKind(journal::kNewInvoice,
+                          [](auto plan) { return finishInvoice(plan, false); });
+    journal::registerKind(journal::kChangedInvoice,
+                          [](auto plan) { return finishInvoice(plan, true); });
 }
 
 std::vector<unsigned char> InvoiceFunc::plan(int16_t mode, int32_t at, bool voiding) const {
