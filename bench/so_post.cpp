@@ -122,7 +122,7 @@ int main(int argc, char** argv) {
             TSOHeader& h = so.header();
             h.cashTendered = h.subtotal + h.tax + h.gst;
             h.balance = 0;
-            const int16_t done = so.saveCompletion(number, offset);
+            const int16_t done = so.saveCompletion(offset);
             completions.push_back(microsecondsSince(start));
             if (done != 1) {
                 std::fprintf(stderr, "so_post: the SO was not completed\n");

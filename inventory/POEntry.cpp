@@ -12,6 +12,7 @@
 #include "services/GlobalFunc.h"
 #include "services/SetOutputDlg.h"
 #include "storage/FileServices.h"
+#include "storage/Journal.h"
 #include "storage/RecordFileUi.h"
 #include "storage/TLineItem.h"
 #include "storage/TextField.h"
@@ -276,26 +277,19 @@ void POFunc::editPO() {
         headers_.cancelEdit(at);
         return;
     }
+    finishChange(kEditedPO, at, wasCompleted);
+}
+
+void POFunc::finishChange(int16_t kind, int32_t at, bool wasCompleted) {
     const int countHandle = openForPosting(at);
     if (countHandle <= 0) return;
-    saveItems();
-    items_.close();
-    headers_.close();
-    const TPOHeader edited = header();  // the save reads the header into the buffer again
-    headers_.saveEdit(at, [&](TPOHeader& now) {
-        now.completed = edited.completed;
-        std::memcpy(now.notes, edited.notes, sizeof now.notes);
-        return true;
-    });
-    postLines(countHandle, kEntry);
+    if (kind == kVoidedPO) voidLines();
+    {
+        const journal::Save save(journal::kPurchaseOrder, plan(kind, at, wasCompleted));
+        post(kind, at, wasCompleted, countHandle);
+    }
     codeFunc_.closeIndex();
     codeFunc_.closeDataFile();
-    KeyIndex outstanding(kHeaderIndexes[1]);
-    if (edited.completed == 1) {
-        outstanding.remove(numberKey(number), at);
-    } else if (wasCompleted) {
-        outstanding.add(numberKey(number), at);
-    }
 }
 
 void POFunc::voidPO() {
@@ -306,24 +300,7 @@ void POFunc::voidPO() {
     lines_.freeAll();
     if (loadItems(number) != 1 || canVoid() != 1) return;
     if (globalFunc->confirmVoid(owner(), "PO") != 1) return;
-    const int countHandle = openForPosting(at);
-    if (countHandle <= 0) return;
-    voidLines();
-    saveItems();
-    items_.close();
-    // Marked voided, so that no later maintenance gives the PO its keys back.
-    const int16_t written = headers_.rewrite(at, [](TPOHeader& now) {
-        now.beingEdited = 0;
-        now.completed = 1;
-        now.voided = 1;
-        return true;
-    });
-    headers_.close();
-    KeyIndex(kHeaderIndexes[0]).remove(numberKey(number), at);
-    KeyIndex(kHeaderIndexes[1]).remove(numberKey(number), at);
-    if (written == 1) postLines(countHandle, kEntry);
-    codeFunc_.closeIndex();
-    codeFunc_.closeDataFile();
+    finishChange(kVoidedPO, at, false);
 }
 
 void POFunc::reprintPO() {

@@ -9,6 +9,7 @@
 #include "inventory/UsageReferences.h"
 #include "storage/DocumentNumbers.h"
 #include "storage/FileServices.h"
+#include "storage/Journal.h"
 #include "storage/Pools.h"
 #include "storage/RecordFileUi.h"
 #include "storage/SummaryItems.h"
@@ -165,11 +166,8 @@ void POFunc::itemToLine(TLineItem& line) const {
 }
 
 int32_t POFunc::appendItem() {
-    const RecordLock lock = items_.lockAppend();
-    if (!lock) return -1;
-    const int32_t at = items_.write(lock.offset());
-    if (at != lock.offset()) return -1;
-    return KeyIndex(kItemIndexes[0]).add(poKey(item().poNumber), at) == KeyIndex::kFound ? at : -1;
+    const int32_t at = items_.append(kItemIndexes);
+    return at > 0 ? at : -1;
 }
 
 int16_t POFunc::saveItems() {
@@ -282,20 +280,79 @@ int16_t POFunc::savePO() {
     if (number > 0) {
         FileServices::todayKey(header().dateCreated);
         header().poNumber = number;
-        if (headers_.addKeys(kHeaderIndexes, offset) != 1) {
-            number = -1;
-        } else if (headers_.write(offset) != offset) {
-            headers_.removeKeys(kHeaderIndexes, offset);
-            number = -1;
-        }
-    }
-    if (number > 0) {
-        saveItems();
-        postLines(countHandle, kEntry);
+        const journal::Save save(journal::kPurchaseOrder, plan(kNewPO, offset, false));
+        if (post(kNewPO, offset, false, countHandle) != 1) number = -1;
     }
     lock.release();
     closeAll();
     return number > 0 ? 1 : -1;
+}
+
+int16_t POFunc::post(int16_t kind, int32_t at, bool wasCompleted, int countHandle) {
+    const std::string key = poKey(header().poNumber);
+    switch (kind) {
+        case kNewPO:
+            if (headers_.addKeys(kHeaderIndexes, at) != 1) return -1;
+            if (headers_.write(at) != at) {
+                headers_.removeKeys(kHeaderIndexes, at);
+                return -1;
+            }
+            saveItems();
+            return postLines(countHandle, kEntry);
+        case kEditedPO: {
+            saveItems();
+            items_.close();
+            headers_.close();
+            const TPOHeader edited = header();  // the save reads the header into the buffer again
+            headers_.saveEdit(at, [&](TPOHeader& now) {
+                now.completed = edited.completed;
+                std::memcpy(now.notes, edited.notes, sizeof now.notes);
+                return true;
+            });
+            postLines(countHandle, kEntry);
+            KeyIndex outstanding(kHeaderIndexes[1]);
+            if (edited.completed == 1) {
+                outstanding.remove(key, at);
+            } else if (wasCompleted) {
+                outstanding.add(key, at);
+            }
+            return 1;
+        }
+        case kVoidedPO: {
+            saveItems();
+            items_.close();
+            // Marked voided, so that no later maintenance gives the PO its keys back.
+            const int16_t written = headers_.rewrite(at, [](TPOHeader& now) {
+                now.beingEdited = 0;
+                now.completed = 1;
+                now.voided = 1;
+                return true;
+            });
+            headers_.close();
+            KeyIndex(kHeaderIndexes[0]).remove(key, at);
+            KeyIndex(kHeaderIndexes[1]).remove(key, at);
+            if (written == 1) postLines(countHandle, kEntry);
+            return 1;
+        }
+        case kReceivedPO: {
+            if (postToStock(kReceiving) != 1) return -1;
+            if (items_.open(FileServices::kReadWrite) > 0) {
+                saveItems();
+                items_.close();
+            }
+            const int16_t completed = header().completed;  // the save reads the header again
+            headers_.saveEdit(at, [&](TPOHeader& now) {
+                now.completed = completed;
+                return true;
+            });
+            if (completed == 1) KeyIndex(kHeaderIndexes[1]).remove(key, at);
+            return 1;
+        }
+        case kDirectlyReceived:
+            return postToStock(kDirectReceiving);
+        default:
+            return -1;
+    }
 }
 
 int16_t POFunc::renameStockCode(std::string_view from, std::string_view to) {

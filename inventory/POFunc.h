@@ -2,8 +2,10 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "inventory/CodeFunc.h"
 #include "inventory/VendorFunc.h"
@@ -69,6 +71,27 @@ class POFunc : public VendorFunc {
     // Appends the header as a new PO with its lines and posts them. 1, or -1 with nothing
     // written.
     int16_t savePO();
+
+    // The saves of a PO, each finished by the journal after a crash (storage/Journal.h).
+    enum SaveKind : int16_t { kNewPO = 1, kEditedPO, kVoidedPO, kReceivedPO, kDirectlyReceived };
+    static void registerJournalKinds();
+    // A save's plan: its kind, the header and its place, the lines with their units.
+    std::vector<unsigned char> plan(int16_t kind, int32_t at, bool wasCompleted) const;
+    // Loads a plan into the header and the lines: false when it does not read whole.
+    bool loadPlan(std::span<const unsigned char> bytes, int16_t& kind, int32_t& at,
+                  bool& wasCompleted);
+    // Every write of the save of the kind, in order, from the header (at its place at), the
+    // lines and their units. A new, edited or voided PO: POINFO.DAT and POITEMS.DAT open for
+    // writing and COUNT.DAT with its index at countHandle; receiving opens its files itself.
+    // 1, or -1 when the new header or the receipt could not be written (nothing of it was).
+    int16_t post(int16_t kind, int32_t at, bool wasCompleted, int countHandle);
+    // After the dialogs of Edit PO (kEditedPO) and Void PO (kVoidedPO, which voids the lines):
+    // opens the files and saves the PO at at, being edited here.
+    void finishChange(int16_t kind, int32_t at, bool wasCompleted);
+    // After the receiving dialog (kReceivedPO, the PO at at being edited here) or the direct
+    // receiving one (kDirectlyReceived): stamps the units and posts the lines. 1, or -1 with
+    // nothing received.
+    int16_t finishReceipt(int16_t kind, int32_t at);
 
     // Questions of the stock-code and vendor commands.
     int16_t renameStockCode(std::string_view from, std::string_view to);

@@ -10,6 +10,7 @@
 #include "services/SetOutputDlg.h"
 #include "services/zAbstractPrinterDisplay.h"
 #include "storage/FileServices.h"
+#include "storage/Journal.h"
 #include "storage/TConfig.h"
 #include "storage/TLineItem.h"
 #include "storage/TextField.h"
@@ -104,6 +105,12 @@ void POFunc::reportNothingReceived() {
     MessageBox::show(owner(), "Nothing was received.", "Error", MsgIcon::Stop, MsgButtons::Ok);
 }
 
+int16_t POFunc::finishReceipt(int16_t kind, int32_t at) {
+    stampSerials();
+    const journal::Save save(journal::kPurchaseOrder, plan(kind, at, false));
+    return post(kind, at, false, 0);
+}
+
 void POFunc::receivePO() {
     lines_.freeAll();
     const int32_t number = pickPO("", 1);
@@ -117,23 +124,11 @@ void POFunc::receivePO() {
         headers_.cancelEdit(at);
         return;
     }
-    stampSerials();
-    const bool posted = postToStock(kReceiving) == 1;
-    if (posted && items_.open(FileServices::kReadWrite) > 0) {
-        saveItems();
-        items_.close();
-    }
-    const int16_t completed = header().completed;  // the save reads the header again
-    if (!posted) {
+    if (finishReceipt(kReceivedPO, at) != 1) {
         headers_.cancelEdit(at);
         reportNothingReceived();
         return;
     }
-    headers_.saveEdit(at, [&](TPOHeader& now) {
-        now.completed = completed;
-        return true;
-    });
-    if (completed == 1) KeyIndex(kHeaderIndexes[1]).remove(numberKey(number), at);
     followUps();
 }
 
@@ -144,8 +139,7 @@ void POFunc::directReceiving() {
     if (selectVendor(vendor) != 1) return;
     setFieldText(header().vendorCode, vendor);
     if (POReceivingDlg(owner(), *this, true).exec() != IdOk) return;
-    stampSerials();
-    if (postToStock(kDirectReceiving) != 1) {
+    if (finishReceipt(kDirectlyReceived, 0) != 1) {
         reportNothingReceived();
         return;
     }

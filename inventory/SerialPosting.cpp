@@ -5,6 +5,7 @@
 #include "inventory/SerialFunc.h"
 #include "inventory/SerialKeys.h"
 #include "storage/FileServices.h"
+#include "storage/Journal.h"
 #include "storage/TextField.h"
 
 namespace {
@@ -42,7 +43,8 @@ void SerialFunc::postReceivedUnits(int handle, TSerialDCollection& units) {
     const int16_t count = int16_t(units.count());
     if (count == 0) return;
     const int32_t locked = lockUnits(handle, 0, count);
-    int32_t next = nextStockNumber();
+    // Finishing the save after a crash numbers the units it appended already as it did then.
+    int32_t next = journal::remember(nextStockNumber());
     if (next <= 0) next = 1;
     for (uint16_t i = 0; i < units.count(); ++i) {
         TSerialStruct& unit = **units.at(i);
@@ -62,7 +64,7 @@ int16_t SerialFunc::addStockNumberKey(int handle, TSerialStruct& unit, int32_t o
         const int16_t added = addEntry(stockNumberIndex_, serialkeys::stockNumber(unit), offset);
         if (added == 1) return 1;
         if (added == 0) {
-            const int32_t free = nextStockNumber();
+            const int32_t free = journal::remember(nextStockNumber());
             unit.stockNumber = free > unit.stockNumber ? free : unit.stockNumber + 1;
             if (writeUnit(handle, offset, unit) != offset) return -1;
         }

@@ -16,6 +16,7 @@
 #include "services/SetOutputDlg.h"
 #include "services/zAbstractPrinterDisplay.h"
 #include "storage/FileServices.h"
+#include "storage/Journal.h"
 #include "storage/TConfig.h"
 #include "storage/TextField.h"
 
@@ -40,6 +41,20 @@ float cents(float value) {
 float completedBalance(const TSOHeader& h) {
     return cents(h.tax + h.gst + h.shipping + h.subtotal - h.cashTendered - h.checkTendered -
                  h.cardTendered);
+}
+
+// The deposit taken on a new SO: the money came in today on this SO, so it is dated, numbered
+// and carries only tenders.
+ARDocument depositDocument(const TSOHeader& h, const TSOHeader& deposit) {
+    ARDocument document;
+    document.customerNumber = h.customerNumber;
+    document.date = fieldText(h.soDate);
+    document.number = h.soNumber;
+    document.cash = deposit.cashTendered;
+    document.check = deposit.checkTendered;
+    document.charge = deposit.cardTendered;
+    document.balance = -h.prepaid;
+    return document;
 }
 
 // The completed SO's account transaction, dated on its completion.
@@ -249,38 +264,20 @@ void SOFunc::newSO() {
     }
 
     bool jobsSaved = true;
-    const int32_t so = saveNewSO(jobsSaved);
+    const int32_t so = saveNewSO(jobsSaved, deposit && h.prepaid != 0 ? deposit.get() : nullptr);
     if (so < 0) return;
-    bool posted = jobsSaved;
-    if (deposit && h.prepaid != 0) {
-        // The money came in today on this SO: it is dated, numbered and carries only tenders.
-        ARDocument document;
-        document.customerNumber = h.customerNumber;
-        document.date = fieldText(h.soDate);
-        document.number = so;
-        document.cash = deposit->cashTendered;
-        document.check = deposit->checkTendered;
-        document.charge = deposit->cardTendered;
-        document.balance = -h.prepaid;
-        ARFunc account(owner_);
-        if (account.postServiceOrder(document) != 1) posted = false;
-    }
-    if (!posted) reportNotPosted(so);
+    if (!jobsSaved) reportNotPosted(so);
     printOnPrinter();
 }
 
-int32_t SOFunc::saveNewSO(bool& jobsSaved) {
+int32_t SOFunc::saveNewSO(bool& jobsSaved, const TSOHeader* deposit) {
     jobsSaved = true;
     if (openDataFiles() != 1) return -1;
     const int info = infoFile_.handle();
-    const int items = itemFile_.handle();
-    const int jobFile = jobFile_.handle();
     openIndexes();
-    openOutstandingIndex();
     RecordLock lock = lockHeader(info, 0);
     const auto giveUp = [this, &lock] {
         lock.release();
-        closeOutstandingIndex();
         closeIndexes();
         closeDataFiles();
         return -1;
@@ -293,26 +290,74 @@ int32_t SOFunc::saveNewSO(bool& jobsSaved) {
         if (globalFunc->reportLockFailure(owner_) != 4) return giveUp();
         so = nextSONumber();
     }
+    closeIndexes();
     h.soNumber = so;
+    statusAsLoaded = 0;
     const int32_t offset = lock.offset();
-    addInfoKey(so, offset);
-    addOutstandingKey(so, offset);
-    if (writeInfo(info, offset) != offset) {
-        deleteInfoKey(so, offset);
-        deleteOutstandingKey(so);
-        giveUp();
+    int16_t saved = -1;
+    {
+        const journal::Save save(journal::kServiceOrder, plan(kNewSO, offset, deposit));
+        saved = post(kNewSO, offset, deposit);
+    }
+    lock.release();
+    closeDataFiles();
+    if (saved < 0) {
         char text[96];
         std::snprintf(text, sizeof text, "Service order %ld could not be saved.", long(so));
         MessageBox::show(owner_, text, "Error", MsgIcon::Exclamation, MsgButtons::Ok);
         return -1;
     }
-    closeOutstandingIndex();
-    statusAsLoaded = 0;
-    jobsSaved = saveJobs(jobFile, items) == 1;
-    closeIndexes();
-    lock.release();
-    closeDataFiles();
+    jobsSaved = saved == 1;
     return so;
+}
+
+int16_t SOFunc::post(int16_t kind, int32_t offset, const TSOHeader* deposit) {
+    const TSOHeader& h = header();
+    const int info = infoFile_.handle();
+    int16_t saved = 1;
+    bool posted = true;
+    switch (kind) {
+        case kNewSO:
+            openIndexes();
+            openOutstandingIndex();
+            addInfoKey(h.soNumber, offset);
+            addOutstandingKey(h.soNumber, offset);
+            if (writeInfo(info, offset) != offset) {
+                deleteInfoKey(h.soNumber, offset);
+                deleteOutstandingKey(h.soNumber);
+                closeOutstandingIndex();
+                closeIndexes();
+                return -1;
+            }
+            closeOutstandingIndex();
+            saved = saveJobs(jobFile_.handle(), itemFile_.handle());
+            closeIndexes();
+            if (deposit)
+                posted = ARFunc(owner_).postServiceOrder(depositDocument(h, *deposit)) == 1;
+            break;
+        case kEditedSO:
+            openIndexes();
+            saved = saveJobs(jobFile_.handle(), itemFile_.handle());
+            closeIndexes();
+            writeInfo(info, offset);
+            // A completed SO's account transaction follows the totals the edit changed.
+            if (statusAsLoaded != 0)
+                posted = ARFunc(owner_).updateServiceOrder(completionDocument(h)) == 1;
+            break;
+        case kCompletedSO:
+            writeInfo(info, offset);
+            openIndexes();
+            saved = saveJobs(jobFile_.handle(), itemFile_.handle());
+            closeIndexes();
+            openOutstandingIndex();
+            deleteOutstandingKey(h.soNumber);
+            closeOutstandingIndex();
+            posted = ARFunc(owner_).postServiceOrder(completionDocument(h)) == 1;
+            break;
+        default:
+            return -1;
+    }
+    return saved == 1 && posted ? 1 : 0;
 }
 
 // Finds, opens, reads and marks the SO, then loads its jobs and customer: 1 with the three
@@ -379,18 +424,20 @@ void SOFunc::editSO() {
     if (so < 0) return;
     int32_t offset = 0;
     if (holdForJobList(so, offset) != 1) return;
-    openIndexes();
-    const int16_t saved = saveJobs(jobFile_.handle(), itemFile_.handle());
-    closeIndexes();
+    if (saveChange(offset) != 1) reportNotPosted(so);
+}
+
+int16_t SOFunc::saveChange(int32_t offset) {
     TSOHeader& h = header();
-    // A completed SO's balance and account transaction follow the totals the edit changed.
-    const bool completed = statusAsLoaded != 0;
-    if (completed) h.balance = completedBalance(h);
+    if (statusAsLoaded != 0) h.balance = completedBalance(h);
     h.beingEdited = 0;
-    writeInfo(infoFile_.handle(), offset);
+    int16_t saved = -1;
+    {
+        const journal::Save save(journal::kServiceOrder, plan(kEditedSO, offset, nullptr));
+        saved = post(kEditedSO, offset, nullptr);
+    }
     closeDataFiles();
-    const int16_t posted = completed ? ARFunc(owner_).updateServiceOrder(completionDocument(h)) : 1;
-    if (saved != 1 || posted != 1) reportNotPosted(so);
+    return saved == 1 ? 1 : -1;
 }
 
 void SOFunc::completeSO() {
@@ -424,27 +471,22 @@ void SOFunc::completeSO() {
         return;
     }
     closeDataFile();
-    if (saveCompletion(so, offset) != 1) reportNotPosted(so);
+    if (saveCompletion(offset) != 1) reportNotPosted(so);
     printOnPrinter();
 }
 
-int16_t SOFunc::saveCompletion(int32_t so, int32_t offset) {
+int16_t SOFunc::saveCompletion(int32_t offset) {
     TSOHeader& h = header();
     h.beingEdited = 0;
     h.status = 1;
     FileServices::todayKey(h.completionDate);
-    writeInfo(infoFile_.handle(), offset);
-    openIndexes();
-    const int16_t saved = saveJobs(jobFile_.handle(), itemFile_.handle());
-    closeIndexes();
+    int16_t saved = -1;
+    {
+        const journal::Save save(journal::kServiceOrder, plan(kCompletedSO, offset, nullptr));
+        saved = post(kCompletedSO, offset, nullptr);
+    }
     closeDataFiles();
-    openOutstandingIndex();
-    deleteOutstandingKey(so);
-    closeOutstandingIndex();
-
-    ARFunc account(owner_);
-    const int16_t posted = account.postServiceOrder(completionDocument(h));
-    return saved == 1 && posted == 1 ? 1 : -1;
+    return saved == 1 ? 1 : -1;
 }
 
 void SOFunc::reprintSO() {

@@ -439,6 +439,8 @@ int16_t SOFunc::saveJobs(int jobHandle, int itemHandle) {
         if (head.deleted != 0) job.deleted = 1;
         const int32_t written = writeJob(jobHandle, offset, job);
         lock.release();
+        // Finishing a save after a crash: a job it appended already keeps its place.
+        if (isNew && written > 0) offset = written;
         if (isNew && written == offset) addJobKey(job.soNumber, offset);
         if (job.deleted != 0 && !isNew) deleteJobKey(job.soNumber, offset);
         // The parts are written with the cost of the units they hold.
@@ -465,6 +467,7 @@ int16_t SOFunc::saveItems(int itemHandle, SOJobStructure& job) {
         if (job.deleted != 0) record.removed = 1;
         const int32_t written = writeItem(itemHandle, offset);
         lock.release();
+        if (isNew && written > 0) offset = written;
         // A removed line keeps its record but loses its key, so it is not loaded again.
         if (isNew && written == offset && record.removed == 0) {
             addItemKey(job.soNumber, job.jobNumber, offset);

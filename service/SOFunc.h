@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -201,14 +202,34 @@ class SOFunc : public CodeFunc {
     int16_t loadOutstandingHeaders(int handle, SOInfoCollection& copies);
     int16_t askDeposit();
     int16_t askChangeReturned(float amount);
-    // Writes the SO in memory as a new one under the header lock: its number, -1 when nothing
-    // was written (the user gave a lock up or the header could not be written). jobsSaved
-    // tells whether the jobs, parts and postings all went through.
-    int32_t saveNewSO(bool& jobsSaved);
+    // Writes the SO in memory as a new one under the header lock, with the deposit's tenders
+    // (when given) posted to the account: its number, -1 when nothing was written (the user
+    // gave a lock up or the header could not be written). jobsSaved tells whether the jobs,
+    // parts and postings all went through.
+    int32_t saveNewSO(bool& jobsSaved, const TSOHeader* deposit = nullptr);
+    // Saves the SO in memory as edited, held with its three files open at the header offset:
+    // jobs, parts and stock, the header freed, a completed SO's account transaction re-posted;
+    // the files are closed. 1, or -1 when the parts or the posting failed.
+    int16_t saveChange(int32_t offset);
     // Completes the SO in memory, held with its three files open at the header offset: the
     // header marked complete and freed, the parts taken from stock, the SO_OUT.IDX key removed,
     // the balance posted; the files are closed. 1, or -1 when the parts or the posting failed.
-    int16_t saveCompletion(int32_t so, int32_t offset);
+    int16_t saveCompletion(int32_t offset);
+
+    // The saves of an SO, each finished by the journal after a crash (storage/Journal.h).
+    enum SaveKind : int16_t { kNewSO = 1, kEditedSO, kCompletedSO };
+    static void registerJournalKinds();
+    // A save's plan: its kind, the header and its place, the status as loaded, the deposit,
+    // the jobs with their parts and units.
+    std::vector<unsigned char> plan(int16_t kind, int32_t offset, const TSOHeader* deposit) const;
+    // Loads a plan into the header, the jobs and deposit (hasDeposit false without one): false
+    // when it does not read whole.
+    bool loadPlan(std::span<const unsigned char> bytes, int16_t& kind, int32_t& offset,
+                  TSOHeader& deposit, bool& hasDeposit);
+    // Every write of the save of the kind, in order, from the header (at offset), the jobs and
+    // the deposit; the three files open for writing. 1; 0 when a job, a posting or the
+    // account failed after the header was written; -1 when a new header was not written.
+    int16_t post(int16_t kind, int32_t offset, const TSOHeader* deposit);
 
     // Printing the SO in memory: header, jobs with parts and units, customer. 1.
     int16_t printSO(zAbstractPrinterDisplay* display);

@@ -12,6 +12,7 @@
 #include "platform/zApp.h"
 #include "sales/InvoiceFunc.h"
 #include "sales/SalesCommands.h"
+#include "service/SOFunc.h"
 #include "services/AboutDlg.h"
 #include "shell/BatchFunc.h"
 #include "shell/ConfigFiles.h"
@@ -108,6 +109,8 @@ int appMain(zApp& app) {
     recalcRequested = false;
     registerSalesUsageAnswers();
     InvoiceFunc::registerJournalKinds();
+    POFunc::registerJournalKinds();
+    SOFunc::registerJournalKinds();
     registerPurchaseOrderAnswers();
     char title[32];
     std::snprintf(title, sizeof title, "Korvane %.2f", static_cast<double>(programVersion));

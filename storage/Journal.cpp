@@ -543,20 +543,30 @@ int32_t write(const char* fileName, int fd, int32_t offset, const unsigned char*
     return written ? offset : -1;
 }
 
-float remember(float value) {
+namespace {
+
+double rememberValue(double value) {
     if (!current) return value;
     Session& session = *current;
-    if (session.memoCursor < session.memos.size())
-        return float(session.memos[session.memoCursor++]);
+    if (session.memoCursor < session.memos.size()) return session.memos[session.memoCursor++];
     if (session.memos.size() >= kMemoCapacity) return value;
-    const double stored = value;
     const off_t at = slotAt(session.slot);
-    session.memos.push_back(stored);
+    session.memos.push_back(value);
     ++session.memoCursor;
     const uint32_t count = uint32_t(session.memos.size());
-    putValue(at + kMemosAt + off_t(count - 1) * 8, stored);
+    putValue(at + kMemosAt + off_t(count - 1) * 8, value);
     putValue(at + kMemoCountAt, count);
     return value;
+}
+
+}  // namespace
+
+float remember(float value) {
+    return float(rememberValue(value));
+}
+
+int32_t remember(int32_t value) {
+    return int32_t(rememberValue(value));
 }
 
 void indexStep() {

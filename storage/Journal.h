@@ -70,6 +70,9 @@ inline constexpr std::size_t kPlanCapacity = 262144;
 enum Kind : uint16_t {
     kNewInvoice = 1,
     kChangedInvoice = 2,
+    // Purchase orders, service orders and the renames.
+    kPurchaseOrder = 16,
+    kServiceOrder = 17,
 };
 
 // Carries out a save of the kind from its plan; false when it could not be finished now (a lock
@@ -130,6 +133,7 @@ int32_t doneAppend(const char* fileName);
 // A value a save computes from records it changes itself: the first run stores it, a settling
 // run answers the stored one.
 float remember(float value);
+int32_t remember(int32_t value);
 // An index change of a save: counted as a point of the fault seam.
 void indexStep();
 

@@ -22,6 +22,7 @@
 #include "storage/TLineItem.h"
 #include "storage/TextField.h"
 #include "tests/e2e/store_day/LedgerCheck.h"
+#include "tests/ledger/CrashPoints.h"
 #include "tests/support/ProgramState.h"
 #include "tests/support/ShortWaits.h"
 #include "tests/support/TempDir.h"
@@ -31,8 +32,6 @@ namespace {
 constexpr int32_t kCustomer = 7;
 constexpr float kStart = 1000;
 const char* const kCodes[] = {"A", "B", "C"};
-// The child that reached its fault point.
-constexpr int kEnded = 99;
 
 class SaveCrashTest : public ::testing::Test {
   protected:
@@ -40,17 +39,7 @@ class SaveCrashTest : public ::testing::Test {
         usePaths(dir.path(), dir.path());
         sharedMode = true;
         InvoiceFunc::registerJournalKinds();
-        CodeFunc codes(nullptr);
-        const int handle = codes.openDataFile(FileServices::kReadWrite);
-        codes.openIndex();
-        for (const char* code : kCodes) {
-            codes.clearRecord();
-            setFieldText(codes.record().code, code);
-            codes.record().onHand = kStart;
-            codes.addKey(code, codes.writeRecord(handle, 0));
-        }
-        codes.closeIndex();
-        codes.closeDataFile();
+        crashpoints::makeStockCodes({{"A", kStart}, {"B", kStart}, {"C", kStart}});
         ASSERT_EQ(1, newInvoice(1));  // every file there before the first crash
     }
 
@@ -104,23 +93,6 @@ class SaveCrashTest : public ::testing::Test {
         return 1;
     }
 
-    // Runs the save in a workstation of its own that ends itself at the journal's point n:
-    // true when it ended there, false when the save finished first.
-    static bool endedAt(long n, const std::function<int()>& save) {
-        const pid_t pid = ::fork();
-        if (pid == 0) {
-            ::setenv("KV_FAULT_POINT", std::to_string(n).c_str(), 1);
-            ShortWaits waits;
-            ScopedEnv env(waits);
-            if (!journal::open(false)) ::_exit(2);
-            ::_exit(save() == 1 ? 0 : 1);
-        }
-        int status = 0;
-        if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return false;
-        EXPECT_TRUE(WEXITSTATUS(status) == 0 || WEXITSTATUS(status) == kEnded) << status;
-        return WEXITSTATUS(status) == kEnded;
-    }
-
     // A workstation that saves invoices until it is killed.
     static pid_t savingWorkstation() {
         const pid_t pid = ::fork();
@@ -135,11 +107,7 @@ class SaveCrashTest : public ::testing::Test {
     }
 
     // The next workstation's start.
-    static void start() {
-        ASSERT_TRUE(journal::open(false));
-        EXPECT_EQ(1, journal::recoverOrphans());
-        journal::close();
-    }
+    static void start() { crashpoints::start(); }
 
     static int32_t firstNumber() {
         KeyIndex numbers(kInvoiceIndexes[0]);
@@ -177,21 +145,20 @@ class SaveCrashTest : public ::testing::Test {
     // save adds (1), keeps (0) or takes away (-1) an invoice, or does nothing.
     void endAtEveryPoint(const std::function<int()>& save, int change = 1,
                          const std::function<int()>& prepare = {}) {
-        long n = 1;
-        for (;; ++n) {
-            SCOPED_TRACE("ended at point " + std::to_string(n));
-            if (prepare) {
-                ASSERT_EQ(1, prepare());
-            }
-            const int before = invoiceCount();
-            const bool ended = endedAt(n, save);
-            start();
-            const int after = invoiceCount();
-            EXPECT_TRUE(after == before || after == before + change) << before << " -> " << after;
-            EXPECT_EQ("", checkLedger(dir.path(), expectedStock()));
-            if (!ended || HasFailure()) break;
-        }
-        EXPECT_GT(n, 10) << "the save passed too few points";
+        int before = 0;
+        crashpoints::everyPoint(
+            save,
+            [&] {
+                if (prepare && prepare() != 1) return -1;
+                before = invoiceCount();
+                return 1;
+            },
+            [&] {
+                const int after = invoiceCount();
+                EXPECT_TRUE(after == before || after == before + change)
+                    << before << " -> " << after;
+                EXPECT_EQ("", checkLedger(dir.path(), expectedStock()));
+            });
     }
 
     ProgramState state;
