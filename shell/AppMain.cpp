@@ -10,6 +10,7 @@
 #include "inventory/POFunc.h"
 #include "platform/MessageBox.h"
 #include "platform/zApp.h"
+#include "sales/ARFunc.h"
 #include "sales/InvoiceFunc.h"
 #include "sales/SalesCommands.h"
 #include "service/SOFunc.h"
@@ -109,6 +110,7 @@ int appMain(zApp& app) {
     recalcRequested = false;
     registerSalesUsageAnswers();
     InvoiceFunc::registerJournalKinds();
+    ARFunc::registerJournalKinds();
     POFunc::registerJournalKinds();
     SOFunc::registerJournalKinds();
     registerPurchaseOrderAnswers();
