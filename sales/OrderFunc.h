@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -87,6 +88,25 @@ class OrderFunc : public InvoiceFunc {
     // header, keys, items, commitments, then the order transaction. A lock not had asks Retry or
     // Cancel. 1 saved, -1 nothing written.
     int16_t saveNewOrder();
+
+    // Saves the header buffer (totals figured) and the lines over the order at the offset as
+    // Edit Order does, the item file open; wasCompleted: as the order was before the edit.
+    void saveEditedOrder(int itemHandle, int32_t at, bool wasCompleted);
+
+    // The order saves in the journal: what each writes, from the header and lines alone.
+    enum SaveKind : int16_t { kNewOrder = 1, kEditedOrder = 2 };
+    static void registerJournalKinds();
+    std::vector<unsigned char> plan(int16_t kind, int32_t at, bool wasCompleted);
+    bool loadPlan(std::span<const unsigned char> bytes, int16_t& kind, int32_t& at,
+                  bool& wasCompleted);
+    // A new order at its header's place, both files and the three indexes open: header, keys,
+    // items, commitments. 1, or 0 when the header could not be written.
+    int16_t postNewOrder(int headerHandle, int itemHandle, int32_t at);
+    // The new order's transaction: 1, or -1 when it was not posted.
+    int16_t postOrderTransaction();
+    // An edited order, the item file open: items, header (its mark cleared), commitments and
+    // its open-order key.
+    void postEditedOrder(int itemHandle, int32_t at, bool wasCompleted);
 
     // Takes out of the list every code an indexed order item holds: 1, or -1 (the list
     // unchanged) when OE_ITEMS.DAT cannot be opened.

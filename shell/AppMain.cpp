@@ -12,6 +12,7 @@
 #include "platform/zApp.h"
 #include "sales/ARFunc.h"
 #include "sales/InvoiceFunc.h"
+#include "sales/OrderFunc.h"
 #include "sales/SalesCommands.h"
 #include "service/SOFunc.h"
 #include "services/AboutDlg.h"
@@ -111,6 +112,7 @@ int appMain(zApp& app) {
     registerSalesUsageAnswers();
     InvoiceFunc::registerJournalKinds();
     ARFunc::registerJournalKinds();
+    OrderFunc::registerJournalKinds();
     POFunc::registerJournalKinds();
     SOFunc::registerJournalKinds();
     registerPurchaseOrderAnswers();
