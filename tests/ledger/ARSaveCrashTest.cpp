@@ -75,15 +75,16 @@ class ARSaveCrashTest : public ::testing::Test {
     }
 
     void endAtEveryPoint(uint8_t type) {
-        crashpoints::everyPoint([type] { return settle(type); }, {}, [this] {
-            float applied = 0;
-            float posted = 0;
-            totals(applied, posted);
-            EXPECT_FLOAT_EQ(applied, posted);
-            LedgerTable table;
-            table.balances[kCustomer] = 2 * kInvoiceTotal - applied;
-            EXPECT_EQ("", checkLedger(dir.path(), table));
-        });
+        crashpoints::everyPoint([type] { return settle(type); }, {},
+                                [this] {
+                                    float applied = 0;
+                                    float posted = 0;
+                                    totals(applied, posted);
+                                    EXPECT_FLOAT_EQ(applied, posted);
+                                    LedgerTable table;
+                                    table.balances[kCustomer] = 2 * kInvoiceTotal - applied;
+                                    EXPECT_EQ("", checkLedger(dir.path(), table));
+                                });
     }
 
     ProgramState state;

@@ -124,10 +124,11 @@ TEST_F(OrderSaveCrashTest, ANewOrderEndedAnywhereIsFinishedOnce) {
 TEST_F(OrderSaveCrashTest, AnEditEndedAnywhereIsFinishedOnce) {
     // Each round changes what the order holds, so that every round writes.
     int round = 0;
-    endAtEveryPoint([&round] { return edit(float(3 + round % 2)); }, 0, [&round] {
-        ++round;
-        return 1;
-    });
+    endAtEveryPoint([&round] { return edit(float(3 + round % 2)); }, 0,
+                    [&round] {
+                        ++round;
+                        return 1;
+                    });
 }
 
 }  // namespace
