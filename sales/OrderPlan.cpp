@@ -6,14 +6,6 @@
 
 namespace {
 
-#pragma pack(push, 1)
-struct PlanHead {
-    int16_t kind = 0;
-    int32_t at = 0;
-    uint8_t wasCompleted = 0;
-};
-#pragma pack(pop)
-
 bool finishOrder(std::span<const unsigned char> bytes) {
     OrderFunc order(nullptr);
     int16_t kind = 0;
@@ -50,20 +42,15 @@ void OrderFunc::registerJournalKinds() {
 }
 
 std::vector<unsigned char> OrderFunc::plan(int16_t kind, int32_t at, bool wasCompleted) {
-    journal::PlanWriter out;
-    out.put(PlanHead{kind, at, uint8_t(wasCompleted ? 1 : 0)});
-    out.put(header());
-    journal::putLines(out, lines());
-    return out.bytes;
+    return journal::documentPlan({kind, at, uint8_t(wasCompleted ? 1 : 0)}, header(), lines());
 }
 
 bool OrderFunc::loadPlan(std::span<const unsigned char> bytes, int16_t& kind, int32_t& at,
                          bool& wasCompleted) {
-    journal::PlanReader in(bytes);
-    PlanHead head;
-    if (!in.get(head) || !in.get(header())) return false;
+    journal::DocumentHead head;
+    if (!journal::loadDocumentPlan(bytes, head, header(), lines())) return false;
     kind = head.kind;
     at = head.at;
-    wasCompleted = head.wasCompleted != 0;
-    return journal::getLines(in, lines());
+    wasCompleted = head.mark != 0;
+    return true;
 }

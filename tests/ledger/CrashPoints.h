@@ -67,6 +67,28 @@ inline void everyPoint(const std::function<int()>& save, const std::function<int
     EXPECT_GT(n, 10) << "the save passed too few points";
 }
 
+// everyPoint for a save that adds (change 1), keeps (0) or takes away (-1) one of the documents
+// count counts: after each round there are as many as before or as many moved by change, and
+// check judges the rest.
+inline void everyPointCounted(const std::function<int()>& save, int change,
+                              const std::function<int()>& count,
+                              const std::function<int()>& prepare,
+                              const std::function<void()>& check) {
+    int before = 0;
+    everyPoint(
+        save,
+        [&] {
+            if (prepare && prepare() != 1) return -1;
+            before = count();
+            return 1;
+        },
+        [&] {
+            const int after = count();
+            EXPECT_TRUE(after == before || after == before + change) << before << " -> " << after;
+            check();
+        });
+}
+
 struct StockCode {
     const char* code;
     float onHand;

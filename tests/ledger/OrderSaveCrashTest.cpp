@@ -95,22 +95,11 @@ class OrderSaveCrashTest : public ::testing::Test {
     // Nothing ships: on hand stays as made.
     void endAtEveryPoint(const std::function<int()>& save, int change,
                          const std::function<int()>& prepare = {}) {
-        int before = 0;
-        crashpoints::everyPoint(
-            save,
-            [&] {
-                if (prepare && prepare() != 1) return -1;
-                before = orderCount();
-                return 1;
-            },
-            [&] {
-                const int after = orderCount();
-                EXPECT_TRUE(after == before || after == before + change)
-                    << before << " -> " << after;
-                LedgerTable table;
-                table.onHand = {{"A", kStart}, {"B", kStart}};
-                EXPECT_EQ("", checkLedger(dir.path(), table));
-            });
+        crashpoints::everyPointCounted(save, change, orderCount, prepare, [this] {
+            LedgerTable table;
+            table.onHand = {{"A", kStart}, {"B", kStart}};
+            EXPECT_EQ("", checkLedger(dir.path(), table));
+        });
     }
 
     ProgramState state;

@@ -145,20 +145,9 @@ class SaveCrashTest : public ::testing::Test {
     // save adds (1), keeps (0) or takes away (-1) an invoice, or does nothing.
     void endAtEveryPoint(const std::function<int()>& save, int change = 1,
                          const std::function<int()>& prepare = {}) {
-        int before = 0;
-        crashpoints::everyPoint(
-            save,
-            [&] {
-                if (prepare && prepare() != 1) return -1;
-                before = invoiceCount();
-                return 1;
-            },
-            [&] {
-                const int after = invoiceCount();
-                EXPECT_TRUE(after == before || after == before + change)
-                    << before << " -> " << after;
-                EXPECT_EQ("", checkLedger(dir.path(), expectedStock()));
-            });
+        crashpoints::everyPointCounted(save, change, invoiceCount, prepare, [this] {
+            EXPECT_EQ("", checkLedger(dir.path(), expectedStock()));
+        });
     }
 
     ProgramState state;
