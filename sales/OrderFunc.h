@@ -31,7 +31,7 @@ extern const IndexSpec<TOrderItem> kOrderItemIndex;
 class OrderFunc : public InvoiceFunc {
   public:
     explicit OrderFunc(Window* owner);
-    ~OrderFunc();
+    ~OrderFunc() override;
 
     TOrderHeader& header() { return headerFile_.record(); }
     TOrderItem& item() { return itemFile_.record(); }
@@ -205,6 +205,11 @@ class OrderFunc : public InvoiceFunc {
     // After the payment: the invoice saved, the order's items, tenders and mark written. 1, or
     // -1 with the order left as it was on file.
     int16_t saveShipment(int32_t at);
+    // The order's side of the shipment's save: the order header and its place in the plan;
+    // shipped quantities, header (its mark cleared) and open-order key written.
+    void putShipment(journal::PlanWriter& out) const override;
+    bool loadShipment(journal::PlanReader& in) override;
+    bool postShipment() override;
     // 1 when every live line is shipped in full once this shipment is counted.
     int16_t completesOrder();
     // The invoice header of this shipment, copied from the order header.
@@ -256,4 +261,5 @@ class OrderFunc : public InvoiceFunc {
     RecordFile<TOrderHeader> headerFile_;
     RecordFile<TOrderItem> itemFile_;
     std::optional<KeyIndex> orderIndex_, outstandingIndex_, itemIndex_;
+    int32_t shipmentAt_ = 0;  // the shipped order's header offset while its invoice is saved
 };

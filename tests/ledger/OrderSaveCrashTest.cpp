@@ -2,12 +2,17 @@
 // order whole or absent, its commitments and its account transaction made once.
 #include <cstdlib>
 #include <initializer_list>
+#include <memory>
+#include <string>
 
 #include <gtest/gtest.h>
 
 #include "sales/OrderFunc.h"
 #include "storage/FileServices.h"
 #include "storage/KeyIndex.h"
+#include "storage/RecordFile.h"
+#include "storage/RecordFileUi.h"
+#include "storage/TInvoice.h"
 #include "storage/TLineItem.h"
 #include "storage/TextField.h"
 #include "tests/e2e/store_day/LedgerCheck.h"
@@ -25,6 +30,7 @@ class OrderSaveCrashTest : public ::testing::Test {
     void SetUp() override {
         usePaths(dir.path(), dir.path());
         sharedMode = true;
+        InvoiceFunc::registerJournalKinds();
         OrderFunc::registerJournalKinds();
         crashpoints::makeStockCodes({{"A", kStart}, {"B", kStart}});
         ASSERT_EQ(1, newOrder());  // every file there before the first crash
@@ -83,6 +89,65 @@ class OrderSaveCrashTest : public ::testing::Test {
         return 1;
     }
 
+    // Ship Order on the last order once its dialogs are done: one of its first line ships on
+    // an invoice paid on account; the round before gives it a new order when it has shipped.
+    static int ship() {
+        // The clerk goes on with an order that a workstation which ended before its save
+        // left marked as being edited.
+        struct Quiet : ProgressUi {
+            int16_t checkCancel() override { return 0; }
+            int16_t showMessage(const char*) override { return 0; }
+        };
+        struct GoOn : RecordFileUi {
+            bool retryOpen() override { return false; }
+            bool continueEditInUse() override { return true; }
+            std::unique_ptr<ProgressUi> openProgress(const std::string&) override {
+                return std::make_unique<Quiet>();
+            }
+            std::unique_ptr<ProgressUi> openProgressWithoutCancel(const std::string&) override {
+                return std::make_unique<Quiet>();
+            }
+        } ui;
+        ScopedRecordFileUi scoped(ui);
+        OrderFunc order(nullptr);
+        order.openIndexes();
+        KeyIndex numbers(kOrderIndex);
+        KeyEntry last;
+        const bool found = numbers.last(last) == KeyIndex::kFound;
+        order.closeIndexes();
+        if (!found) return -1;
+        order.InvoiceFunc::clearHeader();
+        const int32_t at = order.beginShipment(std::atoi(last.key.c_str()));
+        if (at <= 0 || order.lines().count() == 0) return -1;
+        (**order.lines().at(0)).now = 1;
+        order.fillShipInvoice();
+        return order.saveShipment(at);
+    }
+
+    static int invoiceCount() {
+        KeyIndex numbers(kInvoiceIndexes[0]);
+        KeyEntry e;
+        int count = 0;
+        for (int16_t rc = numbers.first(e); rc == KeyIndex::kFound; rc = numbers.next(e))
+            count += e.offset != 0 ? 1 : 0;
+        return count;
+    }
+
+    // On hand less what every keyed invoice item took.
+    static LedgerTable shippedStock() {
+        LedgerTable table;
+        table.onHand = {{"A", kStart}, {"B", kStart}};
+        RecordFile<TInvoiceItem> items(kInvoiceItemFile);
+        items.openOnce(FileServices::kRead);
+        KeyIndex keys(kInvoiceItemIndex);
+        KeyEntry e;
+        for (int16_t rc = keys.first(e); rc == KeyIndex::kFound; rc = keys.next(e))
+            if (items.readEntry(kInvoiceItemIndex, e) == 1)
+                table.onHand[std::string(fieldText(items.record().stockCode))] -=
+                    items.record().quantity;
+        return table;
+    }
+
     static int orderCount() {
         KeyIndex numbers(kOrderIndex);
         KeyEntry e;
@@ -118,6 +183,14 @@ TEST_F(OrderSaveCrashTest, AnEditEndedAnywhereIsFinishedOnce) {
                         ++round;
                         return 1;
                     });
+}
+
+TEST_F(OrderSaveCrashTest, AShipmentEndedAnywhereIsFinishedWithTheOrdersSide) {
+    // The first line holds 2: every other round ships it out, and the next order is made.
+    int round = 0;
+    crashpoints::everyPointCounted(
+        ship, 1, invoiceCount, [&round] { return round++ % 2 == 0 ? 1 : newOrder(); },
+        [this] { EXPECT_EQ("", checkLedger(dir.path(), shippedStock())); });
 }
 
 }  // namespace
