@@ -13,9 +13,14 @@
 #include <gtest/gtest.h>
 
 #include "inventory/CodeFunc.h"
+#include "sales/InvoiceFunc.h"
 #include "storage/FileServices.h"
 #include "storage/Journal.h"
+#include "storage/KeyIndex.h"
+#include "storage/RecordFile.h"
+#include "storage/TInvoice.h"
 #include "storage/TextField.h"
+#include "tests/e2e/store_day/LedgerCheck.h"
 #include "tests/support/ShortWaits.h"
 
 namespace crashpoints {
@@ -87,6 +92,29 @@ inline void everyPointCounted(const std::function<int()>& save, int change,
             EXPECT_TRUE(after == before || after == before + change) << before << " -> " << after;
             check();
         });
+}
+
+// The invoices keyed by number.
+inline int invoiceCount() {
+    KeyIndex numbers(kInvoiceIndexes[0]);
+    KeyEntry e;
+    int count = 0;
+    for (int16_t rc = numbers.first(e); rc == KeyIndex::kFound; rc = numbers.next(e))
+        count += e.offset != 0 ? 1 : 0;
+    return count;
+}
+
+// The stock as made, less what every keyed invoice item took: each posted once.
+inline LedgerTable invoicedStock(LedgerTable table) {
+    RecordFile<TInvoiceItem> items(kInvoiceItemFile);
+    items.openOnce(FileServices::kRead);
+    KeyIndex keys(kInvoiceItemIndex);
+    KeyEntry e;
+    for (int16_t rc = keys.first(e); rc == KeyIndex::kFound; rc = keys.next(e))
+        if (items.readEntry(kInvoiceItemIndex, e) == 1)
+            table.onHand[std::string(fieldText(items.record().stockCode))] -=
+                items.record().quantity;
+    return table;
 }
 
 struct StockCode {

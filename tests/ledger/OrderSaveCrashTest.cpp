@@ -124,30 +124,6 @@ class OrderSaveCrashTest : public ::testing::Test {
         return order.saveShipment(at);
     }
 
-    static int invoiceCount() {
-        KeyIndex numbers(kInvoiceIndexes[0]);
-        KeyEntry e;
-        int count = 0;
-        for (int16_t rc = numbers.first(e); rc == KeyIndex::kFound; rc = numbers.next(e))
-            count += e.offset != 0 ? 1 : 0;
-        return count;
-    }
-
-    // On hand less what every keyed invoice item took.
-    static LedgerTable shippedStock() {
-        LedgerTable table;
-        table.onHand = {{"A", kStart}, {"B", kStart}};
-        RecordFile<TInvoiceItem> items(kInvoiceItemFile);
-        items.openOnce(FileServices::kRead);
-        KeyIndex keys(kInvoiceItemIndex);
-        KeyEntry e;
-        for (int16_t rc = keys.first(e); rc == KeyIndex::kFound; rc = keys.next(e))
-            if (items.readEntry(kInvoiceItemIndex, e) == 1)
-                table.onHand[std::string(fieldText(items.record().stockCode))] -=
-                    items.record().quantity;
-        return table;
-    }
-
     static int orderCount() {
         KeyIndex numbers(kOrderIndex);
         KeyEntry e;
@@ -189,8 +165,11 @@ TEST_F(OrderSaveCrashTest, AShipmentEndedAnywhereIsFinishedWithTheOrdersSide) {
     // The first line holds 2: every other round ships it out, and the next order is made.
     int round = 0;
     crashpoints::everyPointCounted(
-        ship, 1, invoiceCount, [&round] { return round++ % 2 == 0 ? 1 : newOrder(); },
-        [this] { EXPECT_EQ("", checkLedger(dir.path(), shippedStock())); });
+        ship, 1, crashpoints::invoiceCount, [&round] { return round++ % 2 == 0 ? 1 : newOrder(); },
+        [this] {
+            EXPECT_EQ("", checkLedger(dir.path(), crashpoints::invoicedStock(
+                                                      {{{"A", kStart}, {"B", kStart}}, {}})));
+        });
 }
 
 }  // namespace
