@@ -6,14 +6,6 @@
 
 namespace {
 
-#pragma pack(push, 1)
-struct PlanHead {
-    int16_t kind = 0;
-    int32_t at = 0;
-    uint8_t wasCompleted = 0;
-};
-#pragma pack(pop)
-
 bool finishPO(std::span<const unsigned char> bytes) {
     POFunc po(nullptr);
     int16_t kind = 0;
@@ -48,20 +40,16 @@ void POFunc::registerJournalKinds() {
 }
 
 std::vector<unsigned char> POFunc::plan(int16_t kind, int32_t at, bool wasCompleted) const {
-    journal::PlanWriter out;
-    out.put(PlanHead{kind, at, uint8_t(wasCompleted ? 1 : 0)});
-    out.put(headers_.record());
-    journal::putLines(out, lines_);
-    return out.bytes;
+    return journal::documentPlan({kind, at, uint8_t(wasCompleted ? 1 : 0)}, headers_.record(),
+                                 lines_);
 }
 
 bool POFunc::loadPlan(std::span<const unsigned char> bytes, int16_t& kind, int32_t& at,
                       bool& wasCompleted) {
-    journal::PlanReader in(bytes);
-    PlanHead head;
-    if (!in.get(head) || !in.get(header())) return false;
+    journal::DocumentHead head;
+    if (!journal::loadDocumentPlan(bytes, head, headers_.record(), lines_)) return false;
     kind = head.kind;
     at = head.at;
-    wasCompleted = head.wasCompleted != 0;
-    return journal::getLines(in, lines_);
+    wasCompleted = head.mark != 0;
+    return true;
 }

@@ -122,11 +122,17 @@ class ARFunc {
     int16_t loadTransactions(int32_t customerNumber, arpayments::ARWorkList& list);
     // The selection dialog of the transaction's type: 1 after OK, -1 on Cancel.
     int16_t selectAndApply(const TARTransaction& transaction, arpayments::ARWorkList& list);
-    // Writes what the list applies into the stored transactions, under the append lock: 1, or
-    // -1 when nothing was written (the file not opened, the lock not had, a write failed).
+    // Writes what the list applies into the stored transactions, under the append lock: 1, 0
+    // when nothing was written because the file was not opened or the lock not had, -1 when a
+    // write failed (what was written is taken back).
     int16_t applyToTransactions(arpayments::ARWorkList& list, uint8_t type);
     // Takes back what applyToTransactions wrote (the posting after it failed).
     void undoApplications(arpayments::ARWorkList& list);
+    // One save in the journal: the list's applications, then the payment or adjustment (type
+    // and amounts filled) posted. 1; -1 when neither stays; 0 when nothing could be begun (the
+    // file not opened or its lock not had).
+    int16_t recordSettlement(const TARTransaction& transaction, arpayments::ARWorkList& list);
+    static void registerJournalKinds();
     static void formatTransactionLine(const TARTransaction& copy, std::string& line, int16_t mode);
     // The application dialog of the copy at the line: 1 after OK (the copy and its line
     // changed), -1 on Cancel.
@@ -141,6 +147,8 @@ class ARFunc {
     int16_t loadList(int32_t customerNumber, arpayments::ARWorkList& list, bool openOnly);
     int16_t applyLocked(arpayments::ARWorkList& list, uint8_t type);
     void restoreLocked(arpayments::ARWorkList& list);
+    static std::vector<unsigned char> settlementPlan(const TARTransaction& transaction,
+                                                     arpayments::ARWorkList& list);
 
     // With the end of the file locked.
     int32_t appendLocked();

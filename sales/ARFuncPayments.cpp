@@ -13,6 +13,7 @@
 #include "sales/SalesResources.h"
 #include "services/GlobalFunc.h"
 #include "storage/FileServices.h"
+#include "storage/Journal.h"
 #include "storage/KeyIndex.h"
 #include "storage/TextField.h"
 
@@ -89,16 +90,22 @@ void ARFunc::settleAccount(uint8_t type) {
         t.amount = -(t.writeoffTotal + t.creditTotal);
     }
 
-    bool recorded = applyToTransactions(list, type) == 1;
-    if (recorded) {
-        record_ = t;
-        recorded = post(0) > 0;
-        if (!recorded) undoApplications(list);
-    }
-    if (!recorded)
+    if (recordSettlement(t, list) != 1)
         MessageBox::show(
             owner_, payment ? "The payment was not recorded." : "The adjustment was not recorded.",
             "Error", MsgIcon::Exclamation, MsgButtons::Ok);
+}
+
+// A workstation that ends after the first application leaves the rest and the posting to the
+// journal's next settling.
+int16_t ARFunc::recordSettlement(const TARTransaction& transaction, ARWorkList& list) {
+    const journal::Save save(journal::kAccountSettlement, settlementPlan(transaction, list));
+    const int16_t applied = applyToTransactions(list, transaction.type);
+    if (applied != 1) return applied;
+    record_ = transaction;
+    if (post(0) > 0) return 1;
+    undoApplications(list);
+    return -1;
 }
 
 int32_t ARFunc::selectAccount() {
@@ -183,8 +190,8 @@ int16_t ARFunc::selectAndApply(const TARTransaction& transaction, ARWorkList& li
 // so that no application or re-post is lost between reading a transaction and writing it.
 int16_t ARFunc::applyToTransactions(ARWorkList& list, uint8_t type) {
     list.written.clear();
-    if (file_.open(FileServices::kReadWrite) <= 0) return -1;
-    int16_t result = -1;
+    if (file_.open(FileServices::kReadWrite) <= 0) return 0;
+    int16_t result = 0;
     if (const RecordLock end = file_.lockAppend()) result = applyLocked(list, type);
     file_.close();
     return result;

@@ -205,6 +205,7 @@ int16_t InvoiceFunc::saveNewInvoice(int16_t mode) {
 
     const ARDocument invoice = accountDocument();
     faults.account = std::make_unique<ARFunc>(owner())->postInvoice(invoice) != 1;
+    postShipment();
     save.reset();
 
     reportFaults(header().number, faults);

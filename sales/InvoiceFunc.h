@@ -14,6 +14,7 @@
 #include "sales/CustFunc.h"
 #include "services/RuntimeFormat.h"
 #include "storage/Collections.h"
+#include "storage/Journal.h"
 #include "storage/KeyIndex.h"
 #include "storage/RecordFile.h"
 #include "storage/TInvoice.h"
@@ -59,7 +60,7 @@ struct InvoiceSaveFaults {
 class InvoiceFunc : public CodeFunc {
   public:
     explicit InvoiceFunc(Window* owner);
-    ~InvoiceFunc();
+    virtual ~InvoiceFunc();
 
     CustFunc& customers() { return customers_; }
     TInvoiceHeader& header() { return headerFile_.record(); }
@@ -107,6 +108,13 @@ class InvoiceFunc : public CodeFunc {
     std::vector<unsigned char> plan(int16_t mode, int32_t at, bool voiding) const;
     // Loads a plan into the header and the lines: false when it does not read whole.
     bool loadPlan(std::span<const unsigned char> bytes, int16_t& mode, int32_t& at, bool& voiding);
+
+    // What a shipped order adds to its invoice's save: its part of the plan, read back, and
+    // its writes once the invoice is posted. Nothing for an invoice of its own.
+    virtual void putShipment(journal::PlanWriter& /*out*/) const {}
+    virtual bool loadShipment(journal::PlanReader& /*in*/) { return true; }
+    // false when the order could not be opened.
+    virtual bool postShipment() { return true; }
 
     // A new invoice's writes up to its account posting, both files open for writing: the header
     // at its place with its keys, the items, the stock. -1 when the header was not written.

@@ -3,6 +3,7 @@
 
 #include "sales/ARFunc.h"
 #include "sales/InvoiceFunc.h"
+#include "sales/OrderFunc.h"
 #include "storage/FileServices.h"
 #include "storage/Journal.h"
 #include "storage/LinePlan.h"
@@ -19,8 +20,7 @@ struct PlanHead {
 #pragma pack(pop)
 
 // The save of a plan: a new invoice, return or shipped order, or (changed) an edit or a void.
-bool finishInvoice(std::span<const unsigned char> bytes, bool changed) {
-    InvoiceFunc invoice(nullptr);
+bool finishWith(InvoiceFunc& invoice, std::span<const unsigned char> bytes, bool changed) {
     int16_t mode = 0;
     int32_t at = 0;
     bool voiding = false;
@@ -41,7 +41,17 @@ bool finishInvoice(std::span<const unsigned char> bytes, bool changed) {
     invoice.closeHeaderFile();
     if (posted != 1) return false;
     std::make_unique<ARFunc>(nullptr)->postInvoice(invoice.accountDocument());
-    return true;
+    return invoice.postShipment();
+}
+
+bool finishInvoice(std::span<const unsigned char> bytes, bool changed) {
+    PlanHead head;
+    if (!changed && journal::PlanReader(bytes).get(head) && head.mode == kShippedMode) {
+        OrderFunc order(nullptr);
+        return finishWith(order, bytes, changed);
+    }
+    InvoiceFunc invoice(nullptr);
+    return finishWith(invoice, bytes, changed);
 }
 
 }  // namespace
@@ -58,6 +68,7 @@ std::vector<unsigned char> InvoiceFunc::plan(int16_t mode, int32_t at, bool void
     out.put(PlanHead{mode, returnMode, at, uint8_t(voiding ? 1 : 0)});
     out.put(headerFile_.record());
     journal::putLines(out, *lines_);
+    putShipment(out);
     return out.bytes;
 }
 
@@ -70,5 +81,5 @@ bool InvoiceFunc::loadPlan(std::span<const unsigned char> bytes, int16_t& mode, 
     returnMode = head.returnMode;
     at = head.at;
     voiding = head.voiding != 0;
-    return journal::getLines(in, lines());
+    return journal::getLines(in, lines()) && loadShipment(in);
 }

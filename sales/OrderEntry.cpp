@@ -21,6 +21,7 @@
 #include "services/GlobalFunc.h"
 #include "services/ServicesResources.h"
 #include "storage/FileServices.h"
+#include "storage/Journal.h"
 #include "storage/TConfig.h"
 #include "storage/TLineItem.h"
 #include "storage/TextField.h"
@@ -291,29 +292,19 @@ void OrderFunc::editOrder() {
         return;
     }
 
-    openIndexes();
-    writeItems(itemHandle);
-    closeIndexes();
     TOrderHeader& h = header();
     h.shipping = shipping;
     h.subtotal = subtotal;
     h.tax = tax;
     h.gst = gst;
     h.balance = h.subtotal + h.tax + h.gst + h.shipping - h.cash - h.check - h.charge;
-    const TOrderHeader edited = h;
-    headerFile_.saveEdit(at, [&edited](TOrderHeader& stored) {
-        stored = edited;
-        return true;
-    });
-    postInventory(0);
+    saveEditedOrder(itemHandle, at, wasCompleted != 0);
     closeItemFile();
+}
 
-    openOutstandingIndex();
-    if (edited.completed != 0)
-        removeOutstandingKey(number);
-    else if (wasCompleted != 0)
-        addOutstandingKey(number, at);
-    closeOutstandingIndex();
+void OrderFunc::saveEditedOrder(int itemHandle, int32_t at, bool wasCompleted) {
+    const journal::Save save(journal::kOrder, plan(kEditedOrder, at, wasCompleted));
+    postEditedOrder(itemHandle, at, wasCompleted);
 }
 
 bool OrderFunc::voidedAt(int32_t at) {

@@ -12,6 +12,7 @@
 #include "services/GlobalFunc.h"
 #include "storage/DocumentNumbers.h"
 #include "storage/FileServices.h"
+#include "storage/Journal.h"
 #include "storage/RecordFileUi.h"
 #include "storage/SummaryItems.h"
 #include "storage/TLineItem.h"
@@ -329,6 +330,8 @@ int16_t OrderFunc::saveNewOrder() {
         closeHeaderFile();
         return -1;
     }
+    // Begun once the number is had, it lasts through the account posting.
+    std::optional<journal::Save> save;
     int16_t result = -1;  // 0: the header could not be written
     {
         // Held until the items and commitments are written: no two workstations share a number.
@@ -345,14 +348,9 @@ int16_t OrderFunc::saveNewOrder() {
             h.beingEdited = 0;
             h.tendersApplied = 0;
             result = 0;
-            if (h.number > 0 && writeHeader(headerHandle, slot.offset()) == slot.offset()) {
-                addHeaderKey(h.number, slot.offset());
-                addOutstandingKey(h.number, slot.offset());
-                writeItems(itemHandle);
-                // A new order stays open whatever its lines: nothing has shipped yet.
-                h.completed = 0;
-                postInventory(0);
-                result = 1;
+            if (h.number > 0) {
+                save.emplace(journal::kOrder, plan(kNewOrder, slot.offset(), false));
+                result = postNewOrder(headerHandle, itemHandle, slot.offset());
             }
             closeOutstandingIndex();
             closeIndexes();
@@ -365,6 +363,31 @@ int16_t OrderFunc::saveNewOrder() {
                          MsgButtons::Ok);
     if (result != 1) return -1;
 
+    const int16_t posted = postOrderTransaction();
+    save.reset();
+    if (posted != 1) {
+        char text[128];
+        std::snprintf(text, sizeof text,
+                      "Order %ld was saved, but it could not be posted to the customer's account.",
+                      long(header().number));
+        MessageBox::show(owner(), text, "Error", MsgIcon::Exclamation, MsgButtons::Ok);
+    }
+    return 1;
+}
+
+int16_t OrderFunc::postNewOrder(int headerHandle, int itemHandle, int32_t at) {
+    TOrderHeader& h = header();
+    if (writeHeader(headerHandle, at) != at) return 0;
+    addHeaderKey(h.number, at);
+    addOutstandingKey(h.number, at);
+    writeItems(itemHandle);
+    // A new order stays open whatever its lines: nothing has shipped yet.
+    h.completed = 0;
+    postInventory(0);
+    return 1;
+}
+
+int16_t OrderFunc::postOrderTransaction() {
     const TOrderHeader& h = header();
     ARDocument order;
     order.customerNumber = h.customerNumber;
@@ -374,12 +397,24 @@ int16_t OrderFunc::saveNewOrder() {
     order.cash = h.cash;
     order.check = h.check;
     order.charge = h.charge;
-    if (std::make_unique<ARFunc>(owner())->postOrder(order) != 1) {
-        char text[128];
-        std::snprintf(text, sizeof text,
-                      "Order %ld was saved, but it could not be posted to the customer's account.",
-                      long(h.number));
-        MessageBox::show(owner(), text, "Error", MsgIcon::Exclamation, MsgButtons::Ok);
-    }
-    return 1;
+    return std::make_unique<ARFunc>(owner())->postOrder(order);
+}
+
+void OrderFunc::postEditedOrder(int itemHandle, int32_t at, bool wasCompleted) {
+    const int32_t number = header().number;
+    openIndexes();
+    writeItems(itemHandle);
+    closeIndexes();
+    const TOrderHeader edited = header();
+    headerFile_.saveEdit(at, [&edited](TOrderHeader& stored) {
+        stored = edited;
+        return true;
+    });
+    postInventory(0);
+    openOutstandingIndex();
+    if (edited.completed != 0)
+        removeOutstandingKey(number);
+    else if (wasCompleted)
+        addOutstandingKey(number, at);
+    closeOutstandingIndex();
 }

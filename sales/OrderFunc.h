@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,7 +31,7 @@ extern const IndexSpec<TOrderItem> kOrderItemIndex;
 class OrderFunc : public InvoiceFunc {
   public:
     explicit OrderFunc(Window* owner);
-    ~OrderFunc();
+    ~OrderFunc() override;
 
     TOrderHeader& header() { return headerFile_.record(); }
     TOrderItem& item() { return itemFile_.record(); }
@@ -87,6 +88,25 @@ class OrderFunc : public InvoiceFunc {
     // header, keys, items, commitments, then the order transaction. A lock not had asks Retry or
     // Cancel. 1 saved, -1 nothing written.
     int16_t saveNewOrder();
+
+    // Saves the header buffer (totals figured) and the lines over the order at the offset as
+    // Edit Order does, the item file open; wasCompleted: as the order was before the edit.
+    void saveEditedOrder(int itemHandle, int32_t at, bool wasCompleted);
+
+    // The order saves in the journal: what each writes, from the header and lines alone.
+    enum SaveKind : int16_t { kNewOrder = 1, kEditedOrder = 2 };
+    static void registerJournalKinds();
+    std::vector<unsigned char> plan(int16_t kind, int32_t at, bool wasCompleted);
+    bool loadPlan(std::span<const unsigned char> bytes, int16_t& kind, int32_t& at,
+                  bool& wasCompleted);
+    // A new order at its header's place, both files and the three indexes open: header, keys,
+    // items, commitments. 1, or 0 when the header could not be written.
+    int16_t postNewOrder(int headerHandle, int itemHandle, int32_t at);
+    // The new order's transaction: 1, or -1 when it was not posted.
+    int16_t postOrderTransaction();
+    // An edited order, the item file open: items, header (its mark cleared), commitments and
+    // its open-order key.
+    void postEditedOrder(int itemHandle, int32_t at, bool wasCompleted);
 
     // Takes out of the list every code an indexed order item holds: 1, or -1 (the list
     // unchanged) when OE_ITEMS.DAT cannot be opened.
@@ -185,6 +205,11 @@ class OrderFunc : public InvoiceFunc {
     // After the payment: the invoice saved, the order's items, tenders and mark written. 1, or
     // -1 with the order left as it was on file.
     int16_t saveShipment(int32_t at);
+    // The order's side of the shipment's save: the order header and its place in the plan;
+    // shipped quantities, header (its mark cleared) and open-order key written.
+    void putShipment(journal::PlanWriter& out) const override;
+    bool loadShipment(journal::PlanReader& in) override;
+    bool postShipment() override;
     // 1 when every live line is shipped in full once this shipment is counted.
     int16_t completesOrder();
     // The invoice header of this shipment, copied from the order header.
@@ -236,4 +261,5 @@ class OrderFunc : public InvoiceFunc {
     RecordFile<TOrderHeader> headerFile_;
     RecordFile<TOrderItem> itemFile_;
     std::optional<KeyIndex> orderIndex_, outstandingIndex_, itemIndex_;
+    int32_t shipmentAt_ = 0;  // the shipped order's header offset while its invoice is saved
 };

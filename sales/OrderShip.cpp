@@ -312,19 +312,40 @@ int16_t OrderFunc::saveShipment(int32_t at) {
         cancelShipment(at);
         return -1;
     }
-    if (saveNewInvoice(kShippedMode) != 1) {
-        closeItemFile();
+    // The invoice's save writes the order's side too (postShipment).
+    shipmentAt_ = at;
+    const int16_t saved = saveNewInvoice(kShippedMode);
+    shipmentAt_ = 0;
+    closeItemFile();
+    if (saved != 1) {
         cancelShipment(at);
         MessageBox::show(owner(), "The invoice could not be saved; the order was not changed.",
                          "Error", MsgIcon::Exclamation, MsgButtons::Ok);
         return -1;
     }
+    return 1;
+}
+
+void OrderFunc::putShipment(journal::PlanWriter& out) const {
+    if (shipmentAt_ <= 0) return;
+    out.put(shipmentAt_);
+    out.put(headerFile_.record());
+}
+
+bool OrderFunc::loadShipment(journal::PlanReader& in) {
+    return in.get(shipmentAt_) && in.get(header());
+}
+
+bool OrderFunc::postShipment() {
+    if (shipmentAt_ <= 0) return true;
+    const int itemHandle = openItemFile(FileServices::kReadWrite);
+    if (itemHandle <= 0) return false;
     openIndexes();
     writeItems(itemHandle);
     closeIndexes();
     closeItemFile();
-    const TOrderHeader shipped = order;
-    headerFile_.saveEdit(at, [&shipped](TOrderHeader& stored) {
+    const TOrderHeader shipped = header();
+    headerFile_.saveEdit(shipmentAt_, [&shipped](TOrderHeader& stored) {
         stored = shipped;
         return true;
     });
@@ -333,7 +354,7 @@ int16_t OrderFunc::saveShipment(int32_t at) {
         removeOutstandingKey(shipped.number);
         closeOutstandingIndex();
     }
-    return 1;
+    return true;
 }
 
 void OrderFunc::shipChosenOrder(int32_t number) {

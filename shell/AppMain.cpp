@@ -10,7 +10,9 @@
 #include "inventory/POFunc.h"
 #include "platform/MessageBox.h"
 #include "platform/zApp.h"
+#include "sales/ARFunc.h"
 #include "sales/InvoiceFunc.h"
+#include "sales/OrderFunc.h"
 #include "sales/SalesCommands.h"
 #include "service/SOFunc.h"
 #include "services/AboutDlg.h"
@@ -109,6 +111,8 @@ int appMain(zApp& app) {
     recalcRequested = false;
     registerSalesUsageAnswers();
     InvoiceFunc::registerJournalKinds();
+    ARFunc::registerJournalKinds();
+    OrderFunc::registerJournalKinds();
     POFunc::registerJournalKinds();
     SOFunc::registerJournalKinds();
     registerPurchaseOrderAnswers();

@@ -70,6 +70,8 @@ inline constexpr std::size_t kPlanCapacity = 262144;
 enum Kind : uint16_t {
     kNewInvoice = 1,
     kChangedInvoice = 2,
+    kAccountSettlement = 3,  // a payment or an adjustment
+    kOrder = 4,              // a new or edited customer order
     // Purchase orders, service orders and the renames.
     kPurchaseOrder = 16,
     kServiceOrder = 17,

@@ -13,9 +13,14 @@
 #include <gtest/gtest.h>
 
 #include "inventory/CodeFunc.h"
+#include "sales/InvoiceFunc.h"
 #include "storage/FileServices.h"
 #include "storage/Journal.h"
+#include "storage/KeyIndex.h"
+#include "storage/RecordFile.h"
+#include "storage/TInvoice.h"
 #include "storage/TextField.h"
+#include "tests/e2e/store_day/LedgerCheck.h"
 #include "tests/support/ShortWaits.h"
 
 namespace crashpoints {
@@ -65,6 +70,51 @@ inline void everyPoint(const std::function<int()>& save, const std::function<int
         if (!ended || ::testing::Test::HasFailure()) break;
     }
     EXPECT_GT(n, 10) << "the save passed too few points";
+}
+
+// everyPoint for a save that adds (change 1), keeps (0) or takes away (-1) one of the documents
+// count counts: after each round there are as many as before or as many moved by change, and
+// check judges the rest.
+inline void everyPointCounted(const std::function<int()>& save, int change,
+                              const std::function<int()>& count,
+                              const std::function<int()>& prepare,
+                              const std::function<void()>& check) {
+    int before = 0;
+    everyPoint(
+        save,
+        [&] {
+            if (prepare && prepare() != 1) return -1;
+            before = count();
+            return 1;
+        },
+        [&] {
+            const int after = count();
+            EXPECT_TRUE(after == before || after == before + change) << before << " -> " << after;
+            check();
+        });
+}
+
+// The invoices keyed by number.
+inline int invoiceCount() {
+    KeyIndex numbers(kInvoiceIndexes[0]);
+    KeyEntry e;
+    int count = 0;
+    for (int16_t rc = numbers.first(e); rc == KeyIndex::kFound; rc = numbers.next(e))
+        count += e.offset != 0 ? 1 : 0;
+    return count;
+}
+
+// The stock as made, less what every keyed invoice item took: each posted once.
+inline LedgerTable invoicedStock(LedgerTable table) {
+    RecordFile<TInvoiceItem> items(kInvoiceItemFile);
+    items.openOnce(FileServices::kRead);
+    KeyIndex keys(kInvoiceItemIndex);
+    KeyEntry e;
+    for (int16_t rc = keys.first(e); rc == KeyIndex::kFound; rc = keys.next(e))
+        if (items.readEntry(kInvoiceItemIndex, e) == 1)
+            table.onHand[std::string(fieldText(items.record().stockCode))] -=
+                items.record().quantity;
+    return table;
 }
 
 struct StockCode {

@@ -117,48 +117,22 @@ class SaveCrashTest : public ::testing::Test {
         return -1;
     }
 
-    static int invoiceCount() {
-        KeyIndex numbers(kInvoiceIndexes[0]);
-        KeyEntry e;
-        int count = 0;
-        for (int16_t rc = numbers.first(e); rc == KeyIndex::kFound; rc = numbers.next(e))
-            count += e.offset != 0 ? 1 : 0;
-        return count;
-    }
+    static int invoiceCount() { return crashpoints::invoiceCount(); }
 
     // What the stock holds when every keyed item was posted once.
     static LedgerTable expectedStock() {
         LedgerTable table;
         for (const char* code : kCodes) table.onHand[code] = kStart;
-        RecordFile<TInvoiceItem> items(kInvoiceItemFile);
-        items.openOnce(FileServices::kRead);
-        KeyIndex keys(kInvoiceItemIndex);
-        KeyEntry e;
-        for (int16_t rc = keys.first(e); rc == KeyIndex::kFound; rc = keys.next(e))
-            if (items.readEntry(kInvoiceItemIndex, e) == 1)
-                table.onHand[std::string(fieldText(items.record().stockCode))] -=
-                    items.record().quantity;
-        return table;
+        return crashpoints::invoicedStock(table);
     }
 
     // Ends the save at each of its points in turn until it finishes without reaching one. The
     // save adds (1), keeps (0) or takes away (-1) an invoice, or does nothing.
     void endAtEveryPoint(const std::function<int()>& save, int change = 1,
                          const std::function<int()>& prepare = {}) {
-        int before = 0;
-        crashpoints::everyPoint(
-            save,
-            [&] {
-                if (prepare && prepare() != 1) return -1;
-                before = invoiceCount();
-                return 1;
-            },
-            [&] {
-                const int after = invoiceCount();
-                EXPECT_TRUE(after == before || after == before + change)
-                    << before << " -> " << after;
-                EXPECT_EQ("", checkLedger(dir.path(), expectedStock()));
-            });
+        crashpoints::everyPointCounted(save, change, invoiceCount, prepare, [this] {
+            EXPECT_EQ("", checkLedger(dir.path(), expectedStock()));
+        });
     }
 
     ProgramState state;
