@@ -111,7 +111,7 @@ void enteredDateToKey(char* destination, const char* entered) {
 
 }  // namespace
 
-int FileServices::openFile(const std::string& path, int16_t mode) {
+int FileServices::openFile(const std::string& path, int16_t mode, struct stat* opened) {
     int flags = O_CLOEXEC;
     auto sharing = regionlock::Kind::Shared;
     switch (mode) {
@@ -136,7 +136,8 @@ int FileServices::openFile(const std::string& path, int16_t mode) {
     // A directory opens for reading but reads nothing: taken for an empty file, it would tell
     // a usage question that no record names what is asked about.
     struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    const bool known = ::fstat(fd, &st) == 0;
+    if (known && S_ISDIR(st.st_mode)) {
         ::close(fd);
         errno = EISDIR;
         return -1;
@@ -160,6 +161,10 @@ int FileServices::openFile(const std::string& path, int16_t mode) {
     if (mode == kCreate && ::ftruncate(fd, 0) != 0) {
         ::close(fd);
         return -1;
+    }
+    if (opened != nullptr) {
+        if (!known || mode == kCreate) st = {};
+        *opened = st;
     }
     return fd;
 }

@@ -164,11 +164,12 @@ int RecordFileBase::openOnce(int16_t mode) {
     const std::string file = path();
     // A kept handle's sharing lock would refuse the file to this process's own pack.
     if (!keepsMode(mode)) closeKept(&file);
-    handle_ = FileServices::openFile(file, mode);
+    struct stat st {};
+    handle_ = FileServices::openFile(file, mode, &st);
     ++opening_;
     mode_ = mode;
-    struct stat st {};
-    if (keepsMode(mode) && handle_ > 0 && ::fstat(handle_, &st) == 0) {
+    openedLength_ = st.st_nlink != 0 ? st.st_size : -1;
+    if (keepsMode(mode) && handle_ > 0 && st.st_nlink != 0) {
         device_ = st.st_dev;
         inode_ = st.st_ino;
     } else {
@@ -179,8 +180,11 @@ int RecordFileBase::openOnce(int16_t mode) {
 
 // A kept handle of the file in the mode, when the path still names the file it was opened on.
 bool RecordFileBase::reopenKept(int16_t mode) {
-    if (!keepsMode(mode) || keptHandles.empty()) return false;
+    if (!keepsMode(mode)) return false;
     const std::string file = path();
+    if (std::none_of(keptHandles.begin(), keptHandles.end(),
+                     [&](const KeptHandle& k) { return k.path == file; }))
+        return false;
     struct stat st {};
     const bool exists = ::stat(file.c_str(), &st) == 0;
     for (auto k = keptHandles.begin(); k != keptHandles.end(); ++k) {
@@ -220,6 +224,8 @@ int RecordFileBase::open(int16_t mode) {
 // A file of 0 bytes (made but never written, or emptied) gets its header record before anything
 // else can land at its place; one that ends inside its header record is damaged and is not used.
 bool RecordFileBase::headerInPlace(int16_t mode) {
+    // The length as opened answers for the common case, a file holding its header.
+    if (openedLength_ >= off_t(size_)) return true;
     const off_t end = length();
     if (end >= off_t(size_)) return true;
     if (end > 0) return false;
