@@ -284,7 +284,8 @@ int16_t ARFunc::repostLocked() {
     KeyEntry entry;
     if (accounts->find(accountKey(stored, at), entry) != KeyIndex::kFound) return 1;
     TARTransaction later{};
-    while (accounts->next(entry) == KeyIndex::kFound && sameCustomer(entry, stored.customerNumber)) {
+    while (accounts->next(entry) == KeyIndex::kFound &&
+           sameCustomer(entry, stored.customerNumber)) {
         if (readRecordInto(entry.offset, later) != 1 || later.purged ||
             later.customerNumber != stored.customerNumber)
             continue;

@@ -100,9 +100,8 @@ IndexUse::IndexUse(const char* fileName, int16_t duplicatesAllowed) {
         for (const auto& k : keptIndexes)
             if (k->path == path && k->duplicatesAllowed == duplicatesAllowed) kept = k.get();
         if (kept == nullptr) {
-            keptIndexes.push_back(std::make_unique<KeptIndex>(
-                KeptIndex{path, duplicatesAllowed,
-                          std::make_unique<KeyIndex>(fileName, duplicatesAllowed)}));
+            keptIndexes.push_back(std::make_unique<KeptIndex>(KeptIndex{
+                path, duplicatesAllowed, std::make_unique<KeyIndex>(fileName, duplicatesAllowed)}));
             kept = keptIndexes.back().get();
         }
         if (!kept->busy) {

@@ -320,7 +320,7 @@ class RecordFileBase {
     dev_t device_ = 0;
     ino_t inode_ = 0;
     off_t openedLength_ = -1;  // as the last opening found it, -1 unknown
-    uint32_t opening_ = 0;  // counts opens, so that a lock outliving its handle stays inert
+    uint32_t opening_ = 0;     // counts opens, so that a lock outliving its handle stays inert
     // The being-edited marks this workstation set, each with the handle whose lock tells the
     // others that its editor still runs (-1 without shared mode).
     struct MarkHeld {
