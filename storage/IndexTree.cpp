@@ -406,7 +406,8 @@ void Op::collapseRoot() {
 
 // Removes the entry at the level's position, then merges or balances upward.
 void Op::removeAndRebalance(int level, int position) {
-    if (IndexBlock* in = inPlace(level); in && in->used - entrySize(*in, position) >= kMergeThreshold) {
+    if (IndexBlock* in = inPlace(level);
+        in && in->used - entrySize(*in, position) >= kMergeThreshold) {
         removeAt(*in, position);
         return;
     }
