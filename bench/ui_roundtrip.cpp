@@ -337,8 +337,6 @@ std::string dialogScreen(const ResourceSet& resources) {
     return encodeState(app.describe(), 0);
 }
 
-}  // namespace
-
 // The median of each phase over the dialogs at and above quantile q of their whole time.
 std::string phases(const std::vector<double>& opened, const std::vector<std::vector<double>>& parts,
                    double q) {
@@ -354,6 +352,8 @@ std::string phases(const std::vector<double>& opened, const std::vector<std::vec
     }
     return out;
 }
+
+}  // namespace
 
 int main(int argc, char** argv) {
     int dialogs = kDialogs, keysPerDialog = kKeysPerDialog;
