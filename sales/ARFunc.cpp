@@ -102,12 +102,12 @@ int32_t ARFunc::writeRecord(int32_t offset) {
 // The latest of them: a service order's deposit and its completion share type and number, and
 // the completion, posted last, is what an edit of the order re-posts.
 int32_t ARFunc::findTransaction(int type, int32_t number) {
-    KeyIndex transactions(kTransactions);
+    IndexUse transactions(kTransactions);
     const std::string key = transactionKey(type, number);
     KeyEntry found;
     int32_t latest = -1;
-    for (int16_t at = transactions.find(key, found); at == KeyIndex::kFound && found.key == key;
-         at = transactions.next(found))
+    for (int16_t at = transactions->find(key, found); at == KeyIndex::kFound && found.key == key;
+         at = transactions->next(found))
         latest = std::max(latest, found.offset);
     return latest;
 }
@@ -129,8 +129,8 @@ int16_t ARFunc::lastEntryOf(KeyIndex& accounts, int32_t customerNumber, KeyEntry
 }
 
 int16_t ARFunc::lastEntryOf(int32_t customerNumber, KeyEntry& entry) {
-    KeyIndex accounts(kAccounts);
-    return lastEntryOf(accounts, customerNumber, entry);
+    IndexUse accounts(kAccounts);
+    return lastEntryOf(*accounts, customerNumber, entry);
 }
 
 int32_t ARFunc::findLastOfCustomer(int32_t customerNumber) {
@@ -270,16 +270,22 @@ int16_t ARFunc::repostLocked() {
     if (at <= 0 || readRecordInto(at, stored) != 1 || stored.purged ||
         transactionKey(stored) != transactionKey(filled))
         return -1;
+    const TARTransaction onFile = fileImage(stored);
     // Carried over from a first run that rewrote the stored transaction before it ended.
     const float difference = journal::remember(repostInto(stored, filled));
     record_ = stored;
-    if (writeRecord(at) != at) return -1;
+    // A document posted again as it stood (a recalculation of an unchanged invoice) changes
+    // no byte: neither it nor the customer's later transactions are written again.
+    const TARTransaction image = fileImage(stored);
+    if (std::memcmp(&image, &onFile, sizeof image) != 0 && writeRecord(at) != at) return -1;
+    if (difference == 0.0f) return 1;
 
-    KeyIndex accounts(kAccounts);
+    IndexUse accounts(kAccounts);
     KeyEntry entry;
-    if (accounts.find(accountKey(stored, at), entry) != KeyIndex::kFound) return 1;
+    if (accounts->find(accountKey(stored, at), entry) != KeyIndex::kFound) return 1;
     TARTransaction later{};
-    while (accounts.next(entry) == KeyIndex::kFound && sameCustomer(entry, stored.customerNumber)) {
+    while (accounts->next(entry) == KeyIndex::kFound &&
+           sameCustomer(entry, stored.customerNumber)) {
         if (readRecordInto(entry.offset, later) != 1 || later.purged ||
             later.customerNumber != stored.customerNumber)
             continue;

@@ -131,6 +131,16 @@ int16_t InvoiceFunc::addHeaderKeys(int32_t number, std::string_view date, int32_
     return dateIndex_->add(date.substr(0, 8), offset) == KeyIndex::kFound ? 1 : -1;
 }
 
+int16_t InvoiceFunc::addNewHeaderKeys(int32_t number, std::string_view date, int32_t offset) {
+    // A settling run may meet the keys its first run added.
+    if (journal::replaying()) return addHeaderKeys(number, date, offset);
+    if (!numberIndex_ || numberIndex_->addUnwritten(numberKey(number), offset) != KeyIndex::kFound)
+        return -1;
+    if (dateIndex_->addUnwritten(date.substr(0, 8), offset) == KeyIndex::kFound) return 1;
+    numberIndex_->remove(numberKey(number), offset);
+    return -1;
+}
+
 int16_t InvoiceFunc::removeHeaderKeys(int32_t number, std::string_view date, int32_t offset) {
     if (!numberIndex_ || numberIndex_->remove(numberKey(number), offset) != KeyIndex::kFound)
         return -1;
@@ -162,6 +172,7 @@ int32_t InvoiceFunc::nextNumber() {
 // ---- the save of a new invoice
 
 int16_t InvoiceFunc::saveNewInvoice(int16_t mode) {
+    const KeepFilesOpen keep;
     const int headerHandle = openHeaderFile(FileServices::kReadWrite);
     if (headerHandle <= 0) return -1;
     const int itemHandle = openItemFile(FileServices::kReadWrite);
@@ -215,11 +226,14 @@ int16_t InvoiceFunc::saveNewInvoice(int16_t mode) {
 int16_t InvoiceFunc::postNew(int16_t mode, int32_t at, InvoiceSaveFaults& faults) {
     openIndexes();
     const TInvoiceHeader& h = header();
+    // The keys go first, as for any append: a place no record holds yet needs no look along
+    // the day's invoices for an entry of its own.
+    const bool keyed = addNewHeaderKeys(h.number, dateKey(h.date), at) == 1;
     if (writeHeader(headerFile_.handle(), at) != at) {
+        if (keyed) removeHeaderKeys(h.number, dateKey(h.date), at);
         closeIndexes();
         return -1;
     }
-    addHeaderKeys(h.number, dateKey(h.date), at);
     faults.items = writeItems(itemFile_.handle(), mode == kShippedMode ? 1 : 0) != 1;
     faults.stock = postInventory(mode) != 1;
     closeIndexes();

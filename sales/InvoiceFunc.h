@@ -91,6 +91,8 @@ class InvoiceFunc : public CodeFunc {
     int16_t openIndexes();
     int16_t closeIndexes();
     int16_t addHeaderKeys(int32_t number, std::string_view date, int32_t offset);
+    // The keys of a header about to be written at a place no record held (an append's).
+    int16_t addNewHeaderKeys(int32_t number, std::string_view date, int32_t offset);
     int16_t removeHeaderKeys(int32_t number, std::string_view date, int32_t offset);
     int16_t addItemKey(int32_t number, int32_t offset);
     int16_t removeItemKey(int32_t number, int32_t offset);

@@ -212,6 +212,8 @@ void InvoiceFunc::writeChangedItems(int handle) {
 // A re-run re-posts the invoice's transaction instead of adding another, so balances count
 // each invoice once; the deposit an order already took is not billed again.
 int16_t InvoiceFunc::recalculate() {
+    // Each invoice's posting opens the ledger's file again.
+    const KeepFilesOpen keep;
     ARFunc account(owner());
     holdLineFiles(true);
     const int16_t walked =

@@ -111,7 +111,7 @@ void enteredDateToKey(char* destination, const char* entered) {
 
 }  // namespace
 
-int FileServices::openFile(const std::string& path, int16_t mode) {
+int FileServices::openFile(const std::string& path, int16_t mode, struct stat* opened) {
     int flags = O_CLOEXEC;
     auto sharing = regionlock::Kind::Shared;
     switch (mode) {
@@ -136,7 +136,8 @@ int FileServices::openFile(const std::string& path, int16_t mode) {
     // A directory opens for reading but reads nothing: taken for an empty file, it would tell
     // a usage question that no record names what is asked about.
     struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    const bool known = ::fstat(fd, &st) == 0;
+    if (known && S_ISDIR(st.st_mode)) {
         ::close(fd);
         errno = EISDIR;
         return -1;
@@ -161,22 +162,27 @@ int FileServices::openFile(const std::string& path, int16_t mode) {
         ::close(fd);
         return -1;
     }
+    if (opened != nullptr) {
+        if (!known || mode == kCreate) st = {};
+        *opened = st;
+    }
     return fd;
 }
 
 namespace {
 // Where a record appended now goes: the end of the file rounded up to a whole record, so that a
 // file cut short by a failed write does not shift every later record.
-off_t nextWholeRecord(int handle, int32_t length) {
+off_t nextWholeRecord(int handle, int32_t length, off_t* seenEnd) {
     const off_t end = ::lseek(handle, 0, SEEK_END);
     if (end < 0 || length <= 0) return -1;
+    if (seenEnd != nullptr) *seenEnd = end;
     const off_t start = (end + length - 1) / length * length;
     return start > std::numeric_limits<int32_t>::max() ? -1 : start;
 }
 }  // namespace
 
-int32_t FileServices::lockRecord(int handle, int32_t offset, int32_t length) {
-    if (!sharedMode) return offset != 0 ? offset : int32_t(nextWholeRecord(handle, length));
+int32_t FileServices::lockRecord(int handle, int32_t offset, int32_t length, off_t* end) {
+    if (!sharedMode) return offset != 0 ? offset : int32_t(nextWholeRecord(handle, length, end));
     // A handle opened read only cannot hold a write lock; it takes the read lock, which still
     // keeps writers out.
     const int flags = ::fcntl(handle, F_GETFL);
@@ -188,7 +194,7 @@ int32_t FileServices::lockRecord(int handle, int32_t offset, int32_t length) {
     for (;;) {
         off_t start = offset;
         if (offset == 0) {
-            start = nextWholeRecord(handle, length);
+            start = nextWholeRecord(handle, length, end);
             if (start < 0) return -1;
             // Another workstation's append moved the end: a fresh set of attempts.
             if (start != lastEnd) {
@@ -199,7 +205,7 @@ int32_t FileServices::lockRecord(int handle, int32_t offset, int32_t length) {
         const auto once = [&] { return regionlock::tryLock(handle, start, length, kind); };
         if (once() || regionlock::poll(once)) {
             // An append that ended between finding the end and locking it took that place.
-            if (offset != 0 || nextWholeRecord(handle, length) == start) return int32_t(start);
+            if (offset != 0 || nextWholeRecord(handle, length, end) == start) return int32_t(start);
             regionlock::unlock(handle, start, length);
             continue;
         }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <sys/stat.h>
+#include <sys/types.h>
+
 #include <cstdint>
 #include <string>
 
@@ -19,12 +22,14 @@ class FileServices {
     // Where the sharing modes take their lock: far beyond any record of any file.
     static constexpr int64_t kSharingLockOffset = int64_t(1) << 62;
 
-    // Returns the handle, -1 on failure or an unknown mode.
-    static int openFile(const std::string& path, int16_t mode);
+    // Returns the handle, -1 on failure or an unknown mode. opened, when given, receives the
+    // file's status as it was opened (all zero when it could not be had).
+    static int openFile(const std::string& path, int16_t mode, struct stat* opened = nullptr);
     // Locks [offset, offset + length); offset 0 locks the record to be appended: at the end of
     // the file rounded up to a whole record of length bytes. Returns the locked offset, -1 when
-    // not obtained after its attempts.
-    static int32_t lockRecord(int handle, int32_t offset, int32_t length);
+    // not obtained after its attempts. end, when given, receives the file's length that the
+    // place of an append was found from.
+    static int32_t lockRecord(int handle, int32_t offset, int32_t length, off_t* end = nullptr);
     // 0 on success, -1 on failure; 1 without shared mode.
     static int16_t unlockRecord(int handle, int32_t offset, int32_t length);
 

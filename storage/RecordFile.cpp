@@ -1,6 +1,7 @@
 #include "storage/RecordFile.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -25,7 +26,98 @@ off_t fileLength(int fd) {
     return fd > 0 && ::fstat(fd, &st) == 0 ? st.st_size : 0;
 }
 
+// The handles KeepFilesOpen keeps, each of a file as it was when it was opened.
+struct KeptHandle {
+    std::string path;
+    int16_t mode;
+    dev_t device;
+    ino_t inode;
+    int fd;
+};
+int keepDepth = 0;
+std::vector<KeptHandle> keptHandles;
+
+bool keepsMode(int16_t mode) {
+    return keepDepth > 0 && (mode == FileServices::kRead || mode == FileServices::kReadWrite);
+}
+
+// Closes the kept handles of the file at path, of every file when path is null.
+void closeKept(const std::string* path) {
+    for (auto k = keptHandles.begin(); k != keptHandles.end();) {
+        if (path != nullptr && k->path != *path) {
+            ++k;
+            continue;
+        }
+        ::close(k->fd);
+        k = keptHandles.erase(k);
+    }
+}
+
+// The indexes IndexUse keeps open in a KeepFilesOpen scope.
+struct KeptIndex {
+    std::string path;
+    int16_t duplicatesAllowed;
+    std::unique_ptr<KeyIndex> keys;
+    bool busy = false;
+};
+std::vector<std::unique_ptr<KeptIndex>> keptIndexes;
+
+void closeKeptIndexes() {
+    keptIndexes.clear();
+}
+
+// A child process shares its parent's open file descriptions and their locks: it opens its
+// own instead of reviving the parent's.
+void forgetKeptInChild() {
+    closeKept(nullptr);
+    closeKeptIndexes();
+}
+
 }  // namespace
+
+KeepFilesOpen::KeepFilesOpen() {
+    static const bool childForgets = ::pthread_atfork(nullptr, nullptr, forgetKeptInChild) == 0;
+    // Without the child's forgetting, nothing is kept.
+    counted_ = childForgets;
+    if (counted_) ++keepDepth;
+}
+
+KeepFilesOpen::~KeepFilesOpen() {
+    if (counted_ && --keepDepth == 0) {
+        closeKeptIndexes();
+        closeKept(nullptr);
+    }
+}
+
+std::size_t KeepFilesOpen::kept() {
+    return keptHandles.size();
+}
+
+IndexUse::IndexUse(const char* fileName, int16_t duplicatesAllowed) {
+    if (keepDepth > 0) {
+        const std::string path = dataPath(fileName);
+        KeptIndex* kept = nullptr;
+        for (const auto& k : keptIndexes)
+            if (k->path == path && k->duplicatesAllowed == duplicatesAllowed) kept = k.get();
+        if (kept == nullptr) {
+            keptIndexes.push_back(std::make_unique<KeptIndex>(KeptIndex{
+                path, duplicatesAllowed, std::make_unique<KeyIndex>(fileName, duplicatesAllowed)}));
+            kept = keptIndexes.back().get();
+        }
+        if (!kept->busy) {
+            kept->busy = true;
+            busy_ = &kept->busy;
+            keys_ = kept->keys.get();
+            return;
+        }
+    }
+    own_ = std::make_unique<KeyIndex>(fileName, duplicatesAllowed);
+    keys_ = own_.get();
+}
+
+IndexUse::~IndexUse() {
+    if (busy_ != nullptr) *busy_ = false;
+}
 
 RecordLock& RecordLock::operator=(RecordLock&& other) noexcept {
     if (this != &other) {
@@ -68,13 +160,54 @@ std::string RecordFileBase::path() const {
 
 int RecordFileBase::openOnce(int16_t mode) {
     close();
-    handle_ = FileServices::openFile(path(), mode);
+    const std::string file = path();
+    // A kept handle's sharing lock would refuse the file to this process's own pack.
+    if (!keepsMode(mode)) closeKept(&file);
+    struct stat st {};
+    handle_ = FileServices::openFile(file, mode, &st);
     ++opening_;
+    mode_ = mode;
+    openedLength_ = st.st_nlink != 0 ? st.st_size : -1;
+    if (keepsMode(mode) && handle_ > 0 && st.st_nlink != 0) {
+        device_ = st.st_dev;
+        inode_ = st.st_ino;
+    } else {
+        mode_ = 0;  // not kept
+    }
     return handle_;
+}
+
+// A kept handle of the file in the mode, when the path still names the file it was opened on.
+bool RecordFileBase::reopenKept(int16_t mode) {
+    if (!keepsMode(mode)) return false;
+    const std::string file = path();
+    if (std::none_of(keptHandles.begin(), keptHandles.end(),
+                     [&](const KeptHandle& k) { return k.path == file; }))
+        return false;
+    struct stat st {};
+    const bool exists = ::stat(file.c_str(), &st) == 0;
+    for (auto k = keptHandles.begin(); k != keptHandles.end(); ++k) {
+        if (k->path != file) continue;
+        if (!exists || k->device != st.st_dev || k->inode != st.st_ino) {
+            closeKept(&file);  // replaced or removed since: opened afresh
+            return false;
+        }
+        if (k->mode != mode) continue;
+        handle_ = k->fd;
+        keptHandles.erase(k);
+        ++opening_;
+        mode_ = mode;
+        device_ = st.st_dev;
+        inode_ = st.st_ino;
+        // Its header was in place when it was kept, and a pack cannot have had the file since.
+        return true;
+    }
+    return false;
 }
 
 int RecordFileBase::open(int16_t mode) {
     close();
+    if (reopenKept(mode)) return handle_;
     if (mode != FileServices::kCreate && createIfMissing() != 1) return -1;
     for (;;) {
         if (openOnce(mode) > 0) {
@@ -90,6 +223,8 @@ int RecordFileBase::open(int16_t mode) {
 // A file of 0 bytes (made but never written, or emptied) gets its header record before anything
 // else can land at its place; one that ends inside its header record is damaged and is not used.
 bool RecordFileBase::headerInPlace(int16_t mode) {
+    // The length as opened answers for the common case, a file holding its header.
+    if (openedLength_ >= off_t(size_)) return true;
     const off_t end = length();
     if (end >= off_t(size_)) return true;
     if (end > 0) return false;
@@ -119,8 +254,17 @@ void RecordFileBase::close() {
     for (const int32_t offset : heldLocks_) journal::unlocked(fileName_, offset);
     heldLocks_.clear();
     appendPlace_ = -1;
-    if (handle_ > 0) ::close(handle_);
+    appendEnd_ = -1;
+    if (handle_ > 0 && mode_ != 0 && keepsMode(mode_)) {
+        // Kept without a lock of its own, as a close would have left it; the sharing lock lies
+        // above every record lock.
+        if (sharedMode) regionlock::unlock(handle_, 0, FileServices::kSharingLockOffset);
+        keptHandles.push_back({path(), mode_, device_, inode_, handle_});
+    } else if (handle_ > 0) {
+        ::close(handle_);
+    }
     handle_ = -1;
+    mode_ = 0;
 }
 
 std::vector<unsigned char> RecordFileBase::headerRecord() const {
@@ -165,6 +309,8 @@ int32_t RecordFileBase::write(int32_t offset, const unsigned char* from) {
         at = (end + off_t(size_) - 1) / off_t(size_) * off_t(size_);
     }
     if (at + off_t(size_) > std::numeric_limits<int32_t>::max()) return -1;
+    // The end an append lock was found from is gone once a record lands on its place.
+    if (at == appendPlace_) appendEnd_ = -1;
     if (journal::recording()) {
         const bool append = offset == 0 || offset == appendPlace_;
         const unsigned char* before = !append && offset == beforeAt_ ? before_.data() : nullptr;
@@ -181,22 +327,33 @@ int32_t RecordFileBase::recordCount() const {
 // A save that a workstation left half done, or is ending in the middle of, is finished before
 // the record is used: the lock is let go meanwhile, as the finishing takes locks of its own.
 RecordLock RecordFileBase::lock(int32_t offset) {
+    // The end this handle holds already, no record written there yet (an append inside the
+    // caller's lock of the end): the place is where it was, and whatever the caller read under
+    // the lock stays true.
+    if (offset == 0 && appendPlace_ > 0 && appendEnd_ >= 0) {
+        heldLocks_.push_back(appendPlace_);
+        journal::locked(fileName_, appendPlace_);
+        return RecordLock(this, opening_, appendPlace_);
+    }
     for (;;) {
-        const int32_t locked = FileServices::lockRecord(handle_, offset, int32_t(size_));
+        off_t end = -1;
+        const int32_t locked = FileServices::lockRecord(handle_, offset, int32_t(size_), &end);
         if (locked < 0 || (offset != 0 && locked != offset)) return {};
-        // A lock this handle holds already (an append inside the caller's lock of the end) was
-        // cleared when first had: whatever the caller read under it stays true.
+        // A lock this handle holds already was cleared when first had.
         const bool again =
             std::find(heldLocks_.begin(), heldLocks_.end(), locked) != heldLocks_.end();
         heldLocks_.push_back(locked);
         journal::locked(fileName_, locked);
         // A file without its whole header record takes no document.
-        if (offset == 0 && (locked < int32_t(size_) || length() < off_t(size_))) {
+        if (offset == 0 && (locked < int32_t(size_) || end < off_t(size_))) {
             unlock(locked);
             return {};
         }
         if (again || journal::clearFor(fileName_, locked)) {
-            if (offset == 0) appendPlace_ = locked;
+            if (offset == 0) {
+                appendPlace_ = locked;
+                appendEnd_ = end;
+            }
             return RecordLock(this, opening_, locked);
         }
         unlock(locked);
@@ -228,11 +385,16 @@ int32_t RecordFileBase::numberAtEnd(std::size_t numberOffset) {
 }
 
 void RecordFileBase::unlock(int32_t offset) {
-    if (offset == appendPlace_) appendPlace_ = -1;
     const auto held = std::find(heldLocks_.begin(), heldLocks_.end(), offset);
     if (held != heldLocks_.end()) {
         heldLocks_.erase(held);
         journal::unlocked(fileName_, offset);
+        // An inner guard of a lock held twice leaves the outer one's lock in place.
+        if (std::find(heldLocks_.begin(), heldLocks_.end(), offset) != heldLocks_.end()) return;
+    }
+    if (offset == appendPlace_) {
+        appendPlace_ = -1;
+        appendEnd_ = -1;
     }
     FileServices::unlockRecord(handle_, offset, int32_t(size_));
 }
@@ -372,8 +534,8 @@ int16_t RecordFileBase::addEachKey(std::span<const recordfile::Keys> indexes, in
     for (std::size_t i = 0; i < indexes.size(); ++i) {
         const recordfile::Keys& index = indexes[i];
         if (index.listed && !index.listed(record_)) continue;
-        KeyIndex keys(index);
-        const int16_t added = addKey(index, keys, offset, unwritten);
+        IndexUse keys(index);
+        const int16_t added = addKey(index, *keys, offset, unwritten);
         if (added != KeyIndex::kFound) {
             removeKeys(indexes.first(i), offset);
             return added;
@@ -384,8 +546,8 @@ int16_t RecordFileBase::addEachKey(std::span<const recordfile::Keys> indexes, in
 
 void RecordFileBase::removeKeys(std::span<const recordfile::Keys> indexes, int32_t offset) {
     for (const recordfile::Keys& index : indexes) {
-        KeyIndex keys(index);
-        keys.remove(index.key(record_, offset), offset);
+        IndexUse keys(index);
+        keys->remove(index.key(record_, offset), offset);
     }
 }
 
@@ -393,7 +555,7 @@ void RecordFileBase::removeKeys(std::span<const recordfile::Keys> indexes, int32
 // a record once an append fills the rest of its place: it is marked deleted instead.
 // Only a mark that the cut left out is written: the bytes on file stay as they are.
 void RecordFileBase::markTornRecord(int32_t appendAt) {
-    const off_t end = length();
+    const off_t end = appendAt == appendPlace_ && appendEnd_ >= 0 ? appendEnd_ : length();
     // Nothing torn; or a torn header, which is never taken for a record.
     if (off_t(appendAt) == end || appendAt <= int32_t(size_)) return;
     const int32_t torn = appendAt - int32_t(size_);

@@ -50,6 +50,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -108,6 +109,46 @@ struct Keys {
 
 class ProgressUi;
 class RecordFileBase;
+
+// While one lives, a record file's handle closed in the mode kRead or kReadWrite is kept (its
+// record locks given up) for the next opening of the same file in the same mode: a save or a
+// walk that opens its files for each document then costs one stat per opening. Each opening
+// still has a handle of its own, so the locks of two openings keep refusing each other. The
+// kept handles close when the outermost one ends; an exclusive or creating open closes those
+// of its file first. Nests.
+class KeepFilesOpen {
+  public:
+    KeepFilesOpen();
+    ~KeepFilesOpen();
+    KeepFilesOpen(const KeepFilesOpen&) = delete;
+    KeepFilesOpen& operator=(const KeepFilesOpen&) = delete;
+    // Handles kept now (for tests).
+    static std::size_t kept();
+
+  private:
+    bool counted_ = false;
+};
+
+// An index for the length of one operation: within a KeepFilesOpen scope, the one kept open
+// there for the file (unless another operation is using it), else one opened now. Its position
+// for next() and prev() is the operation's own only while it lasts.
+class IndexUse {
+  public:
+    IndexUse(const char* fileName, int16_t duplicatesAllowed);
+    template <class Spec>
+    explicit IndexUse(const Spec& spec) : IndexUse(spec.fileName, spec.duplicatesAllowed) {}
+    ~IndexUse();
+    IndexUse(const IndexUse&) = delete;
+    IndexUse& operator=(const IndexUse&) = delete;
+
+    KeyIndex& operator*() { return *keys_; }
+    KeyIndex* operator->() { return keys_; }
+
+  private:
+    std::unique_ptr<KeyIndex> own_;
+    KeyIndex* keys_ = nullptr;
+    bool* busy_ = nullptr;
+};
 
 // The lock of one record, released when the guard ends (or by release()). Empty when the lock
 // was not obtained. A guard that outlives its file's handle releases nothing.
@@ -230,6 +271,7 @@ class RecordFileBase {
     struct Damage;
 
     void unlock(int32_t offset);
+    bool reopenKept(int16_t mode);
     std::vector<unsigned char> headerRecord() const;
     int16_t createIfMissing();
     bool headerInPlace(int16_t mode);
@@ -273,7 +315,12 @@ class RecordFileBase {
     std::function<bool(const unsigned char*)> possible_;
     bool readFailed_ = false;
     int handle_ = -1;
-    uint32_t opening_ = 0;  // counts opens, so that a lock outliving its handle stays inert
+    // The mode and the file of the handle, to keep it for the next opening.
+    int16_t mode_ = 0;
+    dev_t device_ = 0;
+    ino_t inode_ = 0;
+    off_t openedLength_ = -1;  // as the last opening found it, -1 unknown
+    uint32_t opening_ = 0;     // counts opens, so that a lock outliving its handle stays inert
     // The being-edited marks this workstation set, each with the handle whose lock tells the
     // others that its editor still runs (-1 without shared mode).
     struct MarkHeld {
@@ -285,6 +332,8 @@ class RecordFileBase {
     std::vector<int32_t> heldLocks_;
     // Where the append lock held now lets a record go, -1 without one.
     int32_t appendPlace_ = -1;
+    // The file's length that place was found from; -1 once a record was written there.
+    off_t appendEnd_ = -1;
     // A journaled save's rewrite: the record as read under its lock.
     std::vector<unsigned char> before_;
     int32_t beforeAt_ = -1;

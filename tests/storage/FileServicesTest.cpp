@@ -18,6 +18,7 @@
 
 #include "storage/Env.h"
 #include "storage/RegionLock.h"
+#include "tests/support/SharedModeOn.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -41,15 +42,6 @@ void writeBytes(const std::string& path, std::size_t count, char fill = 'x') {
     std::fwrite(bytes.data(), 1, bytes.size(), f);
     std::fclose(f);
 }
-
-class SharedModeOn {
-  public:
-    SharedModeOn() : previous_(sharedMode) { sharedMode = true; }
-    ~SharedModeOn() { sharedMode = previous_; }
-
-  private:
-    bool previous_;
-};
 
 // Counts the waits between lock attempts and lets a test act during them, as another
 // workstation would.

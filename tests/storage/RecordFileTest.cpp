@@ -12,6 +12,7 @@
 #include "storage/FileServices.h"
 #include "storage/RegionLock.h"
 #include "tests/storage/RecordFileTestSupport.h"
+#include "tests/support/SharedModeOn.h"
 
 using namespace recordtest;
 namespace fs = std::filesystem;
@@ -41,15 +42,6 @@ class RecordFileTest : public testing::Test {
         records.insert(records.begin(), header());
         writeAll(path, records);
     }
-};
-
-class SharedModeOn {
-  public:
-    SharedModeOn() : previous_(sharedMode) { sharedMode = true; }
-    ~SharedModeOn() { sharedMode = previous_; }
-
-  private:
-    bool previous_;
 };
 
 }  // namespace
