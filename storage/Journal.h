@@ -29,7 +29,8 @@
 //   4096 + s * size     size     slot s:
 //     0                 4        plan length
 //     4                 2        kind
-//     6                 2        zero
+//     6                 1        1: the steps are not listed (see Steps)
+//     7                 1        zero
 //     8                 4        plan checksum (FNV-1a)
 //     12                4        memo count
 //     16                4        claimed step, 1-based (0: none yet)
@@ -75,7 +76,15 @@ enum Kind : uint16_t {
     // Purchase orders, service orders and the renames.
     kPurchaseOrder = 16,
     kServiceOrder = 17,
+    kCodeRename = 18,     // a stock code renamed or merged into another
+    kCustomerMerge = 19,  // a customer merged into another
 };
+
+// Whether a save's done steps are listed for its settling run. A save that rewrites records
+// found by what they hold (every line of one code given another) needs no list, however many
+// records it rewrites: its handler finds from the records what is left, and a record rewritten
+// again is rewritten with what it holds. Only its last claim is settled.
+enum class Steps : uint8_t { listed = 0, unlisted = 1 };
 
 // Carries out a save of the kind from its plan; false when it could not be finished now (a lock
 // not had) and must be tried again later.
@@ -111,7 +120,7 @@ int16_t settleFor(const char* fileName, int32_t offset);
 // one's plan covers it).
 class Save {
   public:
-    Save(uint16_t kind, const std::vector<unsigned char>& plan);
+    Save(uint16_t kind, const std::vector<unsigned char>& plan, Steps steps = Steps::listed);
     ~Save();
     Save(const Save&) = delete;
     Save& operator=(const Save&) = delete;

@@ -200,6 +200,50 @@ TEST_F(JournalTest, ARunningWorkstationsSaveIsLeftToIt) {
     for (int fd : {reached[0], reached[1], go[0], go[1]}) ::close(fd);
 }
 
+// A save whose steps are not listed: A set to 1, 2, ... up to the plan's last value, more writes
+// than a slot can list. Its handler sets A to the last value, whatever it holds.
+constexpr uint16_t kUnlistedKind = 101;
+constexpr int kManyWrites = 12000;
+
+int saveUnlisted() {
+    journal::PlanWriter out;
+    out.put(TestPlan{0, kManyWrites});
+    const journal::Save journaled(kUnlistedKind, out.bytes, journal::Steps::unlisted);
+    RecordFile<TItem> items(kItemFile);
+    if (items.open(FileServices::kReadWrite) <= 0) return -1;
+    const int32_t at = items.find(kItemIndexes[0], "A");
+    for (int value = 1; value <= kManyWrites; ++value) {
+        const bool written = items.rewrite(at, [value](TItem& r) {
+            r.quantity = float(value);
+            return true;
+        }) == 1;
+        if (!written) return -1;
+    }
+    return 1;
+}
+
+TEST_F(JournalTest, ASaveWithoutAStepListWritesPastItAndIsFinishedFromItsRecords) {
+    journal::registerKind(kUnlistedKind, [](std::span<const unsigned char> bytes) {
+        TestPlan plan;
+        if (!journal::PlanReader(bytes).get(plan)) return true;
+        RecordFile<TItem> items(kItemFile);
+        if (items.open(FileServices::kReadWrite) <= 0) return false;
+        return items.rewrite(items.find(kItemIndexes[0], "A"), [&](TItem& r) {
+            r.quantity = float(plan.serial);
+            return true;
+        }) == 1;
+    });
+    ASSERT_TRUE(journal::open(false));
+    EXPECT_EQ(0, exitOf(inChild(saveUnlisted)));
+    EXPECT_EQ(float(kManyWrites), quantityOf(a));
+    // Ended once its 11000th write is claimed (2 points of the plan, 3 of each write): the next
+    // lock settles the claim and has the rest done.
+    EXPECT_EQ(kEnded, exitOf(inChild(saveUnlisted, 2 + 3 * 10999 + 1)));
+    EXPECT_EQ(10999.0F, quantityOf(a));
+    touchB();
+    EXPECT_EQ(float(kManyWrites), quantityOf(a));
+}
+
 // A journal that is not one is named, and none of it is acted on.
 TEST_F(JournalTest, ADamagedJournalIsNamedAndStartedAnew) {
     std::mt19937 random(49);

@@ -1,0 +1,396 @@
+// Stock code renames and merges and customer merges ended at each point of the journal, then
+// finished by the next workstation: every reference under the old name or all under the new,
+// the record and its keys with them, each balance moved once.
+#include <functional>
+#include <map>
+#include <set>
+#include <span>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "inventory/CodeFunc.h"
+#include "inventory/POFunc.h"
+#include "inventory/SerialFunc.h"
+#include "sales/ARFunc.h"
+#include "sales/ARLedger.h"
+#include "sales/CustFunc.h"
+#include "sales/CustKeys.h"
+#include "sales/InvoiceFunc.h"
+#include "sales/OrderFunc.h"
+#include "sales/SalesCommands.h"
+#include "service/SOFunc.h"
+#include "service/SORecords.h"
+#include "service/ServiceReferences.h"
+#include "storage/FileServices.h"
+#include "storage/KeyIndex.h"
+#include "storage/RecordFile.h"
+#include "storage/SOJobStructure.h"
+#include "storage/TSerialStruct.h"
+#include "storage/TStockCode.h"
+#include "storage/TextField.h"
+#include "tests/e2e/store_day/LedgerCheck.h"
+#include "tests/ledger/CrashPoints.h"
+#include "tests/support/ProgramState.h"
+#include "tests/support/ScriptedRecordFileUi.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+const RecordFileSpec<TStockCode> kCodes{"COUNT.DAT"};
+const RecordFileSpec<TSerialStruct> kSerials{"SERIAL.DAT"};
+const RecordFileSpec<TSOHeader> kServiceOrders{"SOINFO.DAT"};
+const RecordFileSpec<SOJobStructure> kJobs{"SOJOB.DAT"};
+const RecordFileSpec<TARTransaction> kAccounts{"ACCOUNT.DAT", kNoMark, kNoMark,
+                                               [](TARTransaction&) {}};
+
+constexpr int32_t kCustomer = 7, kOtherCustomer = 8;
+
+template <class T>
+int32_t put(const RecordFileSpec<T>& spec, const T& record) {
+    RecordFile<T> file(spec);
+    EXPECT_GT(file.open(FileServices::kReadWrite), 0) << spec.fileName;
+    file.record() = record;
+    const int32_t at = file.write(0);
+    file.close();
+    return at;
+}
+
+// Every live record of the file, as the ledger check reads them.
+template <class T>
+std::vector<T> records(const RecordFileSpec<T>& spec) {
+    std::vector<T> all;
+    RecordFile<T> file(spec);
+    if (file.open(FileServices::kRead) <= 0) return all;
+    for (int32_t n = 1; n < file.recordCount(); ++n)
+        if (file.read(file.offsetOf(n)) == 1) all.push_back(file.record());
+    file.close();
+    return all;
+}
+
+TStockCode code(const char* name, float onHand, float allocated, float onOrder,
+                uint8_t serialized = 0) {
+    TStockCode c{};
+    setFieldText(c.code, name);
+    c.onHand = onHand;
+    c.allocated = allocated;
+    c.onOrder = onOrder;
+    c.serialized = serialized;
+    return c;
+}
+
+TARTransaction posting(int32_t customer, uint8_t type, int32_t number, float amount, float before) {
+    TARTransaction t{};
+    t.customerNumber = customer;
+    setFieldText(t.date, "20261217");
+    t.type = type;
+    t.number = number;
+    t.amount = amount;
+    t.previousBalance = before;
+    t.balance = before + amount;
+    return t;
+}
+
+TCustomer customer(int32_t number, const char* lastName) {
+    TCustomer c{};
+    c.number = number;
+    setFieldText(c.lastName, lastName);
+    return c;
+}
+
+class RenameCrashTest : public ::testing::Test {
+  protected:
+    ProgramState state;
+    TempDir dir;
+    recordtest::ScriptedUi ui;
+    ScopedRecordFileUi uiGuard{ui};
+    std::map<int32_t, int32_t> customerAt;
+
+    void SetUp() override {
+        usePaths(dir.path(), dir.path());
+        sharedMode = true;
+        registerSalesUsageAnswers();
+        registerPurchaseOrderAnswers();
+        registerServiceAnswers();
+        CodeFunc::registerJournalKinds();
+        CustFunc::registerJournalKinds();
+    }
+
+    // Code A on invoice 1, order 2, PO 3 and SO 4; serialized code S on invoice 1 with one unit
+    // sold on it and one in stock; customer 7 owing for the three documents, customer 8 with a
+    // payment posted between them. settled: order 2 and PO 3 done and SO 4 without parts, so
+    // that A holds no allocation or order a merge could leave behind; B a code of its own.
+    void makeStore(bool settled) {
+        put(kCodes, code("A", 5, settled ? 0 : 3, settled ? 0 : 3));
+        put(kCodes, code("S", 1, 0, 0, 1));
+        if (settled) put(kCodes, code("B", 0, 0, 0));
+
+        TInvoiceHeader invoice{};
+        invoice.number = 1;
+        setFieldText(invoice.date, "20261217");
+        invoice.customerNumber = kCustomer;
+        invoice.subtotal = 10;
+        invoice.balance = 10;
+        put(kInvoiceFile, invoice);
+        for (const char* sold : {"A", "S"}) {
+            TInvoiceItem line{};
+            line.number = 1;
+            setFieldText(line.stockCode, sold);
+            line.quantity = 1;
+            line.unitPrice = 5;
+            put(kInvoiceItemFile, line);
+        }
+
+        TOrderHeader order{};
+        order.number = 2;
+        order.customerNumber = kCustomer;
+        order.subtotal = 6;
+        order.cash = 2;
+        order.balance = 4;
+        order.completed = settled ? 1 : 0;
+        put(kOrderFile, order);
+        TOrderItem ordered{};
+        ordered.number = 2;
+        setFieldText(ordered.stockCode, "A");
+        ordered.ordered = 3;
+        ordered.shipped = 1;
+        ordered.unitPrice = 2;
+        put(kOrderItemFile, ordered);
+
+        TPOHeader po{};
+        po.poNumber = 3;
+        po.completed = settled ? 1 : 0;
+        put(POFunc::kHeaderFile, po);
+        TPOItem bought{};
+        bought.poNumber = 3;
+        setFieldText(bought.stockCode, "A");
+        bought.quantityOrdered = 4;
+        bought.quantityReceived = settled ? 4 : 1;
+        put(POFunc::kItemFile, bought);
+
+        TSOHeader so{};
+        so.soNumber = 4;
+        so.customerNumber = kCustomer;
+        so.prepaid = 3;
+        put(kServiceOrders, so);
+        SOJobStructure job;
+        job.soNumber = 4;
+        put(kJobs, job);
+        if (!settled) {
+            TSOItem part{};
+            part.soNumber = 4;
+            setFieldText(part.stockCode, "A");
+            part.quantity = 1;
+            put(kSOItemFile, part);
+        }
+
+        TSerialStruct inStock("S", "SN1");
+        inStock.stockNumber = 1;
+        put(kSerials, inStock);
+        TSerialStruct sold("S", "SN2");
+        sold.stockNumber = 2;
+        sold.invoiceNumber = 1;
+        put(kSerials, sold);
+
+        put(kAccounts, posting(kCustomer, arledger::kInvoice, 1, 10, 0));
+        put(kAccounts, posting(kOtherCustomer, arledger::kPayment, 9, -2, 0));
+        put(kAccounts, posting(kCustomer, arledger::kOrder, 2, 0, 10));
+        put(kAccounts, posting(kCustomer, arledger::kServiceOrder, 4, -3, 10));
+
+        customerAt[kCustomer] = put(kCustomerFile, customer(kCustomer, "Smith"));
+        customerAt[kOtherCustomer] = put(kCustomerFile, customer(kOtherCustomer, "Jones"));
+
+        ASSERT_EQ(1, CodeFunc(nullptr).verifyIndex());
+        ASSERT_EQ(1, InvoiceFunc(nullptr).verifyIndexes());
+        ASSERT_EQ(1, OrderFunc(nullptr).verifyIndexes());
+        ASSERT_EQ(1, POFunc(nullptr).verifyIndexes());
+        ASSERT_EQ(1, SOFunc(nullptr).verifyIndexes());
+        ASSERT_EQ(1, SerialFunc(nullptr).verifyIndexes());
+        ASSERT_EQ(1, ARFunc(nullptr).verifyIndexes());
+        ASSERT_EQ(1, CustFunc(nullptr).verifyIndexes());
+        ASSERT_EQ("", checkLedger(dir.path(), table("A", {{kCustomer, 7}, {kOtherCustomer, -2}})));
+    }
+
+    static LedgerTable table(const std::string& codeOfA, std::map<int32_t, float> balances) {
+        LedgerTable t;
+        t.onHand[codeOfA] = 5;
+        t.balances = std::move(balances);
+        return t;
+    }
+
+    // Every code the documents' lines and the live serial units hold.
+    static std::multiset<std::string> referencedCodes() {
+        std::multiset<std::string> codes;
+        for (const TInvoiceItem& i : records(kInvoiceItemFile))
+            codes.insert(std::string(fieldText(i.stockCode)));
+        for (const TOrderItem& i : records(kOrderItemFile))
+            codes.insert(std::string(fieldText(i.stockCode)));
+        for (const TPOItem& i : records(POFunc::kItemFile))
+            codes.insert(std::string(fieldText(i.stockCode)));
+        for (const TSOItem& i : records(kSOItemFile))
+            codes.insert(std::string(fieldText(i.stockCode)));
+        for (const TSerialStruct& u : records(kSerials))
+            if (u.deleted == 0) codes.insert(std::string(fieldText(u.stockCode)));
+        return codes;
+    }
+
+    // The code's COUNT.IDX entry, 0 when it has none.
+    static int32_t keyedCode(const std::string& name) {
+        CodeFunc codes(nullptr);
+        codes.openIndex();
+        const int32_t at = codes.findCode(name);
+        codes.closeIndex();
+        return at > 0 ? at : 0;
+    }
+
+    static TStockCode storedCode(int32_t at) {
+        RecordFile<TStockCode> file(kCodes);
+        file.open(FileServices::kRead);
+        file.read(at);
+        const TStockCode c = file.record();
+        file.close();
+        return c;
+    }
+
+    // Of two names of one code's references, the one they hold now: every reference holds it
+    // (count of them), the other none.
+    static std::string heldName(const std::string& a, const std::string& b, std::size_t count) {
+        const std::multiset<std::string> codes = referencedCodes();
+        const std::string held = codes.count(a) > 0 ? a : b;
+        EXPECT_EQ(count, codes.count(held)) << "references split between " << a << " and " << b;
+        return held;
+    }
+
+    // Renames the code's references between its two names at every point, each round the
+    // other way: after each, all under one name, the record under it and keyed by it alone.
+    void renameBackAndForth(const std::string& a, const std::string& b, std::size_t references) {
+        const int32_t at = keyedCode(a);
+        ASSERT_GT(at, 0);
+        std::string from, to;
+        crashpoints::everyPoint(
+            [&] {
+                return CodeFunc(nullptr).changeCode({false, at, from, to}) == CodeFunc::kCodeChanged
+                           ? 1
+                           : -1;
+            },
+            [&] {
+                from = heldName(a, b, references);
+                to = from == a ? b : a;
+                return 1;
+            },
+            [&] {
+                const std::string held = heldName(a, b, references);
+                EXPECT_EQ(held, std::string(fieldText(storedCode(at).code)));
+                EXPECT_EQ(at, keyedCode(held));
+                EXPECT_EQ(0, keyedCode(held == a ? b : a));
+                const std::string ofA = heldName("A", "Z", 4);
+                EXPECT_EQ("", checkLedger(dir.path(),
+                                          table(ofA, {{kCustomer, 7}, {kOtherCustomer, -2}})));
+            });
+    }
+
+    // The customer on invoice 1, and every document and transaction on the same: the one the
+    // merge has left them with.
+    static int32_t customerHeld() {
+        const std::vector<TInvoiceHeader> invoices = records(kInvoiceFile);
+        if (invoices.empty()) return -1;
+        const int32_t held = invoices[0].customerNumber;
+        for (const TOrderHeader& o : records(kOrderFile)) EXPECT_EQ(held, o.customerNumber);
+        for (const TSOHeader& s : records(kServiceOrders)) EXPECT_EQ(held, s.customerNumber);
+        return held;
+    }
+
+    // The customer's offset when it is live and keyed by its number, else 0.
+    static int32_t liveCustomer(int32_t number) {
+        CustFunc customers(nullptr);
+        if (customers.file().open(FileServices::kRead) <= 0) return 0;
+        const int32_t at = customers.findByNumber(number);
+        const bool live = at > 0 && customers.record().deleted == 0;
+        customers.file().close();
+        return live ? at : 0;
+    }
+};
+
+// A: a line of invoice 1, order 2, PO 3 and SO 4.
+TEST_F(RenameCrashTest, AStockCodeRenameEndedAnywhereLeavesEveryReferenceUnderOneName) {
+    makeStore(false);
+    renameBackAndForth("A", "Z", 4);
+}
+
+// S: a line of invoice 1 and its two units, one with its invoice's key.
+TEST_F(RenameCrashTest, ASerializedCodeRenameEndedAnywhereTakesItsUnitsAndTheirKeysAlong) {
+    makeStore(false);
+    renameBackAndForth("S", "T", 3);
+}
+
+// Brings back a record merged away in the round before, as Undelete does: 1.
+template <class T>
+int undelete(const RecordFileSpec<T>& spec, std::span<const IndexSpec<T>> indexes, int32_t at) {
+    RecordFile<T> file(spec);
+    if (file.open(FileServices::kReadWrite) <= 0 || file.read(at) != 1) return -1;
+    if (file.record().deleted != 0) {
+        file.record().deleted = 0;
+        if (file.write(at) != at || file.addKeys(indexes, at) != 1) return -1;
+    }
+    file.close();
+    return 1;
+}
+
+TEST_F(RenameCrashTest, AStockCodeMergeEndedAnywhereLeavesEveryReferenceUnderOneCode) {
+    makeStore(true);
+    std::map<std::string, int32_t> at = {{"A", keyedCode("A")}, {"B", keyedCode("B")}};
+    std::string from, to;
+    crashpoints::everyPoint(
+        [&] {
+            return CodeFunc(nullptr).changeCode({true, at[from], from, to}) ==
+                           CodeFunc::kCodeChanged
+                       ? 1
+                       : -1;
+        },
+        [&] {
+            from = heldName("A", "B", 3);
+            to = from == "A" ? "B" : "A";
+            return undelete<TStockCode>(kCodes, kCodeIndex, at[to]);
+        },
+        [&] {
+            const std::string held = heldName("A", "B", 3);
+            EXPECT_EQ(at[held], keyedCode(held));
+            EXPECT_EQ(0, storedCode(at[held]).deleted);
+            // The source goes only with its references.
+            const bool merged = held == to;
+            EXPECT_EQ(merged, storedCode(at[from]).deleted != 0);
+            EXPECT_EQ(merged ? 0 : at[from], keyedCode(from));
+            EXPECT_EQ("", checkLedger(dir.path(), {}));
+        });
+}
+
+TEST_F(RenameCrashTest, ACustomerMergeEndedAnywhereMovesEveryDocumentAndBalanceOnce) {
+    makeStore(false);
+    int32_t from = 0, to = 0;
+    crashpoints::everyPoint(
+        [&] { return CustFunc(nullptr).mergeCustomer(from, to); },
+        [&] {
+            from = customerHeld();
+            to = from == kCustomer ? kOtherCustomer : kCustomer;
+            return undelete<TCustomer>(kCustomerFile, kCustomerIndexes, customerAt[to]);
+        },
+        [&] {
+            const int32_t held = customerHeld();
+            const bool merged = held == to;
+            EXPECT_EQ(customerAt[held], liveCustomer(held));
+            EXPECT_EQ(merged ? 0 : customerAt[from], liveCustomer(from));
+            std::set<int32_t> owners;
+            for (const TARTransaction& t : records(kAccounts)) owners.insert(t.customerNumber);
+            // One chain on the documents' customer once the first merge went through; before,
+            // the two as they were made.
+            std::map<int32_t, float> balances = {{kCustomer, 7}, {kOtherCustomer, -2}};
+            if (owners.size() == 1) {
+                EXPECT_EQ(std::set<int32_t>{held}, owners);
+                balances = {{held, 5}};
+            }
+            EXPECT_EQ("", checkLedger(dir.path(), table("A", balances)));
+        });
+}
+
+}  // namespace
