@@ -86,6 +86,8 @@ class CodeFunc : public SerialFunc {
     int16_t readByCodeOnce(int handle, std::string_view code, CodesRead& seen);
     // Offset 0 appends. The offset written, or -1.
     int32_t writeRecord(int handle, int32_t offset);
+    // Through COUNT.DAT's record locks, so that a save an ended workstation left in the record
+    // is settled first. The offset locked, or -1.
     int32_t lockRecord(int handle, int32_t offset);
     int16_t unlockRecord(int handle, int32_t offset);
     void clearRecord();
@@ -222,4 +224,5 @@ class CodeFunc : public SerialFunc {
 
     std::optional<KeyIndex> codeIndex_;
     RecordFile<TStockCode> codeFile_;
+    std::vector<RecordLock> heldRecords_;  // taken by lockRecord
 };

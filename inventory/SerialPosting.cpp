@@ -42,7 +42,7 @@ int16_t SerialFunc::updateSerials(TSerialDCollection& units, int16_t type, int32
 void SerialFunc::postReceivedUnits(int handle, TSerialDCollection& units) {
     const int16_t count = int16_t(units.count());
     if (count == 0) return;
-    const int32_t locked = lockUnits(handle, 0, count);
+    const RecordLock places = file_.lock(0, count);
     // Finishing the save after a crash numbers the units it appended already as it did then.
     int32_t next = journal::remember(nextStockNumber());
     if (next <= 0) next = 1;
@@ -56,7 +56,6 @@ void SerialFunc::postReceivedUnits(int handle, TSerialDCollection& units) {
         addStockNumberKey(handle, unit, offset);
         next = unit.stockNumber + 1;
     }
-    if (locked >= 0) unlockUnits(handle, locked, count);
 }
 
 int16_t SerialFunc::addStockNumberKey(int handle, TSerialStruct& unit, int32_t offset) {

@@ -175,8 +175,9 @@ off_t nextWholeRecord(int handle, int32_t length) {
 }
 }  // namespace
 
-int32_t FileServices::lockRecord(int handle, int32_t offset, int32_t length) {
-    if (!sharedMode) return offset != 0 ? offset : int32_t(nextWholeRecord(handle, length));
+int32_t FileServices::lockRecord(int handle, int32_t offset, int32_t length, int32_t recordSize) {
+    if (recordSize <= 0) recordSize = length;
+    if (!sharedMode) return offset != 0 ? offset : int32_t(nextWholeRecord(handle, recordSize));
     // A handle opened read only cannot hold a write lock; it takes the read lock, which still
     // keeps writers out.
     const int flags = ::fcntl(handle, F_GETFL);
@@ -188,7 +189,7 @@ int32_t FileServices::lockRecord(int handle, int32_t offset, int32_t length) {
     for (;;) {
         off_t start = offset;
         if (offset == 0) {
-            start = nextWholeRecord(handle, length);
+            start = nextWholeRecord(handle, recordSize);
             if (start < 0) return -1;
             // Another workstation's append moved the end: a fresh set of attempts.
             if (start != lastEnd) {
@@ -199,7 +200,7 @@ int32_t FileServices::lockRecord(int handle, int32_t offset, int32_t length) {
         const auto once = [&] { return regionlock::tryLock(handle, start, length, kind); };
         if (once() || regionlock::poll(once)) {
             // An append that ended between finding the end and locking it took that place.
-            if (offset != 0 || nextWholeRecord(handle, length) == start) return int32_t(start);
+            if (offset != 0 || nextWholeRecord(handle, recordSize) == start) return int32_t(start);
             regionlock::unlock(handle, start, length);
             continue;
         }

@@ -22,9 +22,9 @@ class FileServices {
     // Returns the handle, -1 on failure or an unknown mode.
     static int openFile(const std::string& path, int16_t mode);
     // Locks [offset, offset + length); offset 0 locks the record to be appended: at the end of
-    // the file rounded up to a whole record of length bytes. Returns the locked offset, -1 when
-    // not obtained after its attempts.
-    static int32_t lockRecord(int handle, int32_t offset, int32_t length);
+    // the file rounded up to a whole record of recordSize bytes (length when 0). Returns the
+    // locked offset, -1 when not obtained after its attempts.
+    static int32_t lockRecord(int handle, int32_t offset, int32_t length, int32_t recordSize = 0);
     // 0 on success, -1 on failure; 1 without shared mode.
     static int16_t unlockRecord(int handle, int32_t offset, int32_t length);
 

@@ -33,12 +33,13 @@ RecordLock& RecordLock::operator=(RecordLock&& other) noexcept {
         file_ = std::exchange(other.file_, nullptr);
         opening_ = other.opening_;
         offset_ = other.offset_;
+        count_ = other.count_;
     }
     return *this;
 }
 
 void RecordLock::release() {
-    if (file_ && file_->isOpen() && file_->opening_ == opening_) file_->unlock(offset_);
+    if (file_ && file_->isOpen() && file_->opening_ == opening_) file_->unlock(offset_, count_);
     file_ = nullptr;
 }
 
@@ -180,9 +181,12 @@ int32_t RecordFileBase::recordCount() const {
 
 // A save that a workstation left half done, or is ending in the middle of, is finished before
 // the record is used: the lock is let go meanwhile, as the finishing takes locks of its own.
-RecordLock RecordFileBase::lock(int32_t offset) {
+RecordLock RecordFileBase::lock(int32_t offset, int32_t count) {
+    if (count < 1 || int64_t(count) * int64_t(size_) > std::numeric_limits<int32_t>::max())
+        return {};
     for (;;) {
-        const int32_t locked = FileServices::lockRecord(handle_, offset, int32_t(size_));
+        const int32_t locked =
+            FileServices::lockRecord(handle_, offset, count * int32_t(size_), int32_t(size_));
         if (locked < 0 || (offset != 0 && locked != offset)) return {};
         // A lock this handle holds already (an append inside the caller's lock of the end) was
         // cleared when first had: whatever the caller read under it stays true.
@@ -192,14 +196,14 @@ RecordLock RecordFileBase::lock(int32_t offset) {
         journal::locked(fileName_, locked);
         // A file without its whole header record takes no document.
         if (offset == 0 && (locked < int32_t(size_) || length() < off_t(size_))) {
-            unlock(locked);
+            unlock(locked, count);
             return {};
         }
         if (again || journal::clearFor(fileName_, locked)) {
             if (offset == 0) appendPlace_ = locked;
-            return RecordLock(this, opening_, locked);
+            return RecordLock(this, opening_, locked, count);
         }
-        unlock(locked);
+        unlock(locked, count);
         if (journal::settleFor(fileName_, locked) != 1) return {};
     }
 }
@@ -227,14 +231,14 @@ int32_t RecordFileBase::numberAtEnd(std::size_t numberOffset) {
     return highest;
 }
 
-void RecordFileBase::unlock(int32_t offset) {
+void RecordFileBase::unlock(int32_t offset, int32_t count) {
     if (offset == appendPlace_) appendPlace_ = -1;
     const auto held = std::find(heldLocks_.begin(), heldLocks_.end(), offset);
     if (held != heldLocks_.end()) {
         heldLocks_.erase(held);
         journal::unlocked(fileName_, offset);
     }
-    FileServices::unlockRecord(handle_, offset, int32_t(size_));
+    FileServices::unlockRecord(handle_, offset, count * int32_t(size_));
 }
 
 bool RecordFileBase::isDeleted(const unsigned char* record) const {

@@ -318,6 +318,26 @@ TEST_F(RenameCrashTest, AStockCodeRenameEndedAnywhereLeavesEveryReferenceUnderOn
     renameBackAndForth("A", "Z", 4);
 }
 
+// The lock of a stock record through CodeFunc finishes first a rename a workstation left.
+TEST_F(RenameCrashTest, ARenameLeftHalfDoneIsFinishedBeforeItsRecordIsLocked) {
+    makeStore(false);
+    const int32_t at = keyedCode("A");
+    // Ended in its rewrite of the invoice line, after the order's.
+    EXPECT_TRUE(crashpoints::endedAt(12, [&] {
+        return CodeFunc(nullptr).changeCode({false, at, "A", "Z"}) == CodeFunc::kCodeChanged ? 1
+                                                                                             : -1;
+    }));
+    ASSERT_TRUE(journal::open(false));
+    CodeFunc codes(nullptr);
+    const int handle = codes.openDataFile(FileServices::kReadWrite);
+    EXPECT_EQ(at, codes.lockRecord(handle, at));
+    EXPECT_EQ(4u, referencedCodes().count("Z"));
+    EXPECT_EQ("Z", std::string(fieldText(storedCode(at).code)));
+    EXPECT_EQ(0, codes.unlockRecord(handle, at));
+    codes.closeDataFile();
+    journal::close();
+}
+
 // S: a line of invoice 1 and its two units, one with its invoice's key.
 TEST_F(RenameCrashTest, ASerializedCodeRenameEndedAnywhereTakesItsUnitsAndTheirKeysAlong) {
     makeStore(false);

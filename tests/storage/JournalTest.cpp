@@ -244,6 +244,23 @@ TEST_F(JournalTest, ASaveWithoutAStepListWritesPastItAndIsFinishedFromItsRecords
     EXPECT_EQ(float(kManyWrites), quantityOf(a));
 }
 
+// A lock of several records to be appended (serial units received together) settles first what
+// an ended workstation left, and starts at the next whole record whatever their number.
+TEST_F(JournalTest, ALockOfSeveralRecordsSettlesFirstAndStartsAtTheNextRecord) {
+    ASSERT_TRUE(journal::open(false));
+    // Ended once its rewrite of A is claimed.
+    ASSERT_EQ(kEnded, exitOf(inChild([&] { return save({a, 1}); }, 3)));
+    EXPECT_EQ(kStart, quantityOf(a));
+    RecordFile<TItem> items(kItemFile);
+    ASSERT_GT(items.open(FileServices::kReadWrite), 0);
+    const RecordLock run = items.lock(0, 3);
+    ASSERT_TRUE(run);
+    EXPECT_EQ(kStart + kDelta, quantityOf(a));
+    EXPECT_EQ(1, appended());
+    // Header, A, B and the save's record: 4 records, not a multiple of 3.
+    EXPECT_EQ(items.offsetOf(4), run.offset());
+}
+
 // A journal that is not one is named, and none of it is acted on.
 TEST_F(JournalTest, ADamagedJournalIsNamedAndStartedAnew) {
     std::mt19937 random(49);
