@@ -88,6 +88,9 @@ struct State {
     int slot = -1;
     bool durable = false;
     bool locksWork = true;
+    // Opened where this workstation may not write it: it sees the slots, owns none, and
+    // finishes nothing (see open).
+    bool readOnly = false;
     unsigned char* map = nullptr;
     // The own slot, mapped: its claims and marks are stores to memory, which outlive the
     // process in the page cache as a write would, without a system call each.
@@ -153,7 +156,8 @@ bool setState(int slot, uint8_t state) {
 bool ownerGone(int slot) {
     if (!opened.locksWork) return true;
     const off_t at = kOwnerBase + slot;
-    if (!regionlock::tryLock(opened.fd, at, 1)) return false;
+    const auto kind = opened.readOnly ? regionlock::Kind::Shared : regionlock::Kind::Exclusive;
+    if (!regionlock::tryLock(opened.fd, at, 1, kind)) return false;
     regionlock::unlock(opened.fd, at, 1);
     return true;
 }
@@ -315,6 +319,33 @@ void registerKind(uint16_t kind, Handler handler) {
     handlers()[kind] = std::move(handler);
 }
 
+namespace {
+
+// Whether the slots are in sight: a journal opened, read only or not.
+bool watching() {
+    return opened.fd >= 0 && opened.map != nullptr;
+}
+
+// A journal this workstation may not write: its records are kept from use while another's
+// save stands unfinished, as it can finish none.
+bool openToRead(const std::string& path) {
+    opened.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (opened.fd < 0 || !headerSound()) {
+        close();
+        return false;
+    }
+    void* map = ::mmap(nullptr, kHeaderSize, PROT_READ, MAP_SHARED, opened.fd, 0);
+    if (map == MAP_FAILED) {
+        close();
+        return false;
+    }
+    opened.map = static_cast<unsigned char*>(map);
+    opened.readOnly = true;
+    return false;
+}
+
+}  // namespace
+
 bool isOpen() {
     return opened.fd >= 0 && opened.slot >= 0;
 }
@@ -341,7 +372,7 @@ bool open(bool durable) {
     const std::vector<unsigned char> header = headerBytes();
     if (!createLinked(path, header.data(), header.size())) return false;
     opened.fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
-    if (opened.fd < 0) return false;
+    if (opened.fd < 0) return errno == EACCES || errno == EROFS ? openToRead(path) : false;
     {
         const RecoveryLock recovery;
         if (!headerSound()) {
@@ -373,7 +404,12 @@ bool open(bool durable) {
 }
 
 int16_t recoverOrphans() {
-    if (!isOpen() || (current && current->replay) || !foreignPlans()) return 1;
+    if (!watching() || (current && current->replay) || !foreignPlans()) return 1;
+    if (opened.readOnly) {
+        for (int s = 0; s < kSlots; ++s)
+            if (holdsPlan(s) && ownerGone(s)) return -1;
+        return 1;
+    }
     const RecoveryLock recovery;
     int16_t result = 1;
     for (int s = 0; s < kSlots; ++s) {
@@ -428,7 +464,7 @@ void unlocked(const char* fileName, int32_t offset) {
 }
 
 bool clearFor(const char* fileName, int32_t offset) {
-    if (!isOpen() || !opened.locksWork || (current && current->replay)) return true;
+    if (!watching() || !opened.locksWork || (current && current->replay)) return true;
     for (int s = 0; s < kSlots; ++s) {
         if (s == opened.slot || !holdsPlan(s)) continue;
         if (ownerGone(s)) return false;

@@ -93,7 +93,9 @@ void registerKind(uint16_t kind, Handler handler);
 
 // Opens (or makes) the data directory's journal and takes a free slot. Reads KV_FAULT_POINT.
 // A journal that is not one (torn, zero-filled, cut) is named through recordFileUi and made anew.
-// false when no slot could be had; saves then go without the journal.
+// false when no slot could be had; saves then go without the journal. A journal this
+// workstation may not write is still watched: it can finish no one's save, so its record locks
+// are refused (recoverOrphans answers -1) while a workstation that ended has left one.
 bool open(bool durable);
 void close();
 bool isOpen();

@@ -1,6 +1,7 @@
 #include "storage/Journal.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -259,6 +260,41 @@ TEST_F(JournalTest, ALockOfSeveralRecordsSettlesFirstAndStartsAtTheNextRecord) {
     EXPECT_EQ(1, appended());
     // Header, A, B and the save's record: 4 records, not a multiple of 3.
     EXPECT_EQ(items.offsetOf(4), run.offset());
+}
+
+// A workstation that may not write the journal cannot finish a save another left: it uses no
+// record while one stands, rather than read a half-posted one as whole; once a workstation that
+// can write has finished it, the record is there for it.
+TEST_F(JournalTest, AWorkstationThatCannotWriteTheJournalUsesNoRecordWhileASaveIsLeft) {
+    ASSERT_EQ(kEnded, exitOf(inChild([&] { return save({a, 1}); }, 3)));
+    const std::string journalPath = dir.path() + "/" + journal::kFileName;
+    ASSERT_EQ(0, ::chmod(journalPath.c_str(), 0444));
+    ASSERT_EQ(0, ::chmod(dir.path().c_str(), 0755));
+    // 0: the journal watched read only and A read under its lock as the quantity given.
+    const auto reader = [&](float quantity) {
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ShortWaits waits;
+            ScopedEnv env(waits);
+            // Root writes whatever the modes say: the reader runs as nobody.
+            if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(3);
+            if (journal::open(false)) ::_exit(4);
+            RecordFile<TItem> items(kItemFile);
+            if (items.open(FileServices::kRead) <= 0) ::_exit(5);
+            const RecordLock locked = items.lock(a);
+            if (!locked) ::_exit(6);
+            ::_exit(items.read(a) == 1 && items.record().quantity == quantity ? 0 : 7);
+        }
+        return exitOf(pid);
+    };
+    EXPECT_EQ(6, reader(kStart + kDelta));
+    ASSERT_EQ(0, ::chmod(journalPath.c_str(), 0644));
+    ASSERT_TRUE(journal::open(false));
+    touchB();
+    journal::close();
+    ASSERT_EQ(0, ::chmod(journalPath.c_str(), 0444));
+    EXPECT_EQ(0, reader(kStart + kDelta));
+    ::chmod(journalPath.c_str(), 0644);
 }
 
 // A journal that is not one is named, and none of it is acted on.
