@@ -78,6 +78,7 @@ enum Kind : uint16_t {
     kServiceOrder = 17,
     kCodeRename = 18,     // a stock code renamed or merged into another
     kCustomerMerge = 19,  // a customer merged into another
+    kPOPurge = 20,        // a completed PO purged from history
 };
 
 // Whether a save's done steps are listed for its settling run. A save that rewrites records
