@@ -45,10 +45,14 @@
 //     8064              128      record locks this workstation holds: 8 of
 //                                {file name[12], offset; -1 a free entry}
 //     8256              512      memos: 64 values of 8 bytes
-//     8768              262144   plan
-//     270912            253376   steps: 24 bytes each, {file name[16], offset, 1 = an append}
+//     8768              4194304  plan
+//     4203072           4185536  steps: 24 bytes each, {file name[16], offset, 1 = an append}
 //
-// Owner bytes and the recovery lock are byte locks far past the end and are never written.
+// Owner bytes and the recovery lock are byte locks far past the end and are never written. A
+// slot is written only as far as its save goes: the file is extended over a slot when its
+// workstation takes it, and the parts never written take no room where files can be sparse.
+// The plan's room holds an invoice of thousands of lines with their serial units, the steps'
+// room some 170,000 writes.
 
 #include <algorithm>
 #include <cstddef>
@@ -62,10 +66,10 @@ namespace journal {
 
 inline constexpr const char* kFileName = "KORVANE.JNL";
 inline constexpr int32_t kSlots = 32;
-inline constexpr int32_t kSlotSize = 524288;
+inline constexpr int32_t kSlotSize = 8388608;
 inline constexpr int32_t kHeaderSize = 4096;
 inline constexpr std::size_t kMaxRecord = 4000;
-inline constexpr std::size_t kPlanCapacity = 262144;
+inline constexpr std::size_t kPlanCapacity = 4194304;
 
 // Kinds of save; each registers its handler.
 enum Kind : uint16_t {

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -295,6 +296,35 @@ TEST_F(JournalTest, AWorkstationThatCannotWriteTheJournalUsesNoRecordWhileASaveI
     ASSERT_EQ(0, ::chmod(journalPath.c_str(), 0444));
     EXPECT_EQ(0, reader(kStart + kDelta));
     ::chmod(journalPath.c_str(), 0644);
+}
+
+// A plan far larger than a document's header and a few lines (an invoice of thousands of lines
+// and serial units) is journaled like any other, read back whole by the next workstation.
+TEST_F(JournalTest, APlanOfMegabytesIsJournaledAndFinished) {
+    constexpr std::size_t kPlanSize = 3u << 20;
+    constexpr uint16_t kLargeKind = 102;
+    journal::registerKind(kLargeKind, [](std::span<const unsigned char> bytes) {
+        TestPlan plan;
+        if (bytes.size() != kPlanSize || !journal::PlanReader(bytes).get(plan)) return true;
+        if (std::any_of(bytes.begin() + sizeof plan, bytes.end(),
+                        [](unsigned char c) { return c != 0x5A; }))
+            return true;
+        return post(plan);
+    });
+    ASSERT_TRUE(journal::open(false));
+    // Ended once its rewrite of A is claimed.
+    ASSERT_EQ(kEnded, exitOf(inChild(
+                          [&] {
+                              journal::PlanWriter out;
+                              out.put(TestPlan{a, 1});
+                              out.bytes.resize(kPlanSize, 0x5A);
+                              const journal::Save journaled(kLargeKind, out.bytes);
+                              return post({a, 1}) ? 1 : -1;
+                          },
+                          3)));
+    touchB();
+    EXPECT_EQ(kStart + kDelta, quantityOf(a));
+    EXPECT_EQ(1, appended());
 }
 
 // A journal that is not one is named, and none of it is acted on.
