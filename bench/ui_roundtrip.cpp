@@ -7,8 +7,12 @@
 //   the same accelerator until it has drawn a window from an answer as long as the program's
 //   screen with the dialog.
 // Both are timed in the page, from the keydown event's time stamp to the DOM holding the
-// answer (a MutationObserver). Chromium is driven by playwright-core from the browser tests'
+// answer (a MutationObserver). A dialog's time is also split where it goes: until the page has
+// sent the key (input), until the first answer comes in (trip: the browser's sockets and the
+// server), and until the DOM holds the dialog (draw); printed as the median of all dialogs and
+// of the slowest 1%. Chromium is driven by playwright-core from the browser tests'
 // node_modules ($KV_SOURCE_DIR/tests/e2e/web), $CHROMIUM or /usr/bin/chromium.
+//   ui_roundtrip [--dialogs N] [--keys K]: N dialogs on each page (250), K keys into each (8).
 // Last line: "ui-roundtrip p50_us=N p99_us=N open_dialog_p50_us=N open_dialog_p99_us=N
 // peer_p50_us=N peer_p99_us=N peer_open_p50_us=N".
 #include <spawn.h>
@@ -21,6 +25,7 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/websocket.hpp>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -39,8 +44,9 @@ extern char** environ;
 
 namespace {
 
-constexpr int kRounds = 30;        // dialogs opened on each page
-constexpr int kKeysPerRound = 20;  // keys typed into each
+// Enough dialogs that their p99 is not just the slowest one (the first, drawn cold).
+constexpr int kDialogs = 250;
+constexpr int kKeysPerDialog = 8;
 
 const char* kScript = R"(
 1 MENU
@@ -116,9 +122,18 @@ const browser = await chromium.launch({
 });
 // In each page: the keydown's time stamp, then the time the DOM holds what was waited for.
 const instrument = () => {
-  const b = { keys: [], opens: [], want: null, t0: 0 };
+  const b = { keys: [], opens: [], input: [], trip: [], draw: [], want: null, t0: 0, sent: 0, came: 0 };
   window.bench = b;
-  document.addEventListener('keydown', (e) => { b.t0 = e.timeStamp; }, true);
+  document.addEventListener('keydown', (e) => { b.t0 = e.timeStamp; b.sent = 0; b.came = 0; }, true);
+  // The first event sent after the key and the first message that comes in after it.
+  const Socket = window.WebSocket;
+  window.WebSocket = function (...args) {
+    const s = new Socket(...args);
+    const send = s.send.bind(s);
+    s.send = (data) => { if (!b.sent) b.sent = performance.now(); send(data); };
+    s.addEventListener('message', () => { if (b.sent && !b.came) b.came = performance.now(); });
+    return s;
+  };
   const check = () => {
     const want = b.want;
     if (!want) return;
@@ -126,7 +141,13 @@ const instrument = () => {
       ? Number(document.body.dataset.ack ?? 0) >= want.seq
       : [...document.querySelectorAll('.window.dialog .caption')].some((c) => c.textContent === 'Typing');
     if (!done) return;
-    (want.kind === 'key' ? b.keys : b.opens).push(performance.now() - b.t0);
+    const now = performance.now();
+    (want.kind === 'key' ? b.keys : b.opens).push(now - b.t0);
+    if (want.kind === 'open') {
+      b.input.push(b.sent - b.t0);
+      b.trip.push(b.came - b.sent);
+      b.draw.push(now - b.came);
+    }
     b.want = null;
   };
   new MutationObserver(check).observe(document, { subtree: true, childList: true, attributes: true, characterData: true });
@@ -168,8 +189,8 @@ try {
   }
   const results = {};
   for (const [name, page] of [['app', app], ['bare', bare]]) {
-    const { keys, opens } = await page.evaluate(() => window.bench);
-    results[name] = { keys, opens };
+    const { keys, opens, input, trip, draw } = await page.evaluate(() => window.bench);
+    results[name] = { keys, opens, input, trip, draw };
   }
   console.log(JSON.stringify(results));
   await app.bringToFront();
@@ -316,9 +337,38 @@ std::string dialogScreen(const ResourceSet& resources) {
     return encodeState(app.describe(), 0);
 }
 
+// The median of each phase over the dialogs at and above quantile q of their whole time.
+std::string phases(const std::vector<double>& opened, const std::vector<std::vector<double>>& parts,
+                   double q) {
+    const double from = percentile(opened, q);
+    std::string out;
+    const char* names[] = {"input", "trip", "draw"};
+    for (std::size_t p = 0; p < parts.size(); ++p) {
+        std::vector<double> v;
+        for (std::size_t i = 0; i < opened.size() && i < parts[p].size(); ++i)
+            if (opened[i] >= from) v.push_back(parts[p][i]);
+        out += std::string(out.empty() ? "" : " ") + names[p] +
+               "_us=" + std::to_string(std::lround(percentile(v, 0.5)));
+    }
+    return out;
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    int dialogs = kDialogs, keysPerDialog = kKeysPerDialog;
+    for (int i = 1; i < argc; i += 2) {
+        const std::string option = argv[i];
+        const int value = i + 1 < argc ? std::atoi(argv[i + 1]) : 0;
+        if (option == "--dialogs" && value > 0) {
+            dialogs = value;
+        } else if (option == "--keys" && value > 0) {
+            keysPerDialog = value;
+        } else {
+            std::cerr << "usage: ui_roundtrip [--dialogs N] [--keys K]\n";
+            return 2;
+        }
+    }
     const std::string script = kScript;
     const EmbeddedFile files[] = {
         {"korvane.rc", reinterpret_cast<const unsigned char*>(script.data()), script.size()}};
@@ -337,18 +387,18 @@ int main() {
                                    "/tests/e2e/web/node_modules/playwright-core/index.mjs";
     const std::string url = display->url(), bareUrl = bare.url();
     const std::string chromium = envOr("CHROMIUM", "/usr/bin/chromium");
-    const std::string rounds = std::to_string(kRounds), keys = std::to_string(kKeysPerRound);
-    std::vector<const char*> argv = {"node",
-                                     "--input-type=module",
-                                     "-e",
-                                     kDriver,
-                                     url.c_str(),
-                                     bareUrl.c_str(),
-                                     playwright.c_str(),
-                                     chromium.c_str(),
-                                     rounds.c_str(),
-                                     keys.c_str(),
-                                     nullptr};
+    const std::string rounds = std::to_string(dialogs), keys = std::to_string(keysPerDialog);
+    std::vector<const char*> nodeArgs = {"node",
+                                         "--input-type=module",
+                                         "-e",
+                                         kDriver,
+                                         url.c_str(),
+                                         bareUrl.c_str(),
+                                         playwright.c_str(),
+                                         chromium.c_str(),
+                                         rounds.c_str(),
+                                         keys.c_str(),
+                                         nullptr};
     int out[2];
     if (pipe(out) != 0) return 1;
     posix_spawn_file_actions_t actions;
@@ -357,7 +407,7 @@ int main() {
     posix_spawn_file_actions_addclose(&actions, out[0]);
     pid_t node = 0;
     const int spawned = posix_spawnp(&node, "node", &actions, nullptr,
-                                     const_cast<char* const*>(argv.data()), environ);
+                                     const_cast<char* const*>(nodeArgs.data()), environ);
     posix_spawn_file_actions_destroy(&actions);
     close(out[1]);
     if (spawned != 0) {
@@ -394,14 +444,23 @@ int main() {
     const auto opened = microsOf(report, "opens");
     const auto peerTyped = microsOf(report, "keys", bareAt);
     const auto peerOpened = microsOf(report, "opens", bareAt);
-    const auto keyCount = static_cast<std::size_t>(kRounds * kKeysPerRound);
+    const auto keyCount =
+        static_cast<std::size_t>(dialogs) * static_cast<std::size_t>(keysPerDialog);
+    const auto dialogCount = static_cast<std::size_t>(dialogs);
     if (bareAt == std::string::npos || typed.size() != keyCount || peerTyped.size() != keyCount ||
-        opened.size() != static_cast<std::size_t>(kRounds) ||
-        peerOpened.size() != static_cast<std::size_t>(kRounds)) {
+        opened.size() != dialogCount || peerOpened.size() != dialogCount) {
         std::cerr << "ui_roundtrip: the driver reported " << typed.size() << " and "
                   << peerTyped.size() << " keys, " << opened.size() << " and " << peerOpened.size()
                   << " dialogs\n";
         return 1;
+    }
+    for (const auto& [name, from] : {std::pair{"", std::size_t{0}}, std::pair{"peer_", bareAt}}) {
+        const auto times = microsOf(report, "opens", from);
+        const std::vector<std::vector<double>> parts = {microsOf(report, "input", from),
+                                                        microsOf(report, "trip", from),
+                                                        microsOf(report, "draw", from)};
+        std::printf("%sopen_dialog_phases p50: %s; slowest 1%%: %s\n", name,
+                    phases(times, parts, 0.0).c_str(), phases(times, parts, 0.99).c_str());
     }
     const double p99 = percentile(typed, 0.99), peerP99 = percentile(peerTyped, 0.99);
     const double openP50 = percentile(opened, 0.50), peerOpenP50 = percentile(peerOpened, 0.50);

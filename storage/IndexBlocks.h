@@ -62,6 +62,9 @@ inline const IndexBlock* knownView(const FileState& f, int32_t offset) {
         return nullptr;
     return reinterpret_cast<const IndexBlock*>(f.map + offset);
 }
+inline IndexBlock* writableView(FileState& f, int32_t offset) {
+    return const_cast<IndexBlock*>(knownView(f, offset));
+}
 
 // Without sharing, the entry table of an inner block (or of the root, offset 0) that no
 // operation has changed since the table was made; kept until this process writes the block.

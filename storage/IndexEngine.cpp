@@ -285,30 +285,63 @@ int16_t indexLast(IndexEntry& e, IndexDescriptor& d) {
 
 namespace {
 
-// Without sharing, a step to the next entry of the same leaf needs no operation of its own when
-// nothing has changed the tree since the descriptor's last one: its place still holds.
-bool nextInSameLeaf(IndexEntry& e, IndexDescriptor& d) {
+// A block of the descriptor's path in place, without sharing; nullptr when it was not checked.
+const IndexBlock* pathBlock(FileState& f, const IndexDescriptor& d, int level) {
+    return level == 0 ? &f.header.root : knownView(f, d.stack[level].block);
+}
+
+// Without sharing, a step to the next entry needs no operation of its own when nothing has
+// changed the tree since the descriptor's last one: its path still holds, and every block on it
+// was checked. The step stays in the leaf, goes up to the separator after a leaf, or down from a
+// separator to the first entry of the leftmost leaf below it. False when it needs a block not
+// yet checked, or reaches the end: the whole operation does those.
+bool nextOnKnownPath(IndexEntry& e, IndexDescriptor& d) {
     if (sharedMode || d.place != kPlaceEntry) return false;
     FileState* f = fileOf(d);
-    const int level = d.currentLevel;
+    int level = d.currentLevel;
     if (!f || f->locked || d.generation != f->generation || level < 0 || level >= kMaxLevels)
         return false;
-    const IndexBlock* b = level == 0 ? &f->header.root : knownView(*f, d.stack[level].block);
-    const int pos = d.stack[level].position;
-    if (!b || b->leftChild != kNone || pos < 0 || pos >= b->used) return false;
-    const int next = pos + entrySize(*b, pos);
-    if (next >= b->used) return false;
-    d.stack[level].position = static_cast<int16_t>(next);
-    const auto size = static_cast<size_t>(entrySize(*b, next));
-    std::memcpy(&e, b->entries + next, size);
-    std::memcpy(&d.placeEntry, b->entries + next, size);
+    const IndexBlock* b = pathBlock(*f, d, level);
+    int pos = d.stack[level].position;
+    if (!b || pos < 0 || pos >= b->used) return false;
+    if (b->leftChild != kNone) {
+        // Down the child after the separator, then leftmost to a leaf.
+        int32_t child = childAt(*b, pos);
+        while (child != kNone) {
+            if (level + 1 >= kMaxLevels) return false;
+            b = knownView(*f, child);
+            if (!b) return false;
+            d.stack[level + 1] = {child, -1};
+            ++level;
+            child = b->leftChild;
+        }
+        if (b->used == 0) return false;
+        pos = 0;
+    } else {
+        pos += entrySize(*b, pos);
+        // Past the leaf's last entry: the separator after it, some levels up.
+        while (pos >= b->used) {
+            if (level == 0) return false;
+            --level;
+            b = pathBlock(*f, d, level);
+            if (!b) return false;
+            const int at = d.stack[level].position;
+            if (at >= b->used) return false;
+            pos = at == -1 ? 0 : at + entrySize(*b, at);
+        }
+    }
+    d.currentLevel = static_cast<int16_t>(level);
+    d.stack[level].position = static_cast<int16_t>(pos);
+    const auto size = static_cast<size_t>(entrySize(*b, pos));
+    copyEntryBytes(&e, b->entries + pos, size);
+    copyEntryBytes(&d.placeEntry, b->entries + pos, size);
     return true;
 }
 
 }  // namespace
 
 int16_t indexNext(IndexEntry& e, IndexDescriptor& d) {
-    if (nextInSameLeaf(e, d)) return 1;
+    if (nextOnKnownPath(e, d)) return 1;
     return runOperation(d, Access::Read, [&](Op& op) -> int16_t {
         if (sharedMode && op.stepInLeaf(true, e)) {
             op.setPlace(kPlaceEntry, &e);

@@ -18,10 +18,11 @@
 
 namespace indexengine {
 
+std::vector<std::unique_ptr<FileState>> openFiles;
+
 namespace {
 
 struct FileTable {
-    std::vector<std::unique_ptr<FileState>> files;  // number n is files[n - 1]
     uint32_t openings = 0;
     // Files whose last descriptor closed, the longest closed first (see parkFile).
     std::vector<std::unique_ptr<FileState>> parked;
@@ -41,16 +42,6 @@ constexpr IndexLockCalls kDefaultLockCalls{defaultTryLock, defaultUnlock};
 IndexLockCalls lockCalls = kDefaultLockCalls;
 
 }  // namespace
-
-FileState* fileOf(int16_t id) {
-    if (id <= 0 || static_cast<size_t>(id) > fileTable.files.size()) return nullptr;
-    return fileTable.files[id - 1].get();
-}
-
-FileState* fileOf(const IndexDescriptor& d) {
-    FileState* f = fileOf(d.file);
-    return f && f->serial == d.fileSerial ? f : nullptr;
-}
 
 void markSound(FileState& f, int32_t offset) {
     if (sharedMode || !aligned(offset)) return;
@@ -96,10 +87,19 @@ void unmapFile(FileState& f) {
     f.mapSize = 0;
 }
 
+namespace {
+
+size_t mapSizeFor(int64_t length) {
+    size_t size = kMapMinimum;
+    while (size < kMapLimit && size < 2 * static_cast<size_t>(length)) size *= 2;
+    return size;
+}
+
+}  // namespace
+
 void mapFile(FileState& f) {
     unmapFile(f);
-    size_t size = kMapMinimum;
-    while (size < kMapLimit && size < 2 * static_cast<size_t>(f.length)) size *= 2;
+    const size_t size = mapSizeFor(f.length);
     void* p = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, f.fd, 0);
     if (p == MAP_FAILED) return;  // the positioned calls serve as well
     f.map = static_cast<unsigned char*>(p);
@@ -130,7 +130,17 @@ void writeAt(FileState& f, const void* buffer, size_t size, int64_t offset) {
 }
 
 void keepMapped(FileState& f) {
-    if (f.map && 2 * static_cast<size_t>(f.length) > f.mapSize && f.mapSize < kMapLimit) mapFile(f);
+    if (!f.map || 2 * static_cast<size_t>(f.length) <= f.mapSize || f.mapSize >= kMapLimit) return;
+    // Moved rather than made again, the pages already mapped keep their page table entries: a
+    // new mapping would fault on every page of the file once more.
+    const size_t size = mapSizeFor(f.length);
+    void* p = ::mremap(f.map, f.mapSize, size, MREMAP_MAYMOVE);
+    if (p == MAP_FAILED) {
+        mapFile(f);
+        return;
+    }
+    f.map = static_cast<unsigned char*>(p);
+    f.mapSize = size;
 }
 
 int64_t fileLength(int fd) {
@@ -178,15 +188,15 @@ namespace {
 
 int16_t place(std::unique_ptr<FileState> state) {
     state->serial = ++fileTable.openings;
-    for (size_t i = 0; i < fileTable.files.size(); ++i) {
-        if (!fileTable.files[i]) {
-            fileTable.files[i] = std::move(state);
+    for (size_t i = 0; i < openFiles.size(); ++i) {
+        if (!openFiles[i]) {
+            openFiles[i] = std::move(state);
             return static_cast<int16_t>(i + 1);
         }
     }
-    if (fileTable.files.size() >= INT16_MAX) indexError(0, 0);
-    fileTable.files.push_back(std::move(state));
-    return static_cast<int16_t>(fileTable.files.size());
+    if (openFiles.size() >= INT16_MAX) indexError(0, 0);
+    openFiles.push_back(std::move(state));
+    return static_cast<int16_t>(openFiles.size());
 }
 
 void closeParked(std::unique_ptr<FileState> f) {
@@ -227,10 +237,10 @@ void forgetParkedInChild() {
 void parkFile(int16_t id) {
     static const bool childForgets = ::pthread_atfork(nullptr, nullptr, forgetParkedInChild) == 0;
     if (!childForgets) {
-        closeParked(std::move(fileTable.files[id - 1]));
+        closeParked(std::move(openFiles[id - 1]));
         return;
     }
-    std::unique_ptr<FileState> f = std::move(fileTable.files[id - 1]);
+    std::unique_ptr<FileState> f = std::move(openFiles[id - 1]);
     fileTable.parked.push_back(std::move(f));
     if (fileTable.parked.size() > kParkedFiles) {
         std::unique_ptr<FileState> oldest = std::move(fileTable.parked.front());
@@ -282,8 +292,8 @@ void discardParked(const struct stat& st) {
 }
 
 int16_t findOpenFile(const struct stat& st) {
-    for (size_t i = 0; i < fileTable.files.size(); ++i) {
-        const FileState* f = fileTable.files[i].get();
+    for (size_t i = 0; i < openFiles.size(); ++i) {
+        const FileState* f = openFiles[i].get();
         if (f && f->device == st.st_dev && f->inode == st.st_ino)
             return static_cast<int16_t>(i + 1);
     }
@@ -291,7 +301,7 @@ int16_t findOpenFile(const struct stat& st) {
 }
 
 void releaseFile(int16_t id) {
-    fileTable.files[id - 1].reset();
+    openFiles[id - 1].reset();
 }
 
 void releaseLock(FileState& f) {

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -43,10 +44,19 @@ struct FileState {
     std::vector<uint64_t> checked;
 };
 
-FileState* fileOf(int16_t id);
+// The open files; number n is openFiles[n - 1], empty when closed.
+extern std::vector<std::unique_ptr<FileState>> openFiles;
+
+inline FileState* fileOf(int16_t id) {
+    if (id <= 0 || static_cast<size_t>(id) > openFiles.size()) return nullptr;
+    return openFiles[static_cast<size_t>(id) - 1].get();
+}
 // The open file of a descriptor; nullptr when it is closed, or a copy of one whose file has
 // been closed since (its number may belong to another file by now).
-FileState* fileOf(const IndexDescriptor& d);
+inline FileState* fileOf(const IndexDescriptor& d) {
+    FileState* f = fileOf(d.file);
+    return f && f->serial == d.fileSerial ? f : nullptr;
+}
 
 inline bool aligned(int32_t offset) {
     return offset >= kHeaderSize && (offset - kHeaderSize) % kBlockSize == 0;

@@ -7,10 +7,6 @@ static_assert(std::endian::native == std::endian::little, "the index files are l
 
 namespace indexengine {
 
-void copyOut(const IndexBlock& b, int o, IndexEntry& e) {
-    std::memcpy(&e, b.entries + o, static_cast<size_t>(entrySize(b, o)));
-}
-
 void insertAt(IndexBlock& b, int o, const IndexEntry& e) {
     const int size = entrySize(e);
     std::memmove(b.entries + o + size, b.entries + o, static_cast<size_t>(b.used - o));

@@ -111,7 +111,25 @@ inline int entrySize(const IndexEntry& e) {
     return kEntryOverhead + static_cast<int>(std::strlen(e.key));
 }
 
-void copyOut(const IndexBlock& b, int o, IndexEntry& e);
+// Copies an entry's size bytes (9 to 88) without a call: two overlapping moves of the widest
+// width that fits, where a library call for each entry would cost more than the move.
+inline void copyEntryBytes(void* to, const void* from, size_t size) {
+    auto* d = static_cast<unsigned char*>(to);
+    const auto* s = static_cast<const unsigned char*>(from);
+    if (size >= 8 && size <= 16) {
+        std::memcpy(d, s, 8);
+        std::memcpy(d + size - 8, s + size - 8, 8);
+    } else if (size > 16 && size <= 32) {
+        std::memcpy(d, s, 16);
+        std::memcpy(d + size - 16, s + size - 16, 16);
+    } else {
+        std::memcpy(d, s, size);
+    }
+}
+
+inline void copyOut(const IndexBlock& b, int o, IndexEntry& e) {
+    copyEntryBytes(&e, b.entries + o, static_cast<size_t>(entrySize(b, o)));
+}
 void insertAt(IndexBlock& b, int o, const IndexEntry& e);
 void removeAt(IndexBlock& b, int o);
 // The last entry starting before x; -1 when none.

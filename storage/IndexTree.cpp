@@ -17,6 +17,15 @@ Ref Op::fetchAny(int32_t offset) {
     return {&w.img, &w};
 }
 
+IndexBlock* Op::inPlace(int level) {
+    if (sharedMode || level <= 0 || !work.empty()) return nullptr;
+    const int32_t offset = d_.stack[level].block;
+    IndexBlock* b = writableView(f_, offset);
+    // Only an inner block has a table, and an inner block is never changed in place.
+    if (b && b->leftChild != kNone) forgetTable(f_, offset);
+    return b;
+}
+
 IndexBlock& Op::change(int32_t offset) {
     if (offset == 0) {
         f_.headerChanged = true;
@@ -249,6 +258,15 @@ int Op::stepPrev(IndexEntry* out) {
 bool Op::insertEntry(IndexEntry e) {
     bool split = false;
     int level = d_.currentLevel;
+    if (IndexBlock* b = inPlace(level)) {
+        const int pos = d_.stack[level].position;
+        const int ins = pos == -1 ? 0 : pos + entrySize(*b, pos);
+        if (b->used + entrySize(e) <= kEntryArea) {
+            insertAt(*b, ins, e);
+            d_.stack[level].position = static_cast<int16_t>(ins);
+            return false;
+        }
+    }
     for (;;) {
         IndexBlock& b = changeLevel(level);
         const int pos = d_.stack[level].position;
@@ -388,6 +406,11 @@ void Op::collapseRoot() {
 
 // Removes the entry at the level's position, then merges or balances upward.
 void Op::removeAndRebalance(int level, int position) {
+    if (IndexBlock* in = inPlace(level);
+        in && in->used - entrySize(*in, position) >= kMergeThreshold) {
+        removeAt(*in, position);
+        return;
+    }
     IndexBlock* b = &changeLevel(level);
     removeAt(*b, position);
     for (;;) {

@@ -48,6 +48,10 @@ class Op {
         return fetchAny(offset);
     }
     Ref fetchAny(int32_t offset);
+    // Without sharing, and before the operation has copied any block, the level's block itself
+    // in the mapping, for a change that touches no other block: there is nothing to undo when
+    // it is made at once. nullptr when the change must go through a copy.
+    IndexBlock* inPlace(int level);
     // The block to change: the root, or the operation's copy of the block at offset.
     IndexBlock& change(int32_t offset);
     IndexBlock& changeLevel(int level) { return change(level == 0 ? 0 : d_.stack[level].block); }

@@ -340,6 +340,9 @@ TEST_F(InvoiceMaintenanceTest, RecalculationPostsAnInvoiceWithoutItsTransaction)
 // that re-posts every invoice.
 TEST_F(InvoiceMaintenanceTest, RecalculationWritesTheSameBytesAsBefore) {
     using namespace arledger;
+    // The digests hold the invoices' dates: save them on a day of their own.
+    FixedDay day;
+    ScopedEnv env(day);
     addStockCodes({"D", "E"}, 50);
     const std::initializer_list<const char*> lines[] = {{"A", "B"}, {"C"}, {"D", "E", "A"},
                                                         {"B"},      {"E"}, {"A", "C"}};
@@ -379,16 +382,16 @@ TEST_F(InvoiceMaintenanceTest, RecalculationWritesTheSameBytesAsBefore) {
     const std::vector<std::string> second = digests();
 
     EXPECT_EQ(first, (std::vector<std::string>{
-                         "INVOICE.DAT 8b26e6345536ff16", "INVITEMS.DAT 8f27d53cc005215a",
-                         "INVOICE.IDX a8e14c24b0f7d305", "INVDATE.IDX ee9d785993f6800a",
-                         "INVITEMS.IDX 1074bbf73f061296", "ACCOUNT.DAT 993b5083b7ab8ef5",
-                         "CUSTACCT.IDX bd40bce280ead77d", "ACCTDATE.IDX c59f3848557d7990",
+                         "INVOICE.DAT 5ad69e07350196d1", "INVITEMS.DAT 8f27d53cc005215a",
+                         "INVOICE.IDX a8e14c24b0f7d305", "INVDATE.IDX 71ec674c0266c54c",
+                         "INVITEMS.IDX 1074bbf73f061296", "ACCOUNT.DAT 0d3b3ab4f80e9141",
+                         "CUSTACCT.IDX bd40bce280ead77d", "ACCTDATE.IDX 21749b9dc0b506f0",
                          "TRNSACT.IDX 44e5b54431c5d486"}));
     EXPECT_EQ(second, (std::vector<std::string>{
-                          "INVOICE.DAT 9a242d60172fccc9", "INVITEMS.DAT 8f27d53cc005215a",
-                          "INVOICE.IDX a8e14c24b0f7d305", "INVDATE.IDX ee9d785993f6800a",
-                          "INVITEMS.IDX 1074bbf73f061296", "ACCOUNT.DAT 115320758de28c9e",
-                          "CUSTACCT.IDX eb1bce2f9ce7f97a", "ACCTDATE.IDX 7fc96d1fae30d116",
+                          "INVOICE.DAT 4b79c2a2c1ec31ce", "INVITEMS.DAT 8f27d53cc005215a",
+                          "INVOICE.IDX a8e14c24b0f7d305", "INVDATE.IDX 71ec674c0266c54c",
+                          "INVITEMS.IDX 1074bbf73f061296", "ACCOUNT.DAT 3723ec8ac92ffc5e",
+                          "CUSTACCT.IDX eb1bce2f9ce7f97a", "ACCTDATE.IDX 87183f821c5a22f6",
                           "TRNSACT.IDX 4b598cac3488530d"}));
 }
 
