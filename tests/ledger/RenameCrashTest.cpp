@@ -32,30 +32,14 @@
 #include "storage/TextField.h"
 #include "tests/e2e/store_day/LedgerCheck.h"
 #include "tests/ledger/CrashPoints.h"
+#include "tests/ledger/SmallStore.h"
 #include "tests/support/ProgramState.h"
 #include "tests/support/ScriptedRecordFileUi.h"
 #include "tests/support/TempDir.h"
 
 namespace {
 
-const RecordFileSpec<TStockCode> kCodes{"COUNT.DAT"};
-const RecordFileSpec<TSerialStruct> kSerials{"SERIAL.DAT"};
-const RecordFileSpec<TSOHeader> kServiceOrders{"SOINFO.DAT"};
-const RecordFileSpec<SOJobStructure> kJobs{"SOJOB.DAT"};
-const RecordFileSpec<TARTransaction> kAccounts{"ACCOUNT.DAT", kNoMark, kNoMark,
-                                               [](TARTransaction&) {}};
-
-constexpr int32_t kCustomer = 7, kOtherCustomer = 8;
-
-template <class T>
-int32_t put(const RecordFileSpec<T>& spec, const T& record) {
-    RecordFile<T> file(spec);
-    EXPECT_GT(file.open(FileServices::kReadWrite), 0) << spec.fileName;
-    file.record() = record;
-    const int32_t at = file.write(0);
-    file.close();
-    return at;
-}
+using namespace smallstore;
 
 // Every live record of the file, as the ledger check reads them.
 template <class T>
@@ -67,36 +51,6 @@ std::vector<T> records(const RecordFileSpec<T>& spec) {
         if (file.read(file.offsetOf(n)) == 1) all.push_back(file.record());
     file.close();
     return all;
-}
-
-TStockCode code(const char* name, float onHand, float allocated, float onOrder,
-                uint8_t serialized = 0) {
-    TStockCode c{};
-    setFieldText(c.code, name);
-    c.onHand = onHand;
-    c.allocated = allocated;
-    c.onOrder = onOrder;
-    c.serialized = serialized;
-    return c;
-}
-
-TARTransaction posting(int32_t customer, uint8_t type, int32_t number, float amount, float before) {
-    TARTransaction t{};
-    t.customerNumber = customer;
-    setFieldText(t.date, "20261217");
-    t.type = type;
-    t.number = number;
-    t.amount = amount;
-    t.previousBalance = before;
-    t.balance = before + amount;
-    return t;
-}
-
-TCustomer customer(int32_t number, const char* lastName) {
-    TCustomer c{};
-    c.number = number;
-    setFieldText(c.lastName, lastName);
-    return c;
 }
 
 class RenameCrashTest : public ::testing::Test {
@@ -117,98 +71,15 @@ class RenameCrashTest : public ::testing::Test {
         CustFunc::registerJournalKinds();
     }
 
-    // Code A on invoice 1, order 2, PO 3 and SO 4; serialized code S on invoice 1 with one unit
-    // sold on it and one in stock; customer 7 owing for the three documents, customer 8 with a
-    // payment posted between them. settled: order 2 and PO 3 done and SO 4 without parts, so
-    // that A holds no allocation or order a merge could leave behind; B a code of its own.
+    // The small store with customers 7 and 8 (tests/ledger/SmallStore.h).
     void makeStore(bool settled) {
-        put(kCodes, code("A", 5, settled ? 0 : 3, settled ? 0 : 3));
-        put(kCodes, code("S", 1, 0, 0, 1));
-        if (settled) put(kCodes, code("B", 0, 0, 0));
-
-        TInvoiceHeader invoice{};
-        invoice.number = 1;
-        setFieldText(invoice.date, "20261217");
-        invoice.customerNumber = kCustomer;
-        invoice.subtotal = 10;
-        invoice.balance = 10;
-        put(kInvoiceFile, invoice);
-        for (const char* sold : {"A", "S"}) {
-            TInvoiceItem line{};
-            line.number = 1;
-            setFieldText(line.stockCode, sold);
-            line.quantity = 1;
-            line.unitPrice = 5;
-            put(kInvoiceItemFile, line);
+        make({settled, true});
+        for (const int32_t number : {kCustomer, kOtherCustomer}) {
+            CustFunc customers(nullptr);
+            customers.file().open(FileServices::kRead);
+            customerAt[number] = customers.findByNumber(number);
+            customers.file().close();
         }
-
-        TOrderHeader order{};
-        order.number = 2;
-        order.customerNumber = kCustomer;
-        order.subtotal = 6;
-        order.cash = 2;
-        order.balance = 4;
-        order.completed = settled ? 1 : 0;
-        put(kOrderFile, order);
-        TOrderItem ordered{};
-        ordered.number = 2;
-        setFieldText(ordered.stockCode, "A");
-        ordered.ordered = 3;
-        ordered.shipped = 1;
-        ordered.unitPrice = 2;
-        put(kOrderItemFile, ordered);
-
-        TPOHeader po{};
-        po.poNumber = 3;
-        po.completed = settled ? 1 : 0;
-        put(POFunc::kHeaderFile, po);
-        TPOItem bought{};
-        bought.poNumber = 3;
-        setFieldText(bought.stockCode, "A");
-        bought.quantityOrdered = 4;
-        bought.quantityReceived = settled ? 4 : 1;
-        put(POFunc::kItemFile, bought);
-
-        TSOHeader so{};
-        so.soNumber = 4;
-        so.customerNumber = kCustomer;
-        so.prepaid = 3;
-        put(kServiceOrders, so);
-        SOJobStructure job;
-        job.soNumber = 4;
-        put(kJobs, job);
-        if (!settled) {
-            TSOItem part{};
-            part.soNumber = 4;
-            setFieldText(part.stockCode, "A");
-            part.quantity = 1;
-            put(kSOItemFile, part);
-        }
-
-        TSerialStruct inStock("S", "SN1");
-        inStock.stockNumber = 1;
-        put(kSerials, inStock);
-        TSerialStruct sold("S", "SN2");
-        sold.stockNumber = 2;
-        sold.invoiceNumber = 1;
-        put(kSerials, sold);
-
-        put(kAccounts, posting(kCustomer, arledger::kInvoice, 1, 10, 0));
-        put(kAccounts, posting(kOtherCustomer, arledger::kPayment, 9, -2, 0));
-        put(kAccounts, posting(kCustomer, arledger::kOrder, 2, 0, 10));
-        put(kAccounts, posting(kCustomer, arledger::kServiceOrder, 4, -3, 10));
-
-        customerAt[kCustomer] = put(kCustomerFile, customer(kCustomer, "Smith"));
-        customerAt[kOtherCustomer] = put(kCustomerFile, customer(kOtherCustomer, "Jones"));
-
-        ASSERT_EQ(1, CodeFunc(nullptr).verifyIndex());
-        ASSERT_EQ(1, InvoiceFunc(nullptr).verifyIndexes());
-        ASSERT_EQ(1, OrderFunc(nullptr).verifyIndexes());
-        ASSERT_EQ(1, POFunc(nullptr).verifyIndexes());
-        ASSERT_EQ(1, SOFunc(nullptr).verifyIndexes());
-        ASSERT_EQ(1, SerialFunc(nullptr).verifyIndexes());
-        ASSERT_EQ(1, ARFunc(nullptr).verifyIndexes());
-        ASSERT_EQ(1, CustFunc(nullptr).verifyIndexes());
         ASSERT_EQ("", checkLedger(dir.path(), table("A", {{kCustomer, 7}, {kOtherCustomer, -2}})));
     }
 
@@ -228,8 +99,7 @@ class RenameCrashTest : public ::testing::Test {
             codes.insert(std::string(fieldText(i.stockCode)));
         for (const TPOItem& i : records(POFunc::kItemFile))
             codes.insert(std::string(fieldText(i.stockCode)));
-        for (const TSOItem& i : records(kSOItemFile))
-            codes.insert(std::string(fieldText(i.stockCode)));
+        for (const TSOItem& i : records(kParts)) codes.insert(std::string(fieldText(i.stockCode)));
         for (const TSerialStruct& u : records(kSerials))
             if (u.deleted == 0) codes.insert(std::string(fieldText(u.stockCode)));
         return codes;
