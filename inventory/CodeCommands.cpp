@@ -13,6 +13,7 @@
 #include "inventory/UsageReferences.h"
 #include "services/GlobalFunc.h"
 #include "storage/FileServices.h"
+#include "storage/Journal.h"
 #include "storage/TConfig.h"
 
 namespace {
@@ -236,59 +237,122 @@ void CodeFunc::renameOrMerge(bool merge) {
     int32_t offset = -1;
     if (askSourceAndTarget(source, offset, target, merge) != 1) return;
     if (globalFunc->confirmRenameMerge(owner(), kKind, source.c_str(), target.c_str()) != 1) return;
-    if (codeFile_.open(FileServices::kReadWrite) <= 0) return;
-    RecordLock lock = codeFile_.lock(offset);
-    TStockCode& r = record();
-    if (!lock || codeFile_.read(offset) != 1 || r.deleted != 0 || r.beingEdited != 0 ||
-        fieldText(r.code) != source) {
-        lock.release();
-        codeFile_.close();
-        return;
-    }
-    const usage::CodeHolder holders[] = {usage::CodeHolder::orders, usage::CodeHolder::invoices,
-                                         usage::CodeHolder::purchaseOrders,
-                                         usage::CodeHolder::serviceOrders};
-    // Nothing changes unless every holder can follow and no document would be left with two
-    // lines of one code.
-    for (usage::CodeHolder holder : holders) {
+    const int16_t changed = changeCode({merge, offset, source, target});
+    if (changed == kCodeTargetExists) globalFunc->reportAlreadyExists(owner());
+    if (changed == kCodeRefused) globalFunc->reportNotRenamed(owner());
+}
+
+namespace {
+
+const usage::CodeHolder kHolders[] = {usage::CodeHolder::orders, usage::CodeHolder::invoices,
+                                      usage::CodeHolder::purchaseOrders,
+                                      usage::CodeHolder::serviceOrders};
+
+#pragma pack(push, 1)
+struct CodeChangePlan {
+    uint8_t merge;
+    int32_t offset;
+    char source[sizeof(TStockCode::code)];
+    char target[sizeof(TStockCode::code)];
+};
+#pragma pack(pop)
+
+}  // namespace
+
+// Nothing changes unless every holder can follow and no document would be left with two lines
+// of one code.
+bool CodeFunc::holdersCanFollow(std::string_view source, std::string_view target) {
+    for (usage::CodeHolder holder : kHolders) {
         if (usage::canRenameCode(holder, owner(), source) != 1 ||
-            usage::documentHoldsBoth(holder, owner(), source, target) != usage::kCodeUnused) {
-            lock.release();
-            codeFile_.close();
-            globalFunc->reportNotRenamed(owner());
-            return;
+            usage::documentHoldsBoth(holder, owner(), source, target) != usage::kCodeUnused)
+            return false;
+    }
+    return true;
+}
+
+// Every reference and the record change in one save of the journal: a workstation that ends in
+// it leaves it to the next to finish. A record deleted, edited or renamed meanwhile is left.
+int16_t CodeFunc::changeCode(const CodeChange& change) {
+    if (codeFile_.open(FileServices::kReadWrite) <= 0) return kCodeNotChanged;
+    int16_t changed = kCodeNotChanged;
+    if (const RecordLock lock = codeFile_.lock(change.offset)) {
+        const TStockCode& r = record();
+        if (codeFile_.read(change.offset) == 1 && r.deleted == 0 && r.beingEdited == 0 &&
+            fieldText(r.code) == change.source) {
+            if (holdersCanFollow(change.source, change.target)) {
+                CodeChangePlan plan{};
+                plan.merge = change.merge ? 1 : 0;
+                plan.offset = change.offset;
+                setFieldText(plan.source, change.source);
+                setFieldText(plan.target, change.target);
+                journal::PlanWriter out;
+                out.put(plan);
+                const journal::Save save(journal::kCodeRename, out.bytes, journal::Steps::unlisted);
+                changed = changeReferences(change);
+            } else {
+                changed = kCodeRefused;
+            }
         }
     }
+    codeFile_.close();
+    return changed;
+}
+
+int16_t CodeFunc::changeReferences(const CodeChange& change) {
+    const bool merge = change.merge;
+    const std::string_view source = change.source, target = change.target;
     openIndex();
-    if (!merge && addKey(target, offset) != 1) {
+    if (!merge && addKey(target, change.offset) != 1) {
         closeIndex();
-        lock.release();
-        codeFile_.close();
-        globalFunc->reportAlreadyExists(owner());
-        return;
+        return kCodeTargetExists;
     }
+    TStockCode& r = record();
+    // A second run finds the record written when the first one got that far: every reference
+    // followed already.
+    const bool recordDone = journal::replaying() && codeFile_.read(change.offset) == 1 &&
+                            (merge ? r.deleted != 0 : fieldText(r.code) == target);
     int16_t result = 1;
-    for (usage::CodeHolder holder : holders)
-        result = std::min(result, usage::renameCode(holder, owner(), source, target));
-    result = std::min(result, changeStockCode(source, target));
-    bool written = false;
-    if (result == 1) {
+    if (!recordDone) {
+        for (usage::CodeHolder holder : kHolders)
+            result = std::min(result, usage::renameCode(holder, owner(), source, target));
+        result = std::min(result, changeStockCode(source, target));
+    }
+    bool written = recordDone;
+    if (result == 1 && !recordDone && codeFile_.read(change.offset) == 1) {
         if (merge) {
             r.deleted = 1;
         } else {
             setFieldText(r.code, target);
         }
-        written = codeFile_.write(offset) == offset;
+        written = codeFile_.write(change.offset) == change.offset;
     }
     if (written) {
-        deleteKey(source);
+        codeIndex_->remove(source, change.offset);
     } else if (!merge) {
-        codeIndex_->remove(target, offset);
+        codeIndex_->remove(target, change.offset);
     }
     closeIndex();
-    lock.release();
+    return written ? kCodeChanged : kCodeRefused;
+}
+
+bool CodeFunc::finishCodeChange(std::span<const unsigned char> bytes) {
+    CodeChangePlan plan{};
+    if (!journal::PlanReader(bytes).get(plan)) return true;
+    const std::string source(fieldText(plan.source)), target(fieldText(plan.target));
+    if (codeFile_.open(FileServices::kReadWrite) <= 0) return false;
+    bool finished = false;
+    if (const RecordLock lock = codeFile_.lock(plan.offset)) {
+        changeReferences({plan.merge != 0, plan.offset, source, target});
+        finished = true;
+    }
     codeFile_.close();
-    if (!written) globalFunc->reportNotRenamed(owner());
+    return finished;
+}
+
+void CodeFunc::registerJournalKinds() {
+    journal::registerKind(journal::kCodeRename, [](std::span<const unsigned char> plan) {
+        return CodeFunc(nullptr).finishCodeChange(plan);
+    });
 }
 
 void CodeFunc::queryCode() {

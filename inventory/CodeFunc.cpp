@@ -1,5 +1,6 @@
 #include "inventory/CodeFunc.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -147,12 +148,20 @@ int32_t CodeFunc::writeRecord(int handle, int32_t offset) {
 
 int32_t CodeFunc::lockRecord(int handle, int32_t offset) {
     if (handle != codeFile_.handle()) return -1;
-    return FileServices::lockRecord(handle, offset, int32_t(sizeof(TStockCode)));
+    RecordLock lock = codeFile_.lock(offset);
+    if (!lock) return -1;
+    const int32_t locked = lock.offset();
+    heldRecords_.push_back(std::move(lock));
+    return locked;
 }
 
 int16_t CodeFunc::unlockRecord(int handle, int32_t offset) {
     if (handle != codeFile_.handle()) return -1;
-    return FileServices::unlockRecord(handle, offset, int32_t(sizeof(TStockCode)));
+    const auto held = std::find_if(heldRecords_.begin(), heldRecords_.end(),
+                                   [offset](const RecordLock& l) { return l.offset() == offset; });
+    if (held == heldRecords_.end()) return -1;
+    heldRecords_.erase(held);
+    return 0;
 }
 
 void CodeFunc::clearRecord() {

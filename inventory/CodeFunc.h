@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -85,6 +86,8 @@ class CodeFunc : public SerialFunc {
     int16_t readByCodeOnce(int handle, std::string_view code, CodesRead& seen);
     // Offset 0 appends. The offset written, or -1.
     int32_t writeRecord(int handle, int32_t offset);
+    // Through COUNT.DAT's record locks, so that a save an ended workstation left in the record
+    // is settled first. The offset locked, or -1.
     int32_t lockRecord(int handle, int32_t offset);
     int16_t unlockRecord(int handle, int32_t offset);
     void clearRecord();
@@ -168,6 +171,24 @@ class CodeFunc : public SerialFunc {
     // nullptr when no item can be had.
     static TCodeSummaryItem* summaryItemFor(CDSummaryDCollection& items, std::string_view code);
 
+    // Rename (the target a new code) or Merge (into an existing target) after the questions:
+    // the references, the serial units and the source's record.
+    struct CodeChange {
+        bool merge;
+        int32_t offset;  // the source's record
+        std::string_view source, target;
+    };
+    enum : int16_t {
+        kCodeChanged = 1,
+        kCodeNotChanged = 0,  // the record could not be had, or is no longer the live source
+        kCodeRefused = -1,    // a holder could not follow: 5005
+        kCodeTargetExists = -2,
+    };
+    int16_t changeCode(const CodeChange& change);
+    // A rename or merge a workstation left unfinished, finished from its journal plan.
+    static void registerJournalKinds();
+    bool finishCodeChange(std::span<const unsigned char> plan);
+
   protected:
     // COUNT.IDX while openIndex holds it open, for the walks of the reports.
     KeyIndex* codeIndex() { return codeIndex_ ? &*codeIndex_ : nullptr; }
@@ -180,6 +201,9 @@ class CodeFunc : public SerialFunc {
     int16_t askSourceAndTarget(std::string& source, int32_t& sourceOffset, std::string& target,
                                bool targetExists);
     void renameOrMerge(bool merge);
+    bool holdersCanFollow(std::string_view source, std::string_view target);
+    // With COUNT.DAT open and the source's record locked.
+    int16_t changeReferences(const CodeChange& change);
     // Runs saveEdit (or cancelEdit) again while the lock is not had and the user asks Retry.
     int16_t saveEditing(int32_t offset, const std::function<bool(TStockCode&)>& change);
 
@@ -200,4 +224,5 @@ class CodeFunc : public SerialFunc {
 
     std::optional<KeyIndex> codeIndex_;
     RecordFile<TStockCode> codeFile_;
+    std::vector<RecordLock> heldRecords_;  // taken by lockRecord
 };

@@ -115,6 +115,9 @@ class POFunc : public VendorFunc {
     int16_t validateQuantities();
     // Purges the completed POs created before a date asked, unless being edited.
     void purgeHistory();
+    // The purge after its question: every completed PO created before cutOff (YYYYMMDD).
+    void purgeBefore(const std::string& cutOff);
+    bool finishPurge(std::span<const unsigned char> plan);
 
     // Commands 121, 122 (and 125), 214 and 154.
     void newPO();
@@ -193,6 +196,7 @@ class POFunc : public VendorFunc {
     float poTotal = 0;
 
   private:
+    void purgeOne(KeyIndex& numbers, int32_t offset, std::string_view cutOff);
     // Takes the new line into lines(): its position, or -1 when its code is listed already
     // or the collection is full (the line is then deleted).
     int insertNewLine(std::unique_ptr<TLineItem> line);

@@ -2,6 +2,8 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "inventory/POFunc.h"
 #include "services/CriteriaFunc.h"
@@ -9,6 +11,7 @@
 #include "services/SequenceEntryDlg.h"
 #include "services/ServicesResources.h"
 #include "storage/FileServices.h"
+#include "storage/Journal.h"
 #include "storage/Pools.h"
 #include "storage/RecordFileUi.h"
 #include "storage/SummaryItems.h"
@@ -107,7 +110,27 @@ int16_t POFunc::validateQuantities() {
 void POFunc::purgeHistory() {
     CriteriaFunc criteria(owner());
     if (criteria.askDateWithDefault(1) != 1) return;
-    const std::string cutOff(fieldText(criteria.dateBegin));
+    purgeBefore(std::string(fieldText(criteria.dateBegin)));
+}
+
+namespace {
+
+// A PO being edited would be saved back with live lines and its key.
+bool purgeable(const TPOHeader& h, std::string_view cutOff) {
+    return h.completed == 1 && h.beingEdited != 1 && fieldText(h.dateCreated) < cutOff;
+}
+
+#pragma pack(push, 1)
+struct PurgePlan {
+    int32_t offset;
+    char cutOff[9];
+};
+#pragma pack(pop)
+
+}  // namespace
+
+// Each PO purged is one save of the journal: its header, its key and its items' marks and keys.
+void POFunc::purgeBefore(const std::string& cutOff) {
     if (headers_.open(FileServices::kReadWrite) <= 0) return;
     if (items_.open(FileServices::kReadWrite) <= 0) {
         headers_.close();
@@ -121,25 +144,61 @@ void POFunc::purgeHistory() {
         for (; rc == KeyIndex::kFound; rc = numbers.next(entry)) {
             if (progress->checkCancel() == 1) break;
             if (headers_.readEntry(kHeaderIndexes[0], entry) != 1) continue;
-            // A PO being edited would be saved back with live lines and its key.
-            const auto purgeable = [&](const TPOHeader& h) {
-                return h.completed == 1 && h.beingEdited != 1 &&
-                       std::string(fieldText(h.dateCreated)) < cutOff;
-            };
-            if (!purgeable(header())) continue;
-            // Marked under the header's lock, after a fresh read: an edit may have begun.
-            const int16_t marked = headers_.rewrite(entry.offset, [&](TPOHeader& h) {
-                if (!purgeable(h)) return false;
-                h.purged = 1;
-                return true;
-            });
-            if (marked != 1) continue;
-            numbers.remove(entry.key, entry.offset);
-            lines_.freeAll();
-            if (loadItems(header().poNumber) == 1) saveItems();
+            if (!purgeable(header(), cutOff)) continue;
+            PurgePlan plan{};
+            plan.offset = entry.offset;
+            setFieldText(plan.cutOff, cutOff);
+            journal::PlanWriter out;
+            out.put(plan);
+            const journal::Save save(journal::kPOPurge, out.bytes, journal::Steps::unlisted);
+            purgeOne(numbers, entry.offset, cutOff);
         }
     }
-    lines_.freeAll();
     items_.close();
     headers_.close();
+}
+
+// Marked under the header's lock, after a fresh read: an edit may have begun. The items are
+// found by their keys, each taken away after its item is marked: a second run finds what is
+// left, and a header it finds marked already goes on from there.
+void POFunc::purgeOne(KeyIndex& numbers, int32_t offset, std::string_view cutOff) {
+    int32_t number = 0;
+    const int16_t marked = headers_.rewrite(offset, [&](TPOHeader& h) {
+        if (h.purged != 1 && !purgeable(h, cutOff)) return false;
+        h.purged = 1;
+        number = h.poNumber;
+        return true;
+    });
+    if (marked != 1) return;
+    // The key of the header and of its items (POINFO.IDX, POITEM.IDX).
+    const std::string key = numberKey(number);
+    numbers.remove(key, offset);
+    KeyIndex keys(kItemIndexes[0]);
+    std::vector<int32_t> items;
+    KeyEntry entry;
+    for (int16_t rc = keys.locate(key, entry); rc >= 0 && entry.key == key; rc = keys.next(entry))
+        items.push_back(entry.offset);
+    for (const int32_t at : items) {
+        if (items_.read(at) != 1 || item().poNumber != number) continue;
+        if (item().removed != 1) {
+            item().removed = 1;
+            if (items_.write(at) != at) continue;
+        }
+        keys.remove(key, at);
+    }
+}
+
+bool POFunc::finishPurge(std::span<const unsigned char> bytes) {
+    PurgePlan plan{};
+    if (!journal::PlanReader(bytes).get(plan)) return true;
+    if (headers_.open(FileServices::kReadWrite) <= 0 ||
+        items_.open(FileServices::kReadWrite) <= 0) {
+        headers_.close();
+        return false;
+    }
+    KeyIndex numbers(kHeaderIndexes[0]);
+    purgeOne(numbers, plan.offset, fieldText(plan.cutOff));
+    items_.close();
+    headers_.close();
+    return true;
 }

@@ -37,6 +37,9 @@ bool finishPO(std::span<const unsigned char> bytes) {
 
 void POFunc::registerJournalKinds() {
     journal::registerKind(journal::kPurchaseOrder, finishPO);
+    journal::registerKind(journal::kPOPurge, [](std::span<const unsigned char> plan) {
+        return POFunc(nullptr).finishPurge(plan);
+    });
 }
 
 std::vector<unsigned char> POFunc::plan(int16_t kind, int32_t at, bool wasCompleted) const {

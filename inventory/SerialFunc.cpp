@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr int32_t kUnitSize = int32_t(sizeof(TSerialStruct));
 // Stock numbers are keyed with eight digits.
 constexpr const char* kStockNumberTooLarge =
     "The next stock number cannot be greater than 99999999.";
@@ -83,16 +82,6 @@ int32_t SerialFunc::writeUnit(int handle, int32_t offset, TSerialStruct& unit) {
     const int32_t written = file_.write(offset);
     buffer = saved;
     return written;
-}
-
-int32_t SerialFunc::lockUnits(int handle, int32_t offset, int16_t count) {
-    if (handle <= 0 || count <= 0) return -1;
-    return FileServices::lockRecord(handle, offset, int32_t(count) * kUnitSize);
-}
-
-int16_t SerialFunc::unlockUnits(int handle, int32_t offset, int16_t count) {
-    if (handle <= 0 || count <= 0) return -1;
-    return FileServices::unlockRecord(handle, offset, int32_t(count) * kUnitSize);
 }
 
 RecordLock SerialFunc::lockForRewrite(int32_t offset) {

@@ -76,8 +76,6 @@ class SerialFunc {
     int32_t writeRecord(int handle, int32_t offset);
     // Offset 0 appends. Clears the unit's loaded serial first. The offset written, or -1.
     int32_t writeUnit(int handle, int32_t offset, TSerialStruct& unit);
-    int32_t lockUnits(int handle, int32_t offset, int16_t count);
-    int16_t unlockUnits(int handle, int32_t offset, int16_t count);
     // SERIAL.IDX, CDSERIAL.IDX, STOCKNUM.IDX and SERINV.IDX.
     int16_t openIndexes();
     int16_t closeIndexes();

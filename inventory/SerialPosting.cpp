@@ -42,7 +42,7 @@ int16_t SerialFunc::updateSerials(TSerialDCollection& units, int16_t type, int32
 void SerialFunc::postReceivedUnits(int handle, TSerialDCollection& units) {
     const int16_t count = int16_t(units.count());
     if (count == 0) return;
-    const int32_t locked = lockUnits(handle, 0, count);
+    const RecordLock places = file_.lock(0, count);
     // Finishing the save after a crash numbers the units it appended already as it did then.
     int32_t next = journal::remember(nextStockNumber());
     if (next <= 0) next = 1;
@@ -56,7 +56,6 @@ void SerialFunc::postReceivedUnits(int handle, TSerialDCollection& units) {
         addStockNumberKey(handle, unit, offset);
         next = unit.stockNumber + 1;
     }
-    if (locked >= 0) unlockUnits(handle, locked, count);
 }
 
 int16_t SerialFunc::addStockNumberKey(int handle, TSerialStruct& unit, int32_t offset) {
@@ -214,7 +213,9 @@ std::vector<int32_t> SerialFunc::unitsOfCode(std::string_view code) {
 }
 
 // The units are collected before any key changes: the walk would otherwise meet its own moved
-// entries (or lose its place at the first deleted one).
+// entries (or lose its place at the first deleted one). A renamed unit gets the new code's
+// entries before its record and loses the old code's after it, its CDSERIAL entry last: a run
+// ended anywhere leaves the unit under that entry, where a second run finds it and finishes it.
 int16_t SerialFunc::changeStockCode(std::string_view oldCode, std::string_view newCode) {
     const int handle = openDataFile(FileServices::kReadWrite);
     if (handle <= 0) return -1;
@@ -225,19 +226,22 @@ int16_t SerialFunc::changeStockCode(std::string_view oldCode, std::string_view n
     for (const int32_t offset : unitsOfCode(oldCode)) {
         if (offset <= 0) continue;
         const RecordLock lock = lockForRewrite(offset);
-        if (lock && readRecord(handle, offset) == 1 && record.deleted == 0 &&
-            fieldText(record.stockCode) == oldCode) {
-            const std::string serial(fieldText(record.serialNumber));
+        if (!lock || readRecord(handle, offset) != 1 || record.deleted != 0) continue;
+        const std::string_view held = fieldText(record.stockCode);
+        const std::string serial(fieldText(record.serialNumber));
+        if (held == oldCode && newCode.empty()) {
             deleteKeys(oldCode, serial, record.stockNumber, offset);
             deleteDocumentKeys(offset);
-            if (newCode.empty()) {
-                record.deleted = 1;
-            } else {
-                setFieldText(record.stockCode, newCode);
-                addKeys(fieldText(record.stockCode), serial, record.stockNumber, offset);
-                addDocumentKeys(offset);
-            }
+            record.deleted = 1;
             writeRecord(file_.handle(), offset);
+        } else if (!newCode.empty() && (held == oldCode || held == newCode)) {
+            setFieldText(record.stockCode, newCode);
+            addEntry(codeSerialIndex_, serialkeys::codeSerial(newCode, serial), offset);
+            addDocumentKeys(offset);
+            if (writeRecord(file_.handle(), offset) != offset) continue;
+            setFieldText(record.stockCode, oldCode);
+            deleteDocumentKeys(offset);
+            removeEntry(codeSerialIndex_, serialkeys::codeSerial(oldCode, serial), offset);
         }
     }
     closeSOIndex();

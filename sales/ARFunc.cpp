@@ -401,9 +401,13 @@ void ARFunc::collectChain(int32_t customerNumber, bool fromSource, std::vector<M
     }
 }
 
+int16_t ARFunc::changeLocked(int32_t from, int32_t to) {
+    return applyNumberChanges(from, to, numberChanges(from, to));
+}
+
 // The source's transactions take the target's number, and the two running balances become
 // one, in the order the transactions were appended.
-int16_t ARFunc::changeLocked(int32_t from, int32_t to) {
+std::vector<ARFunc::NumberChange> ARFunc::numberChanges(int32_t from, int32_t to) {
     std::vector<MergedEntry> chain;
     std::vector<int32_t> places;
     collectChain(to, false, chain, places);
@@ -416,19 +420,36 @@ int16_t ARFunc::changeLocked(int32_t from, int32_t to) {
     std::vector<MergedEntry> merged;
     for (std::size_t i : order) merged.push_back(chain[i]);
     mergeBalances(merged);
+    std::vector<NumberChange> changes;
     for (std::size_t n = 0; n < order.size(); ++n) {
-        const int32_t offset = places[order[n]];
-        record_ = merged[n].t;
-        record_.customerNumber = to;
-        if (writeRecord(offset) != offset || !merged[n].fromSource) continue;
-        // The CUSTACCT key holds the customer; the date and type keys stay as they are.
-        const TARTransaction moved = record_;
-        record_ = chain[order[n]].t;
-        file_.removeKeys({&kAccounts, 1}, offset);
-        record_ = moved;
-        file_.addKeys({&kAccounts, 1}, offset);
+        changes.push_back({places[order[n]], uint8_t(merged[n].fromSource ? 1 : 0),
+                           merged[n].t.previousBalance, merged[n].t.balance});
     }
-    return 1;
+    return changes;
+}
+
+// Each transaction is set to what the change says rather than moved from what it holds, so a
+// second run (finishing a merge a workstation left) gives the same records and keys.
+int16_t ARFunc::applyNumberChanges(int32_t from, int32_t to,
+                                   std::span<const NumberChange> changes) {
+    int16_t result = 1;
+    for (const NumberChange& c : changes) {
+        const int16_t written = file_.rewrite(c.offset, [&](TARTransaction& t) {
+            if (t.customerNumber != from && t.customerNumber != to) return false;
+            t.customerNumber = to;
+            t.previousBalance = c.previousBalance;
+            t.balance = c.balance;
+            return true;
+        });
+        if (written < 0) result = -1;
+        if (written != 1 || c.fromSource == 0) continue;
+        // The CUSTACCT key holds the customer; the date and type keys stay as they are.
+        file_.addKeys({&kAccounts, 1}, c.offset);
+        record_.customerNumber = from;
+        file_.removeKeys({&kAccounts, 1}, c.offset);
+        record_.customerNumber = to;
+    }
+    return result;
 }
 
 // ---- history scans

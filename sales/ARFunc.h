@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -101,6 +102,14 @@ class ARFunc {
     // its customer's last transaction nor last balance forward. 1, or -1 when not opened.
     int16_t purge(const std::string& cutoff);
     int16_t changeCustomerNumber(int32_t from, int32_t to);
+    // The customer merge's change in two halves, for its journal plan. With ACCOUNT.DAT open
+    // and its end locked: every transaction of the two customers, in the order appended, with
+    // its balances in the merged chain. Then those written (the target's number, the merged
+    // balances, the source's CUSTACCT keys moved): 1, or -1 when one could not be had.
+    using NumberChange = arledger::NumberChange;
+    std::vector<NumberChange> numberChanges(int32_t from, int32_t to);
+    int16_t applyNumberChanges(int32_t from, int32_t to, std::span<const NumberChange> changes);
+    RecordFile<TARTransaction>& file() { return file_; }
     int16_t scanHistory(int32_t customerNumber);
     int16_t scanCustomers(SummaryCustCollection& customers);
     // Drops the purged records, moving the others down with their keys ("Packing AR", always

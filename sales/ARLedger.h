@@ -62,6 +62,15 @@ struct MergedEntry {
 // from its purged transactions stays in its balances.
 void mergeBalances(std::span<MergedEntry> merged);
 
+// A transaction of a customer merge as it is to be written: its place, whether the merged-away
+// customer's, and its balances in the merged chain.
+struct NumberChange {
+    int32_t offset;
+    uint8_t fromSource;
+    float previousBalance;
+    float balance;
+};
+
 // Whether the purge may take a transaction dated before cutoff: live, amount 0 or less.
 bool purgeable(const TARTransaction& t, std::string_view cutoff);
 

@@ -3,10 +3,13 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
+#include "sales/ARLedger.h"
 #include "storage/RecordFile.h"
 #include "storage/TCustomer.h"
 
+class ARFunc;
 class Window;
 
 // CUST.DAT and its three indexes (keys in sales/CustKeys.h): name, number, local phone.
@@ -60,6 +63,12 @@ class CustFunc {
     // asks the documents (a question that cannot be answered refuses). 1 when deleted.
     int16_t deleteCustomer(int32_t number, int16_t ask);
     void mergeCustomers();
+    // Merge after its questions: every document and account transaction of source moved to
+    // target, then source deleted (1); -1 when a holder could not follow (source kept).
+    int16_t mergeCustomer(int32_t source, int32_t target);
+    // A merge a workstation left unfinished, finished from its journal plan.
+    static void registerJournalKinds();
+    bool finishMerge(std::span<const unsigned char> plan);
     void undeleteCustomer();
     // 1, or -1 when CUST.DAT cannot be opened; *cancelled tells a Cancel.
     int16_t verifyIndexes(bool* cancelled = nullptr);
@@ -81,6 +90,9 @@ class CustFunc {
     void reportNotSaved();
     // The merge's two customers: -1 when the source prompt was cancelled.
     int32_t askMergePair(int32_t& target);
+    int16_t moveCustomer(int32_t source, int32_t target, ARFunc& accounts,
+                         const std::vector<arledger::NumberChange>* changes);
+    void removeMerged(int32_t number);
     // Under the record's lock: live again when still deleted and its number still free.
     int16_t restore(int32_t offset);
     // The purge's marking of one customer the documents do not name.

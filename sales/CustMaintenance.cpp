@@ -17,6 +17,7 @@
 #include "services/GlobalFunc.h"
 #include "storage/Collections.h"
 #include "storage/FileServices.h"
+#include "storage/Journal.h"
 #include "storage/KeyIndex.h"
 #include "storage/Pools.h"
 #include "storage/RecordFileUi.h"
@@ -115,20 +116,115 @@ void CustFunc::mergeCustomers() {
     file_.close();
     if (from.empty() || to.empty()) return;
     if (globalFunc->confirmRenameMerge(owner_, "Customer", from.c_str(), to.c_str()) != 1) return;
+    if (mergeCustomer(source, target) != 1) globalFunc->reportNotRenamed(owner_);
+}
 
-    // Every rewrite is tried; those done stay done when another fails (a second merge completes
-    // them).
+namespace {
+
+#pragma pack(push, 1)
+struct MergeHead {
+    int32_t source;
+    int32_t target;
+    uint8_t accounts;  // 1: ACCOUNT.DAT was had and its change is listed
+    int32_t count;
+};
+struct MergePlace {
+    int32_t offset;
+    uint8_t fromSource;
+    float previousBalance;
+    float balance;
+};
+#pragma pack(pop)
+
+}  // namespace
+
+// One save of the journal from the first rewrite to the source's delete. The account
+// transactions go first, under the end lock of ACCOUNT.DAT that their change was worked out
+// under, so that no posting slips between the two.
+int16_t CustFunc::mergeCustomer(int32_t source, int32_t target) {
+    ARFunc accounts(owner_);
+    MergeHead head{source, target, 0, 0};
+    std::vector<arledger::NumberChange> changes;
+    RecordLock end;
+    if (accounts.file().open(FileServices::kReadWrite) > 0) end = accounts.file().lockAppend();
+    if (end) {
+        changes = accounts.numberChanges(source, target);
+        head.accounts = 1;
+        head.count = int32_t(changes.size());
+    }
+    journal::PlanWriter out;
+    out.put(head);
+    for (const arledger::NumberChange& c : changes)
+        out.put(MergePlace{c.offset, c.fromSource, c.previousBalance, c.balance});
+    const journal::Save save(journal::kCustomerMerge, out.bytes, journal::Steps::unlisted);
+    return moveCustomer(source, target, accounts, head.accounts != 0 ? &changes : nullptr);
+}
+
+// Every rewrite is tried; those done stay done when another fails (a second merge completes
+// them). The account change is made when listed, with ACCOUNT.DAT open and its end locked.
+int16_t CustFunc::moveCustomer(int32_t source, int32_t target, ARFunc& accounts,
+                               const std::vector<arledger::NumberChange>* changes) {
+    const int16_t moved = changes ? accounts.applyNumberChanges(source, target, *changes) : -1;
+    accounts.file().close();
     const int16_t results[] = {
+        moved,
         custusage::change(custusage::Holder::orders, owner_, source, target),
         custusage::change(custusage::Holder::invoices, owner_, source, target),
         custusage::change(custusage::Holder::serviceOrders, owner_, source, target),
-        ARFunc(owner_).changeCustomerNumber(source, target),
     };
-    if (std::all_of(std::begin(results), std::end(results), [](int16_t r) { return r == 1; })) {
-        deleteCustomer(source, 0);
-    } else {
-        globalFunc->reportNotRenamed(owner_);
+    if (!std::all_of(std::begin(results), std::end(results), [](int16_t r) { return r == 1; }))
+        return -1;
+    removeMerged(source);
+    return 1;
+}
+
+// The merge's delete of its source. A second run finds the record marked already when the
+// first got that far, and takes its keys away.
+void CustFunc::removeMerged(int32_t number) {
+    if (file_.open(FileServices::kReadWrite) <= 0) return;
+    KeyEntry found;
+    const int32_t offset =
+        KeyIndex(numberIndex()).find(custkeys::numberKey(number), found) == KeyIndex::kFound
+            ? found.offset
+            : 0;
+    if (offset > 0) {
+        if (const RecordLock locked = file_.lock(offset)) {
+            TCustomer& c = record();
+            if (file_.read(offset) == 1 && c.number == number && c.noDelete == 0) {
+                const bool marked = c.deleted != 0;
+                c.deleted = 1;
+                if (marked || file_.write(offset) == offset)
+                    file_.removeKeys(kCustomerIndexes, offset);
+            }
+        }
     }
+    file_.close();
+}
+
+bool CustFunc::finishMerge(std::span<const unsigned char> bytes) {
+    journal::PlanReader in(bytes);
+    MergeHead head{};
+    if (!in.get(head) || head.count < 0) return true;
+    std::vector<arledger::NumberChange> changes;
+    for (int32_t i = 0; i < head.count; ++i) {
+        MergePlace p{};
+        if (!in.get(p)) return true;
+        changes.push_back({p.offset, p.fromSource, p.previousBalance, p.balance});
+    }
+    ARFunc accounts(owner_);
+    RecordLock end;
+    if (head.accounts != 0) {
+        if (accounts.file().open(FileServices::kReadWrite) > 0) end = accounts.file().lockAppend();
+        if (!end) return false;
+    }
+    moveCustomer(head.source, head.target, accounts, head.accounts != 0 ? &changes : nullptr);
+    return true;
+}
+
+void CustFunc::registerJournalKinds() {
+    journal::registerKind(journal::kCustomerMerge, [](std::span<const unsigned char> plan) {
+        return CustFunc(nullptr).finishMerge(plan);
+    });
 }
 
 // ---- undelete

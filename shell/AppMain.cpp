@@ -7,10 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "inventory/CodeFunc.h"
 #include "inventory/POFunc.h"
 #include "platform/MessageBox.h"
 #include "platform/zApp.h"
 #include "sales/ARFunc.h"
+#include "sales/CustFunc.h"
 #include "sales/InvoiceFunc.h"
 #include "sales/OrderFunc.h"
 #include "sales/SalesCommands.h"
@@ -115,6 +117,8 @@ int appMain(zApp& app) {
     OrderFunc::registerJournalKinds();
     POFunc::registerJournalKinds();
     SOFunc::registerJournalKinds();
+    CodeFunc::registerJournalKinds();
+    CustFunc::registerJournalKinds();
     registerPurchaseOrderAnswers();
     char title[32];
     std::snprintf(title, sizeof title, "Korvane %.2f", static_cast<double>(programVersion));

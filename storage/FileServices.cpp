@@ -181,8 +181,10 @@ off_t nextWholeRecord(int handle, int32_t length, off_t* seenEnd) {
 }
 }  // namespace
 
-int32_t FileServices::lockRecord(int handle, int32_t offset, int32_t length, off_t* end) {
-    if (!sharedMode) return offset != 0 ? offset : int32_t(nextWholeRecord(handle, length, end));
+int32_t FileServices::lockRecord(int handle, int32_t offset, int32_t length, int32_t recordSize,
+                                 off_t* end) {
+    if (recordSize <= 0) recordSize = length;
+    if (!sharedMode) return offset != 0 ? offset : int32_t(nextWholeRecord(handle, recordSize, end));
     // A handle opened read only cannot hold a write lock; it takes the read lock, which still
     // keeps writers out.
     const int flags = ::fcntl(handle, F_GETFL);
@@ -194,7 +196,7 @@ int32_t FileServices::lockRecord(int handle, int32_t offset, int32_t length, off
     for (;;) {
         off_t start = offset;
         if (offset == 0) {
-            start = nextWholeRecord(handle, length, end);
+            start = nextWholeRecord(handle, recordSize, end);
             if (start < 0) return -1;
             // Another workstation's append moved the end: a fresh set of attempts.
             if (start != lastEnd) {
@@ -205,7 +207,8 @@ int32_t FileServices::lockRecord(int handle, int32_t offset, int32_t length, off
         const auto once = [&] { return regionlock::tryLock(handle, start, length, kind); };
         if (once() || regionlock::poll(once)) {
             // An append that ended between finding the end and locking it took that place.
-            if (offset != 0 || nextWholeRecord(handle, length, end) == start) return int32_t(start);
+            if (offset != 0 || nextWholeRecord(handle, recordSize, end) == start)
+                return int32_t(start);
             regionlock::unlock(handle, start, length);
             continue;
         }

@@ -26,10 +26,11 @@ class FileServices {
     // file's status as it was opened (all zero when it could not be had).
     static int openFile(const std::string& path, int16_t mode, struct stat* opened = nullptr);
     // Locks [offset, offset + length); offset 0 locks the record to be appended: at the end of
-    // the file rounded up to a whole record of length bytes. Returns the locked offset, -1 when
-    // not obtained after its attempts. end, when given, receives the file's length that the
-    // place of an append was found from.
-    static int32_t lockRecord(int handle, int32_t offset, int32_t length, off_t* end = nullptr);
+    // the file rounded up to a whole record of recordSize bytes (length when 0). Returns the
+    // locked offset, -1 when not obtained after its attempts. end, when given, receives the
+    // file's length that the place of an append was found from.
+    static int32_t lockRecord(int handle, int32_t offset, int32_t length, int32_t recordSize = 0,
+                              off_t* end = nullptr);
     // 0 on success, -1 on failure; 1 without shared mode.
     static int16_t unlockRecord(int handle, int32_t offset, int32_t length);
 

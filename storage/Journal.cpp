@@ -23,7 +23,8 @@ namespace {
 constexpr char kMagic[8] = {'K', 'V', 'J', 'N', 'L', 0, 1, 0};
 constexpr off_t kStatesAt = 64;
 // Slot fields.
-constexpr off_t kPlanLengthAt = 0, kKindAt = 4, kChecksumAt = 8, kMemoCountAt = 12;
+constexpr off_t kPlanLengthAt = 0, kKindAt = 4, kStepsFlagAt = 6, kChecksumAt = 8,
+                kMemoCountAt = 12;
 constexpr off_t kClaimAt = 16, kClaimStateAt = 20, kImagesAt = 64;
 constexpr off_t kHeldAt = 8064, kMemosAt = 8256, kPlanAt = 8768;
 constexpr off_t kStepsAt = kPlanAt + off_t(kPlanCapacity);
@@ -75,6 +76,7 @@ struct DoneStep {
 struct Session {
     int slot = -1;
     bool replay = false;
+    bool listed = true;
     int32_t steps = 0;
     std::vector<DoneStep> done;
     std::vector<double> memos;
@@ -86,6 +88,9 @@ struct State {
     int slot = -1;
     bool durable = false;
     bool locksWork = true;
+    // Opened where this workstation may not write it: it sees the slots, owns none, and
+    // finishes nothing (see open).
+    bool readOnly = false;
     unsigned char* map = nullptr;
     // The own slot, mapped: its claims and marks are stores to memory, which outlive the
     // process in the page cache as a write would, without a system call each.
@@ -151,7 +156,8 @@ bool setState(int slot, uint8_t state) {
 bool ownerGone(int slot) {
     if (!opened.locksWork) return true;
     const off_t at = kOwnerBase + slot;
-    if (!regionlock::tryLock(opened.fd, at, 1)) return false;
+    const auto kind = opened.readOnly ? regionlock::Kind::Shared : regionlock::Kind::Exclusive;
+    if (!regionlock::tryLock(opened.fd, at, 1, kind)) return false;
     regionlock::unlock(opened.fd, at, 1);
     return true;
 }
@@ -255,12 +261,13 @@ bool settleClaim(int slot, const Claim& claim) {
     return putValue(slotAt(slot) + kClaimStateAt, kDone);
 }
 
-bool loadSession(int slot, Session& session, const Claim& claim) {
+bool loadSession(int slot, Session& session, const Claim& claim, bool listed) {
     session.slot = slot;
     session.replay = true;
+    session.listed = listed;
     session.steps = claim.step;
-    if (claim.step < 0 || std::size_t(claim.step) > kStepCapacity) return false;
-    for (int32_t i = 0; i < claim.step; ++i) {
+    if (claim.step < 0 || (listed && std::size_t(claim.step) > kStepCapacity)) return false;
+    for (int32_t i = 0; listed && i < claim.step; ++i) {
         StepEntry entry;
         if (!getValue(slotAt(slot) + kStepsAt + off_t(i) * off_t(kStepSize), entry)) return false;
         if ((entry.flags & kFailedStep) != 0) continue;
@@ -281,9 +288,11 @@ int16_t finishSlot(int slot) {
     const off_t at = slotAt(slot);
     uint32_t length = 0, sum = 0;
     uint16_t kind = 0;
+    uint8_t unlisted = 0;
     Claim claim;
     if (!getValue(at + kPlanLengthAt, length) || !getValue(at + kKindAt, kind) ||
-        !getValue(at + kChecksumAt, sum) || !getValue(at + kClaimAt, claim))
+        !getValue(at + kStepsFlagAt, unlisted) || !getValue(at + kChecksumAt, sum) ||
+        !getValue(at + kClaimAt, claim))
         return -1;
     std::vector<unsigned char> plan(std::min<std::size_t>(length, kPlanCapacity));
     const bool planRead = length <= kPlanCapacity &&
@@ -296,7 +305,7 @@ int16_t finishSlot(int slot) {
         return setState(slot, 0) ? 1 : -1;
     }
     Session session;
-    if (!settleClaim(slot, claim) || !loadSession(slot, session, claim)) return -1;
+    if (!settleClaim(slot, claim) || !loadSession(slot, session, claim, unlisted == 0)) return -1;
     Session* const outer = current;
     current = &session;
     const bool finished = handler->second(plan);
@@ -309,6 +318,33 @@ int16_t finishSlot(int slot) {
 void registerKind(uint16_t kind, Handler handler) {
     handlers()[kind] = std::move(handler);
 }
+
+namespace {
+
+// Whether the slots are in sight: a journal opened, read only or not.
+bool watching() {
+    return opened.fd >= 0 && opened.map != nullptr;
+}
+
+// A journal this workstation may not write: its records are kept from use while another's
+// save stands unfinished, as it can finish none.
+bool openToRead(const std::string& path) {
+    opened.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (opened.fd < 0 || !headerSound()) {
+        close();
+        return false;
+    }
+    void* map = ::mmap(nullptr, kHeaderSize, PROT_READ, MAP_SHARED, opened.fd, 0);
+    if (map == MAP_FAILED) {
+        close();
+        return false;
+    }
+    opened.map = static_cast<unsigned char*>(map);
+    opened.readOnly = true;
+    return false;
+}
+
+}  // namespace
 
 bool isOpen() {
     return opened.fd >= 0 && opened.slot >= 0;
@@ -336,7 +372,7 @@ bool open(bool durable) {
     const std::vector<unsigned char> header = headerBytes();
     if (!createLinked(path, header.data(), header.size())) return false;
     opened.fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
-    if (opened.fd < 0) return false;
+    if (opened.fd < 0) return errno == EACCES || errno == EROFS ? openToRead(path) : false;
     {
         const RecoveryLock recovery;
         if (!headerSound()) {
@@ -368,7 +404,12 @@ bool open(bool durable) {
 }
 
 int16_t recoverOrphans() {
-    if (!isOpen() || (current && current->replay) || !foreignPlans()) return 1;
+    if (!watching() || (current && current->replay) || !foreignPlans()) return 1;
+    if (opened.readOnly) {
+        for (int s = 0; s < kSlots; ++s)
+            if (holdsPlan(s) && ownerGone(s)) return -1;
+        return 1;
+    }
     const RecoveryLock recovery;
     int16_t result = 1;
     for (int s = 0; s < kSlots; ++s) {
@@ -423,7 +464,7 @@ void unlocked(const char* fileName, int32_t offset) {
 }
 
 bool clearFor(const char* fileName, int32_t offset) {
-    if (!isOpen() || !opened.locksWork || (current && current->replay)) return true;
+    if (!watching() || !opened.locksWork || (current && current->replay)) return true;
     for (int s = 0; s < kSlots; ++s) {
         if (s == opened.slot || !holdsPlan(s)) continue;
         if (ownerGone(s)) return false;
@@ -447,7 +488,7 @@ int16_t settleFor(const char* fileName, int32_t offset) {
     }
 }
 
-Save::Save(uint16_t kind, const std::vector<unsigned char>& plan) {
+Save::Save(uint16_t kind, const std::vector<unsigned char>& plan, Steps steps) {
     if (!isOpen() || current || plan.size() > kPlanCapacity) return;
     const off_t at = slotAt(opened.slot);
     unsigned char fields[kImagesAt] = {};
@@ -455,6 +496,7 @@ Save::Save(uint16_t kind, const std::vector<unsigned char>& plan) {
     const uint32_t sum = checksum(plan);
     std::memcpy(fields + kPlanLengthAt, &length, 4);
     std::memcpy(fields + kKindAt, &kind, 2);
+    fields[kStepsFlagAt] = uint8_t(steps);
     std::memcpy(fields + kChecksumAt, &sum, 4);
     if (!put(at + kPlanAt, plan.data(), plan.size()) || !put(at, fields, sizeof fields)) return;
     point();
@@ -462,7 +504,7 @@ Save::Save(uint16_t kind, const std::vector<unsigned char>& plan) {
     if (!setState(opened.slot, 1)) return;
     if (opened.durable) ::msync(opened.map, kHeaderSize, MS_SYNC);
     point();
-    current = new Session{opened.slot, false, 0, {}, {}, 0};
+    current = new Session{opened.slot, false, steps == Steps::listed, 0, {}, {}, 0};
     active_ = true;
 }
 
@@ -506,7 +548,8 @@ int32_t write(const char* fileName, int fd, int32_t offset, const unsigned char*
             }
         }
     }
-    if (size > kMaxRecord || std::size_t(session.steps) >= kStepCapacity) return -1;
+    if (size > kMaxRecord || (session.listed && std::size_t(session.steps) >= kStepCapacity))
+        return -1;
     const off_t at = slotAt(session.slot);
     const int32_t step = ++session.steps;
     StepEntry entry;
@@ -528,12 +571,13 @@ int32_t write(const char* fileName, int fd, int32_t offset, const unsigned char*
         preadFull(fd, claimBytes.data() + sizeof claim, size, offset);
     }
     std::memcpy(claimBytes.data() + sizeof claim + size, bytes, size);
-    if (!putValue(entryAt, entry) || !put(at + kClaimAt, claimBytes.data(), claimBytes.size()))
+    if ((session.listed && !putValue(entryAt, entry)) ||
+        !put(at + kClaimAt, claimBytes.data(), claimBytes.size()))
         return -1;
     point();
     const bool written = pwriteFull(fd, bytes, size, offset);
     point();
-    if (!written) {
+    if (!written && session.listed) {
         // Never settled into the record later: the caller has taken the failure back.
         entry.flags |= kFailedStep;
         putValue(entryAt, entry);

@@ -29,7 +29,8 @@
 //   4096 + s * size     size     slot s:
 //     0                 4        plan length
 //     4                 2        kind
-//     6                 2        zero
+//     6                 1        1: the steps are not listed (see Steps)
+//     7                 1        zero
 //     8                 4        plan checksum (FNV-1a)
 //     12                4        memo count
 //     16                4        claimed step, 1-based (0: none yet)
@@ -44,10 +45,14 @@
 //     8064              128      record locks this workstation holds: 8 of
 //                                {file name[12], offset; -1 a free entry}
 //     8256              512      memos: 64 values of 8 bytes
-//     8768              262144   plan
-//     270912            253376   steps: 24 bytes each, {file name[16], offset, 1 = an append}
+//     8768              4194304  plan
+//     4203072           4185536  steps: 24 bytes each, {file name[16], offset, 1 = an append}
 //
-// Owner bytes and the recovery lock are byte locks far past the end and are never written.
+// Owner bytes and the recovery lock are byte locks far past the end and are never written. A
+// slot is written only as far as its save goes: the file is extended over a slot when its
+// workstation takes it, and the parts never written take no room where files can be sparse.
+// The plan's room holds an invoice of thousands of lines with their serial units, the steps'
+// room some 170,000 writes.
 
 #include <algorithm>
 #include <cstddef>
@@ -61,10 +66,10 @@ namespace journal {
 
 inline constexpr const char* kFileName = "KORVANE.JNL";
 inline constexpr int32_t kSlots = 32;
-inline constexpr int32_t kSlotSize = 524288;
+inline constexpr int32_t kSlotSize = 8388608;
 inline constexpr int32_t kHeaderSize = 4096;
 inline constexpr std::size_t kMaxRecord = 4000;
-inline constexpr std::size_t kPlanCapacity = 262144;
+inline constexpr std::size_t kPlanCapacity = 4194304;
 
 // Kinds of save; each registers its handler.
 enum Kind : uint16_t {
@@ -75,7 +80,16 @@ enum Kind : uint16_t {
     // Purchase orders, service orders and the renames.
     kPurchaseOrder = 16,
     kServiceOrder = 17,
+    kCodeRename = 18,     // a stock code renamed or merged into another
+    kCustomerMerge = 19,  // a customer merged into another
+    kPOPurge = 20,        // a completed PO purged from history
 };
+
+// Whether a save's done steps are listed for its settling run. A save that rewrites records
+// found by what they hold (every line of one code given another) needs no list, however many
+// records it rewrites: its handler finds from the records what is left, and a record rewritten
+// again is rewritten with what it holds. Only its last claim is settled.
+enum class Steps : uint8_t { listed = 0, unlisted = 1 };
 
 // Carries out a save of the kind from its plan; false when it could not be finished now (a lock
 // not had) and must be tried again later.
@@ -84,7 +98,9 @@ void registerKind(uint16_t kind, Handler handler);
 
 // Opens (or makes) the data directory's journal and takes a free slot. Reads KV_FAULT_POINT.
 // A journal that is not one (torn, zero-filled, cut) is named through recordFileUi and made anew.
-// false when no slot could be had; saves then go without the journal.
+// false when no slot could be had; saves then go without the journal. A journal this
+// workstation may not write is still watched: it can finish no one's save, so its record locks
+// are refused (recoverOrphans answers -1) while a workstation that ended has left one.
 bool open(bool durable);
 void close();
 bool isOpen();
@@ -111,7 +127,7 @@ int16_t settleFor(const char* fileName, int32_t offset);
 // one's plan covers it).
 class Save {
   public:
-    Save(uint16_t kind, const std::vector<unsigned char>& plan);
+    Save(uint16_t kind, const std::vector<unsigned char>& plan, Steps steps = Steps::listed);
     ~Save();
     Save(const Save&) = delete;
     Save& operator=(const Save&) = delete;

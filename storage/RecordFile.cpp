@@ -125,12 +125,13 @@ RecordLock& RecordLock::operator=(RecordLock&& other) noexcept {
         file_ = std::exchange(other.file_, nullptr);
         opening_ = other.opening_;
         offset_ = other.offset_;
+        count_ = other.count_;
     }
     return *this;
 }
 
 void RecordLock::release() {
-    if (file_ && file_->isOpen() && file_->opening_ == opening_) file_->unlock(offset_);
+    if (file_ && file_->isOpen() && file_->opening_ == opening_) file_->unlock(offset_, count_);
     file_ = nullptr;
 }
 
@@ -326,18 +327,21 @@ int32_t RecordFileBase::recordCount() const {
 
 // A save that a workstation left half done, or is ending in the middle of, is finished before
 // the record is used: the lock is let go meanwhile, as the finishing takes locks of its own.
-RecordLock RecordFileBase::lock(int32_t offset) {
+RecordLock RecordFileBase::lock(int32_t offset, int32_t count) {
+    if (count < 1 || int64_t(count) * int64_t(size_) > std::numeric_limits<int32_t>::max())
+        return {};
     // The end this handle holds already, no record written there yet (an append inside the
     // caller's lock of the end): the place is where it was, and whatever the caller read under
     // the lock stays true.
-    if (offset == 0 && appendPlace_ > 0 && appendEnd_ >= 0) {
+    if (offset == 0 && count == 1 && appendPlace_ > 0 && appendEnd_ >= 0) {
         heldLocks_.push_back(appendPlace_);
         journal::locked(fileName_, appendPlace_);
-        return RecordLock(this, opening_, appendPlace_);
+        return RecordLock(this, opening_, appendPlace_, 1);
     }
     for (;;) {
         off_t end = -1;
-        const int32_t locked = FileServices::lockRecord(handle_, offset, int32_t(size_), &end);
+        const int32_t locked = FileServices::lockRecord(handle_, offset, count * int32_t(size_),
+                                                        int32_t(size_), &end);
         if (locked < 0 || (offset != 0 && locked != offset)) return {};
         // A lock this handle holds already was cleared when first had.
         const bool again =
@@ -346,17 +350,17 @@ RecordLock RecordFileBase::lock(int32_t offset) {
         journal::locked(fileName_, locked);
         // A file without its whole header record takes no document.
         if (offset == 0 && (locked < int32_t(size_) || end < off_t(size_))) {
-            unlock(locked);
+            unlock(locked, count);
             return {};
         }
         if (again || journal::clearFor(fileName_, locked)) {
-            if (offset == 0) {
+            if (offset == 0 && count == 1) {
                 appendPlace_ = locked;
                 appendEnd_ = end;
             }
-            return RecordLock(this, opening_, locked);
+            return RecordLock(this, opening_, locked, count);
         }
-        unlock(locked);
+        unlock(locked, count);
         if (journal::settleFor(fileName_, locked) != 1) return {};
     }
 }
@@ -384,7 +388,7 @@ int32_t RecordFileBase::numberAtEnd(std::size_t numberOffset) {
     return highest;
 }
 
-void RecordFileBase::unlock(int32_t offset) {
+void RecordFileBase::unlock(int32_t offset, int32_t count) {
     const auto held = std::find(heldLocks_.begin(), heldLocks_.end(), offset);
     if (held != heldLocks_.end()) {
         heldLocks_.erase(held);
@@ -396,7 +400,7 @@ void RecordFileBase::unlock(int32_t offset) {
         appendPlace_ = -1;
         appendEnd_ = -1;
     }
-    FileServices::unlockRecord(handle_, offset, int32_t(size_));
+    FileServices::unlockRecord(handle_, offset, count * int32_t(size_));
 }
 
 bool RecordFileBase::isDeleted(const unsigned char* record) const {

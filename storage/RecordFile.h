@@ -168,12 +168,13 @@ class RecordLock {
 
   private:
     friend class RecordFileBase;
-    RecordLock(RecordFileBase* file, uint32_t opening, int32_t offset)
-        : file_(file), opening_(opening), offset_(offset) {}
+    RecordLock(RecordFileBase* file, uint32_t opening, int32_t offset, int32_t count)
+        : file_(file), opening_(opening), offset_(offset), count_(count) {}
 
     RecordFileBase* file_ = nullptr;
     uint32_t opening_ = 0;
     int32_t offset_ = -1;
+    int32_t count_ = 1;
 };
 
 // What a record file does without knowing its record type. Owners use RecordFile<T>.
@@ -219,7 +220,8 @@ class RecordFileBase {
     // Locks the record at the offset; 0 locks the place of a record to be appended, the next
     // whole record at the end of the file (never the header record's place). Empty when not had
     // within its attempts.
-    RecordLock lock(int32_t offset);
+    // count records from offset under one lock (offset 0: the next count to be appended).
+    RecordLock lock(int32_t offset, int32_t count = 1);
     RecordLock lockAppend() { return lock(0); }
 
     // The highest document number (the int32 at numberOffset) that the last whole record and a
@@ -270,7 +272,7 @@ class RecordFileBase {
     class Indexes;
     struct Damage;
 
-    void unlock(int32_t offset);
+    void unlock(int32_t offset, int32_t count = 1);
     bool reopenKept(int16_t mode);
     std::vector<unsigned char> headerRecord() const;
     int16_t createIfMissing();

@@ -31,32 +31,14 @@
 #include "storage/TSerialStruct.h"
 #include "storage/TStockCode.h"
 #include "storage/TextField.h"
+#include "tests/ledger/SmallStore.h"
 #include "tests/support/ProgramState.h"
 #include "tests/support/ScriptedRecordFileUi.h"
 #include "tests/support/TempDir.h"
 
 namespace {
 
-const RecordFileSpec<TStockCode> kCodes{"COUNT.DAT"};
-const RecordFileSpec<TSerialStruct> kSerials{"SERIAL.DAT"};
-const RecordFileSpec<TSOHeader> kServiceOrders{"SOINFO.DAT"};
-const RecordFileSpec<SOJobStructure> kJobs{"SOJOB.DAT"};
-const RecordFileSpec<TSOItem> kParts{"SOITEMS.DAT"};
-const RecordFileSpec<TARTransaction> kAccounts{"ACCOUNT.DAT", kNoMark, kNoMark,
-                                               [](TARTransaction&) {}};
-
-constexpr int32_t kCustomer = 7;
-
-// Appends the record at the end of its file: its offset.
-template <class T>
-int32_t put(const RecordFileSpec<T>& spec, const T& record) {
-    RecordFile<T> file(spec);
-    EXPECT_GT(file.open(FileServices::kReadWrite), 0) << spec.fileName;
-    file.record() = record;
-    const int32_t at = file.write(0);
-    file.close();
-    return at;
-}
+using namespace smallstore;
 
 // Changes the stored record at the offset.
 template <class T>
@@ -69,129 +51,18 @@ void change(const RecordFileSpec<T>& spec, int32_t offset, const std::function<v
     file.close();
 }
 
-TStockCode code(const char* name, float onHand, float allocated, float onOrder,
-                uint8_t serialized = 0) {
-    TStockCode c{};
-    setFieldText(c.code, name);
-    c.onHand = onHand;
-    c.allocated = allocated;
-    c.onOrder = onOrder;
-    c.serialized = serialized;
-    return c;
-}
-
-TARTransaction posting(uint8_t type, int32_t number, float amount, float before) {
-    TARTransaction t{};
-    t.customerNumber = kCustomer;
-    setFieldText(t.date, "20261217");
-    t.type = type;
-    t.number = number;
-    t.amount = amount;
-    t.previousBalance = before;
-    t.balance = before + amount;
-    return t;
-}
-
-class LedgerCheckTest : public testing::Test {
+class LedgerCheckTest : public testing::Test, public Places {
   public:  // the cases below change the store through it
     ProgramState state;
     TempDir dir;
     recordtest::ScriptedUi ui;
     ScopedRecordFileUi uiGuard{ui};
     LedgerTable table;
-    int32_t orderAt = 0;
-    int32_t invoicePostingAt = 0;
-    int32_t orderPostingAt = 0;
-    int32_t soPostingAt = 0;
-    int32_t soAt = 0;
-    int32_t codeAt = 0;
-    int32_t serialCodeAt = 0;
-    int32_t soldUnitAt = 0;
 
-    // A day's small store: code A with 5 on hand, 2 allocated to open order 2 and 1 to the
-    // open SO 4, 3 on order from PO 3; serialized code S with one unit in stock and one sold
-    // on invoice 1; customer 7 owing 10 for invoice 1, with order 2 posted at 0 and a deposit
-    // of 3 on SO 4.
+    // A day's small store (tests/ledger/SmallStore.h).
     LedgerCheckTest() {
         usePaths(dir.path(), dir.path());
-        codeAt = put(kCodes, code("A", 5, 3, 3));
-        serialCodeAt = put(kCodes, code("S", 1, 0, 0, 1));
-
-        TInvoiceHeader invoice{};
-        invoice.number = 1;
-        setFieldText(invoice.date, "20261217");
-        invoice.customerNumber = kCustomer;
-        invoice.subtotal = 10;
-        invoice.balance = 10;
-        put(kInvoiceFile, invoice);
-        for (const char* sold : {"A", "S"}) {
-            TInvoiceItem line{};
-            line.number = 1;
-            setFieldText(line.stockCode, sold);
-            line.quantity = 1;
-            line.unitPrice = 5;
-            put(kInvoiceItemFile, line);
-        }
-
-        TOrderHeader order{};
-        order.number = 2;
-        order.customerNumber = kCustomer;
-        order.subtotal = 6;
-        order.cash = 2;
-        order.balance = 4;
-        orderAt = put(kOrderFile, order);
-        TOrderItem ordered{};
-        ordered.number = 2;
-        setFieldText(ordered.stockCode, "A");
-        ordered.ordered = 3;
-        ordered.shipped = 1;
-        ordered.unitPrice = 2;
-        put(kOrderItemFile, ordered);
-
-        TPOHeader po{};
-        po.poNumber = 3;
-        put(POFunc::kHeaderFile, po);
-        TPOItem bought{};
-        bought.poNumber = 3;
-        setFieldText(bought.stockCode, "A");
-        bought.quantityOrdered = 4;
-        bought.quantityReceived = 1;
-        put(POFunc::kItemFile, bought);
-
-        TSOHeader so{};
-        so.soNumber = 4;
-        so.customerNumber = kCustomer;
-        so.prepaid = 3;
-        soAt = put(kServiceOrders, so);
-        SOJobStructure job;
-        job.soNumber = 4;
-        put(kJobs, job);
-        TSOItem part{};
-        part.soNumber = 4;
-        setFieldText(part.stockCode, "A");
-        part.quantity = 1;
-        put(kParts, part);
-
-        TSerialStruct inStock("S", "SN1");
-        inStock.stockNumber = 1;
-        put(kSerials, inStock);
-        TSerialStruct sold("S", "SN2");
-        sold.stockNumber = 2;
-        sold.invoiceNumber = 1;
-        soldUnitAt = put(kSerials, sold);
-
-        invoicePostingAt = put(kAccounts, posting(arledger::kInvoice, 1, 10, 0));
-        orderPostingAt = put(kAccounts, posting(arledger::kOrder, 2, 0, 10));
-        soPostingAt = put(kAccounts, posting(arledger::kServiceOrder, 4, -3, 10));
-
-        EXPECT_EQ(1, CodeFunc(nullptr).verifyIndex());
-        EXPECT_EQ(1, InvoiceFunc(nullptr).verifyIndexes());
-        EXPECT_EQ(1, OrderFunc(nullptr).verifyIndexes());
-        EXPECT_EQ(1, POFunc(nullptr).verifyIndexes());
-        EXPECT_EQ(1, SOFunc(nullptr).verifyIndexes());
-        EXPECT_EQ(1, SerialFunc(nullptr).verifyIndexes());
-        EXPECT_EQ(1, ARFunc(nullptr).verifyIndexes());
-
+        static_cast<Places&>(*this) = make();
         table.onHand["A"] = 5;
         table.balances[kCustomer] = 7;
     }

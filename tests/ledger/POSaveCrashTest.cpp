@@ -1,5 +1,6 @@
 // Purchase-order saves ended at each point of the journal, then finished by the next
 // workstation: the PO whole or absent, the stock and the serial units posted once.
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <string>
@@ -166,6 +167,36 @@ class POSaveCrashTest : public ::testing::Test {
             save, prepare, [this] { EXPECT_EQ("", checkLedger(dir.path(), expectedStock())); });
     }
 
+    // Each PO purged with its key and its items' marks and keys, or none of them: the first PO
+    // that is neither, or empty.
+    static std::string purgedWhole() {
+        std::multimap<int32_t, int32_t> itemKeys;  // number -> item offset
+        KeyIndex keys(POFunc::kItemIndexes[0]);
+        KeyEntry e;
+        for (int16_t rc = keys.first(e); rc == KeyIndex::kFound; rc = keys.next(e))
+            itemKeys.insert({std::atoi(e.key.c_str()), e.offset});
+        RecordFile<TPOItem> items(POFunc::kItemFile);
+        items.openOnce(FileServices::kRead);
+        RecordFile<TPOHeader> headers(POFunc::kHeaderFile);
+        headers.openOnce(FileServices::kRead);
+        KeyIndex numbers(POFunc::kHeaderIndexes[0]);
+        for (int32_t n = 1; n < headers.recordCount(); ++n) {
+            if (headers.read(headers.offsetOf(n)) != 1) continue;
+            const TPOHeader h = headers.record();
+            const bool purged = h.purged == 1;
+            const std::string named = "PO " + std::to_string(h.poNumber);
+            if ((numbers.find(numberKey(h.poNumber), e) == KeyIndex::kFound) == purged)
+                return named + (purged ? " purged but keyed" : " neither purged nor keyed");
+            if (purged && itemKeys.count(h.poNumber) != 0) return named + ": an item keyed";
+            for (int32_t i = 1; i < items.recordCount(); ++i) {
+                if (items.read(items.offsetOf(i)) != 1 || items.record().poNumber != h.poNumber)
+                    continue;
+                if ((items.record().removed == 1) != purged) return named + ": an item's mark";
+            }
+        }
+        return {};
+    }
+
     ProgramState state;
     TempDir dir;
     int directReceipts = 0;
@@ -192,6 +223,24 @@ TEST_F(POSaveCrashTest, AReceiptEndedAnywhereIsFinishedOnce) {
                         serial += 100;  // the units of a round ended early are never entered again
                         return newPO();
                     });
+}
+
+// Each round a PO made and received in full, then every completed PO purged.
+TEST_F(POSaveCrashTest, APurgeEndedAnywhereLeavesEachPOWholeOrPurged) {
+    int serial = 0;
+    crashpoints::everyPoint(
+        [] {
+            POFunc(nullptr).purgeBefore("99991231");
+            return 1;
+        },
+        [&serial] {
+            serial += 100;
+            return newPO() == 1 && receiveLast(serial) == 1 ? 1 : -1;
+        },
+        [this] {
+            EXPECT_EQ("", checkLedger(dir.path(), expectedStock()));
+            EXPECT_EQ("", purgedWhole());
+        });
 }
 
 TEST_F(POSaveCrashTest, ADirectReceiptEndedAnywhereIsFinishedOnce) {

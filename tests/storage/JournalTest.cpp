@@ -1,9 +1,11 @@
 #include "storage/Journal.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -198,6 +200,131 @@ TEST_F(JournalTest, ARunningWorkstationsSaveIsLeftToIt) {
     EXPECT_EQ(kStart + kDelta, quantityOf(a));
     EXPECT_EQ(1, appended());
     for (int fd : {reached[0], reached[1], go[0], go[1]}) ::close(fd);
+}
+
+// A save whose steps are not listed: A set to 1, 2, ... up to the plan's last value, more writes
+// than a slot can list. Its handler sets A to the last value, whatever it holds.
+constexpr uint16_t kUnlistedKind = 101;
+constexpr int kManyWrites = 12000;
+
+int saveUnlisted() {
+    journal::PlanWriter out;
+    out.put(TestPlan{0, kManyWrites});
+    const journal::Save journaled(kUnlistedKind, out.bytes, journal::Steps::unlisted);
+    RecordFile<TItem> items(kItemFile);
+    if (items.open(FileServices::kReadWrite) <= 0) return -1;
+    const int32_t at = items.find(kItemIndexes[0], "A");
+    for (int value = 1; value <= kManyWrites; ++value) {
+        const bool written = items.rewrite(at, [value](TItem& r) {
+            r.quantity = float(value);
+            return true;
+        }) == 1;
+        if (!written) return -1;
+    }
+    return 1;
+}
+
+TEST_F(JournalTest, ASaveWithoutAStepListWritesPastItAndIsFinishedFromItsRecords) {
+    journal::registerKind(kUnlistedKind, [](std::span<const unsigned char> bytes) {
+        TestPlan plan;
+        if (!journal::PlanReader(bytes).get(plan)) return true;
+        RecordFile<TItem> items(kItemFile);
+        if (items.open(FileServices::kReadWrite) <= 0) return false;
+        return items.rewrite(items.find(kItemIndexes[0], "A"), [&](TItem& r) {
+            r.quantity = float(plan.serial);
+            return true;
+        }) == 1;
+    });
+    ASSERT_TRUE(journal::open(false));
+    EXPECT_EQ(0, exitOf(inChild(saveUnlisted)));
+    EXPECT_EQ(float(kManyWrites), quantityOf(a));
+    // Ended once its 11000th write is claimed (2 points of the plan, 3 of each write): the next
+    // lock settles the claim and has the rest done.
+    EXPECT_EQ(kEnded, exitOf(inChild(saveUnlisted, 2 + 3 * 10999 + 1)));
+    EXPECT_EQ(10999.0F, quantityOf(a));
+    touchB();
+    EXPECT_EQ(float(kManyWrites), quantityOf(a));
+}
+
+// A lock of several records to be appended (serial units received together) settles first what
+// an ended workstation left, and starts at the next whole record whatever their number.
+TEST_F(JournalTest, ALockOfSeveralRecordsSettlesFirstAndStartsAtTheNextRecord) {
+    ASSERT_TRUE(journal::open(false));
+    // Ended once its rewrite of A is claimed.
+    ASSERT_EQ(kEnded, exitOf(inChild([&] { return save({a, 1}); }, 3)));
+    EXPECT_EQ(kStart, quantityOf(a));
+    RecordFile<TItem> items(kItemFile);
+    ASSERT_GT(items.open(FileServices::kReadWrite), 0);
+    const RecordLock run = items.lock(0, 3);
+    ASSERT_TRUE(run);
+    EXPECT_EQ(kStart + kDelta, quantityOf(a));
+    EXPECT_EQ(1, appended());
+    // Header, A, B and the save's record: 4 records, not a multiple of 3.
+    EXPECT_EQ(items.offsetOf(4), run.offset());
+}
+
+// A workstation that may not write the journal cannot finish a save another left: it uses no
+// record while one stands, rather than read a half-posted one as whole; once a workstation that
+// can write has finished it, the record is there for it.
+TEST_F(JournalTest, AWorkstationThatCannotWriteTheJournalUsesNoRecordWhileASaveIsLeft) {
+    ASSERT_EQ(kEnded, exitOf(inChild([&] { return save({a, 1}); }, 3)));
+    const std::string journalPath = dir.path() + "/" + journal::kFileName;
+    ASSERT_EQ(0, ::chmod(journalPath.c_str(), 0444));
+    ASSERT_EQ(0, ::chmod(dir.path().c_str(), 0755));
+    // 0: the journal watched read only and A read under its lock as the quantity given.
+    const auto reader = [&](float quantity) {
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ShortWaits waits;
+            ScopedEnv env(waits);
+            // Root writes whatever the modes say: the reader runs as nobody.
+            if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(3);
+            if (journal::open(false)) ::_exit(4);
+            RecordFile<TItem> items(kItemFile);
+            if (items.open(FileServices::kRead) <= 0) ::_exit(5);
+            const RecordLock locked = items.lock(a);
+            if (!locked) ::_exit(6);
+            ::_exit(items.read(a) == 1 && items.record().quantity == quantity ? 0 : 7);
+        }
+        return exitOf(pid);
+    };
+    EXPECT_EQ(6, reader(kStart + kDelta));
+    ASSERT_EQ(0, ::chmod(journalPath.c_str(), 0644));
+    ASSERT_TRUE(journal::open(false));
+    touchB();
+    journal::close();
+    ASSERT_EQ(0, ::chmod(journalPath.c_str(), 0444));
+    EXPECT_EQ(0, reader(kStart + kDelta));
+    ::chmod(journalPath.c_str(), 0644);
+}
+
+// A plan far larger than a document's header and a few lines (an invoice of thousands of lines
+// and serial units) is journaled like any other, read back whole by the next workstation.
+TEST_F(JournalTest, APlanOfMegabytesIsJournaledAndFinished) {
+    constexpr std::size_t kPlanSize = 3u << 20;
+    constexpr uint16_t kLargeKind = 102;
+    journal::registerKind(kLargeKind, [](std::span<const unsigned char> bytes) {
+        TestPlan plan;
+        if (bytes.size() != kPlanSize || !journal::PlanReader(bytes).get(plan)) return true;
+        if (std::any_of(bytes.begin() + sizeof plan, bytes.end(),
+                        [](unsigned char c) { return c != 0x5A; }))
+            return true;
+        return post(plan);
+    });
+    ASSERT_TRUE(journal::open(false));
+    // Ended once its rewrite of A is claimed.
+    ASSERT_EQ(kEnded, exitOf(inChild(
+                          [&] {
+                              journal::PlanWriter out;
+                              out.put(TestPlan{a, 1});
+                              out.bytes.resize(kPlanSize, 0x5A);
+                              const journal::Save journaled(kLargeKind, out.bytes);
+                              return post({a, 1}) ? 1 : -1;
+                          },
+                          3)));
+    touchB();
+    EXPECT_EQ(kStart + kDelta, quantityOf(a));
+    EXPECT_EQ(1, appended());
 }
 
 // A journal that is not one is named, and none of it is acted on.
