@@ -184,7 +184,8 @@ off_t nextWholeRecord(int handle, int32_t length, off_t* seenEnd) {
 int32_t FileServices::lockRecord(int handle, int32_t offset, int32_t length, int32_t recordSize,
                                  off_t* end) {
     if (recordSize <= 0) recordSize = length;
-    if (!sharedMode) return offset != 0 ? offset : int32_t(nextWholeRecord(handle, recordSize, end));
+    if (!sharedMode)
+        return offset != 0 ? offset : int32_t(nextWholeRecord(handle, recordSize, end));
     // A handle opened read only cannot hold a write lock; it takes the read lock, which still
     // keeps writers out.
     const int flags = ::fcntl(handle, F_GETFL);

@@ -340,8 +340,8 @@ RecordLock RecordFileBase::lock(int32_t offset, int32_t count) {
     }
     for (;;) {
         off_t end = -1;
-        const int32_t locked = FileServices::lockRecord(handle_, offset, count * int32_t(size_),
-                                                        int32_t(size_), &end);
+        const int32_t locked =
+            FileServices::lockRecord(handle_, offset, count * int32_t(size_), int32_t(size_), &end);
         if (locked < 0 || (offset != 0 && locked != offset)) return {};
         // A lock this handle holds already was cleared when first had.
         const bool again =
