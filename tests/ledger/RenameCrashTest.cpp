@@ -297,7 +297,9 @@ TEST_F(RenameCrashTest, AStockCodeDeleteEndedAnywhereTakesEveryUnitAndKeyOrNone)
     for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
         made[entry.path().filename().string()] = dir.read(entry.path().filename().string());
     crashpoints::everyPoint(
-        [&] { return CodeFunc(nullptr).changeCode({true, at, "U", ""}) == 1 ? 1 : -1; },
+        [&] {
+            return CodeFunc(nullptr).changeCode({true, at, "U", ""}) == 1 ? 1 : -1;
+        },
         [&] {
             for (const auto& [name, bytes] : made)
                 if (name != journal::kFileName) dir.write(name, bytes);
@@ -314,8 +316,8 @@ TEST_F(RenameCrashTest, AStockCodeDeleteEndedAnywhereTakesEveryUnitAndKeyOrNone)
                 file.close();
             }
             EXPECT_EQ(deleted ? 0 : liveKeys, serialKeysAt(units));
-            EXPECT_EQ("", checkLedger(dir.path(),
-                                      table("A", {{kCustomer, 7}, {kOtherCustomer, -2}})));
+            EXPECT_EQ("",
+                      checkLedger(dir.path(), table("A", {{kCustomer, 7}, {kOtherCustomer, -2}})));
         });
 }
 
