@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <sys/mman.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -210,21 +209,6 @@ bool makeAnew() {
     return put(0, header.data(), header.size());
 }
 
-bool mapOwnSlot() {
-    const off_t end = slotAt(opened.slot) + kSlotSize;
-    struct stat st {};
-    if (::fstat(opened.fd, &st) != 0) return false;
-    // Never shortened: other workstations have their slots mapped.
-    if (st.st_size < end && ::ftruncate(opened.fd, end) != 0) return false;
-    void* map = ::mmap(nullptr, kSlotSize, PROT_READ | PROT_WRITE, MAP_SHARED, opened.fd,
-                       slotAt(opened.slot));
-    if (map == MAP_FAILED) return false;
-    opened.slotMap = static_cast<unsigned char*>(map);
-    // Locks an ended workstation held in this slot before are not this one's.
-    std::memset(opened.slotMap + kHeldAt, 0, kHeldFiles * sizeof(HeldFile));
-    return true;
-}
-
 class RecoveryLock {
   public:
     RecoveryLock() {
@@ -244,6 +228,25 @@ class RecoveryLock {
   private:
     bool held_ = false;
 };
+
+bool mapOwnSlot() {
+    {
+        // Lengthens the file and never shortens it: other workstations have their slots mapped
+        // (a length set from what was found before another's opening cut off their slots). The
+        // slot's blocks are had now, so that a full disk refuses the opening rather than end a
+        // save in mid-write. The lock keeps a fallback allocation from meeting another's.
+        const RecoveryLock extending;
+        if (::posix_fallocate(opened.fd, slotAt(opened.slot), kSlotSize) != 0) return false;
+    }
+    void* map = ::mmap(nullptr, kSlotSize, PROT_READ | PROT_WRITE, MAP_SHARED, opened.fd,
+                       slotAt(opened.slot));
+    if (map == MAP_FAILED) return false;
+    opened.slotMap = static_cast<unsigned char*>(map);
+    // Locks an ended workstation held in this slot before are not this one's.
+    std::memset(opened.slotMap + kHeldAt, 0, kHeldFiles * sizeof(HeldFile));
+    return true;
+}
+
 
 // The record of the slot's claim holds its after-image, or is given it: the step is done.
 bool settleClaim(int slot, const Claim& claim) {

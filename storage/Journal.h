@@ -49,8 +49,8 @@
 //     4203072           4185536  steps: 24 bytes each, {file name[16], offset, 1 = an append}
 //
 // Owner bytes and the recovery lock are byte locks far past the end and are never written. A
-// slot is written only as far as its save goes: the file is extended over a slot when its
-// workstation takes it, and the parts never written take no room where files can be sparse.
+// slot's room is allocated when its workstation takes it (so that a full disk refuses the
+// opening instead of ending a save), and the file is never shortened.
 // The plan's room holds an invoice of thousands of lines with their serial units, the steps'
 // room some 170,000 writes.
 
