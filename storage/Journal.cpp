@@ -247,7 +247,6 @@ bool mapOwnSlot() {
     return true;
 }
 
-
 // The record of the slot's claim holds its after-image, or is given it: the step is done.
 bool settleClaim(int slot, const Claim& claim) {
     if (claim.step <= 0 || claim.state != kClaimed) return true;
