@@ -2,8 +2,10 @@
 
 #include <cstdint>
 #include <string>
+#include <type_traits>
 #include <vector>
 
+#include "sales/DocumentDialogs.h"
 #include "services/kzFormDialog.h"
 #include "storage/TInvoice.h"
 
@@ -21,22 +23,12 @@ class InvoiceEntryDlg : public kzFormDialog {
 };
 
 // The invoice information; storeFields copies the entries back into the header.
-class InvoiceInfoDlg : public kzFormDialog {
+class InvoiceInfoDlg : public DocumentInfoDlg<TInvoiceHeader> {
   public:
     InvoiceInfoDlg(Window* parent, int resourceId, TInvoiceHeader& header);
-    void storeFields(TInvoiceHeader& header) const;
 
   protected:
     InvoiceInfoDlg(Window* parent, int resourceId, TInvoiceHeader& header, bool gstForm);
-
-  private:
-    void onShipTo();
-
-    TInvoiceHeader& header_;
-    bool gstForm_;
-    std::string salesperson_, customerPo_, reference_, shipVia_;
-    uint8_t taxExempt_ = 0, noGst_ = 0;
-    float taxRate_ = 0, gstRate_ = 0;
 };
 
 // The same with GST exempt and GST rate.
@@ -45,33 +37,18 @@ class InvoiceInfoGSTDlg : public InvoiceInfoDlg {
     InvoiceInfoGSTDlg(Window* parent, int resourceId, TInvoiceHeader& header);
 };
 
-// The alternate ship-to address; storeFields copies the six texts, trimmed, into the header.
-class AlternateInvoiceAddressDlg : public kzFormDialog {
-  public:
-    static constexpr int kTextCount = 6;
-    AlternateInvoiceAddressDlg(Window* parent, int resourceId, const TInvoiceHeader& header);
-    void storeFields(TInvoiceHeader& header) const;
+using AlternateInvoiceAddressDlg = DocumentAddressDlg<TInvoiceHeader>;
 
-  private:
-    std::string texts_[kTextCount];
-};
-
-// The line dialog of an invoice: its buttons run the invoice's line operations.
-class InvoiceDlg : public kzFormDialog {
+// The line dialog of an invoice, with its notes.
+class InvoiceDlg : public DocumentLinesDlg {
   public:
     InvoiceDlg(Window* parent, int resourceId, InvoiceFunc& invoice,
                const std::vector<std::string>& lines);
-    float shipping() const { return shipping_; }
-    // The totals and weight lines from the invoice's last totals and the shipping typed.
-    void showTotals();
 
   private:
-    void onLineButton(int id);
     void onNotes();
-    void onCancel();
 
     InvoiceFunc& invoice_;
-    float shipping_ = 0;
 };
 
 // A line's quantity and price (InvoiceNSerialDlg) or its price alone, the quantity coming from
@@ -103,14 +80,38 @@ class InvoicePaidDlg : public kzFormDialog {
         std::string terms;
     };
     InvoicePaidDlg(Window* parent, int resourceId, const TInvoiceHeader& header);
-    // Cash, check, credit card, account and terms.
-    void storeFields(TInvoiceHeader& header) const;
+    // The amounts of a header: its own prepaid amount and tenders, its totals and terms.
+    template <class Header>
+    static Amounts amountsOf(const Header& h, float std::type_identity_t<Header>::*prepaid,
+                             float std::type_identity_t<Header>::*cash,
+                             float std::type_identity_t<Header>::*check,
+                             float std::type_identity_t<Header>::*charge,
+                             float std::type_identity_t<Header>::*account) {
+        return {.subtotal = h.subtotal,
+                .taxes = h.tax + h.gst,
+                .shipping = h.shipping,
+                .prepaid = prepaid != nullptr ? h.*prepaid : 0.0f,
+                .cash = h.*cash,
+                .check = h.*check,
+                .charge = h.*charge,
+                .account = h.*account,
+                .terms = std::string(fieldText(h.terms))};
+    }
+    // Cash, check, credit card, account and terms, into an invoice's or an order's header.
+    template <class Header>
+    void storeFields(Header& header) const {
+        header.cash = amounts_.cash;
+        header.check = amounts_.check;
+        header.charge = amounts_.charge;
+        header.account = amounts_.account;
+        putHeaderText<Header>(header.terms, amounts_.terms);
+    }
     // Stores the tenders typed and shows the balance.
     void showBalance();
     const Amounts& amounts() const { return amounts_; }
 
   protected:
-    // Builds the dialog without running it.
+    // Builds the dialog without running it. A template without the prepaid field leaves it out.
     InvoicePaidDlg(Window* parent, int resourceId, int16_t helpContext, const Amounts& amounts);
 
   private:
