@@ -8,6 +8,7 @@
 #include "sales/CustDialogs.h"
 #include "sales/CustReports.h"
 #include "sales/SalesResources.h"
+#include "services/ReportText.h"
 #include "storage/FileServices.h"
 #include "storage/KeyIndex.h"
 #include "storage/RecordFileUi.h"

@@ -10,6 +10,7 @@
 
 #include "sales/InvoiceDialogs.h"
 #include "sales/SalesResources.h"
+#include "services/CriteriaDialogs.h"
 #include "services/ReportText.h"
 #include "services/zAbstractPrinterDisplay.h"
 #include "storage/Collections.h"
