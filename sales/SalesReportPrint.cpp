@@ -28,15 +28,8 @@ namespace {
 
 constexpr int16_t kLastRow = 77;
 
-float rounded(float value) {
-    FileServices::roundMoney(value);
-    return value;
-}
-
-template <std::size_t N>
-std::string text(const char (&field)[N]) {
-    return std::string(fieldText(field));
-}
+using salestext::rounded;
+using salestext::text;
 
 }  // namespace
 

@@ -28,15 +28,8 @@ constexpr uint8_t kTaxable = 0x01;
 constexpr uint8_t kGst = 0x02;
 constexpr int kNameWidth = 30;
 
-float rounded(float value) {
-    FileServices::roundMoney(value);
-    return value;
-}
-
-template <std::size_t N>
-std::string text(const char (&field)[N]) {
-    return std::string(fieldText(field));
-}
+using salestext::rounded;
+using salestext::text;
 
 // Compares the name with the bound over the bound's length, case ignored.
 int compareOverBound(std::string_view name, std::string_view bound) {
