@@ -112,10 +112,9 @@ InvoiceSerialDlg::InvoiceSerialDlg(Window* parent, int resourceId, const TLineIt
 // ---- InvoicePaidDlg
 
 InvoicePaidDlg::InvoicePaidDlg(Window* parent, int resourceId, const TInvoiceHeader& header)
-    : InvoicePaidDlg(
-          parent, resourceId, HELP_INVOICE_PAID,
-          amountsOf(header, &TInvoiceHeader::depositApplied, &TInvoiceHeader::cash,
-                    &TInvoiceHeader::check, &TInvoiceHeader::charge, &TInvoiceHeader::account)) {
+    : InvoicePaidDlg(parent, resourceId, HELP_INVOICE_PAID,
+                     amountsOf(header, header.depositApplied, header.cash, header.check,
+                               header.charge, header.account)) {
     globalFunc->showDialog(this, 1);
 }
 

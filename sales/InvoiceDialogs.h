@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <string>
-#include <type_traits>
 #include <vector>
 
 #include "sales/DocumentDialogs.h"
@@ -80,21 +79,19 @@ class InvoicePaidDlg : public kzFormDialog {
         std::string terms;
     };
     InvoicePaidDlg(Window* parent, int resourceId, const TInvoiceHeader& header);
-    // The amounts of a header: its own prepaid amount and tenders, its totals and terms.
+    // The amounts of a header: its totals and terms with the prepaid amount and tenders given
+    // (a header's own fields, which differ in name; packed, so passed by value).
     template <class Header>
-    static Amounts amountsOf(const Header& h, float std::type_identity_t<Header>::*prepaid,
-                             float std::type_identity_t<Header>::*cash,
-                             float std::type_identity_t<Header>::*check,
-                             float std::type_identity_t<Header>::*charge,
-                             float std::type_identity_t<Header>::*account) {
+    static Amounts amountsOf(const Header& h, float prepaid, float cash, float check, float charge,
+                             float account) {
         return {.subtotal = h.subtotal,
                 .taxes = h.tax + h.gst,
                 .shipping = h.shipping,
-                .prepaid = prepaid != nullptr ? h.*prepaid : 0.0f,
-                .cash = h.*cash,
-                .check = h.*check,
-                .charge = h.*charge,
-                .account = h.*account,
+                .prepaid = prepaid,
+                .cash = cash,
+                .check = check,
+                .charge = charge,
+                .account = account,
                 .terms = std::string(fieldText(h.terms))};
     }
     // Cash, check, credit card, account and terms, into an invoice's or an order's header.

@@ -38,8 +38,8 @@ OrderDlg::OrderDlg(Window* parent, int resourceId, OrderFunc& order,
 }
 
 OrderPaidDlg::OrderPaidDlg(Window* parent, int resourceId, const TOrderHeader& header)
-    : InvoicePaidDlg(parent, resourceId, HELP_ORDER_PAID,
-                     amountsOf(header, nullptr, &TOrderHeader::cash, &TOrderHeader::check,
-                               &TOrderHeader::charge, &TOrderHeader::account)) {
+    : InvoicePaidDlg(
+          parent, resourceId, HELP_ORDER_PAID,
+          amountsOf(header, 0.0f, header.cash, header.check, header.charge, header.account)) {
     globalFunc->showDialog(this, 1);
 }

@@ -270,10 +270,9 @@ SelectSODlg::SelectSODlg(Window* parent, const std::vector<std::string>& lines)
 // ---- SOPaidDlg
 
 SOPaidDlg::SOPaidDlg(Window* parent, int resourceId, const TSOHeader& header)
-    : InvoicePaidDlg(
-          parent, resourceId, HELP_SO_PAID,
-          amountsOf(header, &TSOHeader::prepaid, &TSOHeader::cashTendered,
-                    &TSOHeader::checkTendered, &TSOHeader::cardTendered, &TSOHeader::onAccount)) {
+    : InvoicePaidDlg(parent, resourceId, HELP_SO_PAID,
+                     amountsOf(header, header.prepaid, header.cashTendered, header.checkTendered,
+                               header.cardTendered, header.onAccount)) {
     setCaption("Payment Information");
     globalFunc->showDialog(this, 1);
 }
