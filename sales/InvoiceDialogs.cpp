@@ -127,7 +127,7 @@ InvoicePaidDlg::InvoicePaidDlg(Window* parent, int resourceId, int16_t helpConte
     setStatic(ID_PAID_TAXES, money(amounts_.taxes));
     setStatic(ID_PAID_SHIPPING, money(amounts_.shipping));
     setStatic(ID_PAID_TOTAL, money(total_));
-    if (find(ID_PAID_PREPAID) != nullptr) setStatic(ID_PAID_PREPAID, money(amounts_.prepaid));
+    setStatic(ID_PAID_PREPAID, money(amounts_.prepaid));
     bindNumber(ID_PAID_CASH, amounts_.cash, price2Picture);
     bindNumber(ID_PAID_CHECK, amounts_.check, price2Picture);
     bindNumber(ID_PAID_CHARGE, amounts_.charge, price2Picture);
@@ -137,6 +137,14 @@ InvoicePaidDlg::InvoicePaidDlg(Window* parent, int resourceId, int16_t helpConte
         onEditChange(id, [this] { showBalance(); });
     showBalance();
     setFocus(ID_PAID_CASH);
+}
+
+void InvoicePaidDlg::storeFields(TInvoiceHeader& header) const {
+    header.cash = amounts_.cash;
+    header.check = amounts_.check;
+    header.charge = amounts_.charge;
+    header.account = amounts_.account;
+    setFieldFull(header.terms, amounts_.terms);
 }
 
 void InvoicePaidDlg::showBalance() {

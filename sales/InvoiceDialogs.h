@@ -94,21 +94,14 @@ class InvoicePaidDlg : public kzFormDialog {
                 .account = account,
                 .terms = std::string(fieldText(h.terms))};
     }
-    // Cash, check, credit card, account and terms, into an invoice's or an order's header.
-    template <class Header>
-    void storeFields(Header& header) const {
-        header.cash = amounts_.cash;
-        header.check = amounts_.check;
-        header.charge = amounts_.charge;
-        header.account = amounts_.account;
-        putHeaderText<Header>(header.terms, amounts_.terms);
-    }
+    // Cash, check, credit card, account and terms.
+    void storeFields(TInvoiceHeader& header) const;
     // Stores the tenders typed and shows the balance.
     void showBalance();
     const Amounts& amounts() const { return amounts_; }
 
   protected:
-    // Builds the dialog without running it. A template without the prepaid field leaves it out.
+    // Builds the dialog without running it.
     InvoicePaidDlg(Window* parent, int resourceId, int16_t helpContext, const Amounts& amounts);
 
   private:

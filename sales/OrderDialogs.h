@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "sales/DocumentDialogs.h"
-#include "sales/InvoiceDialogs.h"
 #include "services/kzFormDialog.h"
 #include "storage/TOrder.h"
 
@@ -45,9 +44,16 @@ class OrderDlg : public DocumentLinesDlg {
              const std::vector<std::string>& lines);
 };
 
-// The payment of a new order on the invoice's payment dialog, without a prepaid amount: tenders
-// and terms, with the balance still open.
-class OrderPaidDlg : public InvoicePaidDlg {
+// The payment of a new order: tenders and terms, with the balance still open.
+class OrderPaidDlg : public kzFormDialog {
   public:
     OrderPaidDlg(Window* parent, int resourceId, const TOrderHeader& header);
+    // Cash, check, credit card, account and terms.
+    void storeFields(TOrderHeader& header) const;
+    void showBalance();
+
+  private:
+    float total_ = 0;
+    float cash_ = 0, check_ = 0, charge_ = 0, account_ = 0;
+    std::string terms_;
 };
