@@ -97,7 +97,10 @@ class SaveCrashTest : public ::testing::Test {
     static pid_t savingWorkstation() {
         const pid_t pid = ::fork();
         if (pid == 0) {
-            ShortWaits waits;
+            // Waits for a lock as a clerk would before giving up (shorter than the program's,
+            // long enough for the other's settling run on a loaded machine): a lock given up
+            // leaves a posting out, with its message shown to nobody here.
+            ShortWaits waits(25000);
             ScopedEnv env(waits);
             if (!journal::open(false)) ::_exit(2);
             for (;;)
