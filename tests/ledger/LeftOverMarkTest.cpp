@@ -12,6 +12,7 @@
 
 #include "inventory/CodeFunc.h"
 #include "inventory/POFunc.h"
+#include "inventory/VendorFunc.h"
 #include "sales/CustFunc.h"
 #include "sales/OrderFunc.h"
 #include "sales/SalesCommands.h"
@@ -198,6 +199,22 @@ const Case kCases[] = {
          const TCustomer c = stored(kCustomerFile, at);
          EXPECT_EQ(changed ? 1 : 0, c.deleted);
          EXPECT_EQ(changed ? 0 : 1, c.beingEdited);
+     }},
+    {"a vendor purged",
+     true,
+     [](const Places&) {
+         TVendor v{};
+         setFieldText(v.code, "ACME");
+         const int32_t at = put(VendorFunc::kFile, v);
+         EXPECT_EQ(1, VendorFunc(nullptr).verifyIndexes());
+         return at;
+     },
+     editOf(VendorFunc::kFile),
+     [](int32_t) { VendorFunc(nullptr).purge(); },
+     [](int32_t at, bool changed) {
+         const TVendor v = stored(VendorFunc::kFile, at);
+         EXPECT_EQ(changed ? 1 : 0, v.deleted);
+         EXPECT_EQ(changed ? 0 : 1, v.beingEdited);
      }},
 };
 
