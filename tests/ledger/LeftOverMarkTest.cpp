@@ -134,9 +134,7 @@ struct Case {
 };
 
 const Case kCases[] = {
-    {"an order's customer merged",
-     false,
-     [](const Places& p) { return p.orderAt; },
+    {"an order's customer merged", false, [](const Places& p) { return p.orderAt; },
      editOf(kOrderFile),
      [](int32_t) { OrderFunc(nullptr).changeCustomer(kCustomer, kOtherCustomer); },
      [](int32_t at, bool changed) {
@@ -144,47 +142,38 @@ const Case kCases[] = {
          EXPECT_EQ(changed ? kOtherCustomer : kCustomer, h.customerNumber);
          EXPECT_EQ(changed ? 0 : 1, h.beingEdited);
      }},
-    {"an order's lines' stock code renamed",
-     false,
-     [](const Places& p) { return p.orderAt; },
-     editOf(kOrderFile),
-     [](int32_t) { OrderFunc(nullptr).renameStockCode("A", "Z"); },
+    {"an order's lines' stock code renamed", false, [](const Places& p) { return p.orderAt; },
+     editOf(kOrderFile), [](int32_t) { OrderFunc(nullptr).renameStockCode("A", "Z"); },
      [](int32_t, bool changed) {
          EXPECT_EQ(changed ? "Z" : "A",
                    std::string(fieldText(stored(kOrderItemFile, sizeof(TOrderItem)).stockCode)));
      }},
-    {"a stock code renamed",
-     false,
-     [](const Places& p) { return p.codeAt; },
-     editOf(kMarkedCodes),
-     [](int32_t at) { CodeFunc(nullptr).changeCode({false, at, "A", "Z"}); },
+    {"a stock code renamed", false, [](const Places& p) { return p.codeAt; }, editOf(kMarkedCodes),
+     [](int32_t at) {
+         CodeFunc(nullptr).changeCode({false, at, "A", "Z"});
+     },
      [](int32_t at, bool changed) {
          const TStockCode c = stored(kCodes, at);
          EXPECT_EQ(changed ? "Z" : "A", std::string(fieldText(c.code)));
          EXPECT_EQ(changed ? 0 : 1, c.beingEdited);
      }},
-    {"a stock code merged",
-     true,
-     [](const Places& p) { return p.codeAt; },
-     editOf(kMarkedCodes),
-     [](int32_t at) { CodeFunc(nullptr).changeCode({true, at, "A", "B"}); },
+    {"a stock code merged", true, [](const Places& p) { return p.codeAt; }, editOf(kMarkedCodes),
+     [](int32_t at) {
+         CodeFunc(nullptr).changeCode({true, at, "A", "B"});
+     },
      [](int32_t at, bool changed) {
          const TStockCode c = stored(kCodes, at);
          EXPECT_EQ(changed ? 1 : 0, c.deleted);
          EXPECT_EQ(changed ? 0 : 1, c.beingEdited);
      }},
-    {"a stock code purged",
-     true,
-     [](const Places&) { return keyedCode("B"); },
-     editOf(kMarkedCodes),
-     [](int32_t) { CodeFunc(nullptr).purge(); },
+    {"a stock code purged", true, [](const Places&) { return keyedCode("B"); },
+     editOf(kMarkedCodes), [](int32_t) { CodeFunc(nullptr).purge(); },
      [](int32_t at, bool changed) {
          const TStockCode c = stored(kCodes, at);
          EXPECT_EQ(changed ? 1 : 0, c.deleted);
          EXPECT_EQ(changed ? 0 : 1, c.beingEdited);
      }},
-    {"a customer purged",
-     true,
+    {"a customer purged", true,
      [](const Places&) {
          TCustomer c{};
          c.number = 9;
@@ -193,15 +182,13 @@ const Case kCases[] = {
          EXPECT_EQ(1, CustFunc(nullptr).verifyIndexes());
          return at;
      },
-     editOf(kCustomerFile),
-     [](int32_t) { CustFunc(nullptr).purge(); },
+     editOf(kCustomerFile), [](int32_t) { CustFunc(nullptr).purge(); },
      [](int32_t at, bool changed) {
          const TCustomer c = stored(kCustomerFile, at);
          EXPECT_EQ(changed ? 1 : 0, c.deleted);
          EXPECT_EQ(changed ? 0 : 1, c.beingEdited);
      }},
-    {"a vendor purged",
-     true,
+    {"a vendor purged", true,
      [](const Places&) {
          TVendor v{};
          setFieldText(v.code, "ACME");
@@ -209,8 +196,7 @@ const Case kCases[] = {
          EXPECT_EQ(1, VendorFunc(nullptr).verifyIndexes());
          return at;
      },
-     editOf(VendorFunc::kFile),
-     [](int32_t) { VendorFunc(nullptr).purge(); },
+     editOf(VendorFunc::kFile), [](int32_t) { VendorFunc(nullptr).purge(); },
      [](int32_t at, bool changed) {
          const TVendor v = stored(VendorFunc::kFile, at);
          EXPECT_EQ(changed ? 1 : 0, v.deleted);

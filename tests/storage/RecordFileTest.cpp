@@ -315,7 +315,8 @@ TEST_F(RecordFileTest, AMarkIsEditedNowOnlyWhileItsEditorRuns) {
         bool killed;
         bool editedNow;
     };
-    for (const Case c : {Case{true, false, true}, Case{true, true, false}, Case{false, true, true}}) {
+    for (const Case c :
+         {Case{true, false, true}, Case{true, true, false}, Case{false, true, true}}) {
         SCOPED_TRACE(testing::Message() << "shared " << c.shared << ", killed " << c.killed);
         const bool wasShared = sharedMode;
         sharedMode = c.shared;
