@@ -214,7 +214,8 @@ TEST_F(CodePurgeTest, PurgeKeepsACodeThatReceivedStockAfterItWasCollected) {
     seedCodes({stockCode("A"), stockCode("LATE")});
     linesHold({}, {}, {});
     usage::registerScan(usage::CodeScan::serviceOrderLines, [this](Window*, CDSummaryDCollection&) {
-        return post([](CodeFunc& other, int h) { return other.receiveStock("LATE", 3, 1, 0, h, ""); });
+        return post(
+            [](CodeFunc& other, int h) { return other.receiveStock("LATE", 3, 1, 0, h, ""); });
     });
     CodeFunc f(nullptr);
     f.purge();
