@@ -83,7 +83,9 @@ void CodeFunc::markPurged(CDSummaryDCollection& batch, ProgressUi& progress, boo
         if (lookUpCode(code, offset) != 1 || offset <= 0) continue;
         if (const RecordLock lock = codeFile_.lock(offset)) {
             const TStockCode& r = record();
-            if (codeFile_.read(offset) == 1 && r.deleted == 0 && r.beingEdited != 1 &&
+            // A mark left by a workstation that no longer edits the code does not keep it.
+            if (codeFile_.read(offset) == 1 && r.deleted == 0 &&
+                (r.beingEdited != 1 || !codeFile_.isEditedNow(offset)) &&
                 fieldText(r.code) == code && purgeable(r))
                 changeInJournal({true, offset, code, ""});
         }
