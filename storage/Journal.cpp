@@ -25,16 +25,18 @@ constexpr off_t kStatesAt = 64;
 constexpr off_t kPlanLengthAt = 0, kKindAt = 4, kStepsFlagAt = 6, kChecksumAt = 8,
                 kMemoCountAt = 12;
 constexpr off_t kClaimAt = 16, kClaimStateAt = 20, kImagesAt = 64;
-constexpr off_t kHeldAt = 8064, kMemosAt = 8256, kPlanAt = 8768;
+constexpr off_t kHeldAt = 8064, kPlanAt = 8768;
 constexpr off_t kStepsAt = kPlanAt + off_t(kPlanCapacity);
 constexpr off_t kBlocksAt = kSlotSize - off_t(kBlocksRoom);
-constexpr std::size_t kMemoCapacity = 64;
+// A value for each line a document can hold (a receiving remembers one per serialized line).
+constexpr std::size_t kMemoCapacity = 8192;
+constexpr off_t kMemosAt = kBlocksAt - off_t(kMemoCapacity * 8);
 constexpr std::size_t kStepSize = 24;
-constexpr std::size_t kStepCapacity = (kBlocksAt - kStepsAt) / kStepSize;
+constexpr std::size_t kStepCapacity = (kMemosAt - kStepsAt) / kStepSize;
 // Header: a byte per slot, 1 while the slot's index images are being written in place.
 constexpr off_t kBlockStatesAt = kStatesAt + kSlots;
 static_assert(kImagesAt + 2 * off_t(kMaxRecord) <= kHeldAt);
-static_assert(kMemosAt + off_t(kMemoCapacity * 8) <= kPlanAt);
+static_assert(kMemosAt + off_t(kMemoCapacity * 8) <= kBlocksAt);
 // Locks, far past anything written.
 constexpr off_t kOwnerBase = off_t(1) << 40;
 constexpr off_t kRecoveryLock = kOwnerBase + 4096;
@@ -57,7 +59,7 @@ struct HeldFile {
     int32_t offset;  // -1: a free entry
 };
 constexpr int kHeldFiles = 8;
-static_assert(kHeldAt + off_t(kHeldFiles * sizeof(HeldFile)) <= kMemosAt);
+static_assert(kHeldAt + off_t(kHeldFiles * sizeof(HeldFile)) <= kPlanAt);
 
 struct BlocksHead {
     char file[16]{};

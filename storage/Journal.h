@@ -45,9 +45,10 @@
 //     64 + n            n        the record after
 //     8064              128      record locks this workstation holds: 8 of
 //                                {file name[12], offset; -1 a free entry}
-//     8256              512      memos: 64 values of 8 bytes
+//     8256              512      zero
 //     8768              4194304  plan
-//     4203072           4120000  steps: 24 bytes each, {file name[16], offset, 1 = an append}
+//     4203072           4054464  steps: 24 bytes each, {file name[16], offset, 1 = an append}
+//     8257536           65536    memos: 8192 values of 8 bytes
 //     8323072           65536    index images: {file name[16], count, bytes} and count of
 //                                {offset, size n, n bytes}
 //

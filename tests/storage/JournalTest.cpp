@@ -151,6 +151,30 @@ TEST_F(JournalTest, EachWorkstationOwnsASlotOfItsOwnWhileItRuns) {
     ::close(fds[1]);
 }
 
+// A save that remembers a value for each of thousands of lines (a receiving of that many
+// serialized lines) is finished with the values its first run remembered.
+TEST_F(JournalTest, EveryRememberedValueIsAnsweredToTheSettlingRun) {
+    constexpr uint16_t kMemoKind = kTestKind + 1;
+    constexpr int kValues = 8150;
+    std::vector<int32_t> answered;
+    journal::registerKind(kMemoKind, [&](std::span<const unsigned char>) {
+        for (int i = 0; i < kValues; ++i) answered.push_back(journal::remember(int32_t(-1)));
+        return true;
+    });
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (!journal::open(false)) ::_exit(2);
+        const journal::Save save(kMemoKind, {1});
+        for (int i = 0; i < kValues; ++i) journal::remember(int32_t(1000 + i));
+        ::_exit(0);  // ends with the save under way
+    }
+    ASSERT_EQ(0, exitOf(child));
+    ASSERT_TRUE(journal::open(false));
+    EXPECT_EQ(1, journal::recoverOrphans());
+    ASSERT_EQ(std::size_t(kValues), answered.size());
+    for (int i = 0; i < kValues; ++i) ASSERT_EQ(1000 + i, answered[std::size_t(i)]) << i;
+}
+
 // Keys added in no order by a workstation ended at each point of the fault seam, splits of
 // leaves and of the root among them: whether the next workstation meets the index at its
 // opening or at its next lock, the index holds the keys added before the end (the one under
