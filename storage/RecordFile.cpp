@@ -419,7 +419,8 @@ void RecordFileBase::unlock(int32_t offset, int32_t count) {
         appendPlace_ = -1;
         appendEnd_ = -1;
     }
-    if (beforeAt_ >= offset && int64_t(beforeAt_) < int64_t(offset) + int64_t(count) * int64_t(size_))
+    if (beforeAt_ >= offset &&
+        int64_t(beforeAt_) < int64_t(offset) + int64_t(count) * int64_t(size_))
         beforeAt_ = -1;
     FileServices::unlockRecord(handle_, offset, count * int32_t(size_));
 }
