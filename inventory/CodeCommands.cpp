@@ -189,39 +189,21 @@ void CodeFunc::deleteCode() {
     const int32_t offset = promptCode(2, code);
     if (offset <= 0) return;
     if (codeFile_.open(FileServices::kReadWrite) <= 0) return;
-    bool deleted = false;
     if (RecordLock lock = codeFile_.lock(offset)) {
         TStockCode& r = record();
         if (codeFile_.read(offset) == 1 && r.deleted == 0 && fieldText(r.code) == code &&
             (r.beingEdited == 0 || globalFunc->confirmEditInUse(owner()) == 1) &&
             globalFunc->confirmDelete(owner(), kKind, code.c_str()) == 1) {
-            // A holder that could not look counts as holding the code.
-            bool inUse = false;
-            for (usage::CodeHolder holder :
-                 {usage::CodeHolder::invoices, usage::CodeHolder::orders,
-                  usage::CodeHolder::serviceOrders, usage::CodeHolder::purchaseOrders}) {
-                if (usage::codeInUse(holder, owner(), code) != usage::kCodeUnused) {
-                    inUse = true;
-                    break;
-                }
-            }
-            if (inUse) {
+            if (codeHeld(code)) {
                 lock.release();
                 codeFile_.close();
                 globalFunc->reportInUseCannotDelete(owner());
                 return;
             }
-            r.deleted = 1;
-            if (codeFile_.write(offset) == offset) {
-                openIndex();
-                deleteKey(code);
-                closeIndex();
-                deleted = true;
-            }
+            changeInJournal({true, offset, code, ""});
         }
     }
     codeFile_.close();
-    if (deleted) changeStockCode(code, "");
 }
 
 void CodeFunc::renameCode() {
@@ -257,6 +239,17 @@ struct CodeChangePlan {
 };
 #pragma pack(pop)
 
+std::vector<unsigned char> planOf(const CodeFunc::CodeChange& change) {
+    CodeChangePlan plan{};
+    plan.merge = change.merge ? 1 : 0;
+    plan.offset = change.offset;
+    setFieldText(plan.source, change.source);
+    setFieldText(plan.target, change.target);
+    journal::PlanWriter out;
+    out.put(plan);
+    return out.bytes;
+}
+
 }  // namespace
 
 // Nothing changes unless every holder can follow and no document would be left with two lines
@@ -270,8 +263,8 @@ bool CodeFunc::holdersCanFollow(std::string_view source, std::string_view target
     return true;
 }
 
-// Every reference and the record change in one save of the journal: a workstation that ends in
-// it leaves it to the next to finish. A record deleted, edited or renamed meanwhile is left.
+// A record deleted, edited or renamed meanwhile is left. A delete (no target) is refused while
+// a document holds the code.
 int16_t CodeFunc::changeCode(const CodeChange& change) {
     if (codeFile_.open(FileServices::kReadWrite) <= 0) return kCodeNotChanged;
     int16_t changed = kCodeNotChanged;
@@ -279,16 +272,9 @@ int16_t CodeFunc::changeCode(const CodeChange& change) {
         const TStockCode& r = record();
         if (codeFile_.read(change.offset) == 1 && r.deleted == 0 && r.beingEdited == 0 &&
             fieldText(r.code) == change.source) {
-            if (holdersCanFollow(change.source, change.target)) {
-                CodeChangePlan plan{};
-                plan.merge = change.merge ? 1 : 0;
-                plan.offset = change.offset;
-                setFieldText(plan.source, change.source);
-                setFieldText(plan.target, change.target);
-                journal::PlanWriter out;
-                out.put(plan);
-                const journal::Save save(journal::kCodeRename, out.bytes, journal::Steps::unlisted);
-                changed = changeReferences(change);
+            if (change.target.empty() ? !codeHeld(change.source)
+                                      : holdersCanFollow(change.source, change.target)) {
+                changed = changeInJournal(change);
             } else {
                 changed = kCodeRefused;
             }
@@ -296,6 +282,22 @@ int16_t CodeFunc::changeCode(const CodeChange& change) {
     }
     codeFile_.close();
     return changed;
+}
+
+// A holder that could not look counts as holding the code.
+bool CodeFunc::codeHeld(std::string_view code) {
+    for (usage::CodeHolder holder :
+         {usage::CodeHolder::invoices, usage::CodeHolder::orders, usage::CodeHolder::serviceOrders,
+          usage::CodeHolder::purchaseOrders})
+        if (usage::codeInUse(holder, owner(), code) != usage::kCodeUnused) return true;
+    return false;
+}
+
+// Every reference and the record change in one save of the journal: a workstation that ends in
+// it leaves it to the next to finish. Called with the record locked.
+int16_t CodeFunc::changeInJournal(const CodeChange& change) {
+    const journal::Save save(journal::kCodeRename, planOf(change), journal::Steps::unlisted);
+    return changeReferences(change);
 }
 
 int16_t CodeFunc::changeReferences(const CodeChange& change) {
@@ -313,8 +315,10 @@ int16_t CodeFunc::changeReferences(const CodeChange& change) {
                             (merge ? r.deleted != 0 : fieldText(r.code) == target);
     int16_t result = 1;
     if (!recordDone) {
-        for (usage::CodeHolder holder : kHolders)
-            result = std::min(result, usage::renameCode(holder, owner(), source, target));
+        // A delete (no target) is made only when no document holds the code.
+        if (!target.empty())
+            for (usage::CodeHolder holder : kHolders)
+                result = std::min(result, usage::renameCode(holder, owner(), source, target));
         result = std::min(result, changeStockCode(source, target));
     }
     bool written = recordDone;

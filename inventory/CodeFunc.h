@@ -171,8 +171,8 @@ class CodeFunc : public SerialFunc {
     // nullptr when no item can be had.
     static TCodeSummaryItem* summaryItemFor(CDSummaryDCollection& items, std::string_view code);
 
-    // Rename (the target a new code) or Merge (into an existing target) after the questions:
-    // the references, the serial units and the source's record.
+    // Rename (the target a new code), Merge (into an existing target) or Delete (a merge with
+    // no target) after the questions: the references, the serial units and the source's record.
     struct CodeChange {
         bool merge;
         int32_t offset;  // the source's record
@@ -185,7 +185,7 @@ class CodeFunc : public SerialFunc {
         kCodeTargetExists = -2,
     };
     int16_t changeCode(const CodeChange& change);
-    // A rename or merge a workstation left unfinished, finished from its journal plan.
+    // A rename, merge or delete a workstation left unfinished, finished from its journal plan.
     static void registerJournalKinds();
     bool finishCodeChange(std::span<const unsigned char> plan);
 
@@ -202,7 +202,9 @@ class CodeFunc : public SerialFunc {
                                bool targetExists);
     void renameOrMerge(bool merge);
     bool holdersCanFollow(std::string_view source, std::string_view target);
+    bool codeHeld(std::string_view code);
     // With COUNT.DAT open and the source's record locked.
+    int16_t changeInJournal(const CodeChange& change);
     int16_t changeReferences(const CodeChange& change);
     // Runs saveEdit (or cancelEdit) again while the lock is not had and the user asks Retry.
     int16_t saveEditing(int32_t offset, const std::function<bool(TStockCode&)>& change);

@@ -169,10 +169,11 @@ int16_t SerialFunc::addKeys(std::string_view code, std::string_view serial, int3
 int16_t SerialFunc::deleteKeys(std::string_view code, std::string_view serial, int32_t stockNumber,
                                int32_t offset) {
     const bool serialGone = removeEntry(serialIndex_, serialkeys::serial(serial), offset) == 1;
-    const bool codeGone =
-        removeEntry(codeSerialIndex_, serialkeys::codeSerial(code, serial), offset) == 1;
     const bool numberGone =
         removeEntry(stockNumberIndex_, serialkeys::stockNumber(stockNumber), offset) == 1;
+    // Last: a code's delete finds its units by this entry when it runs again.
+    const bool codeGone =
+        removeEntry(codeSerialIndex_, serialkeys::codeSerial(code, serial), offset) == 1;
     return serialGone && codeGone && numberGone ? 1 : -1;
 }
 

@@ -216,6 +216,7 @@ std::vector<int32_t> SerialFunc::unitsOfCode(std::string_view code) {
 // entries (or lose its place at the first deleted one). A renamed unit gets the new code's
 // entries before its record and loses the old code's after it, its CDSERIAL entry last: a run
 // ended anywhere leaves the unit under that entry, where a second run finds it and finishes it.
+// A deleted unit is written first and loses its keys after, the same entry last.
 int16_t SerialFunc::changeStockCode(std::string_view oldCode, std::string_view newCode) {
     const int handle = openDataFile(FileServices::kReadWrite);
     if (handle <= 0) return -1;
@@ -226,14 +227,18 @@ int16_t SerialFunc::changeStockCode(std::string_view oldCode, std::string_view n
     for (const int32_t offset : unitsOfCode(oldCode)) {
         if (offset <= 0) continue;
         const RecordLock lock = lockForRewrite(offset);
-        if (!lock || readRecord(handle, offset) != 1 || record.deleted != 0) continue;
+        if (!lock || readRecord(handle, offset) != 1) continue;
         const std::string_view held = fieldText(record.stockCode);
         const std::string serial(fieldText(record.serialNumber));
         if (held == oldCode && newCode.empty()) {
-            deleteKeys(oldCode, serial, record.stockNumber, offset);
+            if (record.deleted == 0) {
+                record.deleted = 1;
+                if (writeRecord(file_.handle(), offset) != offset) continue;
+            }
             deleteDocumentKeys(offset);
-            record.deleted = 1;
-            writeRecord(file_.handle(), offset);
+            deleteKeys(oldCode, serial, record.stockNumber, offset);
+        } else if (record.deleted != 0) {
+            continue;
         } else if (!newCode.empty() && (held == oldCode || held == newCode)) {
             setFieldText(record.stockCode, newCode);
             addEntry(codeSerialIndex_, serialkeys::codeSerial(newCode, serial), offset);

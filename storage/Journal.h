@@ -80,7 +80,7 @@ enum Kind : uint16_t {
     // Purchase orders, service orders and the renames.
     kPurchaseOrder = 16,
     kServiceOrder = 17,
-    kCodeRename = 18,     // a stock code renamed or merged into another
+    kCodeRename = 18,     // a stock code renamed, merged into another or deleted
     kCustomerMerge = 19,  // a customer merged into another
     kPOPurge = 20,        // a completed PO purged from history
 };

@@ -1,6 +1,7 @@
 // Stock code renames and merges and customer merges ended at each point of the journal, then
 // finished by the next workstation: every reference under the old name or all under the new,
 // the record and its keys with them, each balance moved once.
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <set>
@@ -252,6 +253,71 @@ TEST_F(RenameCrashTest, AStockCodeMergeEndedAnywhereLeavesEveryReferenceUnderOne
             EXPECT_EQ(merged, storedCode(at[from]).deleted != 0);
             EXPECT_EQ(merged ? 0 : at[from], keyedCode(from));
             EXPECT_EQ("", checkLedger(dir.path(), {}));
+        });
+}
+
+// Every entry of the serial indexes that points at one of the offsets.
+int serialKeysAt(const std::set<int32_t>& offsets) {
+    int count = 0;
+    for (const char* name :
+         {"SERIAL.IDX", "CDSERIAL.IDX", "STOCKNUM.IDX", "SERINV.IDX", "SERRMA.IDX", "SERSO.IDX"}) {
+        KeyIndex keys(name, KeyIndex::kEqualKeys);
+        KeyEntry e;
+        for (int16_t rc = keys.first(e); rc == KeyIndex::kFound; rc = keys.next(e))
+            count += offsets.count(e.offset) > 0 ? 1 : 0;
+    }
+    return count;
+}
+
+// U: a serialized code no document holds, its units in stock, one of them out on an RMA. Each
+// round starts from the store as made: the code and units whole, or all deleted and unkeyed.
+TEST_F(RenameCrashTest, AStockCodeDeleteEndedAnywhereTakesEveryUnitAndKeyOrNone) {
+    makeStore(false);
+    const int32_t at = put(kCodes, code("U", 2, 0, 0, 1));
+    std::set<int32_t> units;
+    TSerialStruct unit("U", "SN3");
+    unit.stockNumber = 3;
+    units.insert(put(kSerials, unit));
+    unit = TSerialStruct("U", "SN4");
+    unit.stockNumber = 4;
+    unit.rmaNumber = 5;
+    unit.onRMA = 1;
+    units.insert(put(kSerials, unit));
+    ASSERT_EQ(1, CodeFunc(nullptr).verifyIndex());
+    ASSERT_EQ(1, SerialFunc(nullptr).verifyIndexes());
+    {
+        SerialFunc serials(nullptr);
+        serials.openRMAIndex();
+        ASSERT_EQ(1, serials.addRMAKey("U", 5, *units.rbegin()));
+        serials.closeRMAIndex();
+    }
+    const int liveKeys = serialKeysAt(units);
+    ASSERT_EQ(7, liveKeys);
+    std::map<std::string, std::string> made;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+        made[entry.path().filename().string()] = dir.read(entry.path().filename().string());
+    crashpoints::everyPoint(
+        [&] {
+            return CodeFunc(nullptr).changeCode({true, at, "U", ""}) == 1 ? 1 : -1;
+        },
+        [&] {
+            for (const auto& [name, bytes] : made)
+                if (name != journal::kFileName) dir.write(name, bytes);
+            return 1;
+        },
+        [&] {
+            const bool deleted = storedCode(at).deleted != 0;
+            EXPECT_EQ(deleted ? 0 : at, keyedCode("U"));
+            for (const int32_t offset : units) {
+                RecordFile<TSerialStruct> file(kSerials);
+                file.open(FileServices::kRead);
+                EXPECT_EQ(1, file.read(offset));
+                EXPECT_EQ(deleted, file.record().deleted != 0) << offset;
+                file.close();
+            }
+            EXPECT_EQ(deleted ? 0 : liveKeys, serialKeysAt(units));
+            EXPECT_EQ("",
+                      checkLedger(dir.path(), table("A", {{kCustomer, 7}, {kOtherCustomer, -2}})));
         });
 }
 
