@@ -254,6 +254,7 @@ void RecordFileBase::close() {
     // Closing lets every lock of the handle go.
     for (const int32_t offset : heldLocks_) journal::unlocked(fileName_, offset);
     heldLocks_.clear();
+    beforeAt_ = -1;
     appendPlace_ = -1;
     appendEnd_ = -1;
     if (handle_ > 0 && mode_ != 0 && keepsMode(mode_)) {
@@ -293,11 +294,28 @@ int16_t RecordFileBase::read(int32_t offset, unsigned char* into) {
     readFailed_ = handle_ <= 0;
     if (handle_ > 0 && offset >= 0) {
         const ssize_t got = preadFull(handle_, into, size_, offset);
-        if (got == ssize_t(size_)) return 1;
+        if (got == ssize_t(size_)) {
+            keepBefore(offset, into);
+            return 1;
+        }
         readFailed_ = got < 0;
     }
     std::fill(into, into + size_, 0);
+    if (offset == beforeAt_) beforeAt_ = -1;
     return -1;
+}
+
+// What a record read under its lock holds is what the file holds until the lock goes or the
+// record is written: the journal takes it as the record's former bytes instead of reading them
+// again.
+void RecordFileBase::keepBefore(int32_t offset, const unsigned char* record) {
+    if (!journal::recording() ||
+        std::find(heldLocks_.begin(), heldLocks_.end(), offset) == heldLocks_.end()) {
+        if (offset == beforeAt_) beforeAt_ = -1;
+        return;
+    }
+    before_.assign(record, record + size_);
+    beforeAt_ = offset;
 }
 
 int32_t RecordFileBase::write(int32_t offset, const unsigned char* from) {
@@ -315,6 +333,7 @@ int32_t RecordFileBase::write(int32_t offset, const unsigned char* from) {
     if (journal::recording()) {
         const bool append = offset == 0 || offset == appendPlace_;
         const unsigned char* before = !append && offset == beforeAt_ ? before_.data() : nullptr;
+        if (at == beforeAt_) beforeAt_ = -1;
         return journal::write(fileName_, handle_, int32_t(at), from, size_, append, before);
     }
     return pwriteFull(handle_, from, size_, at) ? int32_t(at) : -1;
@@ -400,6 +419,9 @@ void RecordFileBase::unlock(int32_t offset, int32_t count) {
         appendPlace_ = -1;
         appendEnd_ = -1;
     }
+    if (beforeAt_ >= offset &&
+        int64_t(beforeAt_) < int64_t(offset) + int64_t(count) * int64_t(size_))
+        beforeAt_ = -1;
     FileServices::unlockRecord(handle_, offset, count * int32_t(size_));
 }
 
@@ -597,10 +619,6 @@ int32_t RecordFileBase::append(std::span<const recordfile::Keys> indexes) {
 int16_t RecordFileBase::rewrite(int32_t offset, const std::function<bool()>& change) {
     const RecordLock locked = lock(offset);
     if (!locked || read(offset, record_) != 1) return -1;
-    if (journal::recording()) {
-        before_.assign(record_, record_ + size_);
-        beforeAt_ = offset;
-    }
     if (!change()) return 0;
     return write(offset, record_) == offset ? 1 : -1;
 }

@@ -273,6 +273,7 @@ class RecordFileBase {
     struct Damage;
 
     void unlock(int32_t offset, int32_t count = 1);
+    void keepBefore(int32_t offset, const unsigned char* record);
     bool reopenKept(int16_t mode);
     std::vector<unsigned char> headerRecord() const;
     int16_t createIfMissing();
@@ -336,7 +337,7 @@ class RecordFileBase {
     int32_t appendPlace_ = -1;
     // The file's length that place was found from; -1 once a record was written there.
     off_t appendEnd_ = -1;
-    // A journaled save's rewrite: the record as read under its lock.
+    // In a journaled save, the record last read under its lock, as the file still holds it.
     std::vector<unsigned char> before_;
     int32_t beforeAt_ = -1;
 };
