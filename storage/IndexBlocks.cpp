@@ -4,6 +4,7 @@
 
 #include "storage/FileServices.h"
 #include "storage/IndexFiles.h"
+#include "storage/Journal.h"
 
 namespace indexengine {
 
@@ -58,18 +59,32 @@ void WorkingBlocks::writeBack(FileState& f) {
                   if (appended(a.get()) != appended(b.get())) return appended(a.get());
                   return a->offset < b->offset;
               });
+    // Written as one: a workstation that ends between two writes would leave a split half made,
+    // with entries in neither half, and one that ends inside a copy into the mapping a block
+    // part old and part new.
+    images_.clear();
+    for (std::size_t i = 0; i < used_; ++i)
+        if (blocks_[i]->changed)
+            images_.push_back({blocks_[i]->offset, &blocks_[i]->img, kBlockSize});
+    if (f.headerChanged) images_.push_back({0, &f.header, kHeaderSize});
+    const bool logged =
+        !journalName(f).empty() && journal::logBlocks(journalName(f).c_str(), images_);
+    const bool points = images_.size() > 1;
     for (std::size_t i = 0; i < used_; ++i) {
         const WorkBlock& w = *blocks_[i];
         if (!w.changed) continue;
+        if (points) journal::blockPoint();
         forgetTable(f, w.offset);
         writeAt(f, &w.img, kBlockSize, w.offset);
         if (w.freed) forgetSound(f, w.offset);
     }
     if (f.headerChanged) {
+        if (points) journal::blockPoint();
         forgetTable(f, 0);
         writeAt(f, &f.header, kHeaderSize, 0);
         f.headerChanged = false;
     }
+    if (logged) journal::blocksWritten();
     discard();
 }
 

@@ -7,6 +7,7 @@
 
 #include "storage/IndexFiles.h"
 #include "storage/IndexFormat.h"
+#include "storage/Journal.h"
 
 // The blocks one index operation works on.
 //
@@ -45,6 +46,7 @@ class WorkingBlocks {
 
   private:
     std::vector<std::unique_ptr<WorkBlock>> blocks_;  // kept from one operation to the next
+    std::vector<journal::BlockImage> images_;
     std::size_t used_ = 0;
     static constexpr int kSeen = 16;
     int32_t seen_[kSeen] = {};

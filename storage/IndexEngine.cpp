@@ -15,6 +15,7 @@
 #include "storage/IndexFiles.h"
 #include "storage/IndexFormat.h"
 #include "storage/IndexTree.h"
+#include "storage/Journal.h"
 #include "storage/UnixFile.h"
 
 using namespace indexengine;
@@ -195,6 +196,8 @@ int16_t indexCreate(const std::string& path, IndexDescriptor& d, int16_t duplica
     f.length = 0;  // truncated
     f.checked.clear();
     forgetTables();
+    if (journal::blocksLeft() && !journalName(f).empty())
+        journal::dropBlocks(journalName(f).c_str());
     writeAt(f, &f.header, kHeaderSize, 0);
     if (!f.map) mapFile(f);
     return 1;

@@ -13,7 +13,9 @@
 #include "storage/Env.h"
 #include "storage/FileServices.h"
 #include "storage/IndexBlocks.h"
+#include "storage/Journal.h"
 #include "storage/RegionLock.h"
+#include "storage/TDataPaths.h"
 #include "storage/UnixFile.h"
 
 namespace indexengine {
@@ -54,6 +56,16 @@ void forgetSound(FileState& f, int32_t offset) {
     if (!aligned(offset)) return;
     const size_t n = blockNumber(offset);
     if (n / 64 < f.checked.size()) f.checked[n / 64] &= ~(uint64_t{1} << (n % 64));
+}
+
+const std::string& journalName(FileState& f) {
+    if (!f.journalNameKnown) {
+        const std::string::size_type slash = f.path.rfind('/');
+        const std::string name = slash == std::string::npos ? f.path : f.path.substr(slash + 1);
+        f.journalName = dataPath(name.c_str()) == f.path ? name : std::string();
+        f.journalNameKnown = true;
+    }
+    return f.journalName;
 }
 
 void readExact(int fd, void* buffer, size_t size, int64_t offset) {
@@ -271,6 +283,7 @@ int16_t reviveFile(const struct stat& st, const std::string& path) {
     // Whatever happened to the file while it was closed: taken as it is now, as an opening
     // takes it, with only the handle and the mapping kept.
     f->path = path;
+    f->journalNameKnown = false;
     f->refs = 1;
     f->length = st.st_size;
     f->checked.clear();
@@ -324,6 +337,18 @@ bool indexLockRegion(int fd, off_t start, off_t length, bool shared) {
     return false;
 }
 
+// What a workstation that ended part-way through an operation on the file left of it, written
+// before anything is read under the lock just had.
+void redoLeftBlocks(FileState& f) {
+    journal::redoBlocks(journalName(f).c_str(),
+                        [&f](int32_t offset, const unsigned char* bytes, std::size_t size) {
+                            writeAt(f, bytes, size, offset);
+                            forgetSound(f, offset);
+                            return true;
+                        });
+    forgetTables();
+}
+
 }  // namespace
 
 // Every workstation's range starts at byte 0, so any two of them meet there: the length
@@ -336,6 +361,7 @@ bool indexLockFile(FileState& f, Access access) {
     f.lockedLength = length;
     f.headerStale = true;
     f.lengthStale = true;
+    if (journal::blocksLeft() && !journalName(f).empty()) redoLeftBlocks(f);
     return true;
 }
 

@@ -42,7 +42,12 @@ struct FileState {
     // Without sharing this process is the file's only writer, and it writes only sound
     // blocks: a block checked once needs no check when it is read again. One bit per block.
     std::vector<uint64_t> checked;
+    // The file's name in the journal when it lies in the data directory, else empty.
+    std::string journalName;
+    bool journalNameKnown = false;
 };
+
+const std::string& journalName(FileState& f);
 
 // The open files; number n is openFiles[n - 1], empty when closed.
 extern std::vector<std::unique_ptr<FileState>> openFiles;

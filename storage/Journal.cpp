@@ -27,9 +27,12 @@ constexpr off_t kPlanLengthAt = 0, kKindAt = 4, kStepsFlagAt = 6, kChecksumAt = 
 constexpr off_t kClaimAt = 16, kClaimStateAt = 20, kImagesAt = 64;
 constexpr off_t kHeldAt = 8064, kMemosAt = 8256, kPlanAt = 8768;
 constexpr off_t kStepsAt = kPlanAt + off_t(kPlanCapacity);
+constexpr off_t kBlocksAt = kSlotSize - off_t(kBlocksRoom);
 constexpr std::size_t kMemoCapacity = 64;
 constexpr std::size_t kStepSize = 24;
-constexpr std::size_t kStepCapacity = (kSlotSize - kStepsAt) / kStepSize;
+constexpr std::size_t kStepCapacity = (kBlocksAt - kStepsAt) / kStepSize;
+// Header: a byte per slot, 1 while the slot's index images are being written in place.
+constexpr off_t kBlockStatesAt = kStatesAt + kSlots;
 static_assert(kImagesAt + 2 * off_t(kMaxRecord) <= kHeldAt);
 static_assert(kMemosAt + off_t(kMemoCapacity * 8) <= kPlanAt);
 // Locks, far past anything written.
@@ -55,6 +58,16 @@ struct HeldFile {
 };
 constexpr int kHeldFiles = 8;
 static_assert(kHeldAt + off_t(kHeldFiles * sizeof(HeldFile)) <= kMemosAt);
+
+struct BlocksHead {
+    char file[16]{};
+    uint32_t count = 0;
+    uint32_t bytes = 0;  // head and images
+};
+struct ImageHead {
+    int32_t offset;
+    uint32_t size;
+};
 
 struct StepEntry {
     char file[16]{};
@@ -147,6 +160,10 @@ bool holdsPlan(int slot) {
     return opened.map[kStatesAt + slot] != 0;
 }
 
+bool holdsBlocks(int slot) {
+    return __atomic_load_n(opened.map + kBlockStatesAt + slot, __ATOMIC_ACQUIRE) != 0;
+}
+
 bool setState(int slot, uint8_t state) {
     return putValue(kStatesAt + slot, state);
 }
@@ -196,10 +213,10 @@ bool headerSound() {
     if (!preadExact(opened.fd, header.data(), header.size(), 0)) return false;
     const std::vector<unsigned char> expected = headerBytes();
     if (std::memcmp(header.data(), expected.data(), 16) != 0) return false;
-    for (std::size_t i = kStatesAt + kSlots; i < header.size(); ++i)
+    for (std::size_t i = kBlockStatesAt + kSlots; i < header.size(); ++i)
         if (header[i] != 0) return false;
     for (int s = 0; s < kSlots; ++s)
-        if (header[kStatesAt + s] > 1) return false;
+        if (header[kStatesAt + s] > 1 || header[kBlockStatesAt + s] > 1) return false;
     return true;
 }
 
@@ -328,6 +345,77 @@ bool watching() {
     return opened.fd >= 0 && opened.map != nullptr;
 }
 
+void setBlockState(int slot, uint8_t state) {
+    __atomic_store_n(opened.map + kBlockStatesAt + slot, state, __ATOMIC_RELEASE);
+}
+
+// The index images a slot holds, checked as far as their sizes go; false when they do not read
+// as written.
+bool readBlocks(int slot, std::string& file, std::vector<unsigned char>& area) {
+    BlocksHead head;
+    if (!getValue(slotAt(slot) + kBlocksAt, head) || head.bytes < sizeof head ||
+        head.bytes > kBlocksRoom)
+        return false;
+    area.resize(head.bytes);
+    if (!preadExact(opened.fd, area.data(), area.size(), slotAt(slot) + kBlocksAt)) return false;
+    file = fileText(head.file);
+    std::size_t at = sizeof head;
+    for (uint32_t i = 0; i < head.count; ++i) {
+        ImageHead image;
+        if (area.size() - at < sizeof image) return false;
+        std::memcpy(&image, area.data() + at, sizeof image);
+        at += sizeof image;
+        if (image.offset < 0 || image.size == 0 || area.size() - at < image.size) return false;
+        at += image.size;
+    }
+    return at == area.size() && !file.empty() && file.find('/') == std::string::npos;
+}
+
+bool writeImages(const std::vector<unsigned char>& area, const BlockWriter& write) {
+    BlocksHead head;
+    std::memcpy(&head, area.data(), sizeof head);
+    std::size_t at = sizeof head;
+    for (uint32_t i = 0; i < head.count; ++i) {
+        ImageHead image;
+        std::memcpy(&image, area.data() + at, sizeof image);
+        at += sizeof image;
+        if (!write(image.offset, area.data() + at, image.size)) return false;
+        at += image.size;
+    }
+    return true;
+}
+
+// At the opening: writes the images of an ended workstation's index operation into the index
+// (under the recovery lock). Every workstation's lock of an index starts at its byte 0, so
+// holding that byte keeps every operation on it out meanwhile.
+void redoLeftBlocks(int slot) {
+    std::string file;
+    std::vector<unsigned char> area;
+    if (!readBlocks(slot, file, area)) {
+        reportDamage("slot " + std::to_string(slot) +
+                     ": index changes left there cannot be read; they are given up.");
+        setBlockState(slot, 0);
+        return;
+    }
+    const UnixFile index(dataPath(file.c_str()), O_RDWR);
+    if (!index.ok()) {
+        // The index is gone (made anew since): nothing of the tree the images belong to is left.
+        if (errno == ENOENT) setBlockState(slot, 0);
+        return;
+    }
+    bool locked = false;
+    while (!(locked = regionlock::tryLock(index.fd(), 0, 1, regionlock::Kind::Exclusive)) &&
+           (errno == EAGAIN || errno == EACCES))
+        delayMilliseconds(1);
+    // Another workstation that locked the index meanwhile has written them already.
+    if (holdsBlocks(slot) &&
+        writeImages(area, [&](int32_t offset, const unsigned char* bytes, std::size_t size) {
+            return index.writeAll(bytes, size, offset);
+        }))
+        setBlockState(slot, 0);
+    if (locked) regionlock::unlock(index.fd(), 0, 1);
+}
+
 // A journal this workstation may not write: its records are kept from use while another's
 // save stands unfinished, as it can finish none.
 bool openToRead(const std::string& path) {
@@ -392,7 +480,7 @@ bool open(bool durable) {
     }
     opened.map = static_cast<unsigned char*>(map);
     for (int s = 0; s < kSlots && opened.slot < 0; ++s) {
-        if (holdsPlan(s)) continue;
+        if (holdsPlan(s) || holdsBlocks(s)) continue;
         if (regionlock::tryLock(opened.fd, kOwnerBase + s, 1)) {
             opened.slot = s;
         } else if (errno != EAGAIN && errno != EACCES) {
@@ -401,8 +489,80 @@ bool open(bool durable) {
             opened.slot = s;
         }
     }
-    if (opened.slot < 0 || !mapOwnSlot()) close();
-    return isOpen();
+    if (opened.slot < 0 || !mapOwnSlot()) {
+        close();
+        return false;
+    }
+    const RecoveryLock recovery;
+    for (int s = 0; s < kSlots; ++s)
+        if (s != opened.slot && holdsBlocks(s) && ownerGone(s)) redoLeftBlocks(s);
+    return true;
+}
+
+bool logBlocks(const char* fileName, std::span<const BlockImage> images) {
+    if (!isOpen() || opened.readOnly || !opened.slotMap) return false;
+    std::size_t total = sizeof(BlocksHead);
+    for (const BlockImage& image : images) total += sizeof(ImageHead) + image.size;
+    if (total > kBlocksRoom || std::strlen(fileName) >= sizeof BlocksHead::file) return false;
+    unsigned char* at = opened.slotMap + kBlocksAt;
+    BlocksHead head;
+    setFileText(head.file, fileName);
+    head.count = uint32_t(images.size());
+    head.bytes = uint32_t(total);
+    std::memcpy(at, &head, sizeof head);
+    at += sizeof head;
+    for (const BlockImage& image : images) {
+        const ImageHead ih{image.offset, uint32_t(image.size)};
+        std::memcpy(at, &ih, sizeof ih);
+        std::memcpy(at + sizeof ih, image.bytes, image.size);
+        at += sizeof ih + image.size;
+    }
+    setBlockState(opened.slot, 1);
+    return true;
+}
+
+void blocksWritten() {
+    setBlockState(opened.slot, 0);
+}
+
+void blockPoint() {
+    point();
+}
+
+void dropBlocks(const char* fileName) {
+    if (!watching() || opened.readOnly) return;
+    for (int s = 0; s < kSlots; ++s) {
+        if (s == opened.slot || !holdsBlocks(s)) continue;
+        std::string file;
+        std::vector<unsigned char> area;
+        if (readBlocks(s, file, area) && file == fileName) setBlockState(s, 0);
+    }
+}
+
+bool blocksLeft() {
+    if (!watching()) return false;
+    for (int s = 0; s < kSlots; ++s)
+        if (s != opened.slot && holdsBlocks(s)) return true;
+    return false;
+}
+
+void redoBlocks(const char* fileName, const BlockWriter& write) {
+    if (!watching() || opened.readOnly) return;
+    for (int s = 0; s < kSlots; ++s) {
+        if (s == opened.slot || !holdsBlocks(s)) continue;
+        std::string file;
+        std::vector<unsigned char> area;
+        if (!readBlocks(s, file, area)) {
+            if (!ownerGone(s)) continue;
+            reportDamage("slot " + std::to_string(s) +
+                         ": index changes left there cannot be read; they are given up.");
+            setBlockState(s, 0);
+            continue;
+        }
+        // Its workstation wrote them only while it held the lock had here: it has ended, though
+        // its slot's owner byte may not have been let go yet.
+        if (file == fileName && writeImages(area, write)) setBlockState(s, 0);
+    }
 }
 
 int16_t recoverOrphans() {

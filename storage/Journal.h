@@ -25,7 +25,8 @@
 //   12                  4        slot size (kSlotSize)
 //   16                  48       zero
 //   64                  32       slot states: 1 while the slot holds a plan, else 0
-//   96                  4000     zero
+//   96                  32       index states: 1 while the slot's index images are written
+//   128                 3968     zero
 //   4096 + s * size     size     slot s:
 //     0                 4        plan length
 //     4                 2        kind
@@ -46,7 +47,9 @@
 //                                {file name[12], offset; -1 a free entry}
 //     8256              512      memos: 64 values of 8 bytes
 //     8768              4194304  plan
-//     4203072           4185536  steps: 24 bytes each, {file name[16], offset, 1 = an append}
+//     4203072           4120000  steps: 24 bytes each, {file name[16], offset, 1 = an append}
+//     8323072           65536    index images: {file name[16], count, bytes} and count of
+//                                {offset, size n, n bytes}
 //
 // Owner bytes and the recovery lock are byte locks far past the end and are never written. A
 // slot's room is allocated when its workstation takes it (so that a full disk refuses the
@@ -70,6 +73,7 @@ inline constexpr int32_t kSlotSize = 8388608;
 inline constexpr int32_t kHeaderSize = 4096;
 inline constexpr std::size_t kMaxRecord = 4000;
 inline constexpr std::size_t kPlanCapacity = 4194304;
+inline constexpr std::size_t kBlocksRoom = 65536;
 
 // Kinds of save; each registers its handler.
 enum Kind : uint16_t {
@@ -154,6 +158,28 @@ float remember(float value);
 int32_t remember(int32_t value);
 // An index change of a save: counted as a point of the fault seam.
 void indexStep();
+
+// An index operation is written as one: its blocks' new images go into the slot first, then in
+// place, so that an operation cut short is written whole by the next workstation that locks
+// the index (or opens the journal) before it reads the tree.
+struct BlockImage {
+    int32_t offset;
+    const void* bytes;
+    std::size_t size;
+};
+using BlockWriter = std::function<bool(int32_t offset, const unsigned char* bytes, std::size_t)>;
+// true when the images were put in the slot (fileName in the data directory): blocksWritten
+// once they are all in place. false without a journal, or when they do not fit.
+bool logBlocks(const char* fileName, std::span<const BlockImage> images);
+void blocksWritten();
+// A point of the fault seam before each write of an operation of several.
+void blockPoint();
+// Whether a workstation left an index operation unwritten (a look at the mapped header).
+bool blocksLeft();
+// With the lock of the index fileName just had: writes what an ended workstation left of it.
+void redoBlocks(const char* fileName, const BlockWriter& write);
+// The index fileName is made anew: what was left of its former tree is dropped.
+void dropBlocks(const char* fileName);
 
 // Plans: fixed-layout bytes appended and read back in order.
 class PlanWriter {

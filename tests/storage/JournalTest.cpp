@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -148,6 +149,61 @@ TEST_F(JournalTest, EachWorkstationOwnsASlotOfItsOwnWhileItRuns) {
     EXPECT_EQ(0, exitOf(next));
     ::close(fds[0]);
     ::close(fds[1]);
+}
+
+// Keys added in no order by a workstation ended at each point of the fault seam, splits of
+// leaves and of the root among them: whether the next workstation meets the index at its
+// opening or at its next lock, the index holds the keys added before the end (the one under
+// way or not) and no other, each once.
+TEST_F(JournalTest, AnIndexOperationEndedAnywhereIsWrittenWhole) {
+    constexpr int kKeys = 160;
+    std::vector<int> order(kKeys);
+    for (int i = 0; i < kKeys; ++i) order[std::size_t(i)] = i;
+    std::shuffle(order.begin(), order.end(), std::mt19937(7));
+    const auto keyOf = [](int i) {
+        char key[32];
+        std::snprintf(key, sizeof key, "K%05d-%s", i, std::string(20, 'x').c_str());
+        return std::string(key);
+    };
+    int ended = 0;
+    for (long round = 2;; ++round) {
+        const long point = round / 2;
+        const bool atLock = round % 2 == 1;
+        SCOPED_TRACE("ended at point " + std::to_string(point) + (atLock ? ", met at a lock" : ""));
+        std::filesystem::remove(dataPath("REDO.IDX"));
+        if (atLock) ASSERT_TRUE(journal::open(false));
+        const pid_t child = inChild(
+            [&] {
+                KeyIndex keys("REDO.IDX", 1);
+                for (const int i : order)
+                    if (keys.add(keyOf(i), 100 + i) != KeyIndex::kFound) return -1;
+                return 1;
+            },
+            point);
+        const int status = exitOf(child);
+        if (!atLock) ASSERT_TRUE(journal::open(false));
+        std::vector<int> found;
+        {
+            KeyIndex keys("REDO.IDX", 1);
+            KeyEntry e;
+            for (int16_t rc = keys.first(e); rc == KeyIndex::kFound; rc = keys.next(e)) {
+                ASSERT_EQ(keyOf(e.offset - 100), e.key);
+                found.push_back(e.offset - 100);
+            }
+        }
+        journal::close();
+        std::vector<int> added(order.begin(), order.begin() + std::ptrdiff_t(found.size()));
+        std::sort(added.begin(), added.end());
+        ASSERT_EQ(added, found);
+        if (status == 0) {
+            EXPECT_EQ(std::size_t(kKeys), found.size());
+            break;
+        }
+        ASSERT_EQ(99, status);
+        ++ended;
+    }
+    // Each point lies inside an operation of several blocks (a split).
+    EXPECT_GT(ended, 8);
 }
 
 // A workstation ended at each point of its save in turn; the next lock another takes in the
