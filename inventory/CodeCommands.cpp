@@ -270,8 +270,8 @@ int16_t CodeFunc::changeCode(const CodeChange& change) {
     int16_t changed = kCodeNotChanged;
     if (const RecordLock lock = codeFile_.lock(change.offset)) {
         const TStockCode& r = record();
-        if (codeFile_.read(change.offset) == 1 && r.deleted == 0 && r.beingEdited == 0 &&
-            fieldText(r.code) == change.source) {
+        if (codeFile_.read(change.offset) == 1 && r.deleted == 0 &&
+            !codeFile_.isEditedNow(change.offset) && fieldText(r.code) == change.source) {
             if (change.target.empty() ? !codeHeld(change.source)
                                       : holdersCanFollow(change.source, change.target)) {
                 changed = changeInJournal(change);
@@ -323,6 +323,7 @@ int16_t CodeFunc::changeReferences(const CodeChange& change) {
     }
     bool written = recordDone;
     if (result == 1 && !recordDone && codeFile_.read(change.offset) == 1) {
+        r.beingEdited = 0;  // a left-over mark, or one Delete was told to go over
         if (merge) {
             r.deleted = 1;
         } else {

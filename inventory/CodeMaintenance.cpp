@@ -80,7 +80,11 @@ void CodeFunc::markPurged(int handle, CDSummaryDCollection& batch, ProgressUi& p
         bool serialized = false;
         const int16_t marked =
             rewriteRecord(handle, code, OnLockFailure::skip, [&](TStockCode& record) {
-                if (record.beingEdited == 1) return false;
+                int32_t at = -1;
+                if (record.beingEdited == 1 &&
+                    (lookUpCode(code, at) != 1 || codeFile_.isEditedNow(at)))
+                    return false;
+                record.beingEdited = 0;
                 record.deleted = 1;
                 serialized = record.serialized == 1;
                 return true;

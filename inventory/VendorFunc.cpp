@@ -288,7 +288,9 @@ void VendorFunc::purge() {
                 const int32_t offset = findKey(code);
                 if (offset <= 0) continue;
                 const int16_t marked = vendors_.rewrite(offset, [&](TVendor& v) {
-                    if (v.beingEdited == 1 || v.deleted || codeOf(v) != code) return false;
+                    if (vendors_.isEditedNow(offset) || v.deleted || codeOf(v) != code)
+                        return false;
+                    v.beingEdited = 0;  // a mark left by an editor that has ended
                     v.deleted = 1;
                     return true;
                 });

@@ -224,8 +224,9 @@ void CustFunc::editCustomer() {
         if (const RecordLock locked = file_.lock(offset)) {
             marked = file_.read(offset) == 1 && isLive(number);
             if (marked) {
-                record().beingEdited = 1;
+                file_.markEditing(offset);
                 marked = file_.write(offset) == offset;
+                if (!marked) file_.editEnded(offset);
             }
         } else {
             globalFunc->reportLockFailure(owner_);
@@ -237,11 +238,12 @@ void CustFunc::editCustomer() {
     // OK or Cancel, the record goes back with its mark cleared (and with any notes accepted).
     readDialogFields();
     record().beingEdited = 0;
+    const int32_t markedAt = offset;
     for (;;) {
         const int16_t saved = saveEdited(number, offset);
-        if (saved == 1) return;
         if (saved == 0 && globalFunc->reportLockFailure(owner_) == IdRetry) continue;
-        reportNotSaved();
+        file_.editEnded(markedAt);
+        if (saved != 1) reportNotSaved();
         return;
     }
 }

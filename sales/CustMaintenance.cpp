@@ -289,10 +289,11 @@ void CustFunc::purgeOne(int32_t number) {
     const int32_t offset = findByNumber(number);
     if (offset <= 0) return;
     const RecordLock locked = file_.lock(offset);
-    if (!locked || file_.read(offset) != 1 || !isLive(number) || record().beingEdited == 1 ||
+    if (!locked || file_.read(offset) != 1 || !isLive(number) || file_.isEditedNow(offset) ||
         record().noDelete != 0) {
         return;
     }
+    record().beingEdited = 0;  // a mark left by an editor that has ended
     record().deleted = 1;
     if (file_.write(offset) != offset) return;
     file_.removeKeys(kCustomerIndexes, offset);
@@ -314,7 +315,7 @@ int16_t CustFunc::purge() {
                  walk = numbers.next(entry)) {
                 progress->checkCancel();
                 if (file_.readEntry(numberIndex(), entry) == 1 && record().noDelete == 0 &&
-                    record().beingEdited == 0) {
+                    !file_.isEditedNow(entry.offset)) {
                     // A refused item (deleted by a refusing collection) ends the batch; the
                     // walk takes its customer up again after it.
                     TCustSummaryItem* item = allocCustSummaryItem();

@@ -219,7 +219,7 @@ int16_t OrderFunc::stockCodeHasOrders(std::string_view code) {
 // items are left alone. ORDER.IDX and ORDER.DAT must be open.
 bool OrderFunc::orderBeingEdited(int32_t number) {
     const int32_t offset = findOrder(number);
-    return offset > 0 && headerFile_.read(offset) == 1 && header().beingEdited == 1;
+    return offset > 0 && headerFile_.read(offset) == 1 && headerFile_.isEditedNow(offset);
 }
 
 int16_t OrderFunc::renameCodeItems(std::string_view from, const std::string_view* to) {
@@ -277,8 +277,9 @@ int16_t OrderFunc::changeCustomer(int32_t from, int32_t to) {
         const int16_t rewritten = headerFile_.rewrite(entry.offset, [&](TOrderHeader& h) {
             if (h.number != keyNumber(entry.key) || h.purged != 0 || h.customerNumber != from)
                 return false;
-            left = h.beingEdited == 1;
+            left = headerFile_.isEditedNow(entry.offset);
             if (left) return false;
+            h.beingEdited = 0;  // its editor has ended
             h.customerNumber = to;
             return true;
         });

@@ -384,8 +384,9 @@ int16_t SOFunc::holdSO(int32_t so, int32_t& offset) {
         closeDataFiles();
         return -1;
     }
-    h.beingEdited = 1;
+    infoFile_.markEditing(offset);
     if (writeInfo(info, offset) != offset) {
+        infoFile_.editEnded(offset);
         closeDataFiles();
         return -1;
     }
@@ -416,6 +417,7 @@ void SOFunc::releaseSO(int32_t offset) {
         header().beingEdited = 0;
         writeInfo(info, offset);
     }
+    infoFile_.editEnded(offset);
     closeDataFiles();
 }
 
@@ -436,6 +438,7 @@ int16_t SOFunc::saveChange(int32_t offset) {
         const journal::Save save(journal::kServiceOrder, plan(kEditedSO, offset, nullptr));
         saved = post(kEditedSO, offset, nullptr);
     }
+    infoFile_.editEnded(offset);
     closeDataFiles();
     return saved == 1 ? 1 : -1;
 }
@@ -485,6 +488,7 @@ int16_t SOFunc::saveCompletion(int32_t offset) {
         const journal::Save save(journal::kServiceOrder, plan(kCompletedSO, offset, nullptr));
         saved = post(kCompletedSO, offset, nullptr);
     }
+    infoFile_.editEnded(offset);
     closeDataFiles();
     return saved == 1 ? 1 : -1;
 }

@@ -666,15 +666,23 @@ namespace {
 constexpr off_t kEditorLockBase = off_t(1) << 61;
 }  // namespace
 
-// Whether the workstation that marked the record is still running (its editor's lock is held).
+// Whether the workstation that marked the record is still running (its editor's lock is held by
+// another handle). Asked, not tried, so that a handle open for reading can tell; a question that
+// cannot be asked counts as a running editor.
 bool RecordFileBase::editorRuns(int32_t offset) const {
     if (!sharedMode) return false;
-    const off_t at = kEditorLockBase + offset;
-    if (regionlock::tryLock(handle_, at, 1, regionlock::Kind::Exclusive)) {
-        regionlock::unlock(handle_, at, 1);
-        return false;
-    }
-    return errno == EAGAIN || errno == EACCES;
+    struct flock probe {};
+    probe.l_type = F_WRLCK;
+    probe.l_whence = SEEK_SET;
+    probe.l_start = kEditorLockBase + offset;
+    probe.l_len = 1;
+    if (handle_ <= 0 || ::fcntl(handle_, F_OFD_GETLK, &probe) != 0) return true;
+    return probe.l_type != F_UNLCK;
+}
+
+bool RecordFileBase::isEditedNow(int32_t offset) const {
+    if (!isBeingEdited(record_)) return false;
+    return !sharedMode || holdsMark(offset) || editorRuns(offset);
 }
 
 // Takes the mark at offset as this workstation's. The lock that tells others its editor runs is
@@ -708,20 +716,24 @@ void RecordFileBase::releaseMark(int32_t offset) {
     }
 }
 
+// A mark of an editor that still runs stays that editor's; a left-over one is taken over.
+bool RecordFileBase::markEditing(int32_t offset) {
+    const bool taken = !holdsMark(offset) && !(isBeingEdited(record_) && editorRuns(offset));
+    if (taken) holdMark(offset);
+    if (beingEditedOffset_ < size_) record_[beingEditedOffset_] = 1;
+    return taken;
+}
+
+void RecordFileBase::editEnded(int32_t offset) {
+    releaseMark(offset);
+}
+
 int16_t RecordFileBase::beginEdit(int32_t offset) {
     if (open(FileServices::kReadWrite) <= 0) return -1;
-    const bool heldBefore = holdsMark(offset);
     bool taken = false;
     const int16_t result = rewrite(offset, [&] {
-        if (isBeingEdited(record_)) {
-            if (!recordFileUi().continueEditInUse()) return false;
-            // Taken over only from an editor that has gone; a running one keeps its mark.
-            taken = !heldBefore && !editorRuns(offset);
-        } else {
-            taken = !heldBefore;
-        }
-        if (taken) holdMark(offset);
-        if (beingEditedOffset_ < size_) record_[beingEditedOffset_] = 1;
+        if (isBeingEdited(record_) && !recordFileUi().continueEditInUse()) return false;
+        taken = markEditing(offset);
         return true;
     });
     if (result != 1 && taken) releaseMark(offset);

@@ -229,6 +229,18 @@ class RecordFileBase {
     // file; 0 when neither holds one.
     int32_t numberAtEnd(std::size_t numberOffset);
 
+    // Whether the being-edited mark of the record in the buffer, read from offset, stands for an
+    // edit that still runs: this workstation's, or another's whose editor still holds it. A mark
+    // whose editor ended without clearing it counts as none (shared mode only: alone, every mark
+    // counts). Bulk changes leave a record edited now and go on over, and clear, a left-over mark.
+    bool isEditedNow(int32_t offset) const;
+    // For an owner that writes its marked record itself: sets the mark in the buffer (the record
+    // as read from offset) and holds it for this workstation until editEnded, unless an editor
+    // that still runs holds it. True when this workstation took the mark.
+    bool markEditing(int32_t offset);
+    // The edit of the record at offset has ended, its mark written cleared or left behind.
+    void editEnded(int32_t offset);
+
   protected:
     RecordFileBase(const char* fileName, std::size_t size, std::size_t beingEditedOffset,
                    std::size_t deletedOffset, unsigned char* record,

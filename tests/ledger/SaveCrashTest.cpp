@@ -97,7 +97,10 @@ class SaveCrashTest : public ::testing::Test {
     static pid_t savingWorkstation() {
         const pid_t pid = ::fork();
         if (pid == 0) {
-            ShortWaits waits;
+            // Waits for a lock as a clerk would before giving up (shorter than the program's,
+            // long enough for the other's settling run on a loaded machine): a lock given up
+            // leaves a posting out, with its message shown to nobody here.
+            ShortWaits waits(25000);
             ScopedEnv env(waits);
             if (!journal::open(false)) ::_exit(2);
             for (;;)
@@ -161,24 +164,45 @@ TEST_F(SaveCrashTest, AVoidEndedAnywhereIsFinishedOnce) {
 
 TEST_F(SaveCrashTest, TwoWorkstationsKilledAtRandomLeaveTheLedgerWhole) {
     std::mt19937 random(49);
-    // Waits until the workstations have saved that many more invoices between them.
-    const auto awaitSaves = [](int more) {
+    // Waits until the workstations have saved that many more invoices between them; false when
+    // one of them ended by itself (a save that failed) instead.
+    const auto awaitSaves = [](int more, std::initializer_list<pid_t> running) {
         const int target = invoiceCount() + more;
-        while (invoiceCount() < target) ::usleep(1000);
+        while (invoiceCount() < target) {
+            for (const pid_t pid : running) {
+                int status = 0;
+                if (::waitpid(pid, &status, WNOHANG) == pid) {
+                    ADD_FAILURE() << "a workstation ended by itself, status " << status;
+                    return false;
+                }
+            }
+            ::usleep(1000);
+        }
+        return true;
+    };
+    // Ends a workstation as a power cut would; false when it had ended by itself.
+    const auto killed = [](pid_t pid) {
+        ::kill(pid, SIGKILL);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        if (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) return true;
+        ADD_FAILURE() << "a workstation ended by itself, status " << status;
+        return false;
     };
     for (int round = 0; round < 3; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
         const pid_t first = savingWorkstation();
         const pid_t second = savingWorkstation();
-        awaitSaves(3);
+        const bool saved = awaitSaves(3, {first, second});
         ::usleep(useconds_t(random() % 2000));
-        ::kill(first, SIGKILL);
-        ::waitpid(first, nullptr, 0);
+        if (!killed(first) || !saved) {
+            killed(second);
+            break;
+        }
         // The other goes on, finishing what the first left when it meets it.
-        awaitSaves(2);
+        const bool finished = awaitSaves(2, {second});
         ::usleep(useconds_t(random() % 2000));
-        ::kill(second, SIGKILL);
-        ::waitpid(second, nullptr, 0);
+        if (!killed(second) || !finished) break;
         start();
         EXPECT_EQ("", checkLedger(dir.path(), expectedStock()));
         if (HasFailure()) break;

@@ -376,6 +376,38 @@ TEST_F(CustFuncTest, EditSaveRetriesALockedRecordWithTheFormKept) {
     EXPECT_EQ(stored(1).beingEdited, 0);
 }
 
+// Another workstation sees the mark as a running edit while the form is open, and as a left-over
+// one once the edit has saved (its program still running).
+TEST_F(CustFuncTest, EditHoldsItsMarkOnlyWhileTheFormIsOpen) {
+    addCustomer("Jones", "Jo", "", "1 Oak St");
+    shareDataDirectory();
+    RecordFile<TCustomer> other(kCustomerFile);
+    const auto editedNow = [&other] {
+        EXPECT_GT(other.open(FileServices::kRead), 0);
+        EXPECT_EQ(1, other.read(kSize));
+        const bool now = other.isEditedNow(kSize);
+        other.close();
+        return now;
+    };
+    TestDisplay& steps = startEdit(1);
+    bool whileOpen = false;
+    steps.then([&](const ScreenState&) {
+        whileOpen = editedNow();
+        return clickEvent(1);
+    });
+    CustFunc editor(nullptr);
+    editor.editCustomer();
+    EXPECT_TRUE(steps.done());
+    EXPECT_TRUE(whileOpen);
+    EXPECT_EQ(stored(1).beingEdited, 0);
+    ASSERT_GT(other.open(FileServices::kReadWrite), 0);
+    ASSERT_EQ(1, other.read(kSize));
+    other.record().beingEdited = 1;
+    ASSERT_EQ(kSize, other.write(kSize));
+    other.close();
+    EXPECT_FALSE(editedNow());
+}
+
 // Another workstation holds CUSTNUM.IDX: no number can be taken, so nothing is written, and
 // Retry once it let go adds the customer with the number after the last.
 TEST_F(CustFuncTest, NewCustomerWaitsForTheNumberIndex) {

@@ -16,6 +16,7 @@
 #include "storage/Collections.h"
 #include "storage/FileServices.h"
 #include "storage/Pools.h"
+#include "storage/RecordFile.h"
 #include "storage/SummaryItems.h"
 #include "storage/TARTransaction.h"
 #include "storage/TCustomer.h"
@@ -26,6 +27,7 @@
 #include "tests/sales/StockCodes.h"
 #include "tests/support/ProgressFaults.h"
 #include "tests/support/ScriptedRecordFileUi.h"
+#include "tests/support/SharedModeOn.h"
 
 namespace {
 
@@ -636,7 +638,12 @@ TEST_F(CustomerDocumentsTest, MergeKeepsTheSourceWhileItsOrderIsBeingEdited) {
     addCustomer("Smith", "Ann");
     addCustomer("Jones", "Bo");
     save(1, {{"A", 1}});
-    changeOrder(1, [](TOrderHeader& h) { h.beingEdited = 1; });
+    // Edited on another workstation that still runs.
+    RecordFile<TOrderHeader> editor(kOrderFile);
+    {
+        const SharedModeOn shared;
+        ASSERT_EQ(1, editor.beginEdit(kHeader));
+    }
     std::vector<std::string> script = mergeScript("#1", "#2");
     script.insert(
         script.end(),

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstddef>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -22,12 +23,14 @@
 #include "storage/Env.h"
 #include "storage/FileServices.h"
 #include "storage/KeyIndex.h"
+#include "storage/RecordFile.h"
 #include "storage/RegionLock.h"
 #include "storage/TARTransaction.h"
 #include "storage/TLineItem.h"
 #include "tests/service/ServiceFixture.h"
 #include "tests/support/ChildProcesses.h"
 #include "tests/support/ReportFiles.h"
+#include "tests/support/StepDisplay.h"
 
 using namespace sotest;
 
@@ -421,6 +424,53 @@ TEST_F(SOCommandsTest, EditSOSavesTheJobsAndClearsTheByte) {
     EXPECT_EQ(0, h.beingEdited);
     EXPECT_EQ(100.0f, h.subtotal);
     EXPECT_EQ(1u, keys("SO_OUT.IDX", 0).size());
+}
+
+// Another workstation sees the mark as a running edit while the job list is open, and as a
+// left-over one once the edit saved or was cancelled (its program still running).
+TEST_F(SOCommandsTest, EditSOHoldsItsMarkOnlyWhileTheJobListIsOpen) {
+    seedCodes({stockCode("RADIO", 5)});
+    addCustomer("Lopez");
+    const int32_t at = seedSO(1, 1, "19950301");
+    shareDataDirectory();
+    static const RecordFileSpec<TSOHeader> kHeaders{"SOINFO.DAT", offsetof(TSOHeader, beingEdited)};
+    RecordFile<TSOHeader> other(kHeaders);
+    const auto editedNow = [&] {
+        EXPECT_GT(other.open(FileServices::kRead), 0);
+        EXPECT_EQ(1, other.read(at));
+        const bool now = other.isEditedNow(at);
+        other.close();
+        return now;
+    };
+    for (const int end : {94, 2}) {
+        SCOPED_TRACE(end == 94 ? "saved" : "cancelled");
+        TestDisplay steps;
+        zApp stepApp(steps, programResources());
+        bool whileOpen = false;
+        steps.then([](const ScreenState&) { return setTextEvent(102, "1"); });
+        steps.then([](const ScreenState&) { return clickEvent(1); });
+        steps.then([&](const ScreenState&) {
+            whileOpen = editedNow();
+            return clickEvent(end);
+        });
+        if (end == 2) steps.then([](const ScreenState&) { return clickEvent(IdYes); });
+        SOFunc editor(nullptr);
+        editor.editSO();
+        EXPECT_TRUE(steps.done());
+        EXPECT_TRUE(whileOpen);
+        EXPECT_EQ(0, soAt(at).beingEdited);
+        ASSERT_GT(other.open(FileServices::kReadWrite), 0);
+        ASSERT_EQ(1, other.read(at));
+        other.record().beingEdited = 1;
+        ASSERT_EQ(at, other.write(at));
+        other.close();
+        EXPECT_FALSE(editedNow());
+        ASSERT_GT(other.open(FileServices::kReadWrite), 0);
+        ASSERT_EQ(1, other.read(at));
+        other.record().beingEdited = 0;
+        ASSERT_EQ(at, other.write(at));
+        other.close();
+    }
 }
 
 TEST_F(SOCommandsTest, ReprintToAFile) {

@@ -171,7 +171,9 @@ TEST_F(JournalTest, AnIndexOperationEndedAnywhereIsWrittenWhole) {
         const bool atLock = round % 2 == 1;
         SCOPED_TRACE("ended at point " + std::to_string(point) + (atLock ? ", met at a lock" : ""));
         std::filesystem::remove(dataPath("REDO.IDX"));
-        if (atLock) ASSERT_TRUE(journal::open(false));
+        if (atLock) {
+            ASSERT_TRUE(journal::open(false));
+        }
         const pid_t child = inChild(
             [&] {
                 KeyIndex keys("REDO.IDX", 1);
@@ -181,7 +183,9 @@ TEST_F(JournalTest, AnIndexOperationEndedAnywhereIsWrittenWhole) {
             },
             point);
         const int status = exitOf(child);
-        if (!atLock) ASSERT_TRUE(journal::open(false));
+        if (!atLock) {
+            ASSERT_TRUE(journal::open(false));
+        }
         std::vector<int> found;
         {
             KeyIndex keys("REDO.IDX", 1);

@@ -1,7 +1,10 @@
 #include "storage/RecordFile.h"
 
 #include <fcntl.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <filesystem>
 #include <memory>
@@ -300,6 +303,68 @@ TEST_F(RecordFileTest, OnlyTheWorkstationThatMarkedARecordClearsTheMark) {
     EXPECT_EQ(1, first.file.cancelEdit(68));
     EXPECT_EQ(0, readAll(path)[1].beingEdited);
     EXPECT_EQ(1, file.cancelEdit(68));
+    EXPECT_EQ(0, readAll(path)[1].beingEdited);
+}
+
+// A workstation in a process of its own marks record 1 and waits; SIGKILL ends it as a power
+// cut would. Another's handle, open for reading as a bulk change has it, tells the two apart;
+// alone (no shared mode) every mark counts, as there is nobody to ask.
+TEST_F(RecordFileTest, AMarkIsEditedNowOnlyWhileItsEditorRuns) {
+    struct Case {
+        bool shared;
+        bool killed;
+        bool editedNow;
+    };
+    for (const Case c :
+         {Case{true, false, true}, Case{true, true, false}, Case{false, true, true}}) {
+        SCOPED_TRACE(testing::Message() << "shared " << c.shared << ", killed " << c.killed);
+        const bool wasShared = sharedMode;
+        sharedMode = c.shared;
+        makeFile({item("A")});
+        int ready[2];
+        ASSERT_EQ(0, ::pipe(ready));
+        const pid_t editor = ::fork();
+        if (editor == 0) {
+            Workstation w;
+            if (w.file.beginEdit(68) == 1 && ::write(ready[1], "m", 1) == 1)
+                for (;;) ::pause();
+            ::_exit(1);
+        }
+        char byte = 0;
+        ASSERT_EQ(1, ::read(ready[0], &byte, 1));
+        ::close(ready[0]);
+        ::close(ready[1]);
+        const auto end = [editor] {
+            ::kill(editor, SIGKILL);
+            ::waitpid(editor, nullptr, 0);
+        };
+        if (c.killed) end();
+        ASSERT_GT(file.open(FileServices::kRead), 0);
+        ASSERT_EQ(1, file.read(68));
+        EXPECT_EQ(1, buffer.beingEdited);
+        EXPECT_EQ(c.editedNow, file.isEditedNow(68));
+        file.close();
+        if (!c.killed) end();
+        sharedMode = wasShared;
+    }
+}
+
+// The next editor asks, takes a left-over mark over and holds it as its own: others see it
+// running, and its save clears it.
+TEST_F(RecordFileTest, ALeftOverMarkIsTakenOverByTheNextEditor) {
+    SharedModeOn shared;
+    TItem marked = item("A");
+    marked.beingEdited = 1;
+    makeFile({marked});
+    ui.editAnswers = {true};
+    ASSERT_EQ(1, file.beginEdit(68));
+    EXPECT_EQ(1, ui.editQuestions);
+    Workstation other;
+    ASSERT_GT(other.file.open(FileServices::kRead), 0);
+    ASSERT_EQ(1, other.file.read(68));
+    EXPECT_TRUE(other.file.isEditedNow(68));
+    other.file.close();
+    EXPECT_EQ(1, file.saveEdit(68, [](TItem&) { return true; }));
     EXPECT_EQ(0, readAll(path)[1].beingEdited);
 }
 
