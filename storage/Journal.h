@@ -56,7 +56,8 @@
 // slot's room is allocated when its workstation takes it (so that a full disk refuses the
 // opening instead of ending a save), and the file is never shortened.
 // The plan's room holds an invoice of thousands of lines with their serial units, the steps'
-// room some 170,000 writes.
+// room some 170,000 writes. A longer plan goes whole into KORVANE.Jnn beside the journal (nn the
+// slot), there before the slot's state says it holds a plan and removed when the save ends.
 
 #include <algorithm>
 #include <cstddef>
@@ -139,6 +140,7 @@ class Save {
 
   private:
     bool active_ = false;
+    bool spilled_ = false;
 };
 
 // Whether the writes of this process go through a save's steps now, and whether it is a
