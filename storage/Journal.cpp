@@ -390,6 +390,13 @@ void setBlockState(int slot, uint8_t state) {
     __atomic_store_n(opened.map + kBlockStatesAt + slot, state, __ATOMIC_RELEASE);
 }
 
+// Index images that cannot be read tell nothing of what was written: named and given up.
+void giveUpBlocks(int slot) {
+    reportDamage("slot " + std::to_string(slot) +
+                 ": index changes left there cannot be read; they are given up.");
+    setBlockState(slot, 0);
+}
+
 // The index images a slot holds, checked as far as their sizes go; false when they do not read
 // as written.
 bool readBlocks(int slot, std::string& file, std::vector<unsigned char>& area) {
@@ -433,9 +440,7 @@ void redoLeftBlocks(int slot) {
     std::string file;
     std::vector<unsigned char> area;
     if (!readBlocks(slot, file, area)) {
-        reportDamage("slot " + std::to_string(slot) +
-                     ": index changes left there cannot be read; they are given up.");
-        setBlockState(slot, 0);
+        giveUpBlocks(slot);
         return;
     }
     const UnixFile index(dataPath(file.c_str()), O_RDWR);
@@ -594,10 +599,7 @@ void redoBlocks(const char* fileName, const BlockWriter& write) {
         std::string file;
         std::vector<unsigned char> area;
         if (!readBlocks(s, file, area)) {
-            if (!ownerGone(s)) continue;
-            reportDamage("slot " + std::to_string(s) +
-                         ": index changes left there cannot be read; they are given up.");
-            setBlockState(s, 0);
+            if (ownerGone(s)) giveUpBlocks(s);
             continue;
         }
         // Its workstation wrote them only while it held the lock had here: it has ended, though
