@@ -671,13 +671,7 @@ constexpr off_t kEditorLockBase = off_t(1) << 61;
 // cannot be asked counts as a running editor.
 bool RecordFileBase::editorRuns(int32_t offset) const {
     if (!sharedMode) return false;
-    struct flock probe {};
-    probe.l_type = F_WRLCK;
-    probe.l_whence = SEEK_SET;
-    probe.l_start = kEditorLockBase + offset;
-    probe.l_len = 1;
-    if (handle_ <= 0 || ::fcntl(handle_, F_OFD_GETLK, &probe) != 0) return true;
-    return probe.l_type != F_UNLCK;
+    return handle_ <= 0 || regionlock::heldElsewhere(handle_, kEditorLockBase + offset, 1);
 }
 
 bool RecordFileBase::isEditedNow(int32_t offset) const {
