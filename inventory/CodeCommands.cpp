@@ -303,9 +303,11 @@ int16_t CodeFunc::changeInJournal(const CodeChange& change) {
 int16_t CodeFunc::changeReferences(const CodeChange& change) {
     const bool merge = change.merge;
     const std::string_view source = change.source, target = change.target;
+    // A purge walks COUNT.IDX around its deletes.
+    const bool keepIndex = codeIndex_.has_value();
     openIndex();
     if (!merge && addKey(target, change.offset) != 1) {
-        closeIndex();
+        if (!keepIndex) closeIndex();
         return kCodeTargetExists;
     }
     TStockCode& r = record();
@@ -336,7 +338,7 @@ int16_t CodeFunc::changeReferences(const CodeChange& change) {
     } else if (!merge) {
         codeIndex_->remove(target, change.offset);
     }
-    closeIndex();
+    if (!keepIndex) closeIndex();
     return written ? kCodeChanged : kCodeRefused;
 }
 

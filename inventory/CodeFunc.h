@@ -203,7 +203,7 @@ class CodeFunc : public SerialFunc {
     void renameOrMerge(bool merge);
     bool holdersCanFollow(std::string_view source, std::string_view target);
     bool codeHeld(std::string_view code);
-    // With COUNT.DAT open and the source's record locked.
+    // With COUNT.DAT open and the source's record locked; COUNT.IDX is left open when it was.
     int16_t changeInJournal(const CodeChange& change);
     int16_t changeReferences(const CodeChange& change);
     // Runs saveEdit (or cancelEdit) again while the lock is not had and the user asks Retry.
@@ -216,7 +216,7 @@ class CodeFunc : public SerialFunc {
                           const std::function<bool(TStockCode&)>& change);
     bool collectPurgeBatch(CDSummaryDCollection& batch, std::string& lastExamined,
                            ProgressUi& progress, bool& cancelled);
-    void markPurged(int handle, CDSummaryDCollection& batch, ProgressUi& progress, bool& cancelled);
+    void markPurged(CDSummaryDCollection& batch, ProgressUi& progress, bool& cancelled);
     // Sets a quantity of each item's record to the item's quantity.
     void setQuantities(int handle, CDSummaryDCollection& items,
                        void (*set)(TStockCode& record, float quantity));

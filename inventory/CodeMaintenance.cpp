@@ -17,8 +17,9 @@ namespace {
 
 constexpr uint16_t kPurgeBatch = 2000;
 
-float projected(const TStockCode& record) {
-    return record.onHand - record.allocated + record.onOrder;
+// Nothing projected on hand (on hand less allocated plus on order) and depleting.
+bool purgeable(const TStockCode& record) {
+    return record.nonDepleting != 1 && record.onHand - record.allocated + record.onOrder == 0;
 }
 
 }  // namespace
@@ -56,8 +57,7 @@ bool CodeFunc::collectPurgeBatch(CDSummaryDCollection& batch, std::string& lastE
             cancelled = true;
             return false;
         }
-        if (readRecord(codeFile_.handle(), entry.offset) == 1 && record.nonDepleting != 1 &&
-            projected(record) == 0) {
+        if (readRecord(codeFile_.handle(), entry.offset) == 1 && purgeable(record)) {
             TCodeSummaryItem* item = allocCodeSummaryItem();
             if (item == nullptr) return batch.count() > 0;
             setFieldText(item->code, fieldText(record.code));
@@ -69,35 +69,31 @@ bool CodeFunc::collectPurgeBatch(CDSummaryDCollection& batch, std::string& lastE
     return false;
 }
 
-void CodeFunc::markPurged(int handle, CDSummaryDCollection& batch, ProgressUi& progress,
-                          bool& cancelled) {
+// Each code goes as a delete does, in one save of the journal with its serial units. Its
+// record is read again under its lock: one edited, deleted or given stock since the batch was
+// collected stays.
+void CodeFunc::markPurged(CDSummaryDCollection& batch, ProgressUi& progress, bool& cancelled) {
     for (uint16_t i = 0; i < batch.count(); ++i) {
         if (progress.checkCancel()) {
             cancelled = true;
             return;
         }
         const std::string code(fieldText((*batch.at(i))->code));
-        bool serialized = false;
-        const int16_t marked =
-            rewriteRecord(handle, code, OnLockFailure::skip, [&](TStockCode& record) {
-                int32_t at = -1;
-                if (record.beingEdited == 1 &&
-                    (lookUpCode(code, at) != 1 || codeFile_.isEditedNow(at)))
-                    return false;
-                record.beingEdited = 0;
-                record.deleted = 1;
-                serialized = record.serialized == 1;
-                return true;
-            });
-        if (marked != 1 || record().deleted != 1) continue;
-        deleteKey(code);
-        if (serialized) changeStockCode(code, "");
+        int32_t offset = -1;
+        if (lookUpCode(code, offset) != 1 || offset <= 0) continue;
+        if (const RecordLock lock = codeFile_.lock(offset)) {
+            const TStockCode& r = record();
+            // A mark left by a workstation that no longer edits the code does not keep it.
+            if (codeFile_.read(offset) == 1 && r.deleted == 0 &&
+                (r.beingEdited != 1 || !codeFile_.isEditedNow(offset)) &&
+                fieldText(r.code) == code && purgeable(r))
+                changeInJournal({true, offset, code, ""});
+        }
     }
 }
 
 void CodeFunc::purge() {
-    const int handle = openDataFile(FileServices::kReadWrite);
-    if (handle <= 0) return;
+    if (openDataFile(FileServices::kReadWrite) <= 0) return;
     openIndex();
     KeyEntry first;
     if (codeIndex_->first(first) == KeyIndex::kFound) {
@@ -109,7 +105,7 @@ void CodeFunc::purge() {
                        usage::ask(usage::CodeScan::orderLines, owner(), codes) == 1 &&
                        usage::ask(usage::CodeScan::serviceOrderLines, owner(), codes) == 1;
             },
-            [this, handle](auto&... args) { markPurged(handle, args...); });
+            [this](auto&... args) { markPurged(args...); });
     }
     closeIndex();
     closeDataFile();

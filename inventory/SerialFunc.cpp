@@ -106,12 +106,13 @@ RecordLock SerialFunc::lockAndReadUnit(int32_t offset, std::string_view code,
 // ---- indexes
 
 int16_t SerialFunc::openIndex(Index& index) {
-    if (!index.keys) index.keys.emplace(index.fileName, index.duplicatesAllowed);
+    if (!index.keys) index.keys = &*index.use.emplace(index.fileName, index.duplicatesAllowed);
     return 1;
 }
 
 int16_t SerialFunc::closeIndex(Index& index) {
-    index.keys.reset();
+    index.keys = nullptr;
+    index.use.reset();
     return 1;
 }
 

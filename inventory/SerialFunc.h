@@ -165,7 +165,9 @@ class SerialFunc {
     struct Index {
         const char* fileName;
         int16_t duplicatesAllowed;
-        std::optional<KeyIndex> keys = {};
+        // Within a KeepFilesOpen scope, the save's own kept index rather than another opening.
+        std::optional<IndexUse> use = {};
+        KeyIndex* keys = nullptr;
     };
 
     // Locks the unit at offset for a rewrite; a refusal asks "Unable to obtain required file

@@ -148,6 +148,8 @@ int16_t InvoiceFunc::isOnOriginalInvoice(const TLineItem& line) {
     return result;
 }
 
+// A return is entered against the invoice the goods were sold on, its original invoice: a
+// line whose stock code that invoice does not hold was not sold there and is refused.
 int16_t InvoiceFunc::reportNotOnOriginal() {
     MessageBox::show(owner(), "The item entered is not on the original invoice.", "Error",
                      MsgIcon::Stop, MsgButtons::Ok);

@@ -67,8 +67,8 @@ void WorkingBlocks::writeBack(FileState& f) {
         if (blocks_[i]->changed)
             images_.push_back({blocks_[i]->offset, &blocks_[i]->img, kBlockSize});
     if (f.headerChanged) images_.push_back({0, &f.header, kHeaderSize});
-    const bool logged =
-        !journalName(f).empty() && journal::logBlocks(journalName(f).c_str(), images_);
+    const bool logged = !images_.empty() && !journalName(f).empty() &&
+                        journal::logBlocks(journalName(f).c_str(), images_);
     const bool points = images_.size() > 1;
     for (std::size_t i = 0; i < used_; ++i) {
         const WorkBlock& w = *blocks_[i];

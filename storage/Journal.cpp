@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -25,16 +26,18 @@ constexpr off_t kStatesAt = 64;
 constexpr off_t kPlanLengthAt = 0, kKindAt = 4, kStepsFlagAt = 6, kChecksumAt = 8,
                 kMemoCountAt = 12;
 constexpr off_t kClaimAt = 16, kClaimStateAt = 20, kImagesAt = 64;
-constexpr off_t kHeldAt = 8064, kMemosAt = 8256, kPlanAt = 8768;
+constexpr off_t kHeldAt = 8064, kPlanAt = 8768;
 constexpr off_t kStepsAt = kPlanAt + off_t(kPlanCapacity);
 constexpr off_t kBlocksAt = kSlotSize - off_t(kBlocksRoom);
-constexpr std::size_t kMemoCapacity = 64;
+// A value for each line a document can hold (a receiving remembers one per serialized line).
+constexpr std::size_t kMemoCapacity = 8192;
+constexpr off_t kMemosAt = kBlocksAt - off_t(kMemoCapacity * 8);
 constexpr std::size_t kStepSize = 24;
-constexpr std::size_t kStepCapacity = (kBlocksAt - kStepsAt) / kStepSize;
+constexpr std::size_t kStepCapacity = (kMemosAt - kStepsAt) / kStepSize;
 // Header: a byte per slot, 1 while the slot's index images are being written in place.
 constexpr off_t kBlockStatesAt = kStatesAt + kSlots;
 static_assert(kImagesAt + 2 * off_t(kMaxRecord) <= kHeldAt);
-static_assert(kMemosAt + off_t(kMemoCapacity * 8) <= kPlanAt);
+static_assert(kMemosAt + off_t(kMemoCapacity * 8) <= kBlocksAt);
 // Locks, far past anything written.
 constexpr off_t kOwnerBase = off_t(1) << 40;
 constexpr off_t kRecoveryLock = kOwnerBase + 4096;
@@ -57,7 +60,7 @@ struct HeldFile {
     int32_t offset;  // -1: a free entry
 };
 constexpr int kHeldFiles = 8;
-static_assert(kHeldAt + off_t(kHeldFiles * sizeof(HeldFile)) <= kMemosAt);
+static_assert(kHeldAt + off_t(kHeldFiles * sizeof(HeldFile)) <= kPlanAt);
 
 struct BlocksHead {
     char file[16]{};
@@ -302,6 +305,37 @@ bool loadSession(int slot, Session& session, const Claim& claim, bool listed) {
     return true;
 }
 
+// A plan longer than the slot's room goes whole into a file of its own beside the journal,
+// named by the slot, in place before the slot says it holds a plan.
+std::string spillPath(int slot) {
+    char name[16];
+    std::snprintf(name, sizeof name, "KORVANE.J%02d", slot);
+    return dataPath(name);
+}
+
+bool spillPlan(int slot, const std::vector<unsigned char>& plan) {
+    const std::string path = spillPath(slot);
+    const std::string temporary = path + ".new";
+    bool written = false;
+    {
+        const UnixFile file(temporary, O_RDWR | O_CREAT | O_TRUNC, 0666);
+        written = file.ok() && file.writeAll(plan.data(), plan.size(), 0) &&
+                  (!opened.durable || ::fsync(file.fd()) == 0);
+    }
+    if (!written || ::rename(temporary.c_str(), path.c_str()) != 0) {
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool readSpilledPlan(int slot, uint32_t length, std::vector<unsigned char>& plan) {
+    const UnixFile file(spillPath(slot), O_RDONLY);
+    if (!file.ok()) return false;
+    plan.resize(length);
+    return file.readAt(plan.data(), plan.size(), 0) == ssize_t(length);
+}
+
 // Finishes the save left in the slot: 1 done (the slot emptied), -1 left for later.
 int16_t finishSlot(int slot) {
     const off_t at = slotAt(slot);
@@ -313,10 +347,15 @@ int16_t finishSlot(int slot) {
         !getValue(at + kStepsFlagAt, unlisted) || !getValue(at + kChecksumAt, sum) ||
         !getValue(at + kClaimAt, claim))
         return -1;
-    std::vector<unsigned char> plan(std::min<std::size_t>(length, kPlanCapacity));
-    const bool planRead = length <= kPlanCapacity &&
-                          preadExact(opened.fd, plan.data(), plan.size(), at + kPlanAt) &&
-                          checksum(plan) == sum;
+    std::vector<unsigned char> plan;
+    bool planRead = false;
+    if (length <= kPlanCapacity) {
+        plan.resize(length);
+        planRead = preadExact(opened.fd, plan.data(), plan.size(), at + kPlanAt);
+    } else {
+        planRead = readSpilledPlan(slot, length, plan);
+    }
+    planRead = planRead && checksum(plan) == sum;
     const auto handler = handlers().find(kind);
     if (!planRead || handler == handlers().end()) {
         reportDamage("slot " + std::to_string(slot) +
@@ -329,7 +368,9 @@ int16_t finishSlot(int slot) {
     current = &session;
     const bool finished = handler->second(plan);
     current = outer;
-    return finished && setState(slot, 0) ? 1 : -1;
+    if (!finished || !setState(slot, 0)) return -1;
+    if (length > kPlanCapacity) ::unlink(spillPath(slot).c_str());
+    return 1;
 }
 
 }  // namespace
@@ -347,6 +388,13 @@ bool watching() {
 
 void setBlockState(int slot, uint8_t state) {
     __atomic_store_n(opened.map + kBlockStatesAt + slot, state, __ATOMIC_RELEASE);
+}
+
+// Index images that cannot be read tell nothing of what was written: named and given up.
+void giveUpBlocks(int slot) {
+    reportDamage("slot " + std::to_string(slot) +
+                 ": index changes left there cannot be read; they are given up.");
+    setBlockState(slot, 0);
 }
 
 // The index images a slot holds, checked as far as their sizes go; false when they do not read
@@ -392,9 +440,7 @@ void redoLeftBlocks(int slot) {
     std::string file;
     std::vector<unsigned char> area;
     if (!readBlocks(slot, file, area)) {
-        reportDamage("slot " + std::to_string(slot) +
-                     ": index changes left there cannot be read; they are given up.");
-        setBlockState(slot, 0);
+        giveUpBlocks(slot);
         return;
     }
     const UnixFile index(dataPath(file.c_str()), O_RDWR);
@@ -553,10 +599,7 @@ void redoBlocks(const char* fileName, const BlockWriter& write) {
         std::string file;
         std::vector<unsigned char> area;
         if (!readBlocks(s, file, area)) {
-            if (!ownerGone(s)) continue;
-            reportDamage("slot " + std::to_string(s) +
-                         ": index changes left there cannot be read; they are given up.");
-            setBlockState(s, 0);
+            if (ownerGone(s)) giveUpBlocks(s);
             continue;
         }
         // Its workstation wrote them only while it held the lock had here: it has ended, though
@@ -651,8 +694,9 @@ int16_t settleFor(const char* fileName, int32_t offset) {
 }
 
 Save::Save(uint16_t kind, const std::vector<unsigned char>& plan, Steps steps) {
-    if (!isOpen() || current || plan.size() > kPlanCapacity) return;
+    if (!isOpen() || current || plan.size() > UINT32_MAX) return;
     const off_t at = slotAt(opened.slot);
+    spilled_ = plan.size() > kPlanCapacity;
     unsigned char fields[kImagesAt] = {};
     const uint32_t length = uint32_t(plan.size());
     const uint32_t sum = checksum(plan);
@@ -660,7 +704,9 @@ Save::Save(uint16_t kind, const std::vector<unsigned char>& plan, Steps steps) {
     std::memcpy(fields + kKindAt, &kind, 2);
     fields[kStepsFlagAt] = uint8_t(steps);
     std::memcpy(fields + kChecksumAt, &sum, 4);
-    if (!put(at + kPlanAt, plan.data(), plan.size()) || !put(at, fields, sizeof fields)) return;
+    const bool placed =
+        spilled_ ? spillPlan(opened.slot, plan) : put(at + kPlanAt, plan.data(), plan.size());
+    if (!placed || !put(at, fields, sizeof fields)) return;
     point();
     if (opened.durable) ::msync(opened.slotMap, kSlotSize, MS_SYNC);
     if (!setState(opened.slot, 1)) return;
@@ -673,6 +719,7 @@ Save::Save(uint16_t kind, const std::vector<unsigned char>& plan, Steps steps) {
 Save::~Save() {
     if (!active_) return;
     setState(opened.slot, 0);
+    if (spilled_) ::unlink(spillPath(opened.slot).c_str());
     delete current;
     current = nullptr;
 }

@@ -45,9 +45,10 @@
 //     64 + n            n        the record after
 //     8064              128      record locks this workstation holds: 8 of
 //                                {file name[12], offset; -1 a free entry}
-//     8256              512      memos: 64 values of 8 bytes
+//     8256              512      zero
 //     8768              4194304  plan
-//     4203072           4120000  steps: 24 bytes each, {file name[16], offset, 1 = an append}
+//     4203072           4054464  steps: 24 bytes each, {file name[16], offset, 1 = an append}
+//     8257536           65536    memos: 8192 values of 8 bytes
 //     8323072           65536    index images: {file name[16], count, bytes} and count of
 //                                {offset, size n, n bytes}
 //
@@ -55,7 +56,8 @@
 // slot's room is allocated when its workstation takes it (so that a full disk refuses the
 // opening instead of ending a save), and the file is never shortened.
 // The plan's room holds an invoice of thousands of lines with their serial units, the steps'
-// room some 170,000 writes.
+// room some 170,000 writes. A longer plan goes whole into KORVANE.Jnn beside the journal (nn the
+// slot), there before the slot's state says it holds a plan and removed when the save ends.
 
 #include <algorithm>
 #include <cstddef>
@@ -138,6 +140,7 @@ class Save {
 
   private:
     bool active_ = false;
+    bool spilled_ = false;
 };
 
 // Whether the writes of this process go through a save's steps now, and whether it is a

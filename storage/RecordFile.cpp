@@ -209,13 +209,18 @@ bool RecordFileBase::reopenKept(int16_t mode) {
 int RecordFileBase::open(int16_t mode) {
     close();
     if (reopenKept(mode)) return handle_;
-    if (mode != FileServices::kCreate && createIfMissing() != 1) return -1;
+    // A missing file is made when an opening finds it missing, not looked for ahead of each.
+    bool made = mode == FileServices::kCreate;
     for (;;) {
         if (openOnce(mode) > 0) {
             if (mode == FileServices::kCreate || headerInPlace(mode)) return handle_;
             close();
             recordFileUi().reportDamage(std::string(fileName_) +
                                         " is shorter than its header record: it cannot be used.");
+        } else if (!made && errno == ENOENT) {
+            made = true;
+            if (createIfMissing() != 1) return -1;
+            continue;
         }
         if (!recordFileUi().retryOpen()) return -1;
     }
@@ -254,8 +259,10 @@ void RecordFileBase::close() {
     // Closing lets every lock of the handle go.
     for (const int32_t offset : heldLocks_) journal::unlocked(fileName_, offset);
     heldLocks_.clear();
+    beforeAt_ = -1;
     appendPlace_ = -1;
     appendEnd_ = -1;
+    nextPlace_ = -1;
     if (handle_ > 0 && mode_ != 0 && keepsMode(mode_)) {
         // Kept without a lock of its own, as a close would have left it; the sharing lock lies
         // above every record lock.
@@ -293,11 +300,28 @@ int16_t RecordFileBase::read(int32_t offset, unsigned char* into) {
     readFailed_ = handle_ <= 0;
     if (handle_ > 0 && offset >= 0) {
         const ssize_t got = preadFull(handle_, into, size_, offset);
-        if (got == ssize_t(size_)) return 1;
+        if (got == ssize_t(size_)) {
+            keepBefore(offset, into);
+            return 1;
+        }
         readFailed_ = got < 0;
     }
     std::fill(into, into + size_, 0);
+    if (offset == beforeAt_) beforeAt_ = -1;
     return -1;
+}
+
+// What a record read under its lock holds is what the file holds until the lock goes or the
+// record is written: the journal takes it as the record's former bytes instead of reading them
+// again.
+void RecordFileBase::keepBefore(int32_t offset, const unsigned char* record) {
+    if (!journal::recording() ||
+        std::find(heldLocks_.begin(), heldLocks_.end(), offset) == heldLocks_.end()) {
+        if (offset == beforeAt_) beforeAt_ = -1;
+        return;
+    }
+    before_.assign(record, record + size_);
+    beforeAt_ = offset;
 }
 
 int32_t RecordFileBase::write(int32_t offset, const unsigned char* from) {
@@ -311,10 +335,14 @@ int32_t RecordFileBase::write(int32_t offset, const unsigned char* from) {
     }
     if (at + off_t(size_) > std::numeric_limits<int32_t>::max()) return -1;
     // The end an append lock was found from is gone once a record lands on its place.
-    if (at == appendPlace_) appendEnd_ = -1;
+    if (at == appendPlace_) {
+        appendEnd_ = -1;
+        nextPlace_ = at + int32_t(size_);
+    }
     if (journal::recording()) {
         const bool append = offset == 0 || offset == appendPlace_;
         const unsigned char* before = !append && offset == beforeAt_ ? before_.data() : nullptr;
+        if (at == beforeAt_) beforeAt_ = -1;
         return journal::write(fileName_, handle_, int32_t(at), from, size_, append, before);
     }
     return pwriteFull(handle_, from, size_, at) ? int32_t(at) : -1;
@@ -341,7 +369,10 @@ RecordLock RecordFileBase::lock(int32_t offset, int32_t count) {
     for (;;) {
         off_t end = -1;
         const int32_t locked =
-            FileServices::lockRecord(handle_, offset, count * int32_t(size_), int32_t(size_), &end);
+            offset == 0 && count == 1
+                ? lockEnd(&end)
+                : FileServices::lockRecord(handle_, offset, count * int32_t(size_), int32_t(size_),
+                                           &end);
         if (locked < 0 || (offset != 0 && locked != offset)) return {};
         // A lock this handle holds already was cleared when first had.
         const bool again =
@@ -365,10 +396,34 @@ RecordLock RecordFileBase::lock(int32_t offset, int32_t count) {
     }
 }
 
+// The place after this handle's last append is tried first: once its lock is had, the file
+// ending there makes it the end, without a look for the end before the lock. Another
+// workstation's append meanwhile, or a refusal, leaves it to the look. Only with no other lock
+// held through the handle: giving the try up must not let go of one of the caller's.
+int32_t RecordFileBase::lockEnd(off_t* end) {
+    const int32_t guess = std::exchange(nextPlace_, -1);
+    if (sharedMode && guess > 0 && heldLocks_.empty() &&
+        regionlock::tryLock(handle_, guess, off_t(size_), regionlock::Kind::Exclusive)) {
+        const off_t now = length();
+        if (now == off_t(guess)) {
+            *end = now;
+            return guess;
+        }
+        regionlock::unlock(handle_, guess, off_t(size_));
+    }
+    return FileServices::lockRecord(handle_, 0, int32_t(size_), int32_t(size_), end);
+}
+
+// The file's length: while this handle holds the lock of the end, no record written there yet,
+// the length it was found from, as no other append can have moved it.
+off_t RecordFileBase::lengthAtEnd() const {
+    return appendPlace_ > 0 && appendEnd_ >= 0 ? appendEnd_ : length();
+}
+
 // The last whole record counts when it is one a record can be; of a torn one only the number
 // is there to tell.
 int32_t RecordFileBase::numberAtEnd(std::size_t numberOffset) {
-    const off_t end = length();
+    const off_t end = lengthAtEnd();
     const off_t size = off_t(size_);
     const off_t torn = end / size * size;
     const off_t last = torn - size;
@@ -400,6 +455,9 @@ void RecordFileBase::unlock(int32_t offset, int32_t count) {
         appendPlace_ = -1;
         appendEnd_ = -1;
     }
+    if (beforeAt_ >= offset &&
+        int64_t(beforeAt_) < int64_t(offset) + int64_t(count) * int64_t(size_))
+        beforeAt_ = -1;
     FileServices::unlockRecord(handle_, offset, count * int32_t(size_));
 }
 
@@ -559,7 +617,7 @@ void RecordFileBase::removeKeys(std::span<const recordfile::Keys> indexes, int32
 // a record once an append fills the rest of its place: it is marked deleted instead.
 // Only a mark that the cut left out is written: the bytes on file stay as they are.
 void RecordFileBase::markTornRecord(int32_t appendAt) {
-    const off_t end = appendAt == appendPlace_ && appendEnd_ >= 0 ? appendEnd_ : length();
+    const off_t end = appendAt == appendPlace_ ? lengthAtEnd() : length();
     // Nothing torn; or a torn header, which is never taken for a record.
     if (off_t(appendAt) == end || appendAt <= int32_t(size_)) return;
     const int32_t torn = appendAt - int32_t(size_);
@@ -597,10 +655,6 @@ int32_t RecordFileBase::append(std::span<const recordfile::Keys> indexes) {
 int16_t RecordFileBase::rewrite(int32_t offset, const std::function<bool()>& change) {
     const RecordLock locked = lock(offset);
     if (!locked || read(offset, record_) != 1) return -1;
-    if (journal::recording()) {
-        before_.assign(record_, record_ + size_);
-        beforeAt_ = offset;
-    }
     if (!change()) return 0;
     return write(offset, record_) == offset ? 1 : -1;
 }
@@ -617,13 +671,7 @@ constexpr off_t kEditorLockBase = off_t(1) << 61;
 // cannot be asked counts as a running editor.
 bool RecordFileBase::editorRuns(int32_t offset) const {
     if (!sharedMode) return false;
-    struct flock probe {};
-    probe.l_type = F_WRLCK;
-    probe.l_whence = SEEK_SET;
-    probe.l_start = kEditorLockBase + offset;
-    probe.l_len = 1;
-    if (handle_ <= 0 || ::fcntl(handle_, F_OFD_GETLK, &probe) != 0) return true;
-    return probe.l_type != F_UNLCK;
+    return handle_ <= 0 || regionlock::heldElsewhere(handle_, kEditorLockBase + offset, 1);
 }
 
 bool RecordFileBase::isEditedNow(int32_t offset) const {

@@ -285,6 +285,9 @@ class RecordFileBase {
     struct Damage;
 
     void unlock(int32_t offset, int32_t count = 1);
+    int32_t lockEnd(off_t* end);
+    off_t lengthAtEnd() const;
+    void keepBefore(int32_t offset, const unsigned char* record);
     bool reopenKept(int16_t mode);
     std::vector<unsigned char> headerRecord() const;
     int16_t createIfMissing();
@@ -348,7 +351,9 @@ class RecordFileBase {
     int32_t appendPlace_ = -1;
     // The file's length that place was found from; -1 once a record was written there.
     off_t appendEnd_ = -1;
-    // A journaled save's rewrite: the record as read under its lock.
+    // Where the record last appended through this handle ends, -1 when none was.
+    int32_t nextPlace_ = -1;
+    // In a journaled save, the record last read under its lock, as the file still holds it.
     std::vector<unsigned char> before_;
     int32_t beforeAt_ = -1;
 };

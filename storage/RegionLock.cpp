@@ -25,6 +25,16 @@ bool tryLock(int fd, off_t start, off_t length, Kind kind) {
     return apply(fd, kind == Kind::Shared ? F_RDLCK : F_WRLCK, start, length);
 }
 
+bool heldElsewhere(int fd, off_t start, off_t length) {
+    struct flock probe {};
+    probe.l_type = F_WRLCK;
+    probe.l_whence = SEEK_SET;
+    probe.l_start = start;
+    probe.l_len = length;
+    if (fd < 0 || ::fcntl(fd, F_OFD_GETLK, &probe) != 0) return true;
+    return probe.l_type != F_UNLCK;
+}
+
 bool unlock(int fd, off_t start, off_t length) {
     return apply(fd, F_UNLCK, start, length);
 }

@@ -17,6 +17,9 @@ enum class Kind { Shared, Exclusive };
 bool tryLock(int fd, off_t start, off_t length, Kind kind = Kind::Exclusive);
 // Releases [start, start + length); false on failure.
 bool unlock(int fd, off_t start, off_t length);
+// Whether another handle holds a lock on [start, start + length) that an exclusive one would
+// meet; asked, not tried, so a handle open for reading can ask. true when it cannot be asked.
+bool heldElsewhere(int fd, off_t start, off_t length);
 
 // Tries a refused lock again after each of the Env's poll pauses, before the caller counts the
 // attempt as failed and waits its long delay: workstations hold an index for microseconds and a

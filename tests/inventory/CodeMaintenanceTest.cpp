@@ -208,6 +208,21 @@ TEST_F(CodePurgeTest, PurgeRunsInBatchesResumingAfterTheLastCodeExamined) {
     EXPECT_FALSE(live.count("K04098"));
 }
 
+// Stock received while the documents were scanned keeps the code: it is judged again under
+// its lock before it goes.
+TEST_F(CodePurgeTest, PurgeKeepsACodeThatReceivedStockAfterItWasCollected) {
+    seedCodes({stockCode("A"), stockCode("LATE")});
+    linesHold({}, {}, {});
+    usage::registerScan(usage::CodeScan::serviceOrderLines, [this](Window*, CDSummaryDCollection&) {
+        return post(
+            [](CodeFunc& other, int h) { return other.receiveStock("LATE", 3, 1, 0, h, ""); });
+    });
+    CodeFunc f(nullptr);
+    f.purge();
+    EXPECT_EQ((std::set<std::string>{"LATE"}), liveCodes());
+    EXPECT_EQ(3.0f, +codes().at(2).onHand);
+}
+
 TEST_F(CodePurgeTest, PurgeCancelledMarksNothingFurther) {
     seedCodes({stockCode("A"), stockCode("B")});
     linesHold({}, {}, {});

@@ -1,7 +1,6 @@
 // Stock code renames and merges and customer merges ended at each point of the journal, then
 // finished by the next workstation: every reference under the old name or all under the new,
 // the record and its keys with them, each balance moved once.
-#include <filesystem>
 #include <functional>
 #include <map>
 #include <set>
@@ -25,7 +24,6 @@
 #include "service/SORecords.h"
 #include "service/ServiceReferences.h"
 #include "storage/FileServices.h"
-#include "storage/KeyIndex.h"
 #include "storage/RecordFile.h"
 #include "storage/SOJobStructure.h"
 #include "storage/TSerialStruct.h"
@@ -34,6 +32,7 @@
 #include "tests/e2e/store_day/LedgerCheck.h"
 #include "tests/ledger/CrashPoints.h"
 #include "tests/ledger/SmallStore.h"
+#include "tests/ledger/StoreRecords.h"
 #include "tests/support/ProgramState.h"
 #include "tests/support/ScriptedRecordFileUi.h"
 #include "tests/support/TempDir.h"
@@ -41,18 +40,6 @@
 namespace {
 
 using namespace smallstore;
-
-// Every live record of the file, as the ledger check reads them.
-template <class T>
-std::vector<T> records(const RecordFileSpec<T>& spec) {
-    std::vector<T> all;
-    RecordFile<T> file(spec);
-    if (file.open(FileServices::kRead) <= 0) return all;
-    for (int32_t n = 1; n < file.recordCount(); ++n)
-        if (file.read(file.offsetOf(n)) == 1) all.push_back(file.record());
-    file.close();
-    return all;
-}
 
 class RenameCrashTest : public ::testing::Test {
   protected:
@@ -104,24 +91,6 @@ class RenameCrashTest : public ::testing::Test {
         for (const TSerialStruct& u : records(kSerials))
             if (u.deleted == 0) codes.insert(std::string(fieldText(u.stockCode)));
         return codes;
-    }
-
-    // The code's COUNT.IDX entry, 0 when it has none.
-    static int32_t keyedCode(const std::string& name) {
-        CodeFunc codes(nullptr);
-        codes.openIndex();
-        const int32_t at = codes.findCode(name);
-        codes.closeIndex();
-        return at > 0 ? at : 0;
-    }
-
-    static TStockCode storedCode(int32_t at) {
-        RecordFile<TStockCode> file(kCodes);
-        file.open(FileServices::kRead);
-        file.read(at);
-        const TStockCode c = file.record();
-        file.close();
-        return c;
     }
 
     // Of two names of one code's references, the one they hold now: every reference holds it
@@ -256,66 +225,20 @@ TEST_F(RenameCrashTest, AStockCodeMergeEndedAnywhereLeavesEveryReferenceUnderOne
         });
 }
 
-// Every entry of the serial indexes that points at one of the offsets.
-int serialKeysAt(const std::set<int32_t>& offsets) {
-    int count = 0;
-    for (const char* name :
-         {"SERIAL.IDX", "CDSERIAL.IDX", "STOCKNUM.IDX", "SERINV.IDX", "SERRMA.IDX", "SERSO.IDX"}) {
-        KeyIndex keys(name, KeyIndex::kEqualKeys);
-        KeyEntry e;
-        for (int16_t rc = keys.first(e); rc == KeyIndex::kFound; rc = keys.next(e))
-            count += offsets.count(e.offset) > 0 ? 1 : 0;
-    }
-    return count;
-}
-
 // U: a serialized code no document holds, its units in stock, one of them out on an RMA. Each
 // round starts from the store as made: the code and units whole, or all deleted and unkeyed.
 TEST_F(RenameCrashTest, AStockCodeDeleteEndedAnywhereTakesEveryUnitAndKeyOrNone) {
     makeStore(false);
     const int32_t at = put(kCodes, code("U", 2, 0, 0, 1));
-    std::set<int32_t> units;
-    TSerialStruct unit("U", "SN3");
-    unit.stockNumber = 3;
-    units.insert(put(kSerials, unit));
-    unit = TSerialStruct("U", "SN4");
-    unit.stockNumber = 4;
-    unit.rmaNumber = 5;
-    unit.onRMA = 1;
-    units.insert(put(kSerials, unit));
-    ASSERT_EQ(1, CodeFunc(nullptr).verifyIndex());
-    ASSERT_EQ(1, SerialFunc(nullptr).verifyIndexes());
-    {
-        SerialFunc serials(nullptr);
-        serials.openRMAIndex();
-        ASSERT_EQ(1, serials.addRMAKey("U", 5, *units.rbegin()));
-        serials.closeRMAIndex();
-    }
-    const int liveKeys = serialKeysAt(units);
-    ASSERT_EQ(7, liveKeys);
-    std::map<std::string, std::string> made;
-    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
-        made[entry.path().filename().string()] = dir.read(entry.path().filename().string());
+    const std::set<int32_t> units = putUnits("U");
+    const Snapshot made(dir);
     crashpoints::everyPoint(
         [&] {
             return CodeFunc(nullptr).changeCode({true, at, "U", ""}) == 1 ? 1 : -1;
         },
+        [&] { return made.restore(); },
         [&] {
-            for (const auto& [name, bytes] : made)
-                if (name != journal::kFileName) dir.write(name, bytes);
-            return 1;
-        },
-        [&] {
-            const bool deleted = storedCode(at).deleted != 0;
-            EXPECT_EQ(deleted ? 0 : at, keyedCode("U"));
-            for (const int32_t offset : units) {
-                RecordFile<TSerialStruct> file(kSerials);
-                file.open(FileServices::kRead);
-                EXPECT_EQ(1, file.read(offset));
-                EXPECT_EQ(deleted, file.record().deleted != 0) << offset;
-                file.close();
-            }
-            EXPECT_EQ(deleted ? 0 : liveKeys, serialKeysAt(units));
+            expectWholeOrGone(at, "U", units, 7);
             EXPECT_EQ("",
                       checkLedger(dir.path(), table("A", {{kCustomer, 7}, {kOtherCustomer, -2}})));
         });

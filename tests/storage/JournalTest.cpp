@@ -151,6 +151,30 @@ TEST_F(JournalTest, EachWorkstationOwnsASlotOfItsOwnWhileItRuns) {
     ::close(fds[1]);
 }
 
+// A save that remembers a value for each of thousands of lines (a receiving of that many
+// serialized lines) is finished with the values its first run remembered.
+TEST_F(JournalTest, EveryRememberedValueIsAnsweredToTheSettlingRun) {
+    constexpr uint16_t kMemoKind = kTestKind + 1;
+    constexpr int kValues = 8150;
+    std::vector<int32_t> answered;
+    journal::registerKind(kMemoKind, [&](std::span<const unsigned char>) {
+        for (int i = 0; i < kValues; ++i) answered.push_back(journal::remember(int32_t(-1)));
+        return true;
+    });
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (!journal::open(false)) ::_exit(2);
+        const journal::Save save(kMemoKind, {1});
+        for (int i = 0; i < kValues; ++i) journal::remember(int32_t(1000 + i));
+        ::_exit(0);  // ends with the save under way
+    }
+    ASSERT_EQ(0, exitOf(child));
+    ASSERT_TRUE(journal::open(false));
+    EXPECT_EQ(1, journal::recoverOrphans());
+    ASSERT_EQ(std::size_t(kValues), answered.size());
+    for (int i = 0; i < kValues; ++i) ASSERT_EQ(1000 + i, answered[std::size_t(i)]) << i;
+}
+
 // Keys added in no order by a workstation ended at each point of the fault seam, splits of
 // leaves and of the root among them: whether the next workstation meets the index at its
 // opening or at its next lock, the index holds the keys added before the end (the one under
@@ -360,31 +384,43 @@ TEST_F(JournalTest, AWorkstationThatCannotWriteTheJournalUsesNoRecordWhileASaveI
 
 // A plan far larger than a document's header and a few lines (an invoice of thousands of lines
 // and serial units) is journaled like any other, read back whole by the next workstation.
+// Plans of megabytes, in the slot's room and past it (a file of its own beside the journal).
 TEST_F(JournalTest, APlanOfMegabytesIsJournaledAndFinished) {
-    constexpr std::size_t kPlanSize = 3u << 20;
     constexpr uint16_t kLargeKind = 102;
-    journal::registerKind(kLargeKind, [](std::span<const unsigned char> bytes) {
+    std::size_t planSize = 0;
+    journal::registerKind(kLargeKind, [&planSize](std::span<const unsigned char> bytes) {
         TestPlan plan;
-        if (bytes.size() != kPlanSize || !journal::PlanReader(bytes).get(plan)) return true;
+        if (bytes.size() != planSize || !journal::PlanReader(bytes).get(plan)) return true;
         if (std::any_of(bytes.begin() + sizeof plan, bytes.end(),
                         [](unsigned char c) { return c != 0x5A; }))
             return true;
         return post(plan);
     });
     ASSERT_TRUE(journal::open(false));
-    // Ended once its rewrite of A is claimed.
-    ASSERT_EQ(kEnded, exitOf(inChild(
-                          [&] {
-                              journal::PlanWriter out;
-                              out.put(TestPlan{a, 1});
-                              out.bytes.resize(kPlanSize, 0x5A);
-                              const journal::Save journaled(kLargeKind, out.bytes);
-                              return post({a, 1}) ? 1 : -1;
-                          },
-                          3)));
-    touchB();
-    EXPECT_EQ(kStart + kDelta, quantityOf(a));
-    EXPECT_EQ(1, appended());
+    int32_t serial = 0;
+    for (const std::size_t size : {std::size_t(3) << 20, journal::kPlanCapacity + (1u << 20)}) {
+        SCOPED_TRACE("a plan of " + std::to_string(size) + " bytes");
+        planSize = size;
+        ++serial;
+        // Ended once its rewrite of A is claimed.
+        ASSERT_EQ(kEnded, exitOf(inChild(
+                              [&] {
+                                  journal::PlanWriter out;
+                                  out.put(TestPlan{a, serial});
+                                  out.bytes.resize(size, 0x5A);
+                                  const journal::Save journaled(kLargeKind, out.bytes);
+                                  return post({a, serial}) ? 1 : -1;
+                              },
+                              3)));
+        touchB();
+        EXPECT_EQ(kStart + float(serial) * kDelta, quantityOf(a));
+        EXPECT_EQ(serial, appended(serial));
+    }
+    // The finished save's file is gone.
+    std::size_t files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dataPath("")))
+        if (entry.path().filename().string().rfind("KORVANE.J", 0) == 0) ++files;
+    EXPECT_EQ(1u, files);
 }
 
 // A journal that is not one is named, and none of it is acted on.
