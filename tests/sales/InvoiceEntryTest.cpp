@@ -547,8 +547,8 @@ TEST_F(InvoiceDialogsTest, OrderPaymentDialogShowsItsShippingAndStoresTheTenders
     h.shipping = 5;
     h.cash = 10;
     start({"expect dialog 1043", "expect text 101 100.00", "expect text 102 8.00",
-           "expect text 110 5.00", "expect text 103 113.00", "expect text 108 103.00",
-           "set 105 40", "set 107 63", "expect text 108 0.00", "set 109 Net 30", "click 1"});
+           "expect text 110 5.00", "expect text 103 113.00", "expect text 108 103.00", "set 105 40",
+           "set 107 63", "expect text 108 0.00", "set 109 Net 30", "click 1"});
     OrderPaidDlg dialog(nullptr, DLG_ORDER_PAID, h);
     EXPECT_EQ(finish(), ScriptDisplay::Passed) << transcript();
     dialog.storeFields(h);
