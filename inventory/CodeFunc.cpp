@@ -1,3 +1,8 @@
+// The stock codes. COUNT.DAT holds one code a record, found by its code through COUNT.IDX
+// (unique); the being-edited byte and the deleted byte are the record's own. The code's serial
+// units are SerialFunc's (its base). What a purge or a rename must not take from a document
+// (invoice, order and service-order lines, their units, open purchase orders) is asked through
+// the answers registered in inventory/UsageReferences.h, never of those owners directly.
 #include "inventory/CodeFunc.h"
 
 #include <algorithm>

@@ -18,18 +18,6 @@ namespace {
 constexpr const char* kEntryPrompts[] = {
     "Invoice to Edit:", "Invoice to VOID:", "Invoice to Select:"};
 
-constexpr const char* kPricingLevels[] = {"Sale", "Discount 1", "Discount 2", "Discount 3", "List"};
-
-std::string textPicture(std::size_t width) {
-    return "X(" + std::to_string(width) + ")";
-}
-
-std::string money(float value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.2f", double(value));
-    return text;
-}
-
 // A price with the configured number of decimals.
 std::string price(float value) {
     const int decimals = configRecord != nullptr && configRecord->pricePrecision >= 2 &&
@@ -41,12 +29,11 @@ std::string price(float value) {
     return text;
 }
 
-// The value an edit shows now, as OK would store it.
-float typed(Window& dialog, int id) {
-    return float(Picture::parseNumber(dialog.control(id).text()));
-}
-
 }  // namespace
+
+using docdialogs::money;
+using docdialogs::textPicture;
+using docdialogs::typed;
 
 // ---- InvoiceEntryDlg
 
@@ -60,162 +47,22 @@ InvoiceEntryDlg::InvoiceEntryDlg(Window* parent, int resourceId, const std::stri
     globalFunc->showDialog(this, 1);
 }
 
-// ---- InvoiceInfoDlg, InvoiceInfoGSTDlg
-
 InvoiceInfoDlg::InvoiceInfoDlg(Window* parent, int resourceId, TInvoiceHeader& header)
     : InvoiceInfoDlg(parent, resourceId, header, false) {}
 
 InvoiceInfoDlg::InvoiceInfoDlg(Window* parent, int resourceId, TInvoiceHeader& header, bool gstForm)
-    : kzFormDialog(parent, resourceId, HELP_INVOICE_INFO),
-      header_(header),
-      gstForm_(gstForm),
-      salesperson_(fieldText(header.salesperson)),
-      customerPo_(fieldText(header.customerPo)),
-      reference_(fieldText(header.reference)),
-      shipVia_(fieldText(header.shipVia)),
-      taxExempt_(header.taxExempt),
-      noGst_(header.noGst),
-      taxRate_(header.taxRate),
-      gstRate_(header.gstRate) {
-    const std::string text16 = textPicture(16);
-    bindText(ID_INFO_SALESPERSON, salesperson_, text16);
-    bindText(ID_INFO_CUSTOMER_PO, customerPo_, text16);
-    bindText(ID_INFO_REFERENCE, reference_, text16);
-    bindCheck(ID_INFO_TAX_EXEMPT, taxExempt_);
-    bindNumber(ID_INFO_TAX_RATE, taxRate_, price3Picture);
-    if (gstForm_) {
-        bindCheck(ID_INFO_GST_EXEMPT, noGst_);
-        bindNumber(ID_INFO_GST_RATE, gstRate_, price3Picture);
-    }
-    bindText(ID_INFO_SHIP_VIA, shipVia_, text16);
-    onClick(ID_INFO_SHIP_TO, [this] { onShipTo(); });
-    setFocus(ID_INFO_SALESPERSON);
-    globalFunc->showDialog(this, 1);
-}
-
-void InvoiceInfoDlg::onShipTo() {
-    AlternateInvoiceAddressDlg address(this, DLG_ALTERNATE_ADDRESS, header_);
-    if (address.result() == IdOk) address.storeFields(header_);
-}
-
-void InvoiceInfoDlg::storeFields(TInvoiceHeader& header) const {
-    setFieldFull(header.salesperson, salesperson_);
-    setFieldFull(header.customerPo, customerPo_);
-    setFieldFull(header.reference, reference_);
-    header.taxExempt = taxExempt_;
-    header.taxRate = taxRate_;
-    setFieldFull(header.shipVia, shipVia_);
-    if (gstForm_) {
-        header.noGst = noGst_;
-        header.gstRate = gstRate_;
-    }
-}
+    : DocumentInfoDlg(parent, resourceId, HELP_INVOICE_INFO, header, gstForm) {}
 
 InvoiceInfoGSTDlg::InvoiceInfoGSTDlg(Window* parent, int resourceId, TInvoiceHeader& header)
     : InvoiceInfoDlg(parent, resourceId, header, true) {}
 
-// ---- AlternateInvoiceAddressDlg
-
-namespace {
-
-struct AddressField {
-    int id;
-    std::string_view (*get)(const TInvoiceHeader&);
-    void (*set)(TInvoiceHeader&, std::string_view);
-    std::size_t width;
-};
-
-template <auto Member>
-constexpr AddressField addressField(int id) {
-    return {id, [](const TInvoiceHeader& h) { return fieldText(h.*Member); },
-            [](TInvoiceHeader& h, std::string_view text) { setFieldFull(h.*Member, text); },
-            sizeof(TInvoiceHeader{}.*Member)};
-}
-
-constexpr AddressField kAddress[AlternateInvoiceAddressDlg::kTextCount] = {
-    addressField<&TInvoiceHeader::altName>(ID_ALT_NAME),
-    addressField<&TInvoiceHeader::altStreet1>(ID_ALT_STREET1),
-    addressField<&TInvoiceHeader::altStreet2>(ID_ALT_STREET2),
-    addressField<&TInvoiceHeader::altCity>(ID_ALT_CITY),
-    addressField<&TInvoiceHeader::altState>(ID_ALT_STATE),
-    addressField<&TInvoiceHeader::altZip>(ID_ALT_ZIP),
-};
-
-}  // namespace
-
-AlternateInvoiceAddressDlg::AlternateInvoiceAddressDlg(Window* parent, int resourceId,
-                                                       const TInvoiceHeader& header)
-    : kzFormDialog(parent, resourceId, HELP_ALTERNATE_ADDRESS) {
-    for (int i = 0; i < kTextCount; ++i) {
-        texts_[i] = std::string(kAddress[i].get(header));
-        bindText(kAddress[i].id, texts_[i], textPicture(kAddress[i].width));
-    }
-    setFocus(ID_ALT_NAME);
-    globalFunc->showDialog(this, 1);
-}
-
-void AlternateInvoiceAddressDlg::storeFields(TInvoiceHeader& header) const {
-    for (int i = 0; i < kTextCount; ++i) {
-        kAddress[i].set(header, trimmed(texts_[i]));
-    }
-}
-
-// ---- InvoiceDlg
-
 InvoiceDlg::InvoiceDlg(Window* parent, int resourceId, InvoiceFunc& invoice,
                        const std::vector<std::string>& lines)
-    : kzFormDialog(parent, resourceId, HELP_INVOICE),
-      invoice_(invoice),
-      shipping_(invoice.header().shipping) {
-    const TCustomer& customer = invoice.customers().record();
-    setStatic(ID_INVOICE_CUSTOMER, fieldText(customer.lastName));
-    const int level = customer.pricingLevel;
-    setStatic(ID_INVOICE_LEVEL, level >= 0 && level <= 4 ? kPricingLevels[level] : "");
-    Control& list = control(ID_INVOICE_LIST);
-    for (const std::string& line : lines) list.addLine(line);
-    if (list.count() > 0) {
-        list.select(0);
-    } else {
-        control(ID_INVOICE_EDIT).disable();
-        control(ID_INVOICE_DELETE).disable();
-    }
-    bindNumber(ID_INVOICE_SHIPPING, shipping_, price2Picture);
-    onEditChange(ID_INVOICE_SHIPPING, [this] {
-        shipping_ = typed(*this, ID_INVOICE_SHIPPING);
-        showTotals();
-    });
-    bindLineListCommands(*this, ID_INVOICE_LIST, ID_INVOICE_INSERT, ID_INVOICE_EDIT,
-                         ID_INVOICE_DELETE, [this](int id) { onLineButton(id); });
+    : DocumentLinesDlg(parent, resourceId, HELP_INVOICE, invoice, invoice.header().shipping,
+                       invoice.header().noGst, lines),
+      invoice_(invoice) {
     onClick(ID_INVOICE_NOTES, [this] { onNotes(); });
-    onClick(ID_INVOICE_OK, [this] { okPressed(); });
-    onClick(IdCancel, [this] { onCancel(); });
-    showTotals();
-    setFocus(ID_INVOICE_LIST);
     globalFunc->showDialog(this, 1);
-}
-
-void InvoiceDlg::showTotals() {
-    const float total = invoice_.total + shipping_;
-    char text[160];
-    if (invoice_.header().noGst != 0) {
-        std::snprintf(text, sizeof text, "Sub Total: %.2f  Tax: %.2f  Total: %.2f",
-                      double(invoice_.subtotal), double(invoice_.tax), double(total));
-    } else {
-        std::snprintf(text, sizeof text, "Sub Total: %.2f  Tax: %.2f  GST: %.2f  Total: %.2f",
-                      double(invoice_.subtotal), double(invoice_.tax), double(invoice_.gst),
-                      double(total));
-    }
-    setStatic(ID_INVOICE_TOTALS, text);
-    std::snprintf(text, sizeof text, "Weight: %.2f", double(invoice_.weight));
-    setStatic(ID_INVOICE_WEIGHT, text);
-}
-
-void InvoiceDlg::onLineButton(int id) {
-    Control& list = control(ID_INVOICE_LIST);
-    if (id != ID_INVOICE_INSERT && list.count() == 0) return;
-    invoice_.lineButton(int16_t(id), list, control(ID_INVOICE_EDIT), control(ID_INVOICE_DELETE),
-                        *this);
-    showTotals();
 }
 
 void InvoiceDlg::onNotes() {
@@ -225,11 +72,6 @@ void InvoiceDlg::onNotes() {
     if (dialog.result() == IdOk) setFieldText(header.notes, dialog.notes);
     showTotals();
     setFocus(ID_INVOICE_LIST);
-}
-
-void InvoiceDlg::onCancel() {
-    if (control(ID_INVOICE_LIST).count() > 0 && globalFunc->confirmCancel(this) != 1) return;
-    done(IdCancel);
 }
 
 // ---- InvoiceNSerialDlg, InvoiceSerialDlg
@@ -269,24 +111,10 @@ InvoiceSerialDlg::InvoiceSerialDlg(Window* parent, int resourceId, const TLineIt
 
 // ---- InvoicePaidDlg
 
-namespace {
-
-InvoicePaidDlg::Amounts invoiceAmounts(const TInvoiceHeader& h) {
-    return {.subtotal = h.subtotal,
-            .taxes = h.tax + h.gst,
-            .shipping = h.shipping,
-            .prepaid = h.depositApplied,
-            .cash = h.cash,
-            .check = h.check,
-            .charge = h.charge,
-            .account = h.account,
-            .terms = std::string(fieldText(h.terms))};
-}
-
-}  // namespace
-
 InvoicePaidDlg::InvoicePaidDlg(Window* parent, int resourceId, const TInvoiceHeader& header)
-    : InvoicePaidDlg(parent, resourceId, HELP_INVOICE_PAID, invoiceAmounts(header)) {
+    : InvoicePaidDlg(parent, resourceId, HELP_INVOICE_PAID,
+                     amountsOf(header, header.depositApplied, header.cash, header.check,
+                               header.charge, header.account)) {
     globalFunc->showDialog(this, 1);
 }
 
@@ -311,6 +139,14 @@ InvoicePaidDlg::InvoicePaidDlg(Window* parent, int resourceId, int16_t helpConte
     setFocus(ID_PAID_CASH);
 }
 
+void InvoicePaidDlg::storeFields(TInvoiceHeader& header) const {
+    header.cash = amounts_.cash;
+    header.check = amounts_.check;
+    header.charge = amounts_.charge;
+    header.account = amounts_.account;
+    setFieldFull(header.terms, amounts_.terms);
+}
+
 void InvoicePaidDlg::showBalance() {
     amounts_.cash = typed(*this, ID_PAID_CASH);
     amounts_.check = typed(*this, ID_PAID_CHECK);
@@ -318,14 +154,6 @@ void InvoicePaidDlg::showBalance() {
     amounts_.account = typed(*this, ID_PAID_ACCOUNT);
     const float tendered = amounts_.cash + amounts_.check + amounts_.charge + amounts_.account;
     setStatic(ID_PAID_BALANCE, money(total_ - tendered - amounts_.prepaid));
-}
-
-void InvoicePaidDlg::storeFields(TInvoiceHeader& header) const {
-    header.cash = amounts_.cash;
-    header.check = amounts_.check;
-    header.charge = amounts_.charge;
-    header.account = amounts_.account;
-    setFieldFull(header.terms, amounts_.terms);
 }
 
 // ---- SelectInvoiceDlg, SummarySalesDlg

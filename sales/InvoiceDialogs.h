@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "sales/DocumentDialogs.h"
 #include "services/kzFormDialog.h"
 #include "storage/TInvoice.h"
 
@@ -21,22 +22,12 @@ class InvoiceEntryDlg : public kzFormDialog {
 };
 
 // The invoice information; storeFields copies the entries back into the header.
-class InvoiceInfoDlg : public kzFormDialog {
+class InvoiceInfoDlg : public DocumentInfoDlg<TInvoiceHeader> {
   public:
     InvoiceInfoDlg(Window* parent, int resourceId, TInvoiceHeader& header);
-    void storeFields(TInvoiceHeader& header) const;
 
   protected:
     InvoiceInfoDlg(Window* parent, int resourceId, TInvoiceHeader& header, bool gstForm);
-
-  private:
-    void onShipTo();
-
-    TInvoiceHeader& header_;
-    bool gstForm_;
-    std::string salesperson_, customerPo_, reference_, shipVia_;
-    uint8_t taxExempt_ = 0, noGst_ = 0;
-    float taxRate_ = 0, gstRate_ = 0;
 };
 
 // The same with GST exempt and GST rate.
@@ -45,33 +36,18 @@ class InvoiceInfoGSTDlg : public InvoiceInfoDlg {
     InvoiceInfoGSTDlg(Window* parent, int resourceId, TInvoiceHeader& header);
 };
 
-// The alternate ship-to address; storeFields copies the six texts, trimmed, into the header.
-class AlternateInvoiceAddressDlg : public kzFormDialog {
-  public:
-    static constexpr int kTextCount = 6;
-    AlternateInvoiceAddressDlg(Window* parent, int resourceId, const TInvoiceHeader& header);
-    void storeFields(TInvoiceHeader& header) const;
+using AlternateInvoiceAddressDlg = DocumentAddressDlg<TInvoiceHeader>;
 
-  private:
-    std::string texts_[kTextCount];
-};
-
-// The line dialog of an invoice: its buttons run the invoice's line operations.
-class InvoiceDlg : public kzFormDialog {
+// The line dialog of an invoice, with its notes.
+class InvoiceDlg : public DocumentLinesDlg {
   public:
     InvoiceDlg(Window* parent, int resourceId, InvoiceFunc& invoice,
                const std::vector<std::string>& lines);
-    float shipping() const { return shipping_; }
-    // The totals and weight lines from the invoice's last totals and the shipping typed.
-    void showTotals();
 
   private:
-    void onLineButton(int id);
     void onNotes();
-    void onCancel();
 
     InvoiceFunc& invoice_;
-    float shipping_ = 0;
 };
 
 // A line's quantity and price (InvoiceNSerialDlg) or its price alone, the quantity coming from
@@ -103,6 +79,21 @@ class InvoicePaidDlg : public kzFormDialog {
         std::string terms;
     };
     InvoicePaidDlg(Window* parent, int resourceId, const TInvoiceHeader& header);
+    // The amounts of a header: its totals and terms with the prepaid amount and tenders given
+    // (a header's own fields, which differ in name; packed, so passed by value).
+    template <class Header>
+    static Amounts amountsOf(const Header& h, float prepaid, float cash, float check, float charge,
+                             float account) {
+        return {.subtotal = h.subtotal,
+                .taxes = h.tax + h.gst,
+                .shipping = h.shipping,
+                .prepaid = prepaid,
+                .cash = cash,
+                .check = check,
+                .charge = charge,
+                .account = account,
+                .terms = std::string(fieldText(h.terms))};
+    }
     // Cash, check, credit card, account and terms.
     void storeFields(TInvoiceHeader& header) const;
     // Stores the tenders typed and shows the balance.

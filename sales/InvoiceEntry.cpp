@@ -19,28 +19,13 @@
 #include "storage/TLineItem.h"
 #include "storage/TextField.h"
 
-namespace {
-
-constexpr int kCodeColumns = 16;
-
-}  // namespace
-
 void InvoiceFunc::createInvoice() {
     if (customers().selectCustomer(1) != 1) return;
     const TCustomer& customer = customers().record();
     if (customer.badCheck != 0) CustFunc::badCheckWarning(owner());
 
     clearHeader();
-    TInvoiceHeader& h = header();
-    h.customerNumber = customer.number;
-    h.taxRate = configRecord->localTaxRate;
-    h.gstRate = configRecord->gstRate;
-    h.taxExempt = customer.taxExempt;
-    h.noGst = configRecord->gstApplies == 1 ? 0 : 1;
-    h.gstInUse = configRecord->gstApplies;
-    h.taxOnGst = configRecord->localTaxTaxesGst;
-    setFieldFull(h.shipVia, fieldText(configRecord->shipVia));
-    setFieldFull(h.salesperson, fieldText(customer.salesperson));
+    startHeader(header(), customer);
     if (enterInvoiceInfo() != 1) return;
 
     if (enterLinesAndPayment() != 1) return;
@@ -76,15 +61,8 @@ int16_t InvoiceFunc::enterLinesAndPayment() {
 }
 
 int16_t InvoiceFunc::enterInvoiceInfo() {
-    TInvoiceHeader& h = header();
-    std::unique_ptr<InvoiceInfoDlg> dialog;
-    if (h.gstInUse != 0)
-        dialog = std::make_unique<InvoiceInfoGSTDlg>(owner(), DLG_INVOICE_INFO_GST, h);
-    else
-        dialog = std::make_unique<InvoiceInfoDlg>(owner(), DLG_INVOICE_INFO, h);
-    if (dialog->result() != IdOk) return -1;
-    dialog->storeFields(h);
-    return 1;
+    return enterDocumentInfo<InvoiceInfoDlg, InvoiceInfoGSTDlg>(owner(), header(), DLG_INVOICE_INFO,
+                                                                DLG_INVOICE_INFO_GST);
 }
 
 void InvoiceFunc::settleBalance() {
@@ -130,9 +108,13 @@ void InvoiceFunc::lineButton(int16_t id, Control& list, Control& editButton, Con
     const bool any = lines().count() > 0;
     editButton.enable(any);
     deleteButton.enable(any);
+    computeLineTotals();
+    dialog.setFocus(list.id());
+}
+
+void InvoiceFunc::computeLineTotals() {
     const TInvoiceHeader& h = header();
     computeTotals(h.taxExempt, h.taxRate, h.noGst, h.gstRate, h.taxOnGst, 0, &lines());
-    dialog.setFocus(list.id());
 }
 
 float InvoiceFunc::levelPrice(const TLineItem& line, int16_t pricingLevel) {
@@ -163,7 +145,7 @@ int16_t InvoiceFunc::insertLine(Control& list) {
     line->now = 0;
     line->price = startingUnitPrice(*line);
     if (line->serialized != 0) line->serials = std::make_unique<SortedSerialItems>(50, 50);
-    return addListLine(owner(), lines(), std::move(line), list, formatLine,
+    return addListLine(owner(), lines(), std::move(line), list, lineFormat(),
                        [this, &list](TLineItem& added) { return editLine(owner(), added, list); });
 }
 
@@ -204,23 +186,16 @@ int16_t InvoiceFunc::editSelectedLine(int index, Control& list) {
     if (index < 0 || index >= lines().count()) return -1;
     TLineItem& line = **lines().at(uint16_t(index));
     if (editLine(owner(), line, list) != 1) return -1;
-    redrawListLine(list, index, line, formatLine);
+    redrawListLine(list, index, line, lineFormat());
     return 1;
 }
 
 int16_t InvoiceFunc::toggleLineRemoved(int index, Control& list) {
-    return ::toggleLineRemoved(owner(), lines(), index, list, formatLine);
+    return ::toggleLineRemoved(owner(), lines(), index, list, lineFormat());
 }
 
 void InvoiceFunc::formatLine(const TLineItem& line, std::string& text) {
-    const std::string code(fieldText(line.code));
-    const std::string description(fieldText(line.description));
-    char buffer[128];
-    std::snprintf(buffer, sizeof buffer, "%c%-*.*s %-22.22s %8.2f %8.2f %10.2f",
-                  line.removed != 0 ? '*' : ' ', kCodeColumns, kCodeColumns, code.c_str(),
-                  description.c_str(), double(line.now), double(line.price),
-                  double(line.now * line.price));
-    text = buffer;
+    formatDocumentLine(line, line.now, text);
 }
 
 void InvoiceFunc::insertListLine(Control& list, int index, const TLineItem& line) {

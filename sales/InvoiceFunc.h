@@ -12,6 +12,8 @@
 
 #include "inventory/CodeFunc.h"
 #include "sales/CustFunc.h"
+#include "sales/DocumentFiles.h"
+#include "sales/LineList.h"
 #include "services/RuntimeFormat.h"
 #include "storage/Collections.h"
 #include "storage/Journal.h"
@@ -57,36 +59,17 @@ struct InvoiceSaveFaults {
 // The invoices: the files, numbering, the save of a new invoice with its postings, the loading
 // of a stored invoice and the totals of a line collection. Made for one command and deleted
 // after it; nothing stays open between its operations.
-class InvoiceFunc : public CodeFunc {
+class InvoiceFunc : public CodeFunc, public DocumentFiles<TInvoiceHeader, TInvoiceItem> {
   public:
     explicit InvoiceFunc(Window* owner);
     virtual ~InvoiceFunc();
 
     CustFunc& customers() { return customers_; }
-    TInvoiceHeader& header() { return headerFile_.record(); }
-    TInvoiceItem& item() { return itemFile_.record(); }
     SortedLineItems& lines() { return *lines_; }
 
     RuntimeFormat layout;
     int16_t returnMode = 0;  // non-zero while a return is entered
     float subtotal = 0, tax = 0, taxableAmount = 0, total = 0, gstBase = 0, gst = 0, weight = 0;
-
-    // File layer. The opens: the handle, or -1 after Cancel of "Unable to open required file.";
-    // a missing file is created with its header record first.
-    void clearHeader();
-    void clearItem();
-    int openHeaderFile(int16_t mode);
-    int openItemFile(int16_t mode);
-    void closeHeaderFile();
-    void closeItemFile();
-    int16_t createFiles();
-    int16_t readHeader(int handle, int32_t offset);
-    int16_t readItem(int handle, int32_t offset);
-    // Offset 0 appends. The offset written, or -1.
-    int32_t writeHeader(int handle, int32_t offset);
-    int32_t writeItem(int handle, int32_t offset);
-    // Offset 0: the slot of the next header at the end of the file. Empty when not had.
-    RecordLock lockHeader(int handle, int32_t offset);
 
     int16_t openIndexes();
     int16_t closeIndexes();
@@ -250,14 +233,15 @@ class InvoiceFunc : public CodeFunc {
     // terms go into the header. 1 after both OKs, -1 after a Cancel.
     int16_t enterLinesAndPayment();
     // Insert (91), Delete (92) or Edit (any other id) on the list's selection, then the buttons'
-    // states and the totals; the focus goes back to the list.
+    // states and the totals; the focus goes back to the list. An order's dialog does the same
+    // with its own line edit, list text and totals.
     void lineButton(int16_t id, Control& list, Control& editButton, Control& deleteButton,
                     Window& dialog);
-    int16_t insertLine(Control& list);
+    virtual int16_t insertLine(Control& list);
     int16_t editSelectedLine(int index, Control& list);
     int16_t toggleLineRemoved(int index, Control& list);
     // The item dialog on the line; the list's selected entry takes its new text. 1 or -1.
-    int16_t editLine(Window* owner, TLineItem& line, Control& list);
+    virtual int16_t editLine(Window* owner, TLineItem& line, Control& list);
     static void formatLine(const TLineItem& line, std::string& text);
     void insertListLine(Control& list, int index, const TLineItem& line);
     static void warnBelowCost(Window* owner);
@@ -269,6 +253,11 @@ class InvoiceFunc : public CodeFunc {
     float startingUnitPrice(const TLineItem& line);
     // The balance of the tenders, in cents, offered as change returned when below 0.
     void settleBalance();
+
+  protected:
+    // The list text of a line and the totals of the lines, as the document's dialog shows them.
+    virtual LineFormat lineFormat() const { return formatLine; }
+    virtual void computeLineTotals();
 
   private:
     // Asks until a number on file is given: its header offset with the number, or -1 on Cancel.
@@ -316,8 +305,6 @@ class InvoiceFunc : public CodeFunc {
     bool layoutFound_ = false;
     int16_t linesPrinted_ = 0;
     CustFunc customers_;
-    RecordFile<TInvoiceHeader> headerFile_;
-    RecordFile<TInvoiceItem> itemFile_;
     std::optional<KeyIndex> numberIndex_, dateIndex_, itemIndex_;
     std::unique_ptr<SortedLineItems> lines_;
     // Set while a walk over every invoice keeps COUNT.DAT, COUNT.IDX, the unit file and its

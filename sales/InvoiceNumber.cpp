@@ -45,11 +45,7 @@ int32_t InvoiceFunc::askInvoiceNumber(int16_t mode) {
 }
 
 int32_t InvoiceFunc::findInvoice(int32_t number) {
-    if (!numberIndex_) return -1;
-    KeyEntry found;
-    if (numberIndex_->find(numberKey(number), found) != KeyIndex::kFound) return -1;
-    // The number-sequence placeholder points at the header record, which is no invoice.
-    return found.offset > 0 ? found.offset : -1;
+    return docfiles::findNumber(numberIndex_, number);
 }
 
 int32_t InvoiceFunc::askAndFindInvoice(int16_t mode) {

@@ -1,9 +1,23 @@
 #include "sales/LineList.h"
 
+#include <cstdio>
+
 #include "services/GlobalFunc.h"
 #include "storage/Collections.h"
 #include "storage/TLineItem.h"
 #include "storage/TextField.h"
+
+void formatDocumentLine(const TLineItem& line, float quantity, std::string& text) {
+    constexpr int kCodeColumns = 16;
+    const std::string code(fieldText(line.code));
+    const std::string description(fieldText(line.description));
+    char buffer[128];
+    std::snprintf(buffer, sizeof buffer, "%c%-*.*s %-22.22s %8.2f %8.2f %10.2f",
+                  line.removed != 0 ? '*' : ' ', kCodeColumns, kCodeColumns, code.c_str(),
+                  description.c_str(), double(quantity), double(line.price),
+                  double(quantity * line.price));
+    text = buffer;
+}
 
 void insertListLine(Control& list, int index, const TLineItem& line, LineFormat format) {
     std::string text;

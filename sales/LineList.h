@@ -15,6 +15,10 @@ class Window;
 // The text a document gives one of its lines in its list.
 using LineFormat = void (*)(const TLineItem& line, std::string& text);
 
+// A document line's text in its list: removed mark, code, description, the quantity shown, the
+// unit price and their product.
+void formatDocumentLine(const TLineItem& line, float quantity, std::string& text);
+
 // Puts the line's text in at index.
 void insertListLine(Control& list, int index, const TLineItem& line, LineFormat format);
 

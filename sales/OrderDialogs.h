@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "sales/DocumentDialogs.h"
 #include "services/kzFormDialog.h"
 #include "storage/TOrder.h"
 
@@ -20,22 +21,12 @@ class OrderEntryDlg : public kzFormDialog {
 
 // The order information; storeFields copies the entries back into the header. Ship To writes
 // the alternate address into the header at once.
-class OrderInfoDlg : public kzFormDialog {
+class OrderInfoDlg : public DocumentInfoDlg<TOrderHeader> {
   public:
     OrderInfoDlg(Window* parent, int resourceId, TOrderHeader& header);
-    void storeFields(TOrderHeader& header) const;
 
   protected:
     OrderInfoDlg(Window* parent, int resourceId, TOrderHeader& header, bool gstForm);
-
-  private:
-    void shipTo();
-
-    TOrderHeader& header_;
-    bool gstForm_;
-    std::string salesperson_, customerPo_, reference_, shipVia_;
-    uint8_t taxExempt_ = 0, noGst_ = 0, shipPartial_ = 0;
-    float taxRate_ = 0, gstRate_ = 0;
 };
 
 // The same with GST exempt and GST rate.
@@ -44,32 +35,13 @@ class OrderInfoGSTDlg : public OrderInfoDlg {
     OrderInfoGSTDlg(Window* parent, int resourceId, TOrderHeader& header);
 };
 
-// The alternate ship-to address; storeFields copies the six texts, trimmed, into the header.
-class AlternateOrderAddressDlg : public kzFormDialog {
-  public:
-    static constexpr int kTextCount = 6;
-    AlternateOrderAddressDlg(Window* parent, int resourceId, const TOrderHeader& header);
-    void storeFields(TOrderHeader& header) const;
-
-  private:
-    std::string texts_[kTextCount];
-};
+using AlternateOrderAddressDlg = DocumentAddressDlg<TOrderHeader>;
 
 // The lines of an order: its buttons run the order's line operations.
-class OrderDlg : public kzFormDialog {
+class OrderDlg : public DocumentLinesDlg {
   public:
     OrderDlg(Window* parent, int resourceId, OrderFunc& order,
              const std::vector<std::string>& lines);
-    float shipping() const { return shipping_; }
-    // The totals and weight lines from the order's last totals and the shipping typed.
-    void showTotals();
-
-  private:
-    void lineCommand(int id);
-    void cancelPressed();
-
-    OrderFunc& order_;
-    float shipping_ = 0;
 };
 
 // The payment of a new order: tenders and terms, with the balance still open.

@@ -26,12 +26,6 @@
 #include "storage/TLineItem.h"
 #include "storage/TextField.h"
 
-namespace {
-
-constexpr int kCodeColumns = 16;
-
-}  // namespace
-
 // ---- asking for an order
 
 int32_t OrderFunc::askOrderNumber(int16_t mode) {
@@ -106,15 +100,8 @@ int32_t OrderFunc::findAskedOrder(int16_t mode) {
 // ---- the order dialogs' steps
 
 int16_t OrderFunc::enterOrderInfo() {
-    TOrderHeader& h = header();
-    std::unique_ptr<OrderInfoDlg> dialog;
-    if (h.gstInUse != 0)
-        dialog = std::make_unique<OrderInfoGSTDlg>(owner(), DLG_ORDER_INFO_GST, h);
-    else
-        dialog = std::make_unique<OrderInfoDlg>(owner(), DLG_ORDER_INFO, h);
-    if (dialog->result() != IdOk) return -1;
-    dialog->storeFields(h);
-    return 1;
+    return enterDocumentInfo<OrderInfoDlg, OrderInfoGSTDlg>(owner(), header(), DLG_ORDER_INFO,
+                                                            DLG_ORDER_INFO_GST);
 }
 
 void OrderFunc::computeOrderTotals() {
@@ -123,34 +110,11 @@ void OrderFunc::computeOrderTotals() {
 }
 
 void OrderFunc::formatLine(const TLineItem& line, std::string& text) {
-    const std::string code(fieldText(line.code));
-    const std::string description(fieldText(line.description));
-    char buffer[128];
-    std::snprintf(buffer, sizeof buffer, "%c%-*.*s %-22.22s %8.2f %8.2f %10.2f",
-                  line.removed != 0 ? '*' : ' ', kCodeColumns, kCodeColumns, code.c_str(),
-                  description.c_str(), double(line.ordered), double(line.price),
-                  double(line.ordered * line.price));
-    text = buffer;
+    formatDocumentLine(line, line.ordered, text);
 }
 
 void OrderFunc::insertListLine(Control& list, int index, const TLineItem& line) {
     ::insertListLine(list, index, line, formatLine);
-}
-
-void OrderFunc::lineButton(int16_t id, Control& list, Control& editButton, Control& deleteButton,
-                           Window& dialog) {
-    const int selected = list.selectedIndex();
-    if (id == ID_ORDER_INSERT)
-        insertLine(list);
-    else if (selected >= 0 && id == ID_ORDER_DELETE)
-        deleteLine(selected, list);
-    else if (selected >= 0)
-        editSelectedLine(selected, list);
-    const bool any = lines().count() > 0;
-    editButton.enable(any);
-    deleteButton.enable(any);
-    computeOrderTotals();
-    dialog.setFocus(list.id());
 }
 
 int16_t OrderFunc::insertLine(Control& list) {
@@ -179,18 +143,6 @@ int16_t OrderFunc::editLine(Window* owner, TLineItem& line, Control& list) {
     if (selected >= 0) redrawListLine(list, selected, line, formatLine);
     if (line.price < line.cost) warnBelowCost(owner);
     return 1;
-}
-
-int16_t OrderFunc::editSelectedLine(int index, Control& list) {
-    if (index < 0 || index >= lines().count()) return -1;
-    TLineItem& line = **lines().at(uint16_t(index));
-    if (editLine(owner(), line, list) != 1) return -1;
-    redrawListLine(list, index, line, formatLine);
-    return 1;
-}
-
-int16_t OrderFunc::deleteLine(int index, Control& list) {
-    return ::toggleLineRemoved(owner(), lines(), index, list, formatLine);
 }
 
 void OrderFunc::voidLines() {
@@ -222,15 +174,7 @@ void OrderFunc::newOrder() {
 
     clearHeader();
     TOrderHeader& h = header();
-    h.customerNumber = customer.number;
-    h.taxRate = configRecord->localTaxRate;
-    h.gstRate = configRecord->gstRate;
-    h.taxExempt = customer.taxExempt;
-    h.noGst = configRecord->gstApplies == 1 ? 0 : 1;
-    h.gstInUse = configRecord->gstApplies;
-    h.taxOnGst = configRecord->localTaxTaxesGst;
-    setFieldText(h.shipVia, fieldText(configRecord->shipVia));
-    setFieldText(h.salesperson, fieldText(customer.salesperson));
+    startHeader(h, customer);
     if (enterOrderInfo() != 1) return;
 
     computeOrderTotals();

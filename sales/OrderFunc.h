@@ -28,37 +28,34 @@ extern const IndexSpec<TOrderItem> kOrderItemIndex;
 
 // The customer orders: their files, keys, numbering and lines. The invoice operations of the same
 // names are hidden: InvoiceFunc:: names the invoice's. Made for one command and deleted after it.
-class OrderFunc : public InvoiceFunc {
+class OrderFunc : public InvoiceFunc,
+                  public DocumentFiles<TOrderHeader, TOrderItem>,
+                  public OpenDocumentKeys {
   public:
     explicit OrderFunc(Window* owner);
     ~OrderFunc() override;
 
-    TOrderHeader& header() { return headerFile_.record(); }
-    TOrderItem& item() { return itemFile_.record(); }
-
-    // File layer, as the invoice's: the opens give the handle or -1 after Cancel.
-    void clearHeader();
-    void clearItem();
-    int openHeaderFile(int16_t mode);
-    int openItemFile(int16_t mode);
-    void closeHeaderFile();
-    void closeItemFile();
-    int16_t createFiles();
-    int16_t readHeader(int handle, int32_t offset);
-    int16_t readItem(int handle, int32_t offset);
-    // Offset 0 appends. The offset written, or -1.
-    int32_t writeHeader(int handle, int32_t offset);
-    int32_t writeItem(int handle, int32_t offset);
-    RecordLock lockHeader(int handle, int32_t offset);
+    // The order's files, not the invoice's.
+    using OrderFiles = DocumentFiles<TOrderHeader, TOrderItem>;
+    using OrderFiles::clearHeader;
+    using OrderFiles::clearItem;
+    using OrderFiles::closeHeaderFile;
+    using OrderFiles::closeItemFile;
+    using OrderFiles::createFiles;
+    using OrderFiles::header;
+    using OrderFiles::item;
+    using OrderFiles::lockHeader;
+    using OrderFiles::openHeaderFile;
+    using OrderFiles::openItemFile;
+    using OrderFiles::readHeader;
+    using OrderFiles::readItem;
+    using OrderFiles::writeHeader;
+    using OrderFiles::writeItem;
 
     int16_t openIndexes();
     int16_t closeIndexes();
-    int16_t openOutstandingIndex();
-    int16_t closeOutstandingIndex();
     int16_t addHeaderKey(int32_t number, int32_t offset);
     int16_t removeHeaderKey(int32_t number, int32_t offset);
-    int16_t addOutstandingKey(int32_t number, int32_t offset);
-    int16_t removeOutstandingKey(int32_t number);
     int16_t addItemKey(int32_t number, int32_t offset);
     int16_t removeItemKey(int32_t number, int32_t offset);
 
@@ -170,15 +167,10 @@ class OrderFunc : public InvoiceFunc {
     void computeOrderTotals();
     static void formatLine(const TLineItem& line, std::string& text);
     void insertListLine(Control& list, int index, const TLineItem& line);
-    // Insert (91), Delete (92) or Edit (90) on the list's selection, then the buttons' states
-    // and the totals; the focus goes back to the list.
-    void lineButton(int16_t id, Control& list, Control& editButton, Control& deleteButton,
-                    Window& dialog);
-    int16_t insertLine(Control& list);
-    int16_t editSelectedLine(int index, Control& list);
-    int16_t deleteLine(int index, Control& list);
+    // The order dialog's lines, under lineButton: the ordered quantity is edited and shown.
+    int16_t insertLine(Control& list) override;
     // The item dialog on the line; the list's selected entry takes its new text. 1 or -1.
-    int16_t editLine(Window* owner, TLineItem& line, Control& list);
+    int16_t editLine(Window* owner, TLineItem& line, Control& list) override;
 
     // Ship Order (command 132) and its steps.
     void shipOrder();
@@ -236,6 +228,10 @@ class OrderFunc : public InvoiceFunc {
     // number key back; it is still over. ORDER.IDX and OE_ITEMS.IDX must be open.
     bool isVoided();
 
+  protected:
+    LineFormat lineFormat() const override { return formatLine; }
+    void computeLineTotals() override { computeOrderTotals(); }
+
   private:
     // The header's offset of an order asked for in the mode, -1 after Cancel.
     int32_t findAskedOrder(int16_t mode);
@@ -258,8 +254,8 @@ class OrderFunc : public InvoiceFunc {
 
     bool orderLayoutFound_ = false;
     int16_t orderLinesPrinted_ = 0;  // counts on through every print of the command
-    RecordFile<TOrderHeader> headerFile_;
-    RecordFile<TOrderItem> itemFile_;
-    std::optional<KeyIndex> orderIndex_, outstandingIndex_, itemIndex_;
+    using OrderFiles::headerFile_;
+    using OrderFiles::itemFile_;
+    std::optional<KeyIndex> orderIndex_, itemIndex_;
     int32_t shipmentAt_ = 0;  // the shipped order's header offset while its invoice is saved
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -8,6 +9,7 @@
 #include "sales/InvoiceFunc.h"
 #include "services/CriteriaFunc.h"
 #include "storage/FileServices.h"
+#include "storage/TextField.h"
 
 class ProgressUi;
 class SummaryCodeCollection;
@@ -28,6 +30,19 @@ struct SalesItemFigures {
     bool taxable = false;
 };
 SalesItemFigures salesItemFigures(const TInvoiceHeader& header, const TInvoiceItem& item);
+
+// What the sales walk and the printed report read alike: money rounded to cents, a text field
+// as a string.
+namespace salestext {
+inline float rounded(float value) {
+    FileServices::roundMoney(value);
+    return value;
+}
+template <std::size_t N>
+std::string text(const char (&field)[N]) {
+    return std::string(fieldText(field));
+}
+}  // namespace salestext
 
 // The customer test of the sales walk: the last name, case ignored, is not below the beginning
 // bound over that bound's length and not above the ending bound over its length.

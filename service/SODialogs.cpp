@@ -6,6 +6,7 @@
 #include "platform/Control.h"
 #include "platform/MessageBox.h"
 #include "platform/Picture.h"
+#include "sales/DocumentDialogs.h"
 #include "sales/SalesResources.h"
 #include "service/SOFunc.h"
 #include "service/ServiceResources.h"
@@ -20,20 +21,9 @@ namespace {
 constexpr const char* kDatePicture = "99'/'99'/'9999";
 constexpr std::size_t kNotesLength = 180;
 
-std::string textPicture(std::size_t width) {
-    return "X(" + std::to_string(width) + ")";
-}
-
-std::string money(float value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.2f", double(value));
-    return text;
-}
-
-// The value an edit shows now, as OK would store it.
-float typed(Window& dialog, int id) {
-    return float(Picture::parseNumber(dialog.control(id).text()));
-}
+using docdialogs::money;
+using docdialogs::textPicture;
+using docdialogs::typed;
 
 template <std::size_t N>
 void bindFieldText(kzFormDialog& dialog, int id, std::string& value, const char (&field)[N]) {
@@ -279,24 +269,10 @@ SelectSODlg::SelectSODlg(Window* parent, const std::vector<std::string>& lines)
 
 // ---- SOPaidDlg
 
-namespace {
-
-InvoicePaidDlg::Amounts serviceAmounts(const TSOHeader& h) {
-    return {.subtotal = h.subtotal,
-            .taxes = h.tax + h.gst,
-            .shipping = h.shipping,
-            .prepaid = h.prepaid,
-            .cash = h.cashTendered,
-            .check = h.checkTendered,
-            .charge = h.cardTendered,
-            .account = h.onAccount,
-            .terms = std::string(fieldText(h.terms))};
-}
-
-}  // namespace
-
 SOPaidDlg::SOPaidDlg(Window* parent, int resourceId, const TSOHeader& header)
-    : InvoicePaidDlg(parent, resourceId, HELP_SO_PAID, serviceAmounts(header)) {
+    : InvoicePaidDlg(parent, resourceId, HELP_SO_PAID,
+                     amountsOf(header, header.prepaid, header.cashTendered, header.checkTendered,
+                               header.cardTendered, header.onAccount)) {
     setCaption("Payment Information");
     globalFunc->showDialog(this, 1);
 }

@@ -10,6 +10,7 @@
 
 #include "inventory/CodeFunc.h"
 #include "sales/CustFunc.h"
+#include "sales/DocumentFiles.h"
 #include "service/SORecords.h"
 #include "services/RuntimeFormat.h"
 #include "storage/Collections.h"
@@ -51,7 +52,7 @@ extern const IndexSpec<TSOItem> kSOItemIndexes[1];
 // SOINFO.IDX, SOJOB.IDX, SO_OUT.IDX and SOITEM.IDX. Made for one command, batch step or
 // question of another subsystem; it opens nothing until asked. The file layer works on
 // handles the caller opened; the loads and saves need the three files and openIndexes.
-class SOFunc : public CodeFunc {
+class SOFunc : public CodeFunc, public OpenDocumentKeys {
   public:
     explicit SOFunc(Window* owner);
     ~SOFunc();
@@ -94,12 +95,10 @@ class SOFunc : public CodeFunc {
     // Key layer: 1, or -1 when the index engine added or found nothing.
     int16_t openIndexes();
     int16_t closeIndexes();
-    int16_t openOutstandingIndex();
-    int16_t closeOutstandingIndex();
     int16_t addInfoKey(int32_t so, int32_t offset);
     int16_t deleteInfoKey(int32_t so, int32_t offset);
-    int16_t addOutstandingKey(int32_t so, int32_t offset);
-    int16_t deleteOutstandingKey(int32_t so);
+    // SO_OUT.IDX is the open-documents index (OpenDocumentKeys).
+    int16_t deleteOutstandingKey(int32_t so) { return removeOutstandingKey(so); }
     int16_t addJobKey(int32_t so, int32_t offset);
     int16_t deleteJobKey(int32_t so, int32_t offset);
     int16_t addItemKey(int32_t so, int16_t job, int32_t offset);
@@ -261,16 +260,12 @@ class SOFunc : public CodeFunc {
     int openFile(RecordFileBase& file, int16_t mode);
     RecordLock lockFor(RecordFileBase& file, int handle, int32_t offset);
     RecordLock placeRecord(RecordFileBase& file, int handle, int32_t& offset);
-    static int16_t addEntry(std::optional<KeyIndex>& index, const std::string& key, int32_t offset);
-    static int16_t removeEntry(std::optional<KeyIndex>& index, const std::string& key,
-                               int32_t offset);
 
     CustFunc customer_;
     RuntimeFormat layout_;
     Window* owner_;
     std::optional<KeyIndex> infoIndex_;
     std::optional<KeyIndex> jobIndex_;
-    std::optional<KeyIndex> outstandingIndex_;
     std::optional<KeyIndex> itemIndex_;
     RecordFile<TSOHeader> infoFile_;
     RecordFile<TSOItem> itemFile_;

@@ -13,6 +13,7 @@
 #include "sales/CustFunc.h"
 #include "sales/InvoiceDialogs.h"
 #include "sales/InvoiceFunc.h"
+#include "sales/OrderDialogs.h"
 #include "sales/SalesResources.h"
 #include "storage/FileServices.h"
 #include "storage/TConfig.h"
@@ -533,6 +534,27 @@ TEST_F(InvoiceDialogsTest, AccountIsPartOfThePaymentDialogsBalance) {
     EXPECT_EQ(finish(), ScriptDisplay::Passed) << transcript();
     dialog.storeFields(h);
     EXPECT_EQ(h.cash, 50.0f);
+    EXPECT_EQ(h.account, 63.0f);
+    EXPECT_EQ(fieldText(h.terms), "Net 30");
+}
+
+// The order's template places its shipping where the invoice's places the prepaid amount.
+TEST_F(InvoiceDialogsTest, OrderPaymentDialogShowsItsShippingAndStoresTheTenders) {
+    TOrderHeader h{};
+    h.subtotal = 100;
+    h.tax = 6;
+    h.gst = 2;
+    h.shipping = 5;
+    h.cash = 10;
+    start({"expect dialog 1043", "expect text 101 100.00", "expect text 102 8.00",
+           "expect text 110 5.00", "expect text 103 113.00", "expect text 108 103.00", "set 105 40",
+           "set 107 63", "expect text 108 0.00", "set 109 Net 30", "click 1"});
+    OrderPaidDlg dialog(nullptr, DLG_ORDER_PAID, h);
+    EXPECT_EQ(finish(), ScriptDisplay::Passed) << transcript();
+    dialog.storeFields(h);
+    EXPECT_EQ(h.cash, 10.0f);
+    EXPECT_EQ(h.check, 40.0f);
+    EXPECT_EQ(h.charge, 0.0f);
     EXPECT_EQ(h.account, 63.0f);
     EXPECT_EQ(fieldText(h.terms), "Net 30");
 }
