@@ -43,6 +43,20 @@ std::map<std::string, std::string> dataFiles(const TempDir& dir) {
     return files;
 }
 
+// The names of the files that differ from before (or came or went).
+std::vector<std::string> changedFiles(const std::map<std::string, std::string>& before,
+                                      const TempDir& dir) {
+    const std::map<std::string, std::string> now = dataFiles(dir);
+    std::vector<std::string> changed;
+    for (const auto& [name, bytes] : now) {
+        const auto was = before.find(name);
+        if (was == before.end() || was->second != bytes) changed.push_back(name);
+    }
+    for (const auto& [name, bytes] : before)
+        if (!now.count(name)) changed.push_back(name);
+    return changed;
+}
+
 std::set<std::string> codesOfLiveUnits() {
     std::set<std::string> codes;
     for (const TSerialStruct& u : records(kSerials))
@@ -198,12 +212,12 @@ TEST_F(UnitLockTest, CancelAtAUnitsLockLeavesTheCodeItsUnitsAndReferencesAsTheyW
         }
         c.check(store, false);
         if (std::string(c.name) != "purge") {
-            EXPECT_EQ(before, dataFiles(dir));
+            EXPECT_EQ(std::vector<std::string>{}, changedFiles(before, dir));
         }
         EXPECT_EQ("", checkLedger(dir.path(), {}));
         // Nothing was left for another workstation to finish.
         EXPECT_EQ(1, journal::recoverOrphans());
-        EXPECT_EQ(before.at("SERIAL.DAT"), dir.read("SERIAL.DAT"));
+        EXPECT_TRUE(before.at("SERIAL.DAT") == dir.read("SERIAL.DAT"));
     }
 }
 
@@ -238,7 +252,7 @@ TEST_F(UnitLockTest, ALeftRenameMeetingAHeldUnitStaysForALaterStart) {
                    ? 1
                    : -1;
     }));
-    ASSERT_EQ(units, dir.read("SERIAL.DAT"));
+    ASSERT_TRUE(units == dir.read("SERIAL.DAT"));
     ASSERT_TRUE(journal::open(false));
     const auto left = dataFiles(dir);
     {
@@ -247,7 +261,7 @@ TEST_F(UnitLockTest, ALeftRenameMeetingAHeldUnitStaysForALaterStart) {
         other.holdForever();
         played({kLockMessage, "answer Cancel"}, [] { EXPECT_EQ(-1, journal::recoverOrphans()); });
     }
-    EXPECT_EQ(left, dataFiles(dir));
+    EXPECT_EQ(std::vector<std::string>{}, changedFiles(left, dir));
     EXPECT_EQ(1, journal::recoverOrphans());
     EXPECT_EQ("T", std::string(fieldText(storedCode(codeAt).code)));
     EXPECT_EQ("A T ", invoicedCodes());
