@@ -37,8 +37,8 @@ using namespace smallstore;
 const RecordFileSpec<TStockCode> kMarkedCodes{"COUNT.DAT", offsetof(TStockCode, beingEdited),
                                               offsetof(TStockCode, deleted)};
 // SERIAL.DAT with its marks, as Edit Serial opens it.
-const RecordFileSpec<TSerialStruct> kMarkedUnits{
-    "SERIAL.DAT", offsetof(TSerialStruct, beingEdited), offsetof(TSerialStruct, deleted)};
+const RecordFileSpec<TSerialStruct> kMarkedUnits{"SERIAL.DAT", offsetof(TSerialStruct, beingEdited),
+                                                 offsetof(TSerialStruct, deleted)};
 
 int32_t keyedCode(const std::string& name) {
     CodeFunc codes(nullptr);

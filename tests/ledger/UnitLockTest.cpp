@@ -156,10 +156,7 @@ const Case kCases[] = {
          expectWholeOrGone(t.uAt, "U", t.uUnits, 7);
          EXPECT_EQ(done, storedCode(t.uAt).deleted != 0);
      }},
-    {"rename",
-     [](const Store& t) { return t.at.soldUnitAt; },
-     renameQuestions("T"),
-     kNotRenamed,
+    {"rename", [](const Store& t) { return t.at.soldUnitAt; }, renameQuestions("T"), kNotRenamed,
      [] { CodeFunc(nullptr).renameCode(); },
      [](const Store& t, bool done) {
          const std::string held = done ? "T" : "S";
@@ -168,10 +165,7 @@ const Case kCases[] = {
          EXPECT_EQ("A " + held + " ", invoicedCodes());
          EXPECT_EQ((std::set<std::string>{held, "P", "U"}), codesOfLiveUnits());
      }},
-    {"merge",
-     [](const Store& t) { return t.at.soldUnitAt; },
-     renameQuestions("B"),
-     kNotRenamed,
+    {"merge", [](const Store& t) { return t.at.soldUnitAt; }, renameQuestions("B"), kNotRenamed,
      [] { CodeFunc(nullptr).mergeCodes(); },
      [](const Store& t, bool done) {
          EXPECT_EQ(done, storedCode(t.at.serialCodeAt).deleted != 0);
