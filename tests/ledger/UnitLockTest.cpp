@@ -16,9 +16,11 @@
 #include "inventory/SerialFunc.h"
 #include "sales/InvoiceFunc.h"
 #include "sales/SalesCommands.h"
+#include "service/SOFunc.h"
 #include "service/ServiceReferences.h"
 #include "storage/FileServices.h"
 #include "storage/Journal.h"
+#include "storage/SOJobStructure.h"
 #include "storage/RecordFile.h"
 #include "storage/TLineItem.h"
 #include "storage/TSerialStruct.h"
@@ -357,6 +359,58 @@ TEST_F(InvoiceUnitLockTest, ALeftInvoiceMeetingAHeldUnitStaysForALaterStart) {
     EXPECT_GT(invoiceOfUnit(), 1);
     EXPECT_EQ("A S U ", invoicedCodes());
     EXPECT_EQ("", checkLedger(dir.path(), {}));
+}
+
+// A new SO of one job with the part U holding its unit SN3: its number, or -1.
+int32_t saveSOOfUnit(int32_t unitAt) {
+    SOFunc so(nullptr);
+    so.clearHeader();
+    so.header().customerNumber = kCustomer;
+    auto* job = new SOJobStructure();
+    job->jobNumber = 1;
+    job->setParts(std::make_unique<SortedLineItems>(10, 10, 150));
+    auto* line = new TLineItem;
+    setFieldText(line->code, "U");
+    line->now = 1;
+    line->price = 5;
+    line->serialized = 1;
+    line->serials = std::make_unique<SortedSerialItems>(10, 10);
+    auto* unit = new TSerialStruct("U", "SN3");
+    unit->loadedOffset = unitAt;
+    line->serials->insert(unit);
+    job->parts()->insert(line);
+    so.jobs().insert(job);
+    bool jobsSaved = false;
+    const int32_t number = so.saveNewSO(jobsSaved);
+    return number > 0 && jobsSaved ? number : -1;
+}
+
+TEST_F(InvoiceUnitLockTest, CancelOrRetryAtAUnitsLockInAServiceOrderSave) {
+    SOFunc::registerJournalKinds();
+    const Snapshot made(dir);
+    ASSERT_TRUE(journal::open(false));
+    for (const bool retry : {false, true}) {
+        SCOPED_TRACE(retry ? "Retry" : "Cancel");
+        made.restore();
+        const auto before = dataFiles(dir);
+        int32_t number = 0;
+        {
+            LockHeldForOneRound other(dir.file("SERIAL.DAT"), unitAt(), sizeof(TSerialStruct));
+            ASSERT_TRUE(other.held());
+            if (!retry) other.holdForever();
+            played({kLockMessage, retry ? "answer Retry" : "answer Cancel"},
+                   [this, &number] { number = saveSOOfUnit(unitAt()); });
+        }
+        if (retry) {
+            EXPECT_GT(number, 0);
+            EXPECT_EQ(number, storedUnit(unitAt()).soNumber);
+        } else {
+            EXPECT_EQ(-1, number);
+            EXPECT_EQ(std::vector<std::string>{}, changedFiles(before, dir));
+            EXPECT_EQ(1, journal::recoverOrphans());
+        }
+        EXPECT_EQ("", checkLedger(dir.path(), {}));
+    }
 }
 
 }  // namespace
