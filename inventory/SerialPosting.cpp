@@ -73,8 +73,9 @@ int16_t SerialFunc::lockPostedUnits(const TSerialDCollection& units, int16_t typ
     offsets.erase(std::unique(offsets.begin(), offsets.end()), offsets.end());
     for (const int32_t offset : offsets) {
         if (offset <= 0) continue;
-        const bool had = std::any_of(unitLocks_.begin(), unitLocks_.end(),
-                                     [offset](const RecordLock& l) { return l.offset() == offset; });
+        const bool had =
+            std::any_of(unitLocks_.begin(), unitLocks_.end(),
+                        [offset](const RecordLock& l) { return l.offset() == offset; });
         if (had) continue;
         RecordLock lock = lockForRewrite(offset);
         if (!lock) {
