@@ -240,7 +240,7 @@ class SerialFunc {
 
     std::unique_ptr<SortedSerialItems> unitList_;
     RecordFile<TSerialStruct> file_;
-    // Held by lockUnitsOfCode or lockPostedUnits, in the order of the units' offsets.
+    // Held by lockUnitsOfCode (in the order of the units' offsets) or lockPostedUnits.
     std::vector<RecordLock> unitLocks_;
     // SERIAL.DAT is open for the postings of the units lockPostedUnits locked.
     bool unitsHeld_ = false;
