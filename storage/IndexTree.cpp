@@ -192,6 +192,32 @@ bool Op::findExact(const IndexEntry& wanted) {
     }
 }
 
+// One descent in the usual case: when no level of the exact descent's path stands on an entry
+// of the wanted key, that path is the one a search for the key alone takes to its insertion
+// point, and the run of equal keys, if any, follows that point. It is walked from there, and
+// the position goes back to the point when the entry is not in it.
+bool Op::findExactForAdd(const IndexEntry& wanted) {
+    if (!dups()) return searchTree(wanted.key, true);
+    if (searchExact(wanted)) return true;
+    const int leafLevel = d_.currentLevel;
+    for (int level = 0; level <= leafLevel; ++level) {
+        const int pos = d_.stack[level].position;
+        if (pos != -1 && std::strcmp(keyAt(*enterLevel(level).b, pos), wanted.key) == 0) {
+            if (findExact(wanted)) return true;
+            searchTree(wanted.key, false);
+            return false;
+        }
+    }
+    IndexLevel gap[kMaxLevels];
+    std::memcpy(gap, d_.stack, sizeof gap);
+    IndexEntry e;
+    while (stepNext(&e) == 1 && std::strcmp(e.key, wanted.key) == 0)
+        if (e.recordOffset == wanted.recordOffset) return true;
+    std::memcpy(d_.stack, gap, sizeof gap);
+    d_.currentLevel = static_cast<int16_t>(leafLevel);
+    return false;
+}
+
 int Op::stepNext(IndexEntry* out) {
     int level = d_.currentLevel;
     Ref r = enterLevel(level);

@@ -81,6 +81,9 @@ class Op {
     bool searchTree(const char* key, bool stopAtFirst);
     bool searchExact(const IndexEntry& wanted);
     bool findExact(const IndexEntry& wanted);
+    // As findExact; when it finds nothing, the position is where indexAdd inserts the entry, as
+    // searchTree with stop-at-first off leaves it.
+    bool findExactForAdd(const IndexEntry& wanted);
     int stepNext(IndexEntry* out);
     int stepPrev(IndexEntry* out);
     void currentEntry(IndexEntry& out);
