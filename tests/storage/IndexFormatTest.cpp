@@ -284,7 +284,7 @@ TEST(IndexBytes, AddsOfAbsentEntriesLeaveTheSameBytesAsEver) {
     };
     const bool previousMode = sharedMode;
     TempDir dir;
-    for (const Case c : {Case{0, 0xb09677b538b7ec88ULL}, Case{1, 0x57ebe593a671acdbULL}}) {
+    for (const Case c : {Case{0, 0xfd101f4ed9115880ULL}, Case{1, 0x4b5daed675c98d7cULL}}) {
         for (const bool shared : {false, true}) {
             SCOPED_TRACE(testing::Message() << "dups=" << c.dups << (shared ? " shared" : ""));
             sharedMode = shared;
@@ -316,6 +316,11 @@ TEST(IndexBytes, AddsOfAbsentEntriesLeaveTheSameBytesAsEver) {
                 } else if (pick < 8) {
                     auto it = live.lower_bound({keyOf(rng()), INT32_MIN});
                     if (it == live.end()) it = live.begin();
+                    // Any of the key's entries, not only the lowest record.
+                    for (uint32_t n = rng() % 4;
+                         n > 0 && std::next(it) != live.end() && std::next(it)->first == it->first;
+                         --n)
+                        ++it;
                     target = *it;  // there already
                 } else {
                     auto it = live.lower_bound({keyOf(rng()), INT32_MIN});
