@@ -95,7 +95,7 @@ struct TableSlot {
     int32_t offset;
     EntryTable table;
 };
-constexpr std::size_t kTables = 8192;
+constexpr std::size_t kTables = 4096;
 TableSlot tables[kTables];
 bool tablesHeld = false;
 
@@ -106,7 +106,7 @@ TableSlot& tableSlot(const FileState& f, int32_t offset) {
 
 }  // namespace
 
-const EntryTable* entryTable(const FileState& f, int32_t offset, const IndexBlock& b) {
+const EntryTable* innerTable(const FileState& f, int32_t offset, const IndexBlock& b) {
     if (sharedMode) {
         // Other workstations change blocks: a table is only good within one operation.
         if (tablesHeld) forgetTables();
@@ -120,12 +120,6 @@ const EntryTable* entryTable(const FileState& f, int32_t offset, const IndexBloc
         tablesHeld = true;
     }
     return &s.table;
-}
-
-EntryTable* heldTable(const FileState& f, int32_t offset) {
-    if (!tablesHeld || sharedMode) return nullptr;
-    TableSlot& s = tableSlot(f, offset);
-    return s.serial == f.serial && s.offset == offset ? &s.table : nullptr;
 }
 
 void forgetTable(const FileState& f, int32_t offset) {

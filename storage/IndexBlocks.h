@@ -68,12 +68,9 @@ inline IndexBlock* writableView(FileState& f, int32_t offset) {
     return const_cast<IndexBlock*>(knownView(f, offset));
 }
 
-// Without sharing, the entry table of a block (or of the root, offset 0) as it is now: made when
-// first asked for, kept until this process writes the block, and kept in step with a change
-// made to the block in place (see heldTable).
-const EntryTable* entryTable(const FileState& f, int32_t offset, const IndexBlock& b);
-// The table held for the block at offset, for a change made in place; nullptr when none.
-EntryTable* heldTable(const FileState& f, int32_t offset);
+// Without sharing, the entry table of an inner block (or of the root, offset 0) that no
+// operation has changed since the table was made; kept until this process writes the block.
+const EntryTable* innerTable(const FileState& f, int32_t offset, const IndexBlock& b);
 void forgetTable(const FileState& f, int32_t offset);
 void forgetTables();
 

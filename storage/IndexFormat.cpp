@@ -42,37 +42,6 @@ void buildTable(const IndexBlock& b, EntryTable& t) {
     t.count = n;
 }
 
-namespace {
-
-int firstStartFrom(const EntryTable& t, int o) {
-    int lo = 0, hi = t.count;
-    while (lo < hi) {
-        const int mid = (lo + hi) / 2;
-        if (t.starts[mid] < o)
-            lo = mid + 1;
-        else
-            hi = mid;
-    }
-    return lo;
-}
-
-}  // namespace
-
-void tableInserted(EntryTable& t, int o, int size) {
-    const int i = firstStartFrom(t, o);
-    std::memmove(t.starts + i + 1, t.starts + i, static_cast<size_t>(t.count - i) * 2);
-    t.starts[i] = static_cast<int16_t>(o);
-    ++t.count;
-    for (int j = i + 1; j < t.count; ++j) t.starts[j] = static_cast<int16_t>(t.starts[j] + size);
-}
-
-void tableRemoved(EntryTable& t, int o, int size) {
-    const int i = firstStartFrom(t, o);
-    --t.count;
-    std::memmove(t.starts + i, t.starts + i + 1, static_cast<size_t>(t.count - i) * 2);
-    for (int j = i; j < t.count; ++j) t.starts[j] = static_cast<int16_t>(t.starts[j] - size);
-}
-
 void makeEmptyHeader(IndexHeader& h) {
     std::memset(&h, 0, sizeof h);
     h.root.ownOffset = 0;

@@ -144,9 +144,6 @@ struct EntryTable {
     int16_t starts[kEntryArea / kEntryOverhead + 1];
 };
 void buildTable(const IndexBlock& b, EntryTable& t);
-// Keeps a table in step with insertAt and removeAt of an entry of size bytes at offset o.
-void tableInserted(EntryTable& t, int o, int size);
-void tableRemoved(EntryTable& t, int o, int size);
 
 // The header of a new file: an empty root leaf, no free blocks, one level.
 void makeEmptyHeader(IndexHeader& h);

@@ -22,7 +22,7 @@ IndexBlock* Op::inPlace(int level) {
     if (sharedMode || level <= 0 || !work.empty()) return nullptr;
     const int32_t offset = d_.stack[level].block;
     IndexBlock* b = writableView(f_, offset);
-    // An inner block is never changed in place; a leaf's table is kept in step by the caller.
+    // Only an inner block has a table, and an inner block is never changed in place.
     if (b && b->leftChild != kNone) forgetTable(f_, offset);
     return b;
 }
@@ -154,8 +154,9 @@ Op::Search Op::searchBlockExact(const IndexBlock& b, const SearchKey& key, int32
 
 const EntryTable* Op::tableFor(int level, const Ref& r) {
     if (r.w) return nullptr;
-    if (level == 0) return f_.headerChanged ? nullptr : entryTable(f_, 0, *r.b);
-    return entryTable(f_, d_.stack[level].block, *r.b);
+    if (level == 0) return f_.headerChanged ? nullptr : innerTable(f_, 0, *r.b);
+    if (r.b->leftChild == kNone) return nullptr;
+    return innerTable(f_, d_.stack[level].block, *r.b);
 }
 
 // Descends from the root by searchIn(level, block) at each level. With equal keys allowed and
@@ -331,10 +332,8 @@ bool Op::insertEntry(IndexEntry e) {
     if (IndexBlock* b = inPlace(level)) {
         const int pos = d_.stack[level].position;
         const int ins = pos == -1 ? 0 : pos + entrySize(*b, pos);
-        const int size = entrySize(e);
-        if (b->used + size <= kEntryArea) {
+        if (b->used + entrySize(e) <= kEntryArea) {
             insertAt(*b, ins, e);
-            if (EntryTable* t = heldTable(f_, d_.stack[level].block)) tableInserted(*t, ins, size);
             d_.stack[level].position = static_cast<int16_t>(ins);
             return false;
         }
@@ -478,14 +477,10 @@ void Op::collapseRoot() {
 
 // Removes the entry at the level's position, then merges or balances upward.
 void Op::removeAndRebalance(int level, int position) {
-    if (IndexBlock* in = inPlace(level)) {
-        const int size = entrySize(*in, position);
-        if (in->used - size >= kMergeThreshold) {
-            removeAt(*in, position);
-            if (EntryTable* t = heldTable(f_, d_.stack[level].block))
-                tableRemoved(*t, position, size);
-            return;
-        }
+    if (IndexBlock* in = inPlace(level);
+        in && in->used - entrySize(*in, position) >= kMergeThreshold) {
+        removeAt(*in, position);
+        return;
     }
     IndexBlock* b = &changeLevel(level);
     removeAt(*b, position);
