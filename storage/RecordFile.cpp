@@ -168,6 +168,7 @@ int RecordFileBase::openOnce(int16_t mode) {
     handle_ = FileServices::openFile(file, mode, &st);
     ++opening_;
     mode_ = mode;
+    readOnly_ = mode == FileServices::kRead;
     openedLength_ = st.st_nlink != 0 ? st.st_size : -1;
     if (keepsMode(mode) && handle_ > 0 && st.st_nlink != 0) {
         device_ = st.st_dev;
@@ -198,6 +199,7 @@ bool RecordFileBase::reopenKept(int16_t mode) {
         keptHandles.erase(k);
         ++opening_;
         mode_ = mode;
+        readOnly_ = mode == FileServices::kRead;
         device_ = st.st_dev;
         inode_ = st.st_ino;
         // Its header was in place when it was kept, and a pack cannot have had the file since.
@@ -239,13 +241,11 @@ bool RecordFileBase::headerInPlace(int16_t mode) {
 }
 
 bool RecordFileBase::writeMissingHeader() {
-    const int flags = ::fcntl(handle_, F_GETFL);
-    const bool writable = flags >= 0 && (flags & O_ACCMODE) != O_RDONLY;
-    const int fd = writable ? handle_ : FileServices::openFile(path(), FileServices::kReadWrite);
+    const int fd = !readOnly_ ? handle_ : FileServices::openFile(path(), FileServices::kReadWrite);
     if (fd <= 0) return false;
     // The append place of an empty file is the header's: under its lock two workstations that
     // both find the file empty write the header once.
-    const int32_t place = FileServices::lockRecord(fd, 0, int32_t(size_));
+    const int32_t place = FileServices::lockRecord(fd, 0, int32_t(size_), 0, nullptr, 0);
     if (place == 0) {
         const std::vector<unsigned char> header = headerRecord();
         pwriteFull(fd, header.data(), size_, 0);
@@ -372,7 +372,7 @@ RecordLock RecordFileBase::lock(int32_t offset, int32_t count) {
             offset == 0 && count == 1
                 ? lockEnd(&end)
                 : FileServices::lockRecord(handle_, offset, count * int32_t(size_), int32_t(size_),
-                                           &end);
+                                           &end, readOnly_ ? 1 : 0);
         if (locked < 0 || (offset != 0 && locked != offset)) return {};
         // A lock this handle holds already was cleared when first had.
         const bool again =
@@ -411,7 +411,8 @@ int32_t RecordFileBase::lockEnd(off_t* end) {
         }
         regionlock::unlock(handle_, guess, off_t(size_));
     }
-    return FileServices::lockRecord(handle_, 0, int32_t(size_), int32_t(size_), end);
+    return FileServices::lockRecord(handle_, 0, int32_t(size_), int32_t(size_), end,
+                                    readOnly_ ? 1 : 0);
 }
 
 // The file's length: while this handle holds the lock of the end, no record written there yet,

@@ -334,6 +334,7 @@ class RecordFileBase {
     int handle_ = -1;
     // The mode and the file of the handle, to keep it for the next opening.
     int16_t mode_ = 0;
+    bool readOnly_ = false;  // the handle was opened read only, so takes read locks
     dev_t device_ = 0;
     ino_t inode_ = 0;
     off_t openedLength_ = -1;  // as the last opening found it, -1 unknown

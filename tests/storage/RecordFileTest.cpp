@@ -8,6 +8,9 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -433,4 +436,49 @@ TEST(TextField, KeyShapes) {
     EXPECT_EQ("    ", nameKey("", 4));
     char date[9] = "20241231";
     EXPECT_EQ("20241231", dateKey(date));
+}
+
+// A record lock takes the kind its handle allows, fresh or kept from an earlier opening: a
+// shared one through a read-only handle, which other readers still get, an exclusive one
+// otherwise; writers are kept out by both.
+TEST_F(RecordFileTest, RecordLockKindFollowsTheOpenMode) {
+    SharedModeOn shared;
+    makeFile({item("A"), item("B")});
+    const int other = FileServices::openFile(path, FileServices::kReadWrite);
+    ASSERT_GT(other, 0);
+    const struct {
+        int16_t mode;
+        bool kept;
+        bool othersRead;
+    } cases[] = {{FileServices::kRead, false, true},
+                 {FileServices::kRead, true, true},
+                 {FileServices::kReadWrite, false, false},
+                 {FileServices::kReadWrite, true, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode << (c.kept ? " kept" : " fresh"));
+        const KeepFilesOpen keep;
+        if (c.kept) {
+            // Kept in the mode, then last opened afresh in the other one.
+            ASSERT_GT(file.open(c.mode), 0);
+            file.close();
+            ASSERT_GT(file.open(c.mode == FileServices::kRead ? FileServices::kReadWrite
+                                                               : FileServices::kRead),
+                      0);
+            file.close();
+            ASSERT_EQ(2u, KeepFilesOpen::kept());
+        }
+        ASSERT_GT(file.open(c.mode), 0);
+        EXPECT_EQ(c.kept ? 1u : 0u, KeepFilesOpen::kept());
+        RecordLock lock = file.lock(136);
+        ASSERT_TRUE(lock);
+        EXPECT_FALSE(regionlock::tryLock(other, 136, 68));
+        const bool read = regionlock::tryLock(other, 136, 68, regionlock::Kind::Shared);
+        EXPECT_EQ(c.othersRead, read);
+        if (read) regionlock::unlock(other, 136, 68);
+        lock.release();
+        EXPECT_TRUE(regionlock::tryLock(other, 136, 68));
+        regionlock::unlock(other, 136, 68);
+        file.close();
+    }
+    ::close(other);
 }
