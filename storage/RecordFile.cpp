@@ -259,6 +259,7 @@ void RecordFileBase::close() {
     // Closing lets every lock of the handle go.
     for (const int32_t offset : heldLocks_) journal::unlocked(fileName_, offset);
     heldLocks_.clear();
+    forgetReadAhead();
     beforeAt_ = -1;
     appendPlace_ = -1;
     appendEnd_ = -1;
@@ -296,9 +297,47 @@ int16_t RecordFileBase::createIfMissing() {
     return createLinked(path(), header.data(), header.size()) ? int16_t(1) : createHeader();
 }
 
+void RecordFileBase::readAhead(bool on) {
+    readAhead_ = on;
+    forgetReadAhead();
+}
+
+void RecordFileBase::forgetReadAhead() {
+    windowAt_ = -1;
+    window_.clear();
+}
+
+// The record from the window, filled around it first when it lies outside; false when the file
+// holds no whole record there (or the read failed), left to the plain read.
+bool RecordFileBase::readThroughWindow(int32_t offset, unsigned char* into) {
+    const auto inWindow = [&] {
+        return windowAt_ >= 0 && offset >= windowAt_ &&
+               int64_t(offset) + int64_t(size_) <= int64_t(windowAt_) + int64_t(window_.size());
+    };
+    if (!inWindow()) {
+        const int32_t half = int32_t(size_) * (kReadAheadRecords / 2);
+        const int32_t start = offset - std::min(offset, half);
+        window_.resize(size_ * kReadAheadRecords);
+        const ssize_t got = preadFull(handle_, window_.data(), window_.size(), start);
+        if (got < 0) {
+            forgetReadAhead();
+            return false;
+        }
+        window_.resize(std::size_t(got));
+        windowAt_ = start;
+        if (!inWindow()) return false;
+    }
+    std::copy_n(window_.data() + (offset - windowAt_), size_, into);
+    return true;
+}
+
 int16_t RecordFileBase::read(int32_t offset, unsigned char* into) {
     readFailed_ = handle_ <= 0;
     if (handle_ > 0 && offset >= 0) {
+        if (readAhead_ && readOnly_ && readThroughWindow(offset, into)) {
+            keepBefore(offset, into);
+            return 1;
+        }
         const ssize_t got = preadFull(handle_, into, size_, offset);
         if (got == ssize_t(size_)) {
             keepBefore(offset, into);
@@ -326,6 +365,7 @@ void RecordFileBase::keepBefore(int32_t offset, const unsigned char* record) {
 
 int32_t RecordFileBase::write(int32_t offset, const unsigned char* from) {
     if (handle_ <= 0 || offset < 0) return -1;
+    forgetReadAhead();
     off_t at = offset;
     if (offset == 0) {
         // An append at the next whole record; never into a file without its whole header.

@@ -482,3 +482,56 @@ TEST_F(RecordFileTest, RecordLockKindFollowsTheOpenMode) {
     }
     ::close(other);
 }
+
+// Read-ahead serves the records around the one read as the file held them then, through a
+// read-only handle only; forgetting the copy, a write, a close or its end reads the file again.
+TEST_F(RecordFileTest, ReadAheadServesNeighboursUntilForgotten) {
+    std::vector<TItem> records;
+    for (int n = 0; n < 3 * RecordFileBase::kReadAheadRecords; ++n)
+        records.push_back(item(("R" + std::to_string(n)).c_str()));
+    makeFile(records);
+    const int32_t last = file.offsetOf(int32_t(records.size()));
+    const auto codeAt = [&](int32_t offset) {
+        return file.read(offset) == 1 ? std::string(fieldText(buffer.code)) : std::string("-");
+    };
+    // Another workstation's change to each record once the copy is taken.
+    const auto changeAll = [&](const char* code) {
+        std::vector<TItem> now = records;
+        for (TItem& r : now) setFieldText(r.code, code);
+        makeFile(now);
+    };
+    const struct {
+        int16_t mode;
+        bool ahead;
+    } cases[] = {{FileServices::kRead, true}, {FileServices::kReadWrite, true},
+                 {FileServices::kRead, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode << (c.ahead ? " ahead" : ""));
+        makeFile(records);
+        ASSERT_GT(file.open(c.mode), 0);
+        {
+            std::optional<ReadAhead> ahead;
+            if (c.ahead) ahead.emplace(file);
+            // Newest first, as an invoice's lines come, across the copy's edges.
+            for (int32_t n = 40; n >= 1; --n)
+                EXPECT_EQ("R" + std::to_string(n - 1), codeAt(file.offsetOf(n)));
+            EXPECT_EQ("R95", codeAt(last));
+            EXPECT_EQ("-", codeAt(last + 68));  // past the end
+            changeAll("NEW");
+            const bool served = c.ahead && c.mode == FileServices::kRead;
+            EXPECT_EQ(served ? "R94" : "NEW", codeAt(last - 68));
+            file.forgetReadAhead();
+            EXPECT_EQ("NEW", codeAt(last - 68));
+            changeAll("AGAIN");
+        }
+        EXPECT_EQ("AGAIN", codeAt(last - 68));  // read-ahead ended
+        file.close();
+    }
+    // A file cut inside a record: the whole ones before it are read, the cut one is not.
+    makeFile(records);
+    ::truncate(path.c_str(), last + 30);
+    ASSERT_GT(file.open(FileServices::kRead), 0);
+    const ReadAhead ahead(file);
+    EXPECT_EQ("R94", codeAt(last - 68));
+    EXPECT_EQ("-", codeAt(last));
+}
