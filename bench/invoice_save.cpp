@@ -117,8 +117,6 @@ std::vector<double> saveInvoices(int32_t first, int32_t count,
     return times;
 }
 
-// ---- the same saves against SQLite
-
 class SqliteInvoices {
   public:
     explicit SqliteInvoices(const std::string& path) : db_(path) {

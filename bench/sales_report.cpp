@@ -120,8 +120,6 @@ void buildStore(const std::filesystem::path& dir, int32_t invoices, Store& store
     store.items.assign(items.begin() + 1, items.end());
 }
 
-// ---- the same report against SQLite
-
 void buildSqlite(const std::string& path, const Store& store) {
     using bench::Statement;
     const bench::SqliteDb db(path);

@@ -69,8 +69,6 @@ void putListLine(Control& list, int index, const std::string& text, bool insert)
     for (const std::string& line : lines) list.addLine(line);
 }
 
-// ---- StockCodeEntryDlg
-
 const char* StockCodeEntryDlg::prompt(int mode) {
     return mode >= 0 && mode < int(std::size(kPrompts)) ? kPrompts[mode] : "";
 }
@@ -80,8 +78,6 @@ StockCodeEntryDlg::StockCodeEntryDlg(Window* parent, std::string& code, int mode
     setStatic(ID_CODE_ENTRY_PROMPT, prompt(mode));
     bindText(ID_CODE_ENTRY_TEXT, code, codePicture, {.required = true, .maxLength = kCodeLength});
 }
-
-// ---- StockCodeDlg
 
 StockCodeDlg::StockCodeDlg(Window* parent, TStockCode& record)
     : kzFormDialog(parent, DLG_STOCK_CODE, HELP_STOCK_CODE),
@@ -170,8 +166,6 @@ int StockCodeDlg::run() {
     return result;
 }
 
-// ---- the pick lists
-
 CodeListDlg::CodeListDlg(Window* parent, int templateId, int16_t help, int listId,
                          const std::vector<std::string>& lines, bool focusList)
     : kzFormDialog(parent, templateId, help), listId_(listId) {
@@ -193,8 +187,6 @@ SelectDeletedCodeDlg::SelectDeletedCodeDlg(Window* parent, const std::vector<std
     : CodeListDlg(parent, DLG_SELECT_DELETED_CODE, HELP_SELECT_DELETED_CODE, ID_SELECT_DELETED_LIST,
                   lines, false) {}
 
-// ---- CodeQueryDlg
-
 CodeQueryDlg::CodeQueryDlg(Window* parent, const TStockCode& record)
     : kzFormDialog(parent, DLG_CODE_QUERY, HELP_CODE_QUERY) {
     setStatic(ID_QUERY_CODE, fieldText(record.code));
@@ -213,8 +205,6 @@ CodeQueryDlg::CodeQueryDlg(Window* parent, const TStockCode& record)
     setStatic(ID_QUERY_AVAILABLE, quantityText(record.onHand - record.allocated));
 }
 
-// ---- SecondaryCriteriaDlg
-
 SecondaryCriteriaDlg::SecondaryCriteriaDlg(Window* parent, std::array<std::string, 4>& criteria,
                                            const std::string& title)
     : kzFormDialog(parent, DLG_SECONDARY_CRITERIA, HELP_SECONDARY_CRITERIA),
@@ -232,8 +222,6 @@ int SecondaryCriteriaDlg::run() {
     if (result == IdOk) criteria_ = entered_;
     return result;
 }
-
-// ---- CodeLabelDlg
 
 CodeLabelDlg::CodeLabelDlg(Window* parent, const std::vector<std::string>& lines,
                            LIDCollection& items, ListCommand listCommand, std::string& barcodeType)
@@ -271,8 +259,6 @@ void CodeLabelDlg::onCommand(int command) {
     }
     setFocus(ID_LABEL_LIST);
 }
-
-// ---- LabelQuantityDlg
 
 LabelQuantityDlg::LabelQuantityDlg(Window* parent, const TLineItem& line, uint16_t& quantity)
     : kzFormDialog(parent, DLG_LABEL_QUANTITY, HELP_LABEL_QUANTITY) {

@@ -64,8 +64,6 @@ CodeFunc::CodeFunc(Window* owner) : SerialFunc(owner), codeFile_(kCodeFile) {}
 
 CodeFunc::~CodeFunc() = default;
 
-// ---- file layer
-
 int CodeFunc::openDataFile(int16_t mode) {
     return codeFile_.open(mode);
 }
@@ -176,8 +174,6 @@ void CodeFunc::clearRecord() {
 void CodeFunc::clearRecordBuffer(TStockCode& buffer) {
     buffer = TStockCode{};
 }
-
-// ---- postings
 
 int16_t CodeFunc::rewriteRecord(int handle, std::string_view code, OnLockFailure onLockFailure,
                                 const std::function<bool(TStockCode&)>& change) {

@@ -139,8 +139,6 @@ std::vector<std::string> generateSerialRange(const SerialRange& range) {
     return serials;
 }
 
-// ---- SerialFunc: the figures and tests of a line's units
-
 uint16_t SerialFunc::countOpenSerials(const TSerialDCollection& units) {
     uint16_t open = 0;
     for (uint16_t i = 0; i < units.count(); ++i)
@@ -209,8 +207,6 @@ int16_t SerialFunc::serialProcessing(Window* owner, std::string_view code, Sorte
     SerialProcessingDlg(owner, *this, std::string(code), units, mode).exec();
     return 1;
 }
-
-// ---- the dialog's actions
 
 int16_t SerialFunc::askSerialRange(Window* owner, std::string& beginning, std::string& ending,
                                    SerialRange& range) {
@@ -386,8 +382,6 @@ int SerialFunc::toggleLineUnit(Window* owner, SortedSerialItems& units, int inde
     units.atFree(uint16_t(index));
     return index > 0 ? index - 1 : 0;
 }
-
-// ---- SerialProcessingDlg
 
 SerialProcessingDlg::SerialProcessingDlg(Window* parent, SerialFunc& serials, std::string code,
                                          SortedSerialItems& units, int mode)

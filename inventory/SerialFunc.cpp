@@ -47,8 +47,6 @@ SerialFunc::SerialFunc(Window* owner)
 
 SerialFunc::~SerialFunc() = default;
 
-// ---- file layer
-
 int SerialFunc::openDataFile(int16_t mode) {
     return file_.open(mode);
 }
@@ -102,8 +100,6 @@ RecordLock SerialFunc::lockAndReadUnit(int32_t offset, std::string_view code,
     }
     return {};
 }
-
-// ---- indexes
 
 int16_t SerialFunc::openIndex(Index& index) {
     if (!index.keys) index.keys = &*index.use.emplace(index.fileName, index.duplicatesAllowed);

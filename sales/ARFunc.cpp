@@ -71,8 +71,6 @@ ARFunc::ARFunc(Window* owner)
 
 ARFunc::~ARFunc() = default;
 
-// ---- file layer
-
 int ARFunc::openDataFile(int16_t mode) {
     return file_.open(mode);
 }
@@ -96,8 +94,6 @@ int32_t ARFunc::writeRecord(int32_t offset) {
     record_ = kept;
     return written;
 }
-
-// ---- finding
 
 // The latest of them: a service order's deposit and its completion share type and number, and
 // the completion, posted last, is what an edit of the order re-posts.
@@ -158,8 +154,6 @@ int32_t ARFunc::nextNumber() {
     return nextNumberAfter(transactions.last(last) == KeyIndex::kFound ? last.key : "");
 }
 
-// ---- fillers
-
 void ARFunc::fillFromInvoice(const ARDocument& invoice) {
     fillDocument(record_, kInvoice, invoice);
     fillTotals(record_, invoice);
@@ -174,8 +168,6 @@ void ARFunc::fillFromServiceOrder(const ARDocument& serviceOrder) {
     fillDocument(record_, kServiceOrder, serviceOrder);
     fillTotals(record_, serviceOrder);
 }
-
-// ---- postings
 
 int16_t ARFunc::postInvoice(const ARDocument& invoice) {
     fillFromInvoice(invoice);
@@ -236,8 +228,6 @@ int32_t ARFunc::appendLocked() {
     return at != 0 ? at : RecordFileBase::kWriteFailed;
 }
 
-// ---- re-posts
-
 int16_t ARFunc::updateInvoice(const ARDocument& invoice) {
     fillFromInvoice(invoice);
     return repost();
@@ -297,8 +287,6 @@ int16_t ARFunc::repostLocked() {
     return 1;
 }
 
-// ---- open test
-
 int16_t ARFunc::transactionState(int type, int32_t number) {
     if (file_.open(FileServices::kRead) <= 0) return -1;
     int16_t result = -1;
@@ -326,8 +314,6 @@ int16_t ARFunc::transactionState(int type, int32_t number) {
     return result;
 }
 
-// ---- verification and pack
-
 int16_t ARFunc::verifyIndexes() {
     return file_.verify("Verifying AR Indexes", kAccountIndexes);
 }
@@ -335,8 +321,6 @@ int16_t ARFunc::verifyIndexes() {
 int16_t ARFunc::pack() {
     return file_.pack("Packing AR", kAccountIndexes, Progress::WithoutCancel);
 }
-
-// ---- purge
 
 void ARFunc::purgeHistory() {
     CriteriaFunc criteria(owner_);
@@ -374,8 +358,6 @@ int16_t ARFunc::purgeLocked(const std::string& cutoff) {
     }
     return 1;
 }
-
-// ---- customer merge
 
 int16_t ARFunc::changeCustomerNumber(int32_t from, int32_t to) {
     if (file_.open(FileServices::kReadWrite) <= 0) return -1;
@@ -451,8 +433,6 @@ int16_t ARFunc::applyNumberChanges(int32_t from, int32_t to,
     }
     return result;
 }
-
-// ---- history scans
 
 int16_t ARFunc::scanCustomers(SummaryCustCollection& customers) {
     if (file_.open(FileServices::kRead) <= 0) return -1;

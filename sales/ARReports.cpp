@@ -70,8 +70,6 @@ std::unique_ptr<zAbstractPrinterDisplay> startReport(Window* owner, const char* 
 
 }  // namespace
 
-// ---- the statement header, shared with the histories
-
 int16_t ARReports::printAccountHeader(zAbstractPrinterDisplay& output, int16_t page,
                                       const char* title, const char* heading) {
     if (page > 1) output.newPage();
@@ -98,8 +96,6 @@ int16_t ARReports::printAccountHeader(zAbstractPrinterDisplay& output, int16_t p
     if (highest < 17) highest = 17;
     return int16_t(highest + 1);
 }
-
-// ---- revenue (172)
 
 void ARReports::revenueReport() {
     if (criteria.askDateRange(0) != 1) return;
@@ -175,8 +171,6 @@ int16_t ARReports::printRevenueReport(zAbstractPrinterDisplay& output) {
     return 1;
 }
 
-// ---- customer balance (181)
-
 void ARReports::customerBalance() {
     if (customers().selectCustomer(0) != 1) return;
     const int32_t customerNumber = customers().record().number;
@@ -188,8 +182,6 @@ void ARReports::customerBalance() {
     closeDataFile();
     CustomerBalanceDlg(owner_, customers().record(), record().balance);
 }
-
-// ---- balances (218)
 
 void ARReports::balanceReport() {
     std::unique_ptr<zAbstractPrinterDisplay> output = startReport(owner_, "Account Balance Report");
@@ -260,8 +252,6 @@ int16_t ARReports::printBalanceReport(zAbstractPrinterDisplay& output, int16_t) 
     output.newPage();
     return 1;
 }
-
-// ---- histories (236, 237)
 
 void ARReports::accountHistory(int16_t command) {
     const int32_t number = customers().askCustomerNumber(0, 5);

@@ -18,7 +18,6 @@ class ARReports : public ARFunc {
   public:
     explicit ARReports(Window* owner);
 
-    // ---- statements (173)
     void statementProcessing();
     // The run over every customer as the document "Statement Processing" of the output: 1, or
     // -1 when ACCOUNT.DAT or CUST.DAT was not opened (nothing written, no document).
@@ -41,21 +40,17 @@ class ARReports : public ARFunc {
     // The statement header of the current customer: the first free row.
     int16_t printStatementHeader(zAbstractPrinterDisplay& output, int16_t page);
 
-    // ---- revenue (172)
     void revenueReport();
     // 1, or -1 when a file could not be opened.
     int16_t printRevenueReport(zAbstractPrinterDisplay& output);
     int16_t printRevenueHeader(zAbstractPrinterDisplay& output, int16_t page);
 
-    // ---- customer balance (181)
     void customerBalance();
 
-    // ---- balances (218)
     void balanceReport();
     int16_t printBalanceReport(zAbstractPrinterDisplay& output, int16_t command);
     int16_t printBalanceHeader(zAbstractPrinterDisplay& output, int16_t page);
 
-    // ---- histories (236 account, 237 transaction)
     void accountHistory(int16_t command);
     // 1, or -1 when ACCOUNT.DAT cannot be opened or the customer has no transaction. Lists
     // the transactions dated within the criteria's date range.

@@ -50,8 +50,6 @@ int32_t CustFunc::nextNumber() {
     return number > 0 && number < INT32_MAX ? int32_t(number + 1) : 1;
 }
 
-// ---- dialogs
-
 int16_t CustFunc::readDialogFields() {
     CustDlg dialog(owner_, DLG_CUSTOMER, record());
     if (dialog.result() != IdOk) return -1;
@@ -65,8 +63,6 @@ void CustFunc::badCheckWarning(Window* owner) {
                      "manager.",
                      "Warning", MsgIcon::Information, MsgButtons::Ok);
 }
-
-// ---- lookup
 
 int16_t CustFunc::askCustomer(std::string& text, int16_t promptMode) {
     std::string typed;
@@ -170,8 +166,6 @@ int32_t CustFunc::pickFromIndex(Walk walk, const std::string& searched, bool pre
     return dialog.selectedNumber();
 }
 
-// ---- new customer
-
 int16_t CustFunc::newCustomer(const std::string& initialLastName) {
     file_.clear();
     setFieldFull(record().lastName, initialLastName);
@@ -204,8 +198,6 @@ int16_t CustFunc::appendCustomer() {
     file_.close();
     return result;
 }
-
-// ---- edit customer
 
 void CustFunc::reportNotSaved() {
     MessageBox::show(owner_, "The changes to this customer were not saved.", "Error",

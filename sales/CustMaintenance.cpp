@@ -47,8 +47,6 @@ std::string mergeName(const TCustomer& c) {
 
 }  // namespace
 
-// ---- delete
-
 int16_t CustFunc::deleteCustomer(int32_t number, int16_t ask) {
     file_.clear();
     if (number == 0) {
@@ -88,8 +86,6 @@ int16_t CustFunc::deleteCustomer(int32_t number, int16_t ask) {
     file_.close();
     return result;
 }
-
-// ---- merge
 
 int32_t CustFunc::askMergePair(int32_t& target) {
     for (;;) {
@@ -227,8 +223,6 @@ void CustFunc::registerJournalKinds() {
     });
 }
 
-// ---- undelete
-
 int16_t CustFunc::restore(int32_t offset) {
     const RecordLock locked = file_.lock(offset);
     if (!locked || file_.read(offset) != 1 || record().deleted != 1) return -1;
@@ -272,8 +266,6 @@ void CustFunc::undeleteCustomer() {
     file_.close();
 }
 
-// ---- verify and pack
-
 int16_t CustFunc::verifyIndexes(bool* cancelled) {
     return file_.verify("Verifying Customer Indexes", kCustomerIndexes, Progress::WithCancel,
                         cancelled);
@@ -282,8 +274,6 @@ int16_t CustFunc::verifyIndexes(bool* cancelled) {
 int16_t CustFunc::pack(bool* cancelled) {
     return file_.pack("Packing Customers", kCustomerIndexes, Progress::WithCancel, cancelled);
 }
-
-// ---- purge
 
 void CustFunc::purgeOne(int32_t number) {
     const int32_t offset = findByNumber(number);

@@ -35,8 +35,6 @@ using docdialogs::money;
 using docdialogs::textPicture;
 using docdialogs::typed;
 
-// ---- InvoiceEntryDlg
-
 InvoiceEntryDlg::InvoiceEntryDlg(Window* parent, int resourceId, const std::string& initialText,
                                  int16_t mode)
     : kzFormDialog(parent, resourceId, HELP_INVOICE_ENTRY), text(initialText) {
@@ -74,8 +72,6 @@ void InvoiceDlg::onNotes() {
     setFocus(ID_INVOICE_LIST);
 }
 
-// ---- InvoiceNSerialDlg, InvoiceSerialDlg
-
 InvoiceNSerialDlg::InvoiceNSerialDlg(Window* parent, int resourceId, const TLineItem& line,
                                      int16_t type)
     : InvoiceNSerialDlg(parent, resourceId, line, type, false) {}
@@ -108,8 +104,6 @@ InvoiceNSerialDlg::InvoiceNSerialDlg(Window* parent, int resourceId, const TLine
 InvoiceSerialDlg::InvoiceSerialDlg(Window* parent, int resourceId, const TLineItem& line,
                                    int16_t type)
     : InvoiceNSerialDlg(parent, resourceId, line, type, true) {}
-
-// ---- InvoicePaidDlg
 
 InvoicePaidDlg::InvoicePaidDlg(Window* parent, int resourceId, const TInvoiceHeader& header)
     : InvoicePaidDlg(parent, resourceId, HELP_INVOICE_PAID,
@@ -155,8 +149,6 @@ void InvoicePaidDlg::showBalance() {
     const float tendered = amounts_.cash + amounts_.check + amounts_.charge + amounts_.account;
     setStatic(ID_PAID_BALANCE, money(total_ - tendered - amounts_.prepaid));
 }
-
-// ---- SelectInvoiceDlg, SummarySalesDlg
 
 SelectInvoiceDlg::SelectInvoiceDlg(Window* parent, int resourceId,
                                    const std::vector<std::string>& lines)

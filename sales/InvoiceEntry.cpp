@@ -94,8 +94,6 @@ int16_t InvoiceFunc::confirmChangeReturned(float balance) {
                : -1;
 }
 
-// ---- lines
-
 void InvoiceFunc::lineButton(int16_t id, Control& list, Control& editButton, Control& deleteButton,
                              Window& dialog) {
     const int selected = list.selectedIndex();

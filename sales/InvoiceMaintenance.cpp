@@ -57,8 +57,6 @@ ARDocument InvoiceFunc::accountDocument() const {
     return invoice;
 }
 
-// ---- housekeeping
-
 // Command 150: a placeholder key for the number before the one entered moves the sequence on.
 void InvoiceFunc::invoiceSequence() {
     uint32_t entered = 0;
@@ -264,8 +262,6 @@ int16_t InvoiceFunc::recalculate() {
     closeHeaderFile();
     return cleared ? 1 : -1;
 }
-
-// ---- cross-references
 
 // Items without a key (removed lines, voided invoices) keep the old code.
 int16_t InvoiceFunc::renameItemCode(std::string_view from, std::string_view to) {

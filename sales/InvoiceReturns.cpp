@@ -25,8 +25,6 @@ bool accountMayChange(Window* owner, int32_t number) {
 
 }  // namespace
 
-// ---- shared steps
-
 int16_t InvoiceFunc::confirmDocument(int32_t number, const char* date, const char* name) {
     char shown[11];
     FileServices::formatDate(shown, date);
@@ -74,8 +72,6 @@ int16_t InvoiceFunc::readCustomerOfHeader() {
     return 1;
 }
 
-// ---- Reprint
-
 void InvoiceFunc::reprintInvoice(int16_t type) {
     int32_t number = 0;
     const int32_t at = askForStoredInvoice(kSelectPrompt, number);
@@ -90,8 +86,6 @@ void InvoiceFunc::reprintInvoice(int16_t type) {
     computeTotals(h.taxExempt, h.taxRate, h.noGst, h.gstRate, h.taxOnGst, 0, &lines());
     printToChosenOutput(type);
 }
-
-// ---- Returns
 
 void InvoiceFunc::processReturn() {
     returnMode = 1;
@@ -121,8 +115,6 @@ void InvoiceFunc::processReturn() {
     }
     printOnPrinter();
 }
-
-// ---- Edit Invoice
 
 int32_t InvoiceFunc::beginChange(int16_t mode, int32_t& number,
                                  const std::function<bool()>& refused) {
@@ -172,8 +164,6 @@ void InvoiceFunc::editInvoice() {
                          MsgButtons::YesNo) == IdYes)
         printToChosenOutput(kPrintInvoice);
 }
-
-// ---- Void Invoice
 
 // A void gives back every unit the invoice sold. Units a return already gave back would count
 // twice, and the return's credit would stand against a sale that no longer exists: the return

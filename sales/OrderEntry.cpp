@@ -26,8 +26,6 @@
 #include "storage/TLineItem.h"
 #include "storage/TextField.h"
 
-// ---- asking for an order
-
 int32_t OrderFunc::askOrderNumber(int16_t mode) {
     std::string typedText;
     {
@@ -97,8 +95,6 @@ int32_t OrderFunc::findAskedOrder(int16_t mode) {
     return at;
 }
 
-// ---- the order dialogs' steps
-
 int16_t OrderFunc::enterOrderInfo() {
     return enterDocumentInfo<OrderInfoDlg, OrderInfoGSTDlg>(owner(), header(), DLG_ORDER_INFO,
                                                             DLG_ORDER_INFO_GST);
@@ -165,8 +161,6 @@ std::vector<std::string> listTexts(SortedLineItems& lines) {
 }
 }  // namespace
 
-// ---- New Order
-
 void OrderFunc::newOrder() {
     if (customers().selectCustomer(1) != 1) return;
     const TCustomer& customer = customers().record();
@@ -197,8 +191,6 @@ void OrderFunc::newOrder() {
     printOnPrinter("Order Printing",
                    [this](zAbstractPrinterDisplay* display) { printOrder(display); });
 }
-
-// ---- Edit Order
 
 void OrderFunc::editOrder() {
     const int32_t at = findAskedOrder(3);
@@ -259,8 +251,6 @@ bool OrderFunc::voidedAt(int32_t at) {
     closeHeaderFile();
     return voided;
 }
-
-// ---- Void Order
 
 int16_t OrderFunc::confirmVoidOf(const TOrderHeader& h) {
     const std::string date(fieldText(h.date));

@@ -64,8 +64,6 @@ TCodeSummaryItem* codeItem(CDSummaryDCollection& codes, const TLineItem& line) {
 
 }  // namespace
 
-// ---- commands
-
 // Command 221.
 void OrderFunc::purgeHistory() {
     CriteriaFunc criteria(owner());
@@ -133,8 +131,6 @@ void OrderFunc::setOrderSequence() {
     }
 }
 
-// ---- verification and pack
-
 int16_t OrderFunc::verifyIndexes(bool* cancelled) {
     bool stopped = false;
     if (cancelled) *cancelled = false;
@@ -169,8 +165,6 @@ int16_t OrderFunc::packOrders(bool* cancelled) {
     if (cancelled) *cancelled = stopped;
     return 1;
 }
-
-// ---- allocation validation
 
 // The batch writes the allocated quantities from the list only after a walk that reached its
 // end: a cancelled one answers -1.
@@ -208,8 +202,6 @@ int16_t OrderFunc::validateAllocations(CDSummaryDCollection& codes) {
     closeItemFile();
     return cancelled ? -1 : 1;
 }
-
-// ---- stock-code questions
 
 int16_t OrderFunc::stockCodeHasOrders(std::string_view code) {
     return scanForCode(code, [this](SummaryCodeCollection& list) { return scanStockCodes(list); });
@@ -261,8 +253,6 @@ int16_t OrderFunc::renameStockCode(std::string_view from, std::string_view to) {
 int16_t OrderFunc::canRenameStockCode(std::string_view code) {
     return renameCodeItems(code, nullptr);
 }
-
-// ---- customer questions
 
 int16_t OrderFunc::changeCustomer(int32_t from, int32_t to) {
     if (openHeaderFile(FileServices::kReadWrite) <= 0) return -1;

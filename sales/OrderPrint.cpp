@@ -19,8 +19,6 @@ constexpr int16_t kOrderLayout = 2;
 constexpr int16_t kPickListEnd = 72;
 }  // namespace
 
-// ---- the order document
-
 int16_t OrderFunc::printOrder(zAbstractPrinterDisplay* display) {
     if (display != nullptr) layout.display = display;
     zAbstractPrinterDisplay* device = layout.display;
@@ -157,8 +155,6 @@ void OrderFunc::setTotalVariables() {
     layout.setFloat(82, h.shipping);
 }
 
-// ---- Reprint Order
-
 void OrderFunc::reprintOrder() {
     const int32_t at = findAskedOrder(3);
     if (at <= 0) return;
@@ -192,8 +188,6 @@ void OrderFunc::reprintOrder() {
     output->endDoc();
     layout.display = nullptr;
 }
-
-// ---- the pick list
 
 int16_t OrderFunc::printPickList() {
     auto display = std::make_unique<zAbstractPrinterDisplay>();

@@ -68,8 +68,6 @@ bool readCustomer(OrderReports& reports, int32_t number) {
 
 OrderReports::OrderReports(Window* owner) : OrderFunc(owner), criteria(owner) {}
 
-// ---- commands
-
 void OrderReports::outstandingReport() {
     std::unique_ptr<zAbstractPrinterDisplay> output = chooseOutput(owner());
     if (!output) return;
@@ -91,8 +89,6 @@ void OrderReports::historyReport(int16_t command) {
     printHistory(*output, codes, command);
     output->endDoc();
 }
-
-// ---- heading
 
 int16_t OrderReports::printHeading(zAbstractPrinterDisplay& output, int16_t page, int16_t command) {
     if (page > 1) output.newPage();
@@ -135,8 +131,6 @@ std::string orderRow(const char* code, int32_t order, const TCustomer& customer,
 }
 }  // namespace
 
-// ---- 177
-
 int16_t OrderReports::printOutstanding(zAbstractPrinterDisplay& output) {
     ReportFiles files(*this, false);
     if (!files.ok()) return -1;
@@ -176,8 +170,6 @@ int16_t OrderReports::printOutstanding(zAbstractPrinterDisplay& output) {
     closeIndexes();
     return 1;
 }
-
-// ---- 178 and 179
 
 int16_t OrderReports::addToSummary(SummaryCodeCollection& codes) {
     TCodeSummaryItem* element = codeSummaryElement(codes, fieldText(item().stockCode), record());

@@ -24,8 +24,6 @@ namespace {
 constexpr int kCodeColumns = 16;
 }  // namespace
 
-// ---- rating the open orders
-
 // Stock goes to the open orders in number order: each order is rated against what the orders
 // numbered below it left of each code's on-hand quantity. The summary keeps the on-hand
 // quantity of a code as its first line brought it, and in ordered what is counted so far.
@@ -140,8 +138,6 @@ int32_t OrderFunc::selectOpenOrder() {
     return number > 0 && number < INT32_MAX ? int32_t(number) : 0;
 }
 
-// ---- the shipping dialog's lines
-
 void OrderFunc::formatShipLine(const TLineItem& line, std::string& text) {
     const std::string code(fieldText(line.code));
     const std::string description(fieldText(line.description));
@@ -210,8 +206,6 @@ void OrderFunc::shippingCommand(int16_t id, Control& list, Window& dialog) {
         shipLineAt(&dialog, list.selectedIndex(), list);
     dialog.setFocus(list.id());
 }
-
-// ---- the invoice of a shipment
 
 int16_t OrderFunc::completesOrder() {
     for (uint16_t n = 0; n < lines().count(); ++n) {

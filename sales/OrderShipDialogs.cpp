@@ -32,8 +32,6 @@ int16_t OrderInfoCollection::compare(const TOrderHeader* key, const TOrderHeader
     return key->number > element->number ? 1 : 0;
 }
 
-// ---- SelectOrderDlg
-
 SelectOrderDlg::SelectOrderDlg(Window* parent, int resourceId,
                                const std::vector<std::string>& lines)
     : kzFormDialog(parent, resourceId, HELP_OPEN_ORDER_SELECTION) {
@@ -45,8 +43,6 @@ SelectOrderDlg::SelectOrderDlg(Window* parent, int resourceId,
     globalFunc->showDialog(this, 1);
     if (result() == IdOk) chosen = control(ID_OPEN_ORDER_LIST).text();
 }
-
-// ---- OrderShippingDlg
 
 OrderShippingDlg::OrderShippingDlg(Window* parent, int resourceId, OrderFunc& order,
                                    const std::vector<std::string>& lines)
@@ -76,8 +72,6 @@ void OrderShippingDlg::command(int id) {
     if (id == ID_SHIPPING_SHIP && list.count() == 0) return;
     order_.shippingCommand(int16_t(id), list, *this);
 }
-
-// ---- OrderShippingNSerialDlg, OrderShippingSerialDlg
 
 OrderShippingNSerialDlg::OrderShippingNSerialDlg(Window* parent, int resourceId,
                                                  const TLineItem& line)

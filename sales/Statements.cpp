@@ -41,8 +41,6 @@ struct StatementLines {
 ARReports::ARReports(Window* owner)
     : ARFunc(owner), criteria(owner), owner_(owner), ledger_(kAccountFile) {}
 
-// ---- aging
-
 int32_t ARReports::agingBuckets(RecordFile<TARTransaction>& ledger, int32_t customerNumber) {
     char today[9];
     FileServices::todayKey(today);
@@ -76,8 +74,6 @@ int32_t ARReports::agingBuckets(RecordFile<TARTransaction>& ledger, int32_t cust
     return lastBalanceForward;
 }
 
-// ---- finance charge
-
 int16_t ARReports::financeCharge(int32_t customerNumber, float overdue) {
     const float percent = configRecord->lateChargePercent;
     if (overdue <= 0 || percent == 0) return 1;
@@ -102,8 +98,6 @@ int16_t ARReports::financeCharge(int32_t customerNumber, float overdue) {
     return 1;
 }
 
-// ---- statement lines
-
 int16_t ARReports::collectStatementLines(ARCollection& list, RecordFile<TARTransaction>& ledger,
                                          int32_t customerNumber, int32_t balanceForward) {
     const std::string bound = balanceForward > 0
@@ -123,8 +117,6 @@ int16_t ARReports::collectStatementLines(ARCollection& list, RecordFile<TARTrans
     }
     return 1;
 }
-
-// ---- the run
 
 void ARReports::statementProcessing() {
     std::unique_ptr<zAbstractPrinterDisplay> output = chooseOutput(owner_);
@@ -206,8 +198,6 @@ void ARReports::statementOf(zAbstractPrinterDisplay& output, int32_t customerNum
         MessageBox::show(owner_, message, "Error", MsgIcon::Stop, MsgButtons::Ok);
     }
 }
-
-// ---- printing
 
 int16_t ARReports::printStatementHeader(zAbstractPrinterDisplay& output, int16_t page) {
     return printAccountHeader(

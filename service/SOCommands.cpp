@@ -76,8 +76,6 @@ ARDocument completionDocument(const TSOHeader& h) {
 
 }  // namespace
 
-// ---- choosing an SO
-
 int32_t SOFunc::askSONumber(int16_t mode, std::string* text) {
     SOEntryDlg dialog(owner_, mode);
     if (dialog.result() != IdOk) return -1;
@@ -202,8 +200,6 @@ void SOFunc::reportNotPosted(int32_t so) {
                   long(so));
     MessageBox::show(owner_, text, "Error", MsgIcon::Exclamation, MsgButtons::Ok);
 }
-
-// ---- the commands
 
 // SOINFO.DAT, SOITEMS.DAT and SOJOB.DAT read/write in that order: 1, or -1 with none left open.
 int16_t SOFunc::openDataFiles() {

@@ -33,8 +33,6 @@ void bindFieldText(kzFormDialog& dialog, int id, std::string& value, const char 
 
 }  // namespace
 
-// ---- SOInfoDlg
-
 SOInfoDlg::SOInfoDlg(Window* parent, const TSOHeader& header, const std::string& customerName)
     : kzFormDialog(parent, DLG_SO_INFO, HELP_SO_INFO),
       purchaseDate_(fieldText(header.purchaseDate)),
@@ -97,8 +95,6 @@ void SOInfoDlg::storeFields(TSOHeader& header) const {
     header.deliveryCharge = delivery_;
 }
 
-// ---- SOMainDlg
-
 SOMainDlg::SOMainDlg(Window* parent, SOFunc& so)
     : kzFormDialog(parent, DLG_SO_MAIN, HELP_SO_MAIN), so_(so) {
     setStatic(ID_SOMAIN_CUSTOMER, so.customerName());
@@ -149,8 +145,6 @@ void SOMainDlg::onCommand(int id) {
     refresh();
     setFocus(ID_SOMAIN_LIST);
 }
-
-// ---- SOJobDlg
 
 SOJobDlg::SOJobDlg(Window* parent, SOFunc& so, SOJobStructure& job)
     : kzFormDialog(parent, DLG_SO_JOB, HELP_SO_JOB),
@@ -207,8 +201,6 @@ void SOJobDlg::storeFields(SOJobStructure& job) const {
     job.disposalCharge = disposal_;
 }
 
-// ---- SOPartsDlg
-
 SOPartsDlg::SOPartsDlg(Window* parent, SOFunc& so, SOJobStructure& job,
                        const std::vector<std::string>& lines)
     : kzFormDialog(parent, DLG_SO_PARTS, HELP_SO_PARTS), so_(so), job_(job) {
@@ -236,8 +228,6 @@ void SOPartsDlg::onCommand(int id) {
                          job_);
 }
 
-// ---- SODepositDlg
-
 SODepositDlg::SODepositDlg(Window* parent) : kzFormDialog(parent, DLG_SO_DEPOSIT, HELP_SO_DEPOSIT) {
     bindNumber(ID_SODEPOSIT_CASH, cash, price2Picture);
     bindNumber(ID_SODEPOSIT_CHECK, check, price2Picture);
@@ -245,8 +235,6 @@ SODepositDlg::SODepositDlg(Window* parent) : kzFormDialog(parent, DLG_SO_DEPOSIT
     setFocus(ID_SODEPOSIT_CASH);
     globalFunc->showDialog(this, 1);
 }
-
-// ---- SOEntryDlg, SelectSODlg
 
 SOEntryDlg::SOEntryDlg(Window* parent, int16_t mode)
     : kzFormDialog(parent, DLG_SO_ENTRY, HELP_SO_ENTRY) {
@@ -266,8 +254,6 @@ SelectSODlg::SelectSODlg(Window* parent, const std::vector<std::string>& lines)
     globalFunc->showDialog(this, 1);
     if (result() == IdOk) chosen = control(ID_SELECTSO_LIST).text();
 }
-
-// ---- SOPaidDlg
 
 SOPaidDlg::SOPaidDlg(Window* parent, int resourceId, const TSOHeader& header)
     : InvoicePaidDlg(parent, resourceId, HELP_SO_PAID,

@@ -34,8 +34,6 @@ int16_t runResult(const zFormDialog& dialog) {
 
 }  // namespace
 
-// ---- the runners
-
 std::string SOFunc::customerName() {
     const TCustomer& c = customer_.record();
     char text[80];
@@ -85,8 +83,6 @@ int16_t SOFunc::runDepositDialog(TSOHeader& copy) {
     copy.balance = 0 - dialog.cash - dialog.check - dialog.card;
     return 1;
 }
-
-// ---- the job list
 
 void SOFunc::jobListCommand(int command, Control& list, Control& editButton, Control& deleteButton,
                             Window& dialog) {
@@ -154,8 +150,6 @@ void SOFunc::fillJobList(Control& list, Control& editButton, Control& deleteButt
     editButton.enable(any);
     deleteButton.enable(any);
 }
-
-// ---- the parts list
 
 const char* SOFunc::pricingLevelName(int16_t level) {
     return level >= 0 && level < int16_t(std::size(kPricingLevels)) ? kPricingLevels[level] : "";

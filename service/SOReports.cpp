@@ -114,8 +114,6 @@ std::vector<std::string> wrapReportText(std::string_view rest, std::size_t width
 
 SOReports::SOReports(Window* owner) : SOFunc(owner), criteria(owner), owner_(owner) {}
 
-// ---- commands
-
 namespace {
 template <class Body>
 void runReport(Window* owner, const char* title, Body body) {
@@ -165,8 +163,6 @@ void SOReports::detailedSales(int16_t command) {
               [this, command](zAbstractPrinterDisplay& output) { salesEngine(&output, command); });
 }
 
-// ---- headers
-
 int16_t SOReports::printListHeader(zAbstractPrinterDisplay& output, int16_t page, int16_t command) {
     if (page > 1) output.newPage();
     char today[16];
@@ -208,8 +204,6 @@ int16_t SOReports::printHeader(zAbstractPrinterDisplay& output, int16_t page, in
         heading(command == CM_REPORTS_SERVICE_WARRANTY_JOBS ? STR_HEADING_WARRANTY_JOBS
                                                             : STR_HEADING_SO_SALES));
 }
-
-// ---- 198
 
 int16_t SOReports::printOutstanding(zAbstractPrinterDisplay& output) {
     OpenFiles files(*this, FileServices::kReadWrite);
@@ -256,8 +250,6 @@ int16_t SOReports::printOutstanding(zAbstractPrinterDisplay& output) {
     closeIndexes();
     return 1;
 }
-
-// ---- 199
 
 void SOReports::addPartToCodeList(SummaryCodeCollection& codes, const TLineItem& line) {
     bool added = false;
@@ -321,8 +313,6 @@ int16_t SOReports::printParts(zAbstractPrinterDisplay& output) {
     closeIndexes();
     return 1;
 }
-
-// ---- 207
 
 int16_t SOReports::printWarrantyJobs(zAbstractPrinterDisplay& output) {
     OpenFiles files(*this, FileServices::kReadWrite);
@@ -401,8 +391,6 @@ int16_t SOReports::printWarrantyJobs(zAbstractPrinterDisplay& output) {
     closeIndexes();
     return 1;
 }
-
-// ---- 208 to 211
 
 int16_t SOReports::salesEngine(zAbstractPrinterDisplay* output, int16_t command) {
     totals = SOSalesTotals{};

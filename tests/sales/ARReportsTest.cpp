@@ -87,8 +87,6 @@ class ARReportsTest : public SalesTest {
     ScopedEnv env_;
 };
 
-// ---- revenue
-
 TEST_F(ARReportsTest, RevenueOfADayListsItsTransactionsAndTotals) {
     const int32_t smith = addCustomer("Smith", "Ann");
     postAll({
@@ -130,8 +128,6 @@ TEST_F(ARReportsTest, GoldenRevenueAndBalanceHeaders) {
     invtest::expectGolden("balances.txt", balances(), "tests/sales/golden");
 }
 
-// ---- customer balance
-
 TEST_F(ARReportsTest, CustomerBalanceShowsTheLastRunningBalanceOrZero) {
     const int32_t owes = addCustomer("Owes", "Oz");
     addCustomer("New", "Nell");
@@ -146,8 +142,6 @@ TEST_F(ARReportsTest, CustomerBalanceShowsTheLastRunningBalanceOrZero) {
             << transcript();
     }
 }
-
-// ---- balances
 
 TEST_F(ARReportsTest, BalancesListCreditsAndSkipZeroAccounts) {
     const int32_t credit = addCustomer("Credit", "Cy");
@@ -184,8 +178,6 @@ TEST_F(ARReportsTest, BalancesWithoutCustomersPrintTheTotals) {
                            "          0.00        0.00        0.00        0.00           0.00"
                            "             0.00");
 }
-
-// ---- histories
 
 class HistoryTest : public ARReportsTest {
   protected:

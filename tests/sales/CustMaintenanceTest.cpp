@@ -74,8 +74,6 @@ class CustMaintenanceTest : public SalesTest {
     std::vector<Holder> asked;
 };
 
-// ---- delete
-
 TEST_F(CustMaintenanceTest, DeleteOfANoDeleteCustomerShowsNothingAndChangesNothing) {
     addCustomer("Smith", "Ann", "555-123-4567");
     poke(1, offsetof(TCustomer, noDelete), 1);
@@ -212,8 +210,6 @@ TEST_F(CustMaintenanceTest, MenuDeleteRefusesWhileTheOrdersCannotBeAsked) {
     }
 }
 
-// ---- merge
-
 class CustMergeTest : public CustMaintenanceTest {
   protected:
     // Orders, invoices and service orders note each rewrite; a holder given -1 is not built.
@@ -314,8 +310,6 @@ TEST_F(CustMergeTest, AnUnfinishedRewriteKeepsTheSource) {
     EXPECT_TRUE(keyed(1));
 }
 
-// ---- undelete
-
 TEST_F(CustMaintenanceTest, UndeleteListsDeletedCustomersOfTheWholeFile) {
     char name[16];
     for (int n = 1; n <= 120; ++n) {
@@ -372,8 +366,6 @@ TEST_F(CustMaintenanceTest, UndeleteLeavesANumberGivenAgain) {
     EXPECT_EQ(stored(2).deleted, 1);
 }
 
-// ---- verify
-
 TEST_F(CustMaintenanceTest, VerifyRestoresEveryIndexFromTheRecords) {
     addCustomer("Smith", "Ann", "555-123-4567");
     addCustomer("Jones", "Bo", "555-222-3333");
@@ -422,8 +414,6 @@ TEST_F(CustMaintenanceTest, VerifyBuildsPhoneKeysAsNewCustomersHaveThem) {
     EXPECT_EQ(CustFunc(nullptr).verifyIndexes(), 1);
     EXPECT_EQ(keys("CUSTPHON.IDX"), expected);
 }
-
-// ---- pack
 
 class CustPackTest : public CustMaintenanceTest {
   protected:
@@ -509,8 +499,6 @@ TEST_F(CustPackTest, PackStoppedPartWayLosesNoCustomer) {
         }
     }
 }
-
-// ---- purge
 
 class CustPurgeTest : public CustPackTest {
   protected:

@@ -194,8 +194,6 @@ class CustReportsTest : public ScriptedProgramTest {
     ScopedRecordFileUi ui_;
 };
 
-// ---- gathering
-
 TEST(CustomerListOrder, EqualKeysKeepTheOrderTheyCameInAndTheListPassesTheCollectionLimit) {
     CustomerList list(kOrderByZip);
     const int32_t count = kMaxCollectionSlots + 100;
@@ -278,8 +276,6 @@ TEST_F(CustReportsTest, CancelWhileGatheringGivesNoList) {
     EXPECT_EQ((std::vector<std::string>{"Processing Report"}), scriptedUi.progressTitles);
 }
 
-// ---- zip code count
-
 TEST_F(CustReportsTest, ZipCountGivesTheShareOfEachZipAndPutsSmallOnesInOther) {
     for (int i = 0; i < 10; ++i) add({.last = "Big" + std::to_string(i), .zip = "60601"});
     for (int i = 0; i < 3; ++i)
@@ -329,8 +325,6 @@ TEST_F(CustReportsTest, CancelWhileCountingLeavesTheZipsOutAndWhilePrintingStops
     EXPECT_EQ("0                 0.00           Other", lines[9]);
 }
 
-// ---- customer list
-
 TEST_F(CustReportsTest, CustomerListByZipListsAllOfAZipAndBreaksBeforeRowSeventy) {
     add({.last = "Smith", .zip = "60601", .number = 42, .street2 = "Suite 4"});
     add({.last = "Able", .first = "Ann", .zip = "60601", .number = 43});
@@ -370,8 +364,6 @@ TEST_F(CustReportsTest, CustomerListPrintingIgnoresCancelAndSkipsCustomersGone) 
     EXPECT_NE(std::string::npos, lines[5].find("Cole, Cy  (3)")) << lines[5];
     EXPECT_EQ(std::string::npos, text.find("Baker"));
 }
-
-// ---- export
 
 TEST_F(CustReportsTest, ExportLineQuotesEveryFieldAsStoredAndEndsInCrLf) {
     TCustomer c{};
@@ -474,8 +466,6 @@ TEST_F(CustExportTest, SalesBasedExportByZipHasEachBuyerOnce) {
         << text;
 }
 
-// ---- mailing labels
-
 class MailingLabelsTest : public CustReportsTest {
   protected:
     MailingLabelsTest() { zPrinterDisplay::setPrintFolder(dir.file("print")); }
@@ -536,8 +526,6 @@ TEST_F(MailingLabelsTest, OneAcrossAndThreeAcross) {
         EXPECT_EQ(std::string(layout) == "102", onOneLine(text, "Able, Ann", "Cole, Cy")) << text;
     }
 }
-
-// ---- purchase history
 
 class PurchaseHistoryTest : public CustReportsTest {
   protected:

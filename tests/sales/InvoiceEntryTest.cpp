@@ -99,8 +99,6 @@ std::vector<std::string> oneLine(const char* code, const char* quantity,
     return script;
 }
 
-// ---- the line text and the prices
-
 TEST(InvoiceLineText, FormatLine) {
     struct Case {
         const char* code;
@@ -154,8 +152,6 @@ TEST_F(InvoiceEntryTest, StartingPriceTakesTheDiscountOnceOnly) {
     f.item().unitPrice = 18;
     EXPECT_EQ(f.startingUnitPrice(line), 18.0f);
 }
-
-// ---- New Invoice
 
 // The road of a new invoice as the play script walks it, the Print dialog cancelled: the invoice
 // stays saved and posted.
@@ -408,8 +404,6 @@ TEST_F(InvoiceEntryTest, SerializedLineTakesItsQuantityFromItsUnits) {
     EXPECT_EQ(item(1).serialized, 1);
 }
 
-// ---- the line dialog's operations
-
 class InvoiceLineTest : public InvoiceEntryTest {
   protected:
     TLineItem& addLine(InvoiceFunc& f, float now, int32_t itemOffset = 0) {
@@ -483,8 +477,6 @@ TEST_F(InvoiceLineTest, DeleteStarsAStoredLineAndASecondDeleteRestoresIt) {
     EXPECT_EQ(line.removed, 0);
     EXPECT_EQ(list.line(0)[0], ' ');
 }
-
-// ---- the dialogs the later invoice commands run
 
 class InvoiceDialogsTest : public SalesTest {};
 

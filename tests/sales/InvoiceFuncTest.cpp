@@ -132,8 +132,6 @@ class InvoiceFuncTest : public SalesTest {
     ScopedEnv env_;
 };
 
-// ---- records and files
-
 TEST_F(InvoiceFuncTest, NewFilesHoldTheirHeaderRecordsAndEmptyIndexes) {
     InvoiceFunc f(nullptr);
     EXPECT_EQ(1, f.createFiles());
@@ -171,8 +169,6 @@ TEST_F(InvoiceFuncTest, FullWidthTextsStayInTheirFields) {
     EXPECT_EQ(fieldText(i.stockCode), "ABCDEFGHIJKLMNO");
     EXPECT_EQ(i.reserved2[0], 0);
 }
-
-// ---- totals
 
 TEST_F(InvoiceFuncTest, ComputeTotals) {
     constexpr uint8_t T = 1, G = 2;
@@ -316,8 +312,6 @@ TEST_F(InvoiceFuncTest, AlternateAddressNeedsAllButTheSecondStreet) {
     }
 }
 
-// ---- stock postings
-
 TEST_F(InvoiceFuncTest, PostInventoryMovesStockByTheModeTable) {
     struct Case {
         const char* what;
@@ -344,8 +338,6 @@ TEST_F(InvoiceFuncTest, PostInventoryMovesStockByTheModeTable) {
         EXPECT_FLOAT_EQ(allocated(1), c.allocated);
     }
 }
-
-// ---- items
 
 TEST_F(InvoiceFuncTest, WriteItemsKeysNewLinesAndUnkeysRemovedOnes) {
     InvoiceFunc f(nullptr);
@@ -439,8 +431,6 @@ TEST_F(InvoiceFuncTest, ReadItemsKeepsEachLinesCodeAndReadsEmptyInvoices) {
     f.closeItemFile();
     EXPECT_EQ(f.lines().count(), 0);
 }
-
-// ---- numbering and the save
 
 TEST_F(InvoiceFuncTest, SaveOnFreshFilesWritesInvoiceTwoWithAllItsPostings) {
     seedCodes({{"A", 0}, {"B", 0}});
@@ -565,8 +555,6 @@ TEST_F(InvoiceFuncTest, FailuresAfterTheHeaderAreReported) {
     EXPECT_FLOAT_EQ(onHand(1), 9);
 }
 
-// ---- serial units
-
 TEST_F(InvoiceFuncTest, AUnitSoldReturnedAndSoldAgain) {
     seedCodes({{"TV", 1}});
     receive("TV", {"S1", "S2"}, 100);
@@ -637,8 +625,6 @@ TEST_F(InvoiceFuncTest, AUnitTakenOffAReturnStaysSold) {
     EXPECT_EQ(unitRecord(2).invoiceNumber, number);
 }
 
-// ---- usage scans
-
 // A removed line has no key and holds nothing; a void's header key gone frees its units.
 TEST_F(InvoiceFuncTest, UsageScansAnswerThroughTheRegisteredQuestions) {
     seedCodes({{"A", 0}, {"C", 0}, {"D", 0}});
@@ -670,8 +656,6 @@ TEST_F(InvoiceFuncTest, UsageScansAnswerThroughTheRegisteredQuestions) {
     EXPECT_EQ(fieldText((**units.at(0)).serialNumber), "U2");
     EXPECT_EQ(fieldText((**units.at(1)).serialNumber), "U3");
 }
-
-// ---- two workstations
 
 TEST_F(InvoiceFuncTest, TwoWorkstationsSavingGetConsecutiveNumbers) {
     constexpr int kEach = 250;

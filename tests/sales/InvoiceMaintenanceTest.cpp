@@ -102,8 +102,6 @@ std::string dated(const char* date, int32_t offset) {
     return std::string(date) + "@" + std::to_string(offset);
 }
 
-// ---- verification
-
 TEST_F(InvoiceMaintenanceTest, VerifyDropsThePlaceholderAndRestoresVoidedKeys) {
     ASSERT_EQ(save(7, {"A", "B"}), 2);
     ASSERT_EQ(save(8, {"C"}), 3);
@@ -154,8 +152,6 @@ TEST_F(InvoiceMaintenanceTest, ACancelledVerifySkipsTheItemPassAndPurgedHeadersS
     EXPECT_EQ(1, InvoiceFunc(nullptr).verifyIndexes());
     EXPECT_EQ(ui.progressTitles, std::vector<std::string>{"Verifying Invoice Indexes"});
 }
-
-// ---- purge and pack
 
 TEST_F(InvoiceMaintenanceTest, PurgeMarksOldInvoicesAndTouchesNothingElse) {
     save(7, {"A", "B"});
@@ -278,8 +274,6 @@ TEST_F(InvoiceMaintenanceTest, ACancelledPackKeepsEveryRecordAndLeavesTheItems) 
     EXPECT_EQ(keys("INVOICE.IDX"), (std::vector<std::string>{"00000003@645", "00000004@1935"}));
 }
 
-// ---- recalculation
-
 TEST_F(InvoiceMaintenanceTest, RecalculationRepostsAndClearsTheRequest) {
     save(7, {"A", "B"});
     save(8, {"C"});
@@ -395,8 +389,6 @@ TEST_F(InvoiceMaintenanceTest, RecalculationWritesTheSameBytesAsBefore) {
                           "TRNSACT.IDX 4b598cac3488530d"}));
 }
 
-// ---- cross-references
-
 TEST_F(InvoiceMaintenanceTest, CodesOnAnEmptyIndex) {
     InvoiceFunc f(nullptr);
     EXPECT_EQ(0, f.codeOnInvoices("A"));
@@ -501,8 +493,6 @@ TEST_F(InvoiceMaintenanceTest, UnitsOfInvoicesOnFileAreTakenOut) {
     EXPECT_EQ(fieldText((**units.at(0)).serialNumber), "U0");
     EXPECT_EQ(fieldText((**units.at(1)).serialNumber), "U3");
 }
-
-// ---- the commands of menu 75
 
 class InvoiceMaintenanceMenuTest : public InvoiceMaintenanceTest {};
 

@@ -185,8 +185,6 @@ TEST_F(InvoiceReturnsTest, ConfirmDocumentShowsNumberDateAndName) {
     EXPECT_EQ(InvoiceFunc(nullptr).confirmDocument(12, "19950301", "Smith"), 1);
 }
 
-// ---- Returns
-
 TEST_F(InvoiceReturnsTest, ReturnOfTwoOfThreeAtTheOriginalPrice) {
     sell({{"AB", "3"}});
     ASSERT_EQ(header(1).subtotal, 54.0f);
@@ -328,8 +326,6 @@ TEST_F(InvoiceReturnsTest, ReturnAgainstAnInvoiceWithoutLiveItemsTakesNoLine) {
     EXPECT_EQ(dir.read("INVOICE.DAT").size(), 2u * kHeader);
 }
 
-// ---- Edit Invoice
-
 TEST_F(InvoiceReturnsTest, EditFromThreeToOneMovesLaterTransactions) {
     sell({{"AB", "3"}});
     sell({{"CD", "1"}});
@@ -450,8 +446,6 @@ TEST_F(InvoiceReturnsTest, NoEditNorVoidAfterABalanceForward) {
     run(refused, [](InvoiceFunc& f) { f.voidInvoice(); });
     EXPECT_EQ(dataFiles(), before);
 }
-
-// ---- Void Invoice
 
 TEST_F(InvoiceReturnsTest, VoidGivesEverythingBack) {
     sell({{"AB", "3"}, {"CD", "1"}});
@@ -579,8 +573,6 @@ TEST_F(InvoiceReturnsTest, AGivenUpVoidLeavesAnotherWorkstationsMark) {
     ASSERT_EQ(editing.cancelEdit(kHeader), 1);
     EXPECT_EQ(header(1).beingEdited, 0);
 }
-
-// ---- Reprint
 
 TEST_F(InvoiceReturnsTest, ReprintToTheScreenWritesNothing) {
     setenv("TMP", dir.path().c_str(), 1);

@@ -478,8 +478,6 @@ TEST_F(OrderFuncTest, StockCodeScanAnswersThroughTheRegisteredQuestion) {
     EXPECT_EQ(left, (std::vector<std::string>{"B", "D"}));
 }
 
-// ---- the commands
-
 TEST_F(OrderFuncTest, NewOrderThroughItsDialogs) {
     addCustomer("Smith", 2, 10);
     seedCodes({"AB", "CD"});

@@ -116,8 +116,6 @@ class OrderMaintenanceTest : public SalesTest {
     }
 };
 
-// ---- purge
-
 TEST_F(OrderMaintenanceTest, PurgeMarksCompletedOrdersBeforeTheCutOffOnly) {
     save(1, {{"A", 2}, {"B", 1}});  // items 1, 2
     save(2, {{"A", 3}});            // item 3
@@ -171,8 +169,6 @@ TEST_F(OrderMaintenanceTest, PurgeCancelledAtTheDateChangesNothing) {
     EXPECT_EQ(dir.read("ORDER.DAT") + dir.read("OE_ITEMS.DAT"), before);
 }
 
-// ---- number sequence, then the verification that takes its placeholder out
-
 TEST_F(OrderMaintenanceTest, SequenceRefusesLowAndNineDigitNumbersThenVerifyDropsThePlaceholder) {
     save(1, {{"A", 1}});
     save(1, {{"B", 1}});
@@ -219,8 +215,6 @@ TEST_F(OrderMaintenanceTest, SequenceRefusesLowAndNineDigitNumbersThenVerifyDrop
     EXPECT_EQ(keys("ORDEROUT.IDX"), std::vector<std::string>{entry(150, 3 * kHeader)});
     EXPECT_EQ(save(1, {{"A", 1}}), 151);
 }
-
-// ---- verification of the items
 
 TEST_F(OrderMaintenanceTest, VerifyMendsItemEntriesAndKeepsThoseOfPurgedItems) {
     save(1, {{"A", 1}, {"B", 1}});  // items 1, 2
@@ -286,8 +280,6 @@ TEST_F(OrderMaintenanceTest, VerifyCancelledInTheHeadersLeavesTheItemsAndAnswers
     ui.onProgressStep = nullptr;
     EXPECT_EQ(-1, OrderFunc(nullptr).verifyIndexes());
 }
-
-// ---- pack
 
 class OrderPackTest : public OrderMaintenanceTest {
   protected:
@@ -413,8 +405,6 @@ TEST_F(OrderPackTest, CancelInTheHeadersLeavesTheItems) {
     EXPECT_EQ(dir.read("OE_ITEMS.DAT") + dir.read("OE_ITEMS.IDX"), items);
 }
 
-// ---- allocation validation
-
 // A line shipped beyond its order holds nothing back: it takes nothing off the other orders'.
 TEST_F(OrderMaintenanceTest, AllocationsAddUpWhatOpenOrdersStillShip) {
     save(1, {{"A", 5, 2}, {"C", 1}});
@@ -448,8 +438,6 @@ TEST_F(OrderMaintenanceTest, AllocationsAddUpWhatOpenOrdersStillShip) {
     ui.onProgressStep = [] { return int16_t(1); };
     EXPECT_EQ(-1, OrderFunc(nullptr).validateAllocations(codes));
 }
-
-// ---- usage questions
 
 TEST_F(OrderMaintenanceTest, CustomerQuestionsSkipPurgedOrdersAndCodeQuestionsSeeThem) {
     save(4, {{"A", 1}});
@@ -575,8 +563,6 @@ TEST_F(OrderMaintenanceTest, RegisteredAnswers) {
     usage::clearScans();
     custusage::clear();
 }
-
-// ---- the customer commands on the real documents
 
 class CustomerDocumentsTest : public OrderMaintenanceTest {
   protected:

@@ -117,8 +117,6 @@ class StatementsTest : public SalesTest {
     ScopedEnv env_;
 };
 
-// ---- aging
-
 TEST_F(StatementsTest, AgingBucketsByDaysAndOpenAmount) {
     struct Case {
         const char* what;
@@ -170,8 +168,6 @@ TEST_F(StatementsTest, AgingAnswersTheLastBalanceForwardOrMinusOne) {
     EXPECT_EQ(reports.agingBuckets(ledger, 6), -1);
 }
 
-// ---- statement lines
-
 TEST_F(StatementsTest, LinesRunFromThePreviousBalanceForwardInFileOrder) {
     invoice(3, 1, "19950101", 10);
     post(3, kBalanceForward, 1, "19950131", 0);
@@ -199,8 +195,6 @@ TEST_F(StatementsTest, LinesRunFromThePreviousBalanceForwardInFileOrder) {
     EXPECT_EQ((*list.at(0))->number, 4);
     list.freeAll();
 }
-
-// ---- the run
 
 // An invoice of 100.00 forty days old at 1.5%: a finance charge of 1.50 and a balance
 // forward, shown on the Screen.

@@ -51,8 +51,6 @@ void putJob(SOFunc& so, std::unique_ptr<SOJobStructure> j) {
     so.jobs().insert(j.release());
 }
 
-// ---- totals
-
 TEST(SOTotals, TheTable) {
     struct Case {
         const char* name;
@@ -135,8 +133,6 @@ TEST(SOTotals, JobBasesFollowTheFlagsAndCostIsRounded) {
     EXPECT_FLOAT_EQ(j->partsCost, 1.01f);
 }
 
-// ---- line texts and prices
-
 TEST(SOLines, JobAndPartLineTexts) {
     SOJobStructure j;
     setFieldText(j.indications, "Replace belt and clean rollers");
@@ -187,8 +183,6 @@ TEST(SOResources, EveryTemplateControlAndTopicTheDialogsUseExists) {
     EXPECT_EQ(findMissingResources(programResources(), kServiceDialogUses),
               std::vector<std::string>{});
 }
-
-// ---- dialogs
 
 class SODialogsTest : public ServiceTest {
   protected:

@@ -79,8 +79,6 @@ export class Screen {
     this.sentSize = null;
   }
 
-  // ------------------------------------------------------------------ events
-
   // Sends an event and shows at once what the page can tell of it.
   send(type, fields = {}) {
     const seq = this.sendRaw(type, fields);
@@ -196,8 +194,6 @@ export class Screen {
       this.printed(m);
     }
   }
-
-  // ------------------------------------------------------------------ drawing
 
   render() {
     if (this.echo) {
@@ -497,8 +493,6 @@ export class Screen {
     }
   }
 
-  // ------------------------------------------------------------------- input
-
   controlOf(v, target) {
     const el = target?.closest?.('[data-control]');
     // Dialogs sit inside the main window's body: a control belongs to its nearest window.
@@ -674,8 +668,6 @@ export class Screen {
     if (to !== pos) this.send('Scroll', { window: v.state.h, control: p.id, on: !across, position: to });
   }
 
-  // ------------------------------------------------- moving and sizing windows
-
   toggleMaximized(v) {
     if (!v.state?.sizable || !v.state.enabled) return;
     const [x, y, w, h] = this.maximizedRect();
@@ -745,8 +737,6 @@ export class Screen {
     if (d.kind === 'move') this.send('Move', { window: d.v.state.h, x, y, w: 0, h: 0 });
     else this.send('Move', { window: d.v.state.h, x, y, w, h });
   }
-
-  // ------------------------------------------------------------------- keys
 
   keyDown(e) {
     if (!this.view) return;
@@ -830,8 +820,6 @@ export class Screen {
     void v.el.offsetWidth;
     v.el.classList.add('refused');
   }
-
-  // ----------------------------------------------------------- print notices
 
   // The notices keep clear of the status line, along the bottom of the main window's client
   // area above its bands.
