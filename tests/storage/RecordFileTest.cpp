@@ -462,7 +462,7 @@ TEST_F(RecordFileTest, RecordLockKindFollowsTheOpenMode) {
             ASSERT_GT(file.open(c.mode), 0);
             file.close();
             ASSERT_GT(file.open(c.mode == FileServices::kRead ? FileServices::kReadWrite
-                                                               : FileServices::kRead),
+                                                              : FileServices::kRead),
                       0);
             file.close();
             ASSERT_EQ(2u, KeepFilesOpen::kept());
@@ -503,7 +503,8 @@ TEST_F(RecordFileTest, ReadAheadServesNeighboursUntilForgotten) {
     const struct {
         int16_t mode;
         bool ahead;
-    } cases[] = {{FileServices::kRead, true}, {FileServices::kReadWrite, true},
+    } cases[] = {{FileServices::kRead, true},
+                 {FileServices::kReadWrite, true},
                  {FileServices::kRead, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "mode " << c.mode << (c.ahead ? " ahead" : ""));
