@@ -294,10 +294,18 @@ bool CodeFunc::codeHeld(std::string_view code) {
 }
 
 // Every reference and the record change in one save of the journal: a workstation that ends in
-// it leaves it to the next to finish. Called with the record locked.
+// it leaves it to the next to finish. Called with the record locked. The source's serial units
+// are locked first: one whose lock the user gives up leaves the code and every reference as
+// they are.
 int16_t CodeFunc::changeInJournal(const CodeChange& change) {
-    const journal::Save save(journal::kCodeRename, planOf(change), journal::Steps::unlisted);
-    return changeReferences(change);
+    if (lockUnitsOfCode(change.source) != 1) return kCodeRefused;
+    int16_t changed = kCodeNotChanged;
+    {
+        const journal::Save save(journal::kCodeRename, planOf(change), journal::Steps::unlisted);
+        changed = changeReferences(change);
+    }
+    releaseUnits();
+    return changed;
 }
 
 int16_t CodeFunc::changeReferences(const CodeChange& change) {
@@ -321,7 +329,7 @@ int16_t CodeFunc::changeReferences(const CodeChange& change) {
         if (!target.empty())
             for (usage::CodeHolder holder : kHolders)
                 result = std::min(result, usage::renameCode(holder, owner(), source, target));
-        result = std::min(result, changeStockCode(source, target));
+        result = std::min(result, changeLockedUnits(source, target));
     }
     bool written = recordDone;
     if (result == 1 && !recordDone && codeFile_.read(change.offset) == 1) {
@@ -349,8 +357,12 @@ bool CodeFunc::finishCodeChange(std::span<const unsigned char> bytes) {
     if (codeFile_.open(FileServices::kReadWrite) <= 0) return false;
     bool finished = false;
     if (const RecordLock lock = codeFile_.lock(plan.offset)) {
-        changeReferences({plan.merge != 0, plan.offset, source, target});
-        finished = true;
+        // A unit given up at its lock leaves the save to be finished later.
+        if (lockUnitsOfCode(source) == 1) {
+            changeReferences({plan.merge != 0, plan.offset, source, target});
+            releaseUnits();
+            finished = true;
+        }
     }
     codeFile_.close();
     return finished;

@@ -181,7 +181,7 @@ class CodeFunc : public SerialFunc {
     enum : int16_t {
         kCodeChanged = 1,
         kCodeNotChanged = 0,  // the record could not be had, or is no longer the live source
-        kCodeRefused = -1,    // a holder could not follow: 5005
+        kCodeRefused = -1,    // a holder or a serial unit could not follow: 5005
         kCodeTargetExists = -2,
     };
     int16_t changeCode(const CodeChange& change);
@@ -205,6 +205,7 @@ class CodeFunc : public SerialFunc {
     bool codeHeld(std::string_view code);
     // With COUNT.DAT open and the source's record locked; COUNT.IDX is left open when it was.
     int16_t changeInJournal(const CodeChange& change);
+    // As changeInJournal, with the source's serial units locked as well (lockUnitsOfCode).
     int16_t changeReferences(const CodeChange& change);
     // Runs saveEdit (or cancelEdit) again while the lock is not had and the user asks Retry.
     int16_t saveEditing(int32_t offset, const std::function<bool(TStockCode&)>& change);

@@ -115,9 +115,10 @@ void POFunc::purgeHistory() {
 
 namespace {
 
-// A PO being edited would be saved back with live lines and its key.
-bool purgeable(const TPOHeader& h, std::string_view cutOff) {
-    return h.completed == 1 && h.beingEdited != 1 && fieldText(h.dateCreated) < cutOff;
+// A PO being edited would be saved back with live lines and its key; a mark left by an editor
+// that has ended keeps nothing (editedNow: RecordFileBase::isEditedNow).
+bool purgeable(const TPOHeader& h, std::string_view cutOff, bool editedNow) {
+    return h.completed == 1 && !editedNow && fieldText(h.dateCreated) < cutOff;
 }
 
 #pragma pack(push, 1)
@@ -144,7 +145,7 @@ void POFunc::purgeBefore(const std::string& cutOff) {
         for (; rc == KeyIndex::kFound; rc = numbers.next(entry)) {
             if (progress->checkCancel() == 1) break;
             if (headers_.readEntry(kHeaderIndexes[0], entry) != 1) continue;
-            if (!purgeable(header(), cutOff)) continue;
+            if (!purgeable(header(), cutOff, headers_.isEditedNow(entry.offset))) continue;
             PurgePlan plan{};
             plan.offset = entry.offset;
             setFieldText(plan.cutOff, cutOff);
@@ -164,7 +165,8 @@ void POFunc::purgeBefore(const std::string& cutOff) {
 void POFunc::purgeOne(KeyIndex& numbers, int32_t offset, std::string_view cutOff) {
     int32_t number = 0;
     const int16_t marked = headers_.rewrite(offset, [&](TPOHeader& h) {
-        if (h.purged != 1 && !purgeable(h, cutOff)) return false;
+        if (h.purged != 1 && !purgeable(h, cutOff, headers_.isEditedNow(offset))) return false;
+        h.beingEdited = 0;
         h.purged = 1;
         number = h.poNumber;
         return true;

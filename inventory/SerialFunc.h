@@ -113,8 +113,17 @@ class SerialFunc {
     // Records a document's units (types above; number: the RMA number of type 4). 1, or -1
     // when SERIAL.DAT cannot be opened.
     int16_t updateSerials(TSerialDCollection& units, int16_t type, int32_t number);
-    // Gives every unit of oldCode the new code; an empty new code deletes them. 1 or -1.
+    // Gives every unit of oldCode the new code; an empty new code deletes them. 1, or -1 with
+    // nothing changed when SERIAL.DAT cannot be opened or a unit's lock was given up.
     int16_t changeStockCode(std::string_view oldCode, std::string_view newCode);
+    // The two halves of changeStockCode, for a change that must not begin before every unit is
+    // had. lockUnitsOfCode opens SERIAL.DAT and its six indexes and locks each unit of the code
+    // (a refused lock asks Retry or Cancel): 1 with every lock held, or -1 after Cancel or a
+    // failed open with nothing held or open. changeLockedUnits changes the units locked, and
+    // releaseUnits lets their locks go and closes the file and the indexes.
+    int16_t lockUnitsOfCode(std::string_view code);
+    int16_t changeLockedUnits(std::string_view oldCode, std::string_view newCode);
+    void releaseUnits();
     // Command 153.
     void setStockNumberSequence();
 
@@ -226,4 +235,6 @@ class SerialFunc {
 
     std::unique_ptr<SortedSerialItems> unitList_;
     RecordFile<TSerialStruct> file_;
+    // Held by lockUnitsOfCode, in the order of the units' offsets.
+    std::vector<RecordLock> unitLocks_;
 };

@@ -31,12 +31,11 @@ namespace {
 
 constexpr uint16_t kPurgeBatch = 2000;
 
-// Whether the record read at a purge candidate's offset is still that unit, unchanged, live
-// and free: code and serial numbers repeat, so only the offset and the stock number tell the
-// unit the batch examined from a twin.
+// Whether the record read at a purge candidate's offset is still that unit, unchanged and
+// live: code and serial numbers repeat, so only the offset and the stock number tell the unit
+// the batch examined from a twin.
 bool stillPurgeable(const TSerialStruct& candidate, const TSerialStruct& record) {
-    return record.deleted == 0 && record.beingEdited == 0 &&
-           record.stockNumber == candidate.stockNumber &&
+    return record.deleted == 0 && record.stockNumber == candidate.stockNumber &&
            record.invoiceNumber == candidate.invoiceNumber &&
            record.soNumber == candidate.soNumber && record.rmaNumber == candidate.rmaNumber &&
            fieldText(record.stockCode) == fieldText(candidate.stockCode) &&
@@ -71,7 +70,7 @@ bool SerialFunc::collectPurgeBatch(SortedSerialItems& batch, std::string& lastEx
         }
         const int32_t offset = entry.offset;
         if (offset > 0 && readRecord(file_.handle(), offset) == 1 && record.deleted == 0 &&
-            record.beingEdited == 0 &&
+            !file_.isEditedNow(offset) &&
             (record.invoiceNumber != 0 || record.rmaNumber != 0 || record.soNumber != 0)) {
             auto* unit = new TSerialStruct(std::string(fieldText(record.stockCode)).c_str(),
                                            std::string(fieldText(record.serialNumber)).c_str());
@@ -91,6 +90,8 @@ bool SerialFunc::collectPurgeBatch(SortedSerialItems& batch, std::string& lastEx
 }
 
 // Marks the batch's units deleted, each re-read under its lock at the offset it was found at.
+// A unit another workstation edits now stays; a mark its editor left when it ended does not
+// keep it.
 void SerialFunc::markPurged(SortedSerialItems& batch, ProgressUi& progress, bool& cancelled) {
     TSerialStruct& record = file_.record();
     for (uint16_t i = 0; i < batch.count(); ++i) {
@@ -103,7 +104,9 @@ void SerialFunc::markPurged(SortedSerialItems& batch, ProgressUi& progress, bool
         if (offset <= 0) continue;
         bool marked = false;
         if (const RecordLock lock = file_.lock(offset)) {
-            if (file_.read(offset) == 1 && stillPurgeable(candidate, record)) {
+            if (file_.read(offset) == 1 && !file_.isEditedNow(offset) &&
+                stillPurgeable(candidate, record)) {
+                record.beingEdited = 0;
                 record.deleted = 1;
                 marked = writeRecord(file_.handle(), offset) == offset;
             }

@@ -1,6 +1,8 @@
 // Posting documents to the serial units and changing their stock code.
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "inventory/SerialFunc.h"
 #include "inventory/SerialKeys.h"
@@ -212,28 +214,54 @@ std::vector<int32_t> SerialFunc::unitsOfCode(std::string_view code) {
     return offsets;
 }
 
-// The units are collected before any key changes: the walk would otherwise meet its own moved
-// entries (or lose its place at the first deleted one). A renamed unit gets the new code's
-// entries before its record and loses the old code's after it, its CDSERIAL entry last: a run
-// ended anywhere leaves the unit under that entry, where a second run finds it and finishes it.
-// A deleted unit is written first and loses its keys after, the same entry last.
-int16_t SerialFunc::changeStockCode(std::string_view oldCode, std::string_view newCode) {
-    const int handle = openDataFile(FileServices::kReadWrite);
-    if (handle <= 0) return -1;
+// The units are collected and locked before any key changes: the walk would otherwise meet its
+// own moved entries (or lose its place at the first deleted one), and a unit given up at its
+// lock must leave every unit as it was, not the code's units split between two codes.
+int16_t SerialFunc::lockUnitsOfCode(std::string_view code) {
+    if (openDataFile(FileServices::kReadWrite) <= 0) return -1;
     openIndexes();
     openRMAIndex();
     openSOIndex();
-    TSerialStruct& record = file_.record();
-    for (const int32_t offset : unitsOfCode(oldCode)) {
+    std::vector<int32_t> offsets = unitsOfCode(code);
+    std::sort(offsets.begin(), offsets.end());
+    offsets.erase(std::unique(offsets.begin(), offsets.end()), offsets.end());
+    for (const int32_t offset : offsets) {
         if (offset <= 0) continue;
-        const RecordLock lock = lockForRewrite(offset);
-        if (!lock || readRecord(handle, offset) != 1) continue;
+        RecordLock lock = lockForRewrite(offset);
+        if (!lock) {
+            releaseUnits();
+            return -1;
+        }
+        unitLocks_.push_back(std::move(lock));
+    }
+    return 1;
+}
+
+void SerialFunc::releaseUnits() {
+    unitLocks_.clear();
+    closeSOIndex();
+    closeRMAIndex();
+    closeIndexes();
+    closeDataFile();
+}
+
+// A renamed unit gets the new code's entries before its record and loses the old code's after
+// it, its CDSERIAL entry last: a run ended anywhere leaves the unit under that entry, where a
+// second run finds it and finishes it. A deleted unit is written first and loses its keys
+// after, the same entry last.
+int16_t SerialFunc::changeLockedUnits(std::string_view oldCode, std::string_view newCode) {
+    if (!file_.isOpen()) return -1;
+    const int handle = file_.handle();
+    TSerialStruct& record = file_.record();
+    for (const RecordLock& lock : unitLocks_) {
+        const int32_t offset = lock.offset();
+        if (readRecord(handle, offset) != 1) continue;
         const std::string_view held = fieldText(record.stockCode);
         const std::string serial(fieldText(record.serialNumber));
         if (held == oldCode && newCode.empty()) {
             if (record.deleted == 0) {
                 record.deleted = 1;
-                if (writeRecord(file_.handle(), offset) != offset) continue;
+                if (writeRecord(handle, offset) != offset) continue;
             }
             deleteDocumentKeys(offset);
             deleteKeys(oldCode, serial, record.stockNumber, offset);
@@ -243,15 +271,18 @@ int16_t SerialFunc::changeStockCode(std::string_view oldCode, std::string_view n
             setFieldText(record.stockCode, newCode);
             addEntry(codeSerialIndex_, serialkeys::codeSerial(newCode, serial), offset);
             addDocumentKeys(offset);
-            if (writeRecord(file_.handle(), offset) != offset) continue;
+            if (writeRecord(handle, offset) != offset) continue;
             setFieldText(record.stockCode, oldCode);
             deleteDocumentKeys(offset);
             removeEntry(codeSerialIndex_, serialkeys::codeSerial(oldCode, serial), offset);
         }
     }
-    closeSOIndex();
-    closeRMAIndex();
-    closeIndexes();
-    closeDataFile();
     return 1;
+}
+
+int16_t SerialFunc::changeStockCode(std::string_view oldCode, std::string_view newCode) {
+    if (lockUnitsOfCode(oldCode) != 1) return -1;
+    const int16_t changed = changeLockedUnits(oldCode, newCode);
+    releaseUnits();
+    return changed;
 }

@@ -12,6 +12,7 @@
 
 #include "inventory/CodeFunc.h"
 #include "inventory/POFunc.h"
+#include "inventory/SerialFunc.h"
 #include "inventory/VendorFunc.h"
 #include "sales/CustFunc.h"
 #include "sales/OrderFunc.h"
@@ -19,6 +20,7 @@
 #include "service/ServiceReferences.h"
 #include "storage/FileServices.h"
 #include "storage/RecordFile.h"
+#include "storage/TSerialStruct.h"
 #include "storage/TStockCode.h"
 #include "storage/TextField.h"
 #include "tests/ledger/SmallStore.h"
@@ -34,6 +36,9 @@ using namespace smallstore;
 // COUNT.DAT with its marks, as the stock code commands open it.
 const RecordFileSpec<TStockCode> kMarkedCodes{"COUNT.DAT", offsetof(TStockCode, beingEdited),
                                               offsetof(TStockCode, deleted)};
+// SERIAL.DAT with its marks, as Edit Serial opens it.
+const RecordFileSpec<TSerialStruct> kMarkedUnits{"SERIAL.DAT", offsetof(TSerialStruct, beingEdited),
+                                                 offsetof(TSerialStruct, deleted)};
 
 int32_t keyedCode(const std::string& name) {
     CodeFunc codes(nullptr);
@@ -201,6 +206,38 @@ const Case kCases[] = {
          const TVendor v = stored(VendorFunc::kFile, at);
          EXPECT_EQ(changed ? 1 : 0, v.deleted);
          EXPECT_EQ(changed ? 0 : 1, v.beingEdited);
+     }},
+    {"a serial unit purged", true,
+     [](const Places&) {
+         // Sold on an invoice no longer on file.
+         TSerialStruct unit("S", "SN9");
+         unit.stockNumber = 9;
+         unit.invoiceNumber = 77;
+         const int32_t at = put(kSerials, unit);
+         EXPECT_EQ(1, SerialFunc(nullptr).verifyIndexes());
+         return at;
+     },
+     editOf(kMarkedUnits), [](int32_t) { SerialFunc(nullptr).purgeSerials(); },
+     [](int32_t at, bool changed) {
+         const TSerialStruct u = stored(kMarkedUnits, at);
+         EXPECT_EQ(changed ? 1 : 0, u.deleted);
+         EXPECT_EQ(changed ? 0 : 1, u.beingEdited);
+     }},
+    {"a purchase order purged from history", true,
+     [](const Places&) {
+         TPOHeader po{};
+         po.poNumber = 9;
+         po.completed = 1;
+         setFieldText(po.dateCreated, "20260101");
+         const int32_t at = put(POFunc::kHeaderFile, po);
+         EXPECT_EQ(1, POFunc(nullptr).verifyIndexes());
+         return at;
+     },
+     editOf(POFunc::kHeaderFile), [](int32_t) { POFunc(nullptr).purgeBefore("20261231"); },
+     [](int32_t at, bool changed) {
+         const TPOHeader h = stored(POFunc::kHeaderFile, at);
+         EXPECT_EQ(changed ? 1 : 0, h.purged);
+         EXPECT_EQ(changed ? 0 : 1, h.beingEdited);
      }},
 };
 

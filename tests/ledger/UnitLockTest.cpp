@@ -1,0 +1,266 @@
+// Stock code changes that meet a serial unit another workstation holds locked, played on the
+// script display: Cancel at the lock message leaves the code, its units and every reference as
+// they were (the purge leaves that code and goes on); Retry goes on with the change.
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "inventory/CodeFunc.h"
+#include "inventory/POFunc.h"
+#include "inventory/SerialFunc.h"
+#include "sales/InvoiceFunc.h"
+#include "sales/SalesCommands.h"
+#include "service/ServiceReferences.h"
+#include "storage/FileServices.h"
+#include "storage/Journal.h"
+#include "storage/RecordFile.h"
+#include "storage/TSerialStruct.h"
+#include "storage/TextField.h"
+#include "tests/e2e/store_day/LedgerCheck.h"
+#include "tests/ledger/CrashPoints.h"
+#include "tests/ledger/SmallStore.h"
+#include "tests/ledger/StoreRecords.h"
+#include "tests/support/HeldLock.h"
+#include "tests/support/ScriptedProgram.h"
+#include "tests/support/ScriptedRecordFileUi.h"
+
+namespace {
+
+using namespace smallstore;
+
+// Every file of the data directory but the journal, by name.
+std::map<std::string, std::string> dataFiles(const TempDir& dir) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+        const std::string name = entry.path().filename().string();
+        if (name != journal::kFileName) files[name] = dir.read(name);
+    }
+    return files;
+}
+
+// The names of the files that differ from before (or came or went).
+std::vector<std::string> changedFiles(const std::map<std::string, std::string>& before,
+                                      const TempDir& dir) {
+    const std::map<std::string, std::string> now = dataFiles(dir);
+    std::vector<std::string> changed;
+    for (const auto& [name, bytes] : now) {
+        const auto was = before.find(name);
+        if (was == before.end() || was->second != bytes) changed.push_back(name);
+    }
+    for (const auto& [name, bytes] : before)
+        if (!now.count(name)) changed.push_back(name);
+    return changed;
+}
+
+std::set<std::string> codesOfLiveUnits() {
+    std::set<std::string> codes;
+    for (const TSerialStruct& u : records(kSerials))
+        if (u.deleted == 0) codes.insert(std::string(fieldText(u.stockCode)));
+    return codes;
+}
+
+std::string invoicedCodes() {
+    std::string codes;
+    for (const TInvoiceItem& i : records(kInvoiceItemFile))
+        codes += std::string(fieldText(i.stockCode)) + " ";
+    return codes;
+}
+
+const char* const kLockMessage = "expect message Unable to obtain required file lock.";
+
+// The small store made settled, with two codes more. U: serialized, its two units in stock,
+// on no document. P: not serialized, nothing on hand, two units in stock: the purge takes it
+// with its units.
+struct Store {
+    Places at;
+    int32_t uAt = 0, pAt = 0;
+    std::set<int32_t> uUnits, pUnits;
+};
+
+class UnitLockTest : public ScriptedProgramTest {
+  protected:
+    recordtest::ScriptedUi ui;
+    ScopedRecordFileUi uiGuard{ui};
+    Store store;
+    Places& at = store.at;
+
+    void SetUp() override {
+        sharedMode = true;
+        registerSalesUsageAnswers();
+        registerPurchaseOrderAnswers();
+        registerServiceAnswers();
+        CodeFunc::registerJournalKinds();
+        at = make({true, false});
+        store.uAt = put(kCodes, code("U", 2, 0, 0, 1));
+        store.uUnits = putUnits("U");
+        store.pAt = put(kCodes, code("P", 0, 0, 0));
+        for (const char* serial : {"SN5", "SN6"}) {
+            TSerialStruct unit("P", serial);
+            unit.stockNumber = serial[2] - '0';
+            store.pUnits.insert(put(kSerials, unit));
+        }
+        ASSERT_EQ(1, CodeFunc(nullptr).verifyIndex());
+        ASSERT_EQ(1, SerialFunc(nullptr).verifyIndexes());
+        ASSERT_EQ("", checkLedger(dir.path(), {}));
+    }
+
+    template <class Run>
+    void played(std::vector<std::string> script, Run run) {
+        start(std::move(script));
+        run();
+        EXPECT_EQ(finish(), ScriptDisplay::Passed) << transcript();
+    }
+};
+
+// One command over a unit another workstation holds: its questions up to the lock message,
+// what follows Cancel there, and the state once it went through (done) or not.
+struct Case {
+    const char* name;
+    std::function<int32_t(const Store&)> heldUnit;
+    std::vector<std::string> questions;
+    std::vector<std::string> afterCancel;
+    std::function<void()> run;
+    std::function<void(const Store&, bool done)> check;
+};
+
+std::vector<std::string> renameQuestions(const std::string& target) {
+    return {"expect dialog 1000",
+            "set 103 S",
+            "click 1",
+            "expect dialog 1000",
+            "set 103 " + target,
+            "click 1",
+            "expect message Confirm rename/merge of Stock Code S to " + target + ".",
+            "answer OK",
+            kLockMessage};
+}
+
+const std::vector<std::string> kNotRenamed = {
+    "expect message Not all references were modified; Item not Renamed/Merged.", "answer OK"};
+
+// The units of each code are locked in the order of their offsets: the unit held is the last,
+// so that a lock was had already when the user gives up.
+const Case kCases[] = {
+    {"delete",
+     [](const Store& t) { return *t.uUnits.rbegin(); },
+     {"expect dialog 1000", "set 103 U", "click 1",
+      "expect message Confirm deletion of Stock Code: U", "answer OK", kLockMessage},
+     {},
+     [] { CodeFunc(nullptr).deleteCode(); },
+     [](const Store& t, bool done) {
+         expectWholeOrGone(t.uAt, "U", t.uUnits, 7);
+         EXPECT_EQ(done, storedCode(t.uAt).deleted != 0);
+     }},
+    {"rename", [](const Store& t) { return t.at.soldUnitAt; }, renameQuestions("T"), kNotRenamed,
+     [] { CodeFunc(nullptr).renameCode(); },
+     [](const Store& t, bool done) {
+         const std::string held = done ? "T" : "S";
+         EXPECT_EQ(held, std::string(fieldText(storedCode(t.at.serialCodeAt).code)));
+         EXPECT_EQ(t.at.serialCodeAt, keyedCode(held));
+         EXPECT_EQ("A " + held + " ", invoicedCodes());
+         EXPECT_EQ((std::set<std::string>{held, "P", "U"}), codesOfLiveUnits());
+     }},
+    {"merge", [](const Store& t) { return t.at.soldUnitAt; }, renameQuestions("B"), kNotRenamed,
+     [] { CodeFunc(nullptr).mergeCodes(); },
+     [](const Store& t, bool done) {
+         EXPECT_EQ(done, storedCode(t.at.serialCodeAt).deleted != 0);
+         EXPECT_EQ(done ? 0 : t.at.serialCodeAt, keyedCode("S"));
+         const std::string held = done ? "B" : "S";
+         EXPECT_EQ("A " + held + " ", invoicedCodes());
+         EXPECT_EQ((std::set<std::string>{held, "P", "U"}), codesOfLiveUnits());
+     }},
+    // B, nothing on hand and on no line, goes either way.
+    {"purge",
+     [](const Store& t) { return *t.pUnits.rbegin(); },
+     {kLockMessage},
+     {},
+     [] { CodeFunc(nullptr).purge(); },
+     [](const Store& t, bool done) {
+         expectWholeOrGone(t.pAt, "P", t.pUnits, 6);
+         EXPECT_EQ(done, storedCode(t.pAt).deleted != 0);
+         EXPECT_EQ(0, keyedCode("B"));
+     }},
+};
+
+TEST_F(UnitLockTest, CancelAtAUnitsLockLeavesTheCodeItsUnitsAndReferencesAsTheyWere) {
+    const Snapshot made(dir);
+    ASSERT_TRUE(journal::open(false));
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        made.restore();
+        const auto before = dataFiles(dir);
+        {
+            LockHeldForOneRound other(dir.file("SERIAL.DAT"), c.heldUnit(store),
+                                      sizeof(TSerialStruct));
+            ASSERT_TRUE(other.held());
+            other.holdForever();
+            std::vector<std::string> script = c.questions;
+            script.push_back("answer Cancel");
+            script.insert(script.end(), c.afterCancel.begin(), c.afterCancel.end());
+            played(script, c.run);
+        }
+        c.check(store, false);
+        if (std::string(c.name) != "purge") {
+            EXPECT_EQ(std::vector<std::string>{}, changedFiles(before, dir));
+        }
+        EXPECT_EQ("", checkLedger(dir.path(), {}));
+        // Nothing was left for another workstation to finish.
+        EXPECT_EQ(1, journal::recoverOrphans());
+        EXPECT_TRUE(before.at("SERIAL.DAT") == dir.read("SERIAL.DAT"));
+    }
+}
+
+TEST_F(UnitLockTest, RetryAtAUnitsLockGoesOnWithTheChange) {
+    const Snapshot made(dir);
+    ASSERT_TRUE(journal::open(false));
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        made.restore();
+        {
+            LockHeldForOneRound other(dir.file("SERIAL.DAT"), c.heldUnit(store),
+                                      sizeof(TSerialStruct));
+            ASSERT_TRUE(other.held());
+            std::vector<std::string> script = c.questions;
+            script.push_back("answer Retry");
+            played(script, c.run);
+        }
+        c.check(store, true);
+        EXPECT_EQ("", checkLedger(dir.path(), {}));
+    }
+}
+
+// A rename a workstation left unfinished, settled by the next while another holds a unit:
+// Cancel leaves the save in the journal with nothing more written, and a later start
+// finishes it.
+TEST_F(UnitLockTest, ALeftRenameMeetingAHeldUnitStaysForALaterStart) {
+    const int32_t codeAt = at.serialCodeAt;
+    const std::string units = dir.read("SERIAL.DAT");
+    // Ended with its plan in the journal, before its first write.
+    ASSERT_TRUE(crashpoints::endedAt(2, [&] {
+        return CodeFunc(nullptr).changeCode({false, codeAt, "S", "T"}) == CodeFunc::kCodeChanged
+                   ? 1
+                   : -1;
+    }));
+    ASSERT_TRUE(units == dir.read("SERIAL.DAT"));
+    ASSERT_TRUE(journal::open(false));
+    const auto left = dataFiles(dir);
+    {
+        LockHeldForOneRound other(dir.file("SERIAL.DAT"), at.soldUnitAt, sizeof(TSerialStruct));
+        ASSERT_TRUE(other.held());
+        other.holdForever();
+        played({kLockMessage, "answer Cancel"}, [] { EXPECT_EQ(-1, journal::recoverOrphans()); });
+    }
+    EXPECT_EQ(std::vector<std::string>{}, changedFiles(left, dir));
+    EXPECT_EQ(1, journal::recoverOrphans());
+    EXPECT_EQ("T", std::string(fieldText(storedCode(codeAt).code)));
+    EXPECT_EQ("A T ", invoicedCodes());
+    EXPECT_EQ((std::set<std::string>{"T", "P", "U"}), codesOfLiveUnits());
+    EXPECT_EQ("", checkLedger(dir.path(), {}));
+}
+
+}  // namespace
