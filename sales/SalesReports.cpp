@@ -96,6 +96,8 @@ bool SalesReports::walkInvoices(const WalkFiles& files, const std::function<Next
     const std::string end = criteria.dateEnd;
     // A month's lines name the same codes again and again: each stock record is read once.
     CodesRead stock;
+    // An invoice's lines lie side by side: taken in one read, as they are when it is reached.
+    const ReadAhead lines(itemFile_);
     KeyEntry at;
     for (int16_t found = dates.locate(criteria.dateBegin, at);
          (found == KeyIndex::kFound || found == KeyIndex::kNotFound) && at.key <= end;
@@ -113,6 +115,7 @@ bool SalesReports::walkInvoices(const WalkFiles& files, const std::function<Next
                 continue;
         }
         const std::string key = numberKey(h.number);
+        itemFile_.forgetReadAhead();
         KeyEntry line;
         for (int16_t f = items.locate(key, line); f == KeyIndex::kFound && line.key == key;
              f = items.next(line)) {

@@ -1,12 +1,19 @@
 #include "services/RuntimeFormat.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <limits>
+#include <mutex>
 #include <optional>
 #include <sstream>
 
@@ -217,6 +224,70 @@ const char* layoutFileName(int16_t documentType) {
     }
 }
 
+namespace {
+// FORMAT.DEF as it was last read, with the file's identity, size and times then: every document
+// owner is made with it, and while the file stays as it was its text is not read again.
+struct VariablesText {
+    bool known = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    timespec modified{};
+    timespec changed{};
+    std::string text;
+};
+
+constexpr time_t kSettledSeconds = 2;
+
+bool sameTime(const timespec& a, const timespec& b) {
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+bool stillAsRead(const VariablesText& read, const struct stat& st) {
+    return read.known && read.device == st.st_dev && read.inode == st.st_ino &&
+           read.size == st.st_size && sameTime(read.modified, st.st_mtim) &&
+           sameTime(read.changed, st.st_ctim);
+}
+
+// The text of the file at path, the cached one while the file is unchanged; false when the file
+// does not exist or cannot be opened.
+bool variablesText(const std::string& path, std::string& text) {
+    static std::mutex guard;
+    static VariablesText last;
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return false;
+    const std::lock_guard<std::mutex> hold(guard);
+    if (stillAsRead(last, st)) {
+        text = last.text;
+        return true;
+    }
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    // The status is taken before the reading: a change made meanwhile shows at the next look.
+    const bool known = ::fstat(fd, &st) == 0;
+    text.clear();
+    char buffer[8192];
+    bool whole = true;
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) whole = false;
+        if (got <= 0) break;
+        text.append(buffer, std::size_t(got));
+    }
+    ::close(fd);
+    last = {};
+    // A file written in the last moments could be written again within the same tick of the
+    // file system's clock (two seconds on some shares), its times unchanged: only an older one
+    // is taken as it stands.
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    if (known && whole && st.st_mtim.tv_sec + kSettledSeconds < now.tv_sec)
+        last = {true, st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim, text};
+    return true;
+}
+}  // namespace
+
 RuntimeFormat::RuntimeFormat(zAbstractPrinterDisplay* newDisplay) : display(newDisplay) {
     loadVariables();
 }
@@ -226,11 +297,9 @@ int16_t RuntimeFormat::loadVariables() {
     variablesReady = 1;
     variables[kNewLineVariable].value.kind = LayoutValue::Kind::Text;
     variables[kNewLineVariable].value.text = newLineText;
-    std::ifstream file(dataPath("FORMAT.DEF"), std::ios::binary);
-    if (!file) return -1;
-    std::stringstream text;
-    text << file.rdbuf();
-    parseVariables(text.str());
+    std::string text;
+    if (!variablesText(dataPath("FORMAT.DEF"), text)) return -1;
+    parseVariables(text);
     return 1;
 }
 

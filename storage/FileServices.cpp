@@ -182,16 +182,19 @@ off_t nextWholeRecord(int handle, int32_t length, off_t* seenEnd) {
 }  // namespace
 
 int32_t FileServices::lockRecord(int handle, int32_t offset, int32_t length, int32_t recordSize,
-                                 off_t* end) {
+                                 off_t* end, int readOnly) {
     if (recordSize <= 0) recordSize = length;
     if (!sharedMode)
         return offset != 0 ? offset : int32_t(nextWholeRecord(handle, recordSize, end));
     // A handle opened read only cannot hold a write lock; it takes the read lock, which still
     // keeps writers out.
-    const int flags = ::fcntl(handle, F_GETFL);
-    if (flags < 0) return -1;  // no open file: no attempt can succeed
-    const auto kind =
-        (flags & O_ACCMODE) == O_RDONLY ? regionlock::Kind::Shared : regionlock::Kind::Exclusive;
+    if (readOnly < 0) {
+        const int flags = ::fcntl(handle, F_GETFL);
+        if (flags < 0) return -1;  // no open file: no attempt can succeed
+        readOnly = (flags & O_ACCMODE) == O_RDONLY ? 1 : 0;
+    }
+    if (handle <= 0) return -1;
+    const auto kind = readOnly != 0 ? regionlock::Kind::Shared : regionlock::Kind::Exclusive;
     off_t lastEnd = -1;
     int failures = 0;
     for (;;) {

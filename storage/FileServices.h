@@ -28,9 +28,10 @@ class FileServices {
     // Locks [offset, offset + length); offset 0 locks the record to be appended: at the end of
     // the file rounded up to a whole record of recordSize bytes (length when 0). Returns the
     // locked offset, -1 when not obtained after its attempts. end, when given, receives the
-    // file's length that the place of an append was found from.
+    // file's length that the place of an append was found from. readOnly tells how the handle
+    // was opened when the caller knows it (1 read only, 0 writable); -1 asks the handle.
     static int32_t lockRecord(int handle, int32_t offset, int32_t length, int32_t recordSize = 0,
-                              off_t* end = nullptr);
+                              off_t* end = nullptr, int readOnly = -1);
     // 0 on success, -1 on failure; 1 without shared mode.
     static int16_t unlockRecord(int handle, int32_t offset, int32_t length);
 

@@ -425,8 +425,8 @@ int16_t addEntry(IndexEntry& e, IndexDescriptor& d, bool onlyAbsent) {
     cutKey(e);
     e.child = kNone;
     return runOperation(d, Access::Write, [&](Op& op) -> int16_t {
-        if ((onlyAbsent && op.findExact(e)) ||
-            (op.searchTree(e.key, false) && !d.duplicatesAllowed)) {
+        if (onlyAbsent ? op.findExactForAdd(e)
+                       : op.searchTree(e.key, false) && !d.duplicatesAllowed) {
             op.setPlace(kPlaceGap, &e);
             return 0;
         }

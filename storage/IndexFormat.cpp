@@ -63,7 +63,7 @@ namespace {
 
 // The offset after the entry at o, checked: its key's NUL inside the used bytes after at most
 // 79 characters, its child -1 in a leaf and a block offset elsewhere. -1 when it fails.
-int checkedEntryEnd(const IndexBlock& b, int o, bool leaf) {
+[[gnu::always_inline]] inline int checkedEntryEnd(const IndexBlock& b, int o, bool leaf) {
     const int used = b.used;
     if (used - o < kEntryOverhead) return -1;
     const int end = std::min(used, o + 8 + kMaxKeyLength + 1);

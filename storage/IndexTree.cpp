@@ -1,5 +1,6 @@
 #include "storage/IndexTree.h"
 
+#include <bit>
 #include <cstring>
 
 namespace indexengine {
@@ -44,16 +45,60 @@ IndexBlock& Op::change(int32_t offset) {
 
 namespace {
 
-// The key against the key of the entry at o: negative below, 0 equal, positive above.
-int compareKey(const unsigned char* k, const IndexBlock& b, int o) {
-    const auto* e = b.entries + o + 8;
+// The key (a whole entry's key buffer) against the key of the entry at o: the comparison
+// (negative below, 0 equal, positive above) and the entry's size, from one pass over its key.
+struct Compared {
+    int cmp;
+    int size;
+};
+
+[[gnu::always_inline]] inline Compared compareSized(const unsigned char* k, const IndexBlock& b,
+                                                    int o) {
+    const unsigned char* e = b.entries + o + 8;
+    const unsigned char* areaEnd = b.entries + kEntryArea;
     int i = 0;
+#if defined(__SSE2__)
+    // Keys share long prefixes (padded numbers, dates): sixteen bytes at a time, up to the first
+    // byte that differs or ends the stored key, while both the buffer and the block have them.
+    for (; i + 16 <= kMaxKeyLength + 1 && e + i + 16 <= areaEnd; i += 16) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(k + i));
+        const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(e + i));
+        const auto same = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, y)));
+        const auto end =
+            static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(y, _mm_setzero_si128())));
+        const unsigned stop = (~same & 0xFFFFu) | end;
+        if (stop != 0) {
+            const int j = i + std::countr_zero(stop);
+            const int nul = end != 0 ? i + std::countr_zero(end)
+                                     : static_cast<int>(findNul(e + i + 16, areaEnd) - e);
+            return {static_cast<int>(k[j]) - static_cast<int>(e[j]), kEntryOverhead + nul};
+        }
+    }
+#endif
     while (k[i] == e[i] && k[i] != 0) ++i;
-    return static_cast<int>(k[i]) - static_cast<int>(e[i]);
+    // The stored key's NUL is not before i: the keys would have ended together there.
+    return {static_cast<int>(k[i]) - static_cast<int>(e[i]),
+            kEntryOverhead + static_cast<int>(findNul(e + i, areaEnd) - e)};
+}
+
+// The comparison alone, for a halving search; keys that differ at once (most, in the upper
+// blocks) cost a byte.
+[[gnu::always_inline]] inline int compareKey(const unsigned char* k, const IndexBlock& b, int o) {
+    const unsigned char* e = b.entries + o + 8;
+    if (k[0] != e[0] || k[0] == 0) return static_cast<int>(k[0]) - static_cast<int>(e[0]);
+    return compareSized(k, b, o).cmp;
 }
 
 // Equal keys ordered by falling record offset: the target is above an equal key whose record
 // lies after its own.
+Compared compareExactSized(const unsigned char* k, int32_t record, const IndexBlock& b, int o) {
+    Compared c = compareSized(k, b, o);
+    if (c.cmp == 0) {
+        const int32_t stored = recordAt(b, o);
+        c.cmp = stored > record ? 1 : stored < record ? -1 : 0;
+    }
+    return c;
+}
 int compareExact(const unsigned char* k, int32_t record, const IndexBlock& b, int o) {
     const int cmp = compareKey(k, b, o);
     if (cmp != 0) return cmp;
@@ -84,27 +129,27 @@ Op::Search searchEntries(const IndexBlock& b, Compare compare) {
     int o = 0;
     int before = -1;
     while (o < b.used) {
-        const int cmp = compare(o);
-        if (cmp <= 0) return {cmp, before, cmp == 0 ? o : before};
+        const Compared c = compare(o);
+        if (c.cmp <= 0) return {c.cmp, before, c.cmp == 0 ? o : before};
         before = o;
-        o += entrySize(b, o);
+        o += c.size;
     }
     return {1, before, before};
 }
 
 }  // namespace
 
-Op::Search Op::searchBlock(const IndexBlock& b, const char* key, const EntryTable* t) {
+Op::Search Op::searchBlock(const IndexBlock& b, const SearchKey& key, const EntryTable* t) {
     const auto* k = reinterpret_cast<const unsigned char*>(key);
-    const auto compare = [&](int o) { return compareKey(k, b, o); };
-    return t ? searchTable(*t, compare) : searchEntries(b, compare);
+    if (t) return searchTable(*t, [&](int o) { return compareKey(k, b, o); });
+    return searchEntries(b, [&](int o) { return compareSized(k, b, o); });
 }
 
-Op::Search Op::searchBlockExact(const IndexBlock& b, const char* key, int32_t record,
+Op::Search Op::searchBlockExact(const IndexBlock& b, const SearchKey& key, int32_t record,
                                 const EntryTable* t) {
     const auto* k = reinterpret_cast<const unsigned char*>(key);
-    const auto compare = [&](int o) { return compareExact(k, record, b, o); };
-    return t ? searchTable(*t, compare) : searchEntries(b, compare);
+    if (t) return searchTable(*t, [&](int o) { return compareExact(k, record, b, o); });
+    return searchEntries(b, [&](int o) { return compareExactSized(k, record, b, o); });
 }
 
 const EntryTable* Op::tableFor(int level, const Ref& r) {
@@ -153,7 +198,7 @@ bool Op::descendTo(SearchIn searchIn, bool stopAtFirst) {
     return found;
 }
 
-bool Op::searchTree(const char* key, bool stopAtFirst) {
+bool Op::searchTree(const SearchKey& key, bool stopAtFirst) {
     return descendTo(
         [&](int level, const Ref& r) { return searchBlock(*r.b, key, tableFor(level, r)); },
         stopAtFirst);
@@ -190,6 +235,32 @@ bool Op::findExact(const IndexEntry& wanted) {
         if (stepNext(&e) != 1 || std::strcmp(e.key, wanted.key) != 0) return false;
         if (e.recordOffset == wanted.recordOffset) return true;
     }
+}
+
+// One descent in the usual case: when no level of the exact descent's path stands on an entry
+// of the wanted key, that path is the one a search for the key alone takes to its insertion
+// point, and the run of equal keys, if any, follows that point. It is walked from there, and
+// the position goes back to the point when the entry is not in it.
+bool Op::findExactForAdd(const IndexEntry& wanted) {
+    if (!dups()) return searchTree(wanted.key, true);
+    if (searchExact(wanted)) return true;
+    const int leafLevel = d_.currentLevel;
+    for (int level = 0; level <= leafLevel; ++level) {
+        const int pos = d_.stack[level].position;
+        if (pos != -1 && std::strcmp(keyAt(*enterLevel(level).b, pos), wanted.key) == 0) {
+            if (findExact(wanted)) return true;
+            searchTree(wanted.key, false);
+            return false;
+        }
+    }
+    IndexLevel gap[kMaxLevels];
+    std::memcpy(gap, d_.stack, sizeof gap);
+    IndexEntry e;
+    while (stepNext(&e) == 1 && std::strcmp(e.key, wanted.key) == 0)
+        if (e.recordOffset == wanted.recordOffset) return true;
+    std::memcpy(d_.stack, gap, sizeof gap);
+    d_.currentLevel = static_cast<int16_t>(leafLevel);
+    return false;
 }
 
 int Op::stepNext(IndexEntry* out) {
@@ -498,7 +569,7 @@ int Op::mergeOrBalance(int level) {
 }
 
 // Rebuilds the position stack down to block `target`, trying every child that may hold key.
-bool Op::pathTo(int level, int32_t offset, const char* key, int32_t target) {
+bool Op::pathTo(int level, int32_t offset, const SearchKey& key, int32_t target) {
     d_.stack[level].block = offset;
     Ref r = enterLevel(level);
     if (level > 0 && offset == target) {

@@ -65,22 +65,27 @@ class Op {
         return level;
     }
 
+    // A key to search for, in an entry's buffer: compares read the buffer whole, past the NUL.
+    using SearchKey = char[kMaxKeyLength + 1];
     struct Search {
         int cmp;
         int before;
         int position;
     };
     // The first entry not below the key, by the block's entry table when there is one.
-    static Search searchBlock(const IndexBlock& b, const char* key, const EntryTable* t);
+    static Search searchBlock(const IndexBlock& b, const SearchKey& key, const EntryTable* t);
     // As searchBlock, ordering equal keys by falling record offset.
-    static Search searchBlockExact(const IndexBlock& b, const char* key, int32_t record,
+    static Search searchBlockExact(const IndexBlock& b, const SearchKey& key, int32_t record,
                                    const EntryTable* t);
     const EntryTable* tableFor(int level, const Ref& r);
     template <class SearchIn>
     bool descendTo(SearchIn searchIn, bool stopAtFirst);
-    bool searchTree(const char* key, bool stopAtFirst);
+    bool searchTree(const SearchKey& key, bool stopAtFirst);
     bool searchExact(const IndexEntry& wanted);
     bool findExact(const IndexEntry& wanted);
+    // As findExact; when it finds nothing, the position is where indexAdd inserts the entry, as
+    // searchTree with stop-at-first off leaves it.
+    bool findExactForAdd(const IndexEntry& wanted);
     int stepNext(IndexEntry* out);
     int stepPrev(IndexEntry* out);
     void currentEntry(IndexEntry& out);
@@ -94,7 +99,7 @@ class Op {
     void removeAndRebalance(int level, int position);
     int mergeOrBalance(int level);
     void collapseRoot();
-    bool pathTo(int level, int32_t offset, const char* key, int32_t target);
+    bool pathTo(int level, int32_t offset, const SearchKey& key, int32_t target);
     bool pathStillHolds();
     bool restorePlace();
     bool stepInLeaf(bool forward, IndexEntry& out);

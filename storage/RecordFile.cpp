@@ -168,6 +168,7 @@ int RecordFileBase::openOnce(int16_t mode) {
     handle_ = FileServices::openFile(file, mode, &st);
     ++opening_;
     mode_ = mode;
+    readOnly_ = mode == FileServices::kRead;
     openedLength_ = st.st_nlink != 0 ? st.st_size : -1;
     if (keepsMode(mode) && handle_ > 0 && st.st_nlink != 0) {
         device_ = st.st_dev;
@@ -198,6 +199,7 @@ bool RecordFileBase::reopenKept(int16_t mode) {
         keptHandles.erase(k);
         ++opening_;
         mode_ = mode;
+        readOnly_ = mode == FileServices::kRead;
         device_ = st.st_dev;
         inode_ = st.st_ino;
         // Its header was in place when it was kept, and a pack cannot have had the file since.
@@ -239,13 +241,11 @@ bool RecordFileBase::headerInPlace(int16_t mode) {
 }
 
 bool RecordFileBase::writeMissingHeader() {
-    const int flags = ::fcntl(handle_, F_GETFL);
-    const bool writable = flags >= 0 && (flags & O_ACCMODE) != O_RDONLY;
-    const int fd = writable ? handle_ : FileServices::openFile(path(), FileServices::kReadWrite);
+    const int fd = !readOnly_ ? handle_ : FileServices::openFile(path(), FileServices::kReadWrite);
     if (fd <= 0) return false;
     // The append place of an empty file is the header's: under its lock two workstations that
     // both find the file empty write the header once.
-    const int32_t place = FileServices::lockRecord(fd, 0, int32_t(size_));
+    const int32_t place = FileServices::lockRecord(fd, 0, int32_t(size_), 0, nullptr, 0);
     if (place == 0) {
         const std::vector<unsigned char> header = headerRecord();
         pwriteFull(fd, header.data(), size_, 0);
@@ -259,6 +259,7 @@ void RecordFileBase::close() {
     // Closing lets every lock of the handle go.
     for (const int32_t offset : heldLocks_) journal::unlocked(fileName_, offset);
     heldLocks_.clear();
+    forgetReadAhead();
     beforeAt_ = -1;
     appendPlace_ = -1;
     appendEnd_ = -1;
@@ -296,9 +297,47 @@ int16_t RecordFileBase::createIfMissing() {
     return createLinked(path(), header.data(), header.size()) ? int16_t(1) : createHeader();
 }
 
+void RecordFileBase::readAhead(bool on) {
+    readAhead_ = on;
+    forgetReadAhead();
+}
+
+void RecordFileBase::forgetReadAhead() {
+    windowAt_ = -1;
+    window_.clear();
+}
+
+// The record from the window, filled around it first when it lies outside; false when the file
+// holds no whole record there (or the read failed), left to the plain read.
+bool RecordFileBase::readThroughWindow(int32_t offset, unsigned char* into) {
+    const auto inWindow = [&] {
+        return windowAt_ >= 0 && offset >= windowAt_ &&
+               int64_t(offset) + int64_t(size_) <= int64_t(windowAt_) + int64_t(window_.size());
+    };
+    if (!inWindow()) {
+        const int32_t half = int32_t(size_) * (kReadAheadRecords / 2);
+        const int32_t start = offset - std::min(offset, half);
+        window_.resize(size_ * kReadAheadRecords);
+        const ssize_t got = preadFull(handle_, window_.data(), window_.size(), start);
+        if (got < 0) {
+            forgetReadAhead();
+            return false;
+        }
+        window_.resize(std::size_t(got));
+        windowAt_ = start;
+        if (!inWindow()) return false;
+    }
+    std::copy_n(window_.data() + (offset - windowAt_), size_, into);
+    return true;
+}
+
 int16_t RecordFileBase::read(int32_t offset, unsigned char* into) {
     readFailed_ = handle_ <= 0;
     if (handle_ > 0 && offset >= 0) {
+        if (readAhead_ && readOnly_ && readThroughWindow(offset, into)) {
+            keepBefore(offset, into);
+            return 1;
+        }
         const ssize_t got = preadFull(handle_, into, size_, offset);
         if (got == ssize_t(size_)) {
             keepBefore(offset, into);
@@ -326,6 +365,7 @@ void RecordFileBase::keepBefore(int32_t offset, const unsigned char* record) {
 
 int32_t RecordFileBase::write(int32_t offset, const unsigned char* from) {
     if (handle_ <= 0 || offset < 0) return -1;
+    forgetReadAhead();
     off_t at = offset;
     if (offset == 0) {
         // An append at the next whole record; never into a file without its whole header.
@@ -372,7 +412,7 @@ RecordLock RecordFileBase::lock(int32_t offset, int32_t count) {
             offset == 0 && count == 1
                 ? lockEnd(&end)
                 : FileServices::lockRecord(handle_, offset, count * int32_t(size_), int32_t(size_),
-                                           &end);
+                                           &end, readOnly_ ? 1 : 0);
         if (locked < 0 || (offset != 0 && locked != offset)) return {};
         // A lock this handle holds already was cleared when first had.
         const bool again =
@@ -411,7 +451,8 @@ int32_t RecordFileBase::lockEnd(off_t* end) {
         }
         regionlock::unlock(handle_, guess, off_t(size_));
     }
-    return FileServices::lockRecord(handle_, 0, int32_t(size_), int32_t(size_), end);
+    return FileServices::lockRecord(handle_, 0, int32_t(size_), int32_t(size_), end,
+                                    readOnly_ ? 1 : 0);
 }
 
 // The file's length: while this handle holds the lock of the end, no record written there yet,

@@ -212,6 +212,14 @@ class RecordFileBase {
     // at its end: a walk that meets it has not seen every record.
     bool readFailed() const { return readFailed_; }
 
+    // While on, a read through a read-only handle that finds its record outside the window
+    // takes the records around it (kReadAheadRecords) in one read, and reads of those records
+    // are served from that copy until forgetReadAhead, a write, a close or the end of read-ahead:
+    // for walks that take the lines of one document, which lie side by side in the file.
+    static constexpr int kReadAheadRecords = 32;
+    void readAhead(bool on);
+    void forgetReadAhead();
+
     // Writes a new file (truncating an old one) holding only the header record. 1, or -1.
     int16_t createHeader();
     // File length / record size, header included; 0 when nothing is open.
@@ -288,6 +296,7 @@ class RecordFileBase {
     int32_t lockEnd(off_t* end);
     off_t lengthAtEnd() const;
     void keepBefore(int32_t offset, const unsigned char* record);
+    bool readThroughWindow(int32_t offset, unsigned char* into);
     bool reopenKept(int16_t mode);
     std::vector<unsigned char> headerRecord() const;
     int16_t createIfMissing();
@@ -334,6 +343,10 @@ class RecordFileBase {
     int handle_ = -1;
     // The mode and the file of the handle, to keep it for the next opening.
     int16_t mode_ = 0;
+    bool readOnly_ = false;  // the handle was opened read only, so takes read locks
+    bool readAhead_ = false;
+    int32_t windowAt_ = -1;  // the file offset of window_'s first byte, -1 when empty
+    std::vector<unsigned char> window_;
     dev_t device_ = 0;
     ino_t inode_ = 0;
     off_t openedLength_ = -1;  // as the last opening found it, -1 unknown
@@ -526,4 +539,16 @@ class RecordFile : public RecordFileBase {
     }
 
     T record_{};
+};
+
+// Read-ahead on a record file for the length of a walk.
+class ReadAhead {
+  public:
+    explicit ReadAhead(RecordFileBase& file) : file_(file) { file_.readAhead(true); }
+    ~ReadAhead() { file_.readAhead(false); }
+    ReadAhead(const ReadAhead&) = delete;
+    ReadAhead& operator=(const ReadAhead&) = delete;
+
+  private:
+    RecordFileBase& file_;
 };

@@ -193,9 +193,7 @@ int16_t RecordFileBase::verify(const std::string& title, std::span<const recordf
 // writing it this moment (and holds its lock).
 bool RecordFileBase::tornByACrash(int32_t record) {
     if (!sharedMode) return true;
-    const int flags = ::fcntl(handle_, F_GETFL);
-    const auto kind = flags >= 0 && (flags & O_ACCMODE) == O_RDONLY ? regionlock::Kind::Shared
-                                                                    : regionlock::Kind::Exclusive;
+    const auto kind = readOnly_ ? regionlock::Kind::Shared : regionlock::Kind::Exclusive;
     const off_t at = offsetOf(record);
     if (!regionlock::tryLock(handle_, at, off_t(size_), kind)) return false;
     regionlock::unlock(handle_, at, off_t(size_));

@@ -11,6 +11,7 @@
 #include "storage/Env.h"
 #include "storage/RegionLock.h"
 #include "tests/inventory/SerialFixture.h"
+#include "tests/support/ProgramWaits.h"
 #include "tests/support/ShortWaits.h"
 
 using namespace invtest;
@@ -32,7 +33,7 @@ bool endsWith(const std::string& text, const char* tail) {
 
 // Receives count units, one at a time, as a child process; exits with 0 on success.
 [[noreturn]] void receiveInChild(const char* prefix, int count) {
-    ShortWaits waits;
+    ProgramWaits waits;
     ScopedEnv env(waits);
     for (int i = 0; i < count; ++i) {
         const std::string serial = prefix + std::to_string(i);

@@ -24,7 +24,7 @@
 #include "tests/e2e/store_day/LedgerCheck.h"
 #include "tests/ledger/CrashPoints.h"
 #include "tests/support/ProgramState.h"
-#include "tests/support/ShortWaits.h"
+#include "tests/support/ProgramWaits.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -97,10 +97,9 @@ class SaveCrashTest : public ::testing::Test {
     static pid_t savingWorkstation() {
         const pid_t pid = ::fork();
         if (pid == 0) {
-            // Waits for a lock as a clerk would before giving up (shorter than the program's,
-            // long enough for the other's settling run on a loaded machine): a lock given up
-            // leaves a posting out, with its message shown to nobody here.
-            ShortWaits waits(25000);
+            // Waits for a lock as the program does: a lock given up leaves a posting out, with
+            // its message shown to nobody here.
+            ProgramWaits waits;
             ScopedEnv env(waits);
             if (!journal::open(false)) ::_exit(2);
             for (;;)

@@ -22,7 +22,7 @@
 #include "storage/TextField.h"
 #include "tests/e2e/store_day/LedgerCheck.h"
 #include "tests/support/ProgramState.h"
-#include "tests/support/ShortWaits.h"
+#include "tests/support/ProgramWaits.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -81,7 +81,7 @@ TEST(VerifyBesidePostingTest, EveryRuleHoldsAfterVerifyingWhileAnotherPosts) {
     const pid_t poster = ::fork();
     if (poster == 0) {
         ::close(done[0]);
-        ShortWaits waits;
+        ProgramWaits waits;
         ScopedEnv env(waits);
         int failed = 0;
         for (int i = 0; i < kInvoices; ++i) failed += postOnce();
@@ -90,7 +90,7 @@ TEST(VerifyBesidePostingTest, EveryRuleHoldsAfterVerifyingWhileAnotherPosts) {
     const pid_t verifier = ::fork();
     if (verifier == 0) {
         ::close(done[1]);
-        ShortWaits waits;
+        ProgramWaits waits;
         ScopedEnv env(waits);
         // Until the poster is gone and its end of the pipe with it.
         for (;;) {

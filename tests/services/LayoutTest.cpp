@@ -1,6 +1,11 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
@@ -295,5 +300,53 @@ TEST(Layout, MissingFilesLeaveTheBuiltInLayout) {
     EXPECT_EQ(1, format.printItemLines(0));
     format.printSerialLine(1);
     EXPECT_EQ(std::string(80, 'L') + "\r\n   serial\r\n", page.text());
+}
+
+// The declarations a new owner gets are FORMAT.DEF's as the file is now, whatever an earlier
+// owner read: rewritten at once or long after, with the same size, replaced or removed.
+TEST(Layout, EachOwnerReadsTheDeclarationsAsTheFileIsNow) {
+    DataDir data;
+    const std::string path = data.file("FORMAT.DEF");
+    const auto age = [&](time_t seconds) {
+        const timespec times[2] = {{0, UTIME_OMIT}, {::time(nullptr) - seconds, 0}};
+        ASSERT_EQ(0, ::utimensat(AT_FDCWD, path.c_str(), times, 0));
+    };
+    const auto printed = [] {
+        RuntimeFormat format;
+        format.setLong(35, 1234);
+        return format.substitute("\"No. ^       |\", 35");
+    };
+    const std::string wide = "35, %8ld, VLong\n", left = "35, %-8ld,VLong\n";
+    ASSERT_EQ(wide.size(), left.size());
+    const std::string asWide = "No.     1234|", asLeft = "No. 1234    |", none = "No. ^       |";
+
+    data.write("FORMAT.DEF", wide);
+    EXPECT_EQ(asWide, printed());
+    data.write("FORMAT.DEF", left);  // within the same moment
+    EXPECT_EQ(asLeft, printed());
+
+    data.write("FORMAT.DEF", wide);
+    age(3600);
+    EXPECT_EQ(asWide, printed());
+    EXPECT_EQ(asWide, printed());  // unchanged
+    data.write("FORMAT.DEF", left);
+    age(3599);
+    EXPECT_EQ(asLeft, printed());
+
+    // Another file of the same size and times moved into its place.
+    age(3600);
+    EXPECT_EQ(asLeft, printed());
+    data.write("FORMAT.NEW", wide);
+    struct stat st {};
+    ASSERT_EQ(0, ::stat(path.c_str(), &st));
+    const timespec same[2] = {st.st_atim, st.st_mtim};
+    ASSERT_EQ(0, ::utimensat(AT_FDCWD, data.file("FORMAT.NEW").c_str(), same, 0));
+    ASSERT_EQ(0, ::rename(data.file("FORMAT.NEW").c_str(), path.c_str()));
+    EXPECT_EQ(asWide, printed());
+
+    ASSERT_EQ(0, ::unlink(path.c_str()));
+    EXPECT_EQ(none, printed());
+    RuntimeFormat missing;
+    EXPECT_EQ(-1, missing.loadVariables());
 }
 }  // namespace

@@ -1,6 +1,8 @@
 // Byte layouts of index files worked out by hand from the format and its split and merge rules.
 
+#include <climits>
 #include <random>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -268,6 +270,80 @@ TEST(IndexBytes, AWorkloadLeavesTheSameBytesAsEver) {
             sharedMode = previousMode;
             const auto file = readFile(path);
             EXPECT_EQ(c.digest, fnv1a(file)) << file.size() << " bytes";
+        }
+    }
+}
+
+// Adds that are refused when the exact entry is there, mixed with deletes and with entries
+// added again out of the order of their record offsets; pinned by digest like the workload
+// above, and each answer checked against a model.
+TEST(IndexBytes, AddsOfAbsentEntriesLeaveTheSameBytesAsEver) {
+    struct Case {
+        int16_t dups;
+        uint64_t digest;
+    };
+    const bool previousMode = sharedMode;
+    TempDir dir;
+    for (const Case c : {Case{0, 0xfd101f4ed9115880ULL}, Case{1, 0x4b5daed675c98d7cULL}}) {
+        for (const bool shared : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "dups=" << c.dups << (shared ? " shared" : ""));
+            sharedMode = shared;
+            const std::string path = dir.file(shared ? "SHARED.IDX" : "SINGLE.IDX");
+            IndexDescriptor d{};
+            ASSERT_EQ(1, indexCreate(path, d, c.dups));
+            std::mt19937 rng(c.dups ? 5 : 9);
+            std::set<std::pair<std::string, int32_t>> live;
+            std::vector<std::pair<std::string, int32_t>> gone;
+            auto keyOf = [&](uint32_t n) {
+                std::string k = std::to_string(n % (c.dups ? 150 : 20000));
+                k.resize(1 + n % 23, static_cast<char>('a' + n % 26));
+                return k;
+            };
+            auto keyPresent = [&](const std::string& k) {
+                const auto it = live.lower_bound({k, INT32_MIN});
+                return it != live.end() && it->first == k;
+            };
+            for (int op = 0; op < 8000; ++op) {
+                const uint32_t pick = rng() % 10;
+                std::pair<std::string, int32_t> target;
+                if (pick < 5 || live.empty()) {
+                    target = {keyOf(rng()), op * 8};  // a new record
+                } else if (pick < 7 && !gone.empty()) {
+                    const size_t i = rng() % gone.size();  // an older record back again
+                    target = gone[i];
+                    gone[i] = gone.back();
+                    gone.pop_back();
+                } else if (pick < 8) {
+                    auto it = live.lower_bound({keyOf(rng()), INT32_MIN});
+                    if (it == live.end()) it = live.begin();
+                    // Any of the key's entries, not only the lowest record.
+                    for (uint32_t n = rng() % 4;
+                         n > 0 && std::next(it) != live.end() && std::next(it)->first == it->first;
+                         --n)
+                        ++it;
+                    target = *it;  // there already
+                } else {
+                    auto it = live.lower_bound({keyOf(rng()), INT32_MIN});
+                    if (it == live.end()) it = live.begin();
+                    IndexEntry e = entry(it->first, it->second);
+                    ASSERT_EQ(1, indexDelete(e, d));
+                    gone.push_back(*it);
+                    live.erase(it);
+                    continue;
+                }
+                const bool refused = c.dups ? live.count(target) != 0 : keyPresent(target.first);
+                IndexEntry e = entry(target.first, target.second);
+                ASSERT_EQ(refused ? 0 : 1, indexAddAbsent(e, d)) << op;
+                if (!refused) live.insert(target);
+            }
+            ASSERT_EQ(1, indexClose(d));
+            sharedMode = previousMode;
+            std::set<std::pair<std::string, int32_t>> stored;
+            for (const Key& k : checkTree(path).keys) stored.insert({k.key, k.record});
+            EXPECT_EQ(live, stored);
+            const auto file = readFile(path);
+            EXPECT_EQ(c.digest, fnv1a(file))
+                << std::hex << fnv1a(file) << std::dec << " " << file.size() << " bytes";
         }
     }
 }

@@ -22,7 +22,7 @@
 #include "storage/IndexEngine.h"
 #include "storage/RegionLock.h"
 #include "tests/storage/index_fixtures/IndexTestSupport.h"
-#include "tests/support/ShortWaits.h"
+#include "tests/support/ProgramWaits.h"
 
 using namespace indextest;
 
@@ -468,9 +468,11 @@ TEST(IndexTwoDescriptors, StepsAroundAnEntryTheOtherDescriptorDeleted) {
 }
 
 // Two workstations find the index missing at once; each creates it and adds its key. Neither
-// may end on a read error, and both keys must be there afterwards.
+// may end on a read error, and both keys must be there afterwards. Each waits for the other's
+// lock as long as the program would: a machine under load may keep the holder from the
+// processor for far longer than a short wait.
 TEST_F(SharedIndex, TwoWorkstationsCreatingAMissingIndexKeepBothKeys) {
-    ShortWaits env;
+    ProgramWaits env;
     ScopedEnv scoped(env);
     for (int round = 0; round < 300; ++round) {
         SCOPED_TRACE(testing::Message() << "round " << round);

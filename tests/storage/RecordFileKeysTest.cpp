@@ -18,7 +18,7 @@
 #include "storage/RegionLock.h"
 #include "storage/UnixFile.h"
 #include "tests/storage/RecordFileTestSupport.h"
-#include "tests/support/ShortWaits.h"
+#include "tests/support/ProgramWaits.h"
 
 using namespace recordtest;
 namespace fs = std::filesystem;
@@ -495,7 +495,7 @@ TEST_F(RecordKeysTest, RacingAppendsKeepEveryRecordWithItsKey) {
     add({item("FIRST")});
     const auto appender = [&](const char* prefix) {
         return [this, prefix] {
-            ShortWaits waits(2000);
+            ProgramWaits waits;
             ScopedEnv waiting(waits);
             RecordFile<TItem> other(kItemFile);
             for (int i = 0; i < 40; ++i) {

@@ -8,6 +8,9 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -433,4 +436,103 @@ TEST(TextField, KeyShapes) {
     EXPECT_EQ("    ", nameKey("", 4));
     char date[9] = "20241231";
     EXPECT_EQ("20241231", dateKey(date));
+}
+
+// A record lock takes the kind its handle allows, fresh or kept from an earlier opening: a
+// shared one through a read-only handle, which other readers still get, an exclusive one
+// otherwise; writers are kept out by both.
+TEST_F(RecordFileTest, RecordLockKindFollowsTheOpenMode) {
+    SharedModeOn shared;
+    makeFile({item("A"), item("B")});
+    const int other = FileServices::openFile(path, FileServices::kReadWrite);
+    ASSERT_GT(other, 0);
+    const struct {
+        int16_t mode;
+        bool kept;
+        bool othersRead;
+    } cases[] = {{FileServices::kRead, false, true},
+                 {FileServices::kRead, true, true},
+                 {FileServices::kReadWrite, false, false},
+                 {FileServices::kReadWrite, true, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode << (c.kept ? " kept" : " fresh"));
+        const KeepFilesOpen keep;
+        if (c.kept) {
+            // Kept in the mode, then last opened afresh in the other one.
+            ASSERT_GT(file.open(c.mode), 0);
+            file.close();
+            ASSERT_GT(file.open(c.mode == FileServices::kRead ? FileServices::kReadWrite
+                                                              : FileServices::kRead),
+                      0);
+            file.close();
+            ASSERT_EQ(2u, KeepFilesOpen::kept());
+        }
+        ASSERT_GT(file.open(c.mode), 0);
+        EXPECT_EQ(c.kept ? 1u : 0u, KeepFilesOpen::kept());
+        RecordLock lock = file.lock(136);
+        ASSERT_TRUE(lock);
+        EXPECT_FALSE(regionlock::tryLock(other, 136, 68));
+        const bool read = regionlock::tryLock(other, 136, 68, regionlock::Kind::Shared);
+        EXPECT_EQ(c.othersRead, read);
+        if (read) regionlock::unlock(other, 136, 68);
+        lock.release();
+        EXPECT_TRUE(regionlock::tryLock(other, 136, 68));
+        regionlock::unlock(other, 136, 68);
+        file.close();
+    }
+    ::close(other);
+}
+
+// Read-ahead serves the records around the one read as the file held them then, through a
+// read-only handle only; forgetting the copy, a write, a close or its end reads the file again.
+TEST_F(RecordFileTest, ReadAheadServesNeighboursUntilForgotten) {
+    std::vector<TItem> records;
+    for (int n = 0; n < 3 * RecordFileBase::kReadAheadRecords; ++n)
+        records.push_back(item(("R" + std::to_string(n)).c_str()));
+    makeFile(records);
+    const int32_t last = file.offsetOf(int32_t(records.size()));
+    const auto codeAt = [&](int32_t offset) {
+        return file.read(offset) == 1 ? std::string(fieldText(buffer.code)) : std::string("-");
+    };
+    // Another workstation's change to each record once the copy is taken.
+    const auto changeAll = [&](const char* code) {
+        std::vector<TItem> now = records;
+        for (TItem& r : now) setFieldText(r.code, code);
+        makeFile(now);
+    };
+    const struct {
+        int16_t mode;
+        bool ahead;
+    } cases[] = {{FileServices::kRead, true},
+                 {FileServices::kReadWrite, true},
+                 {FileServices::kRead, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode << (c.ahead ? " ahead" : ""));
+        makeFile(records);
+        ASSERT_GT(file.open(c.mode), 0);
+        {
+            std::optional<ReadAhead> ahead;
+            if (c.ahead) ahead.emplace(file);
+            // Newest first, as an invoice's lines come, across the copy's edges.
+            for (int32_t n = 40; n >= 1; --n)
+                EXPECT_EQ("R" + std::to_string(n - 1), codeAt(file.offsetOf(n)));
+            EXPECT_EQ("R95", codeAt(last));
+            EXPECT_EQ("-", codeAt(last + 68));  // past the end
+            changeAll("NEW");
+            const bool served = c.ahead && c.mode == FileServices::kRead;
+            EXPECT_EQ(served ? "R94" : "NEW", codeAt(last - 68));
+            file.forgetReadAhead();
+            EXPECT_EQ("NEW", codeAt(last - 68));
+            changeAll("AGAIN");
+        }
+        EXPECT_EQ("AGAIN", codeAt(last - 68));  // read-ahead ended
+        file.close();
+    }
+    // A file cut inside a record: the whole ones before it are read, the cut one is not.
+    makeFile(records);
+    ::truncate(path.c_str(), last + 30);
+    ASSERT_GT(file.open(FileServices::kRead), 0);
+    const ReadAhead ahead(file);
+    EXPECT_EQ("R94", codeAt(last - 68));
+    EXPECT_EQ("-", codeAt(last));
 }

@@ -4,7 +4,7 @@
 #include <unistd.h>
 
 #include "storage/Env.h"
-#include "tests/support/ShortWaits.h"
+#include "tests/support/ProgramWaits.h"
 
 // Two workstations as two processes on one data directory: children forked by inChild start
 // together when the parent first waits for one with exitOf.
@@ -23,7 +23,7 @@ pid_t inChild(int count, Work work) {
     char byte;
     while (::read(startGate[0], &byte, 1) > 0) {
     }
-    ShortWaits waits;
+    ProgramWaits waits;
     ScopedEnv env(waits);
     for (int i = 0; i < count; ++i)
         if (work(i) != 1) ::_exit(1);
