@@ -124,6 +124,10 @@ class SerialFunc {
     int16_t lockUnitsOfCode(std::string_view code);
     int16_t changeLockedUnits(std::string_view oldCode, std::string_view newCode);
     void releaseUnits();
+    // The same for a document's save: locks the records updateSerials will rewrite for the
+    // units as type (added to those held, document line by line), SERIAL.DAT left open for the
+    // postings until releaseUnits. 1, or -1 after Cancel or a failed open with nothing held.
+    int16_t lockPostedUnits(const TSerialDCollection& units, int16_t type);
     // Command 153.
     void setStockNumberSequence();
 
@@ -232,9 +236,12 @@ class SerialFunc {
     void markPurged(SortedSerialItems& batch, ProgressUi& progress, bool& cancelled);
     // The offsets of the units whose CDSERIAL.IDX key starts with the padded code.
     std::vector<int32_t> unitsOfCode(std::string_view code);
+    std::vector<int32_t> recordsOfPosting(const TSerialDCollection& units, int16_t type);
 
     std::unique_ptr<SortedSerialItems> unitList_;
     RecordFile<TSerialStruct> file_;
-    // Held by lockUnitsOfCode, in the order of the units' offsets.
+    // Held by lockUnitsOfCode (in the order of the units' offsets) or lockPostedUnits.
     std::vector<RecordLock> unitLocks_;
+    // SERIAL.DAT is open for the postings of the units lockPostedUnits locked.
+    bool unitsHeld_ = false;
 };

@@ -16,7 +16,9 @@ constexpr int kStockNumberAttempts = 1000;
 }  // namespace
 
 int16_t SerialFunc::updateSerials(TSerialDCollection& units, int16_t type, int32_t number) {
-    const int handle = openDataFile(FileServices::kReadWrite);
+    // Reopening would let go of the locks lockPostedUnits holds.
+    const bool held = unitsHeld_ && file_.isOpen();
+    const int handle = held ? file_.handle() : openDataFile(FileServices::kReadWrite);
     if (handle <= 0) return -1;
     openIndexes();
     switch (type) {
@@ -33,8 +35,55 @@ int16_t SerialFunc::updateSerials(TSerialDCollection& units, int16_t type, int32
             postInvoiceUnits(units, type);
             break;
     }
+    if (held) return 1;
     closeIndexes();
     closeDataFile();
+    return 1;
+}
+
+// The records postInvoiceUnits and postRMAUnits rewrite for the units: the one each unit stands
+// for and, for a serial changed on the line, the unit of the new serial it takes.
+std::vector<int32_t> SerialFunc::recordsOfPosting(const TSerialDCollection& units, int16_t type) {
+    std::vector<int32_t> offsets;
+    if (type == kReceiving) return offsets;
+    const bool sale = type != kReturn && type != kRMA;
+    for (uint16_t i = 0; i < units.count(); ++i) {
+        const TSerialStruct& unit = **units.at(i);
+        const std::string code(fieldText(unit.stockCode));
+        const std::string serial(fieldText(unit.serialNumber));
+        const char* loaded = unit.loadedSerial();
+        const std::string lookup = loaded ? std::string(loaded) : serial;
+        const int32_t offset = recordOfUnit(code, unit.loadedOffset, lookup, sale);
+        offsets.push_back(offset);
+        if (type == kRMA || offset <= 0 || file_.read(offset) != 1) continue;
+        if (fieldText(file_.record().serialNumber) != serial)
+            offsets.push_back(recordOfUnit(code, 0, serial, sale));
+    }
+    return offsets;
+}
+
+int16_t SerialFunc::lockPostedUnits(const TSerialDCollection& units, int16_t type) {
+    if (!unitsHeld_) {
+        if (openDataFile(FileServices::kReadWrite) <= 0) return -1;
+        unitsHeld_ = true;
+    }
+    openIndexes();
+    std::vector<int32_t> offsets = recordsOfPosting(units, type);
+    std::sort(offsets.begin(), offsets.end());
+    offsets.erase(std::unique(offsets.begin(), offsets.end()), offsets.end());
+    for (const int32_t offset : offsets) {
+        if (offset <= 0) continue;
+        const bool had =
+            std::any_of(unitLocks_.begin(), unitLocks_.end(),
+                        [offset](const RecordLock& l) { return l.offset() == offset; });
+        if (had) continue;
+        RecordLock lock = lockForRewrite(offset);
+        if (!lock) {
+            releaseUnits();
+            return -1;
+        }
+        unitLocks_.push_back(std::move(lock));
+    }
     return 1;
 }
 
@@ -239,6 +288,7 @@ int16_t SerialFunc::lockUnitsOfCode(std::string_view code) {
 
 void SerialFunc::releaseUnits() {
     unitLocks_.clear();
+    unitsHeld_ = false;
     closeSOIndex();
     closeRMAIndex();
     closeIndexes();

@@ -129,6 +129,9 @@ class InvoiceFunc : public CodeFunc, public DocumentFiles<TInvoiceHeader, TInvoi
     int16_t updateSerialCosts();
     // 1 every line posted, 0 some line's stock or units not posted, -1 COUNT.DAT not opened.
     int16_t postInventory(int16_t mode);
+    // Locks the serial units postInventory will post, before the save begins: 1, or -1 after
+    // Cancel at a unit's lock with none held. releaseUnits lets them go.
+    int16_t lockLineUnits();
     void computeTotals(uint8_t taxExempt, float taxRate, uint8_t noGst, float gstRate,
                        uint8_t taxOnGst, int16_t quantityBasis, LIDCollection* lineSet = nullptr);
     int16_t hasAlternateAddress() const;

@@ -148,6 +148,15 @@ int16_t InvoiceFunc::updateSerialCosts() {
     return 1;
 }
 
+int16_t InvoiceFunc::lockLineUnits() {
+    for (uint16_t n = 0; n < lines().count(); ++n) {
+        const TLineItem& line = **lines().at(n);
+        if (line.serialized == 0 || !line.serials || line.serials->count() == 0) continue;
+        if (lockPostedUnits(*line.serials, returnMode != 0 ? kReturn : kInvoice) != 1) return -1;
+    }
+    return 1;
+}
+
 int16_t InvoiceFunc::postInventory(int16_t mode) {
     const int handle = openDataFile(FileServices::kReadWrite);
     if (handle <= 0) return -1;

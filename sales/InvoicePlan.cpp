@@ -25,20 +25,28 @@ bool finishWith(InvoiceFunc& invoice, std::span<const unsigned char> bytes, bool
     int32_t at = 0;
     bool voiding = false;
     if (!invoice.loadPlan(bytes, mode, at, voiding)) return true;
-    if (invoice.openItemFile(FileServices::kReadWrite) <= 0) return false;
+    // A unit given up at its lock leaves the save to be finished later.
+    if (invoice.lockLineUnits() != 1) return false;
+    if (invoice.openItemFile(FileServices::kReadWrite) <= 0) {
+        invoice.releaseUnits();
+        return false;
+    }
     if (changed) {
         invoice.postChange(at, voiding);
         invoice.closeItemFile();
+        invoice.releaseUnits();
         return true;
     }
     if (invoice.openHeaderFile(FileServices::kReadWrite) <= 0) {
         invoice.closeItemFile();
+        invoice.releaseUnits();
         return false;
     }
     InvoiceSaveFaults faults;
     const int16_t posted = invoice.postNew(mode, at, faults);
     invoice.closeItemFile();
     invoice.closeHeaderFile();
+    invoice.releaseUnits();
     if (posted != 1) return false;
     std::make_unique<ARFunc>(nullptr)->postInvoice(invoice.accountDocument());
     return invoice.postShipment();

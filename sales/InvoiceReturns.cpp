@@ -231,11 +231,17 @@ void InvoiceFunc::voidInvoice() {
 }
 
 void InvoiceFunc::finishChange(int32_t at, bool voiding) {
+    if (lockLineUnits() != 1) {
+        abandonChange(at);
+        reportNotSaved();
+        return;
+    }
     InvoiceSaveFaults faults;
     {
         const journal::Save save(journal::kChangedInvoice, plan(kInvoiceMode, at, voiding));
         faults = postChange(at, voiding);
     }
+    releaseUnits();
     closeItemFile();
     reportFaults(header().number, faults);
 }

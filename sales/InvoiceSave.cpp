@@ -19,6 +19,13 @@ int16_t InvoiceFunc::saveNewInvoice(int16_t mode) {
         closeHeaderFile();
         return -1;
     }
+    // Before the slot, so that no one waits for it while the user answers at a unit's lock. A
+    // unit given up there leaves the invoice unsaved.
+    if (lockLineUnits() != 1) {
+        closeItemFile();
+        closeHeaderFile();
+        return -1;
+    }
     InvoiceSaveFaults faults;
     std::unique_ptr<journal::Save> save;
     {
@@ -28,6 +35,7 @@ int16_t InvoiceFunc::saveNewInvoice(int16_t mode) {
         while (!slot && globalFunc->reportLockFailure(owner()) == IdRetry)
             slot = lockHeader(headerHandle, 0);
         if (!slot) {
+            releaseUnits();
             closeItemFile();
             closeHeaderFile();
             return -1;
@@ -44,6 +52,8 @@ int16_t InvoiceFunc::saveNewInvoice(int16_t mode) {
                                                    plan(mode, slot.offset(), false));
         }
         if (h.number < 0 || postNew(mode, slot.offset(), faults) != 1) {
+            save.reset();
+            releaseUnits();
             closeIndexes();
             closeItemFile();
             closeHeaderFile();
@@ -57,6 +67,7 @@ int16_t InvoiceFunc::saveNewInvoice(int16_t mode) {
     faults.account = std::make_unique<ARFunc>(owner())->postInvoice(invoice) != 1;
     postShipment();
     save.reset();
+    releaseUnits();
 
     reportFaults(header().number, faults);
     return 1;

@@ -268,12 +268,19 @@ void SOFunc::newSO() {
 
 int32_t SOFunc::saveNewSO(bool& jobsSaved, const TSOHeader* deposit) {
     jobsSaved = true;
-    if (openDataFiles() != 1) return -1;
+    // Before the header's place, which no one then waits for while the user answers at a
+    // unit's lock. A unit given up there leaves the SO unsaved.
+    if (lockPartUnits() != 1) return -1;
+    if (openDataFiles() != 1) {
+        releaseUnits();
+        return -1;
+    }
     const int info = infoFile_.handle();
     openIndexes();
     RecordLock lock = lockHeader(info, 0);
     const auto giveUp = [this, &lock] {
         lock.release();
+        releaseUnits();
         closeIndexes();
         closeDataFiles();
         return -1;
@@ -295,6 +302,7 @@ int32_t SOFunc::saveNewSO(bool& jobsSaved, const TSOHeader* deposit) {
         const journal::Save save(journal::kServiceOrder, plan(kNewSO, offset, deposit));
         saved = post(kNewSO, offset, deposit);
     }
+    releaseUnits();
     lock.release();
     closeDataFiles();
     if (saved < 0) {
@@ -422,18 +430,23 @@ void SOFunc::editSO() {
     if (so < 0) return;
     int32_t offset = 0;
     if (holdForJobList(so, offset) != 1) return;
-    if (saveChange(offset) != 1) reportNotPosted(so);
+    if (saveChange(offset) < 0) reportNotPosted(so);
 }
 
 int16_t SOFunc::saveChange(int32_t offset) {
     TSOHeader& h = header();
     if (statusAsLoaded != 0) h.balance = completedBalance(h);
     h.beingEdited = 0;
+    if (lockPartUnits() != 1) {
+        releaseSO(offset);
+        return 0;
+    }
     int16_t saved = -1;
     {
         const journal::Save save(journal::kServiceOrder, plan(kEditedSO, offset, nullptr));
         saved = post(kEditedSO, offset, nullptr);
     }
+    releaseUnits();
     infoFile_.editEnded(offset);
     closeDataFiles();
     return saved == 1 ? 1 : -1;
@@ -470,7 +483,9 @@ void SOFunc::completeSO() {
         return;
     }
     closeDataFile();
-    if (saveCompletion(offset) != 1) reportNotPosted(so);
+    const int16_t saved = saveCompletion(offset);
+    if (saved == 0) return;
+    if (saved < 0) reportNotPosted(so);
     printOnPrinter();
 }
 
@@ -479,11 +494,16 @@ int16_t SOFunc::saveCompletion(int32_t offset) {
     h.beingEdited = 0;
     h.status = 1;
     FileServices::todayKey(h.completionDate);
+    if (lockPartUnits() != 1) {
+        releaseSO(offset);
+        return 0;
+    }
     int16_t saved = -1;
     {
         const journal::Save save(journal::kServiceOrder, plan(kCompletedSO, offset, nullptr));
         saved = post(kCompletedSO, offset, nullptr);
     }
+    releaseUnits();
     infoFile_.editEnded(offset);
     closeDataFiles();
     return saved == 1 ? 1 : -1;

@@ -123,6 +123,9 @@ class SOFunc : public CodeFunc, public OpenDocumentKeys {
     int16_t saveJobs(int jobHandle, int itemHandle);
     int16_t saveItems(int itemHandle, SOJobStructure& job);
     int16_t postStock(SOJobStructure& job, uint8_t completing);
+    // Locks the serial units postStock will post, before the save begins: 1, or -1 after
+    // Cancel at a unit's lock with none held. releaseUnits lets them go.
+    int16_t lockPartUnits();
     int16_t linkSerials(SOJobStructure& job);
     void itemToRecord(const TLineItem& line);
     void recordToItem(TLineItem& line) const;
@@ -208,11 +211,13 @@ class SOFunc : public CodeFunc, public OpenDocumentKeys {
     int32_t saveNewSO(bool& jobsSaved, const TSOHeader* deposit = nullptr);
     // Saves the SO in memory as edited, held with its three files open at the header offset:
     // jobs, parts and stock, the header freed, a completed SO's account transaction re-posted;
-    // the files are closed. 1, or -1 when the parts or the posting failed.
+    // the files are closed. 1, or -1 when the parts or the posting failed; 0 when a part's
+    // serial unit was given up at its lock, nothing saved and the SO freed.
     int16_t saveChange(int32_t offset);
     // Completes the SO in memory, held with its three files open at the header offset: the
     // header marked complete and freed, the parts taken from stock, the SO_OUT.IDX key removed,
-    // the balance posted; the files are closed. 1, or -1 when the parts or the posting failed.
+    // the balance posted; the files are closed. 1, or -1 when the parts or the posting failed;
+    // 0 as saveChange.
     int16_t saveCompletion(int32_t offset);
 
     // The saves of an SO, each finished by the journal after a crash (storage/Journal.h).

@@ -199,6 +199,19 @@ int16_t SOFunc::saveItems(int itemHandle, SOJobStructure& job) {
     return 1;
 }
 
+int16_t SOFunc::lockPartUnits() {
+    for (uint16_t j = 0; j < jobs_->count(); ++j) {
+        LIDCollection* parts = (**jobs_->at(j)).parts();
+        if (!parts) continue;
+        for (uint16_t i = 0; i < parts->count(); ++i) {
+            const TLineItem& line = **parts->at(i);
+            if (line.serialized == 0 || !line.serials || line.serials->count() == 0) continue;
+            if (lockPostedUnits(*line.serials, kServiceOrder) != 1) return -1;
+        }
+    }
+    return 1;
+}
+
 int16_t SOFunc::postStock(SOJobStructure& job, uint8_t completing) {
     LIDCollection* parts = job.parts();
     if (!parts) return 1;

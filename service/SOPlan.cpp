@@ -31,9 +31,15 @@ void SOFunc::registerJournalKinds() {
         TSOHeader deposit;
         bool hasDeposit = false;
         if (!so.loadPlan(bytes, kind, offset, deposit, hasDeposit)) return true;
-        if (so.openDataFiles() != 1) return false;
+        // A unit given up at its lock leaves the save to be finished later.
+        if (so.lockPartUnits() != 1) return false;
+        if (so.openDataFiles() != 1) {
+            so.releaseUnits();
+            return false;
+        }
         const int16_t posted = so.post(kind, offset, hasDeposit ? &deposit : nullptr);
         so.closeDataFiles();
+        so.releaseUnits();
         return posted >= 0;
     });
 }

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -15,10 +16,13 @@
 #include "inventory/SerialFunc.h"
 #include "sales/InvoiceFunc.h"
 #include "sales/SalesCommands.h"
+#include "service/SOFunc.h"
 #include "service/ServiceReferences.h"
 #include "storage/FileServices.h"
 #include "storage/Journal.h"
 #include "storage/RecordFile.h"
+#include "storage/SOJobStructure.h"
+#include "storage/TLineItem.h"
 #include "storage/TSerialStruct.h"
 #include "storage/TextField.h"
 #include "tests/e2e/store_day/LedgerCheck.h"
@@ -261,6 +265,152 @@ TEST_F(UnitLockTest, ALeftRenameMeetingAHeldUnitStaysForALaterStart) {
     EXPECT_EQ("A T ", invoicedCodes());
     EXPECT_EQ((std::set<std::string>{"T", "P", "U"}), codesOfLiveUnits());
     EXPECT_EQ("", checkLedger(dir.path(), {}));
+}
+
+}  // namespace
+
+namespace {
+
+using namespace smallstore;
+
+// An invoice of one line of U holding its unit SN3, chosen from stock.
+int saveInvoiceOfUnit(int32_t unitAt) {
+    InvoiceFunc invoice(nullptr);
+    invoice.clearHeader();
+    TInvoiceHeader& h = invoice.header();
+    h.customerNumber = kCustomer;
+    h.noGst = 1;
+    auto* line = new TLineItem;
+    setFieldText(line->code, "U");
+    line->now = 1;
+    line->price = 2;
+    line->serialized = 1;
+    line->serials = std::make_unique<SortedSerialItems>(10, 10);
+    auto* unit = new TSerialStruct("U", "SN3");
+    unit->loadedOffset = unitAt;
+    line->serials->insert(unit);
+    invoice.lines().insert(line);
+    invoice.computeTotals(h.taxExempt, h.taxRate, h.noGst, h.gstRate, h.taxOnGst, 0, nullptr);
+    h.subtotal = invoice.subtotal;
+    h.balance = invoice.subtotal;
+    return invoice.saveNewInvoice(kInvoiceMode);
+}
+
+class InvoiceUnitLockTest : public UnitLockTest {
+  protected:
+    void SetUp() override {
+        UnitLockTest::SetUp();
+        InvoiceFunc::registerJournalKinds();
+    }
+    int32_t unitAt() const { return *store.uUnits.begin(); }
+    int32_t invoiceOfUnit() const { return storedUnit(unitAt()).invoiceNumber; }
+    static TSerialStruct storedUnit(int32_t at) {
+        RecordFile<TSerialStruct> file(kSerials);
+        EXPECT_GT(file.open(FileServices::kRead), 0);
+        EXPECT_EQ(1, file.read(at));
+        TSerialStruct unit = file.record();
+        file.close();
+        return unit;
+    }
+};
+
+TEST_F(InvoiceUnitLockTest, CancelAtAUnitsLockLeavesTheInvoiceUnsaved) {
+    ASSERT_TRUE(journal::open(false));
+    const auto before = dataFiles(dir);
+    {
+        LockHeldForOneRound other(dir.file("SERIAL.DAT"), unitAt(), sizeof(TSerialStruct));
+        ASSERT_TRUE(other.held());
+        other.holdForever();
+        played({kLockMessage, "answer Cancel"},
+               [this] { EXPECT_EQ(-1, saveInvoiceOfUnit(unitAt())); });
+    }
+    EXPECT_EQ(std::vector<std::string>{}, changedFiles(before, dir));
+    EXPECT_EQ("", checkLedger(dir.path(), {}));
+    EXPECT_EQ(1, journal::recoverOrphans());
+}
+
+TEST_F(InvoiceUnitLockTest, RetryAtAUnitsLockSavesTheInvoiceWithItsUnit) {
+    ASSERT_TRUE(journal::open(false));
+    {
+        LockHeldForOneRound other(dir.file("SERIAL.DAT"), unitAt(), sizeof(TSerialStruct));
+        ASSERT_TRUE(other.held());
+        played({kLockMessage, "answer Retry"},
+               [this] { EXPECT_EQ(1, saveInvoiceOfUnit(unitAt())); });
+    }
+    EXPECT_GT(invoiceOfUnit(), 1);
+    EXPECT_EQ("A S U ", invoicedCodes());
+    EXPECT_EQ("", checkLedger(dir.path(), {}));
+}
+
+// A save ended with its plan in the journal, settled by the next start while another holds the
+// unit: Cancel keeps the save for later, and a later start finishes it.
+TEST_F(InvoiceUnitLockTest, ALeftInvoiceMeetingAHeldUnitStaysForALaterStart) {
+    ASSERT_TRUE(crashpoints::endedAt(2, [this] { return saveInvoiceOfUnit(unitAt()); }));
+    ASSERT_TRUE(journal::open(false));
+    const auto left = dataFiles(dir);
+    {
+        LockHeldForOneRound other(dir.file("SERIAL.DAT"), unitAt(), sizeof(TSerialStruct));
+        ASSERT_TRUE(other.held());
+        other.holdForever();
+        played({kLockMessage, "answer Cancel"}, [] { EXPECT_EQ(-1, journal::recoverOrphans()); });
+    }
+    EXPECT_EQ(std::vector<std::string>{}, changedFiles(left, dir));
+    EXPECT_EQ(1, journal::recoverOrphans());
+    EXPECT_GT(invoiceOfUnit(), 1);
+    EXPECT_EQ("A S U ", invoicedCodes());
+    EXPECT_EQ("", checkLedger(dir.path(), {}));
+}
+
+// A new SO of one job with the part U holding its unit SN3: its number, or -1.
+int32_t saveSOOfUnit(int32_t unitAt) {
+    SOFunc so(nullptr);
+    so.clearHeader();
+    so.header().customerNumber = kCustomer;
+    auto* job = new SOJobStructure();
+    job->jobNumber = 1;
+    job->setParts(std::make_unique<SortedLineItems>(10, 10, 150));
+    auto* line = new TLineItem;
+    setFieldText(line->code, "U");
+    line->now = 1;
+    line->price = 5;
+    line->serialized = 1;
+    line->serials = std::make_unique<SortedSerialItems>(10, 10);
+    auto* unit = new TSerialStruct("U", "SN3");
+    unit->loadedOffset = unitAt;
+    line->serials->insert(unit);
+    job->parts()->insert(line);
+    so.jobs().insert(job);
+    bool jobsSaved = false;
+    const int32_t number = so.saveNewSO(jobsSaved);
+    return number > 0 && jobsSaved ? number : -1;
+}
+
+TEST_F(InvoiceUnitLockTest, CancelOrRetryAtAUnitsLockInAServiceOrderSave) {
+    SOFunc::registerJournalKinds();
+    const Snapshot made(dir);
+    ASSERT_TRUE(journal::open(false));
+    for (const bool retry : {false, true}) {
+        SCOPED_TRACE(retry ? "Retry" : "Cancel");
+        made.restore();
+        const auto before = dataFiles(dir);
+        int32_t number = 0;
+        {
+            LockHeldForOneRound other(dir.file("SERIAL.DAT"), unitAt(), sizeof(TSerialStruct));
+            ASSERT_TRUE(other.held());
+            if (!retry) other.holdForever();
+            played({kLockMessage, retry ? "answer Retry" : "answer Cancel"},
+                   [this, &number] { number = saveSOOfUnit(unitAt()); });
+        }
+        if (retry) {
+            EXPECT_GT(number, 0);
+            EXPECT_EQ(number, storedUnit(unitAt()).soNumber);
+        } else {
+            EXPECT_EQ(-1, number);
+            EXPECT_EQ(std::vector<std::string>{}, changedFiles(before, dir));
+            EXPECT_EQ(1, journal::recoverOrphans());
+        }
+        EXPECT_EQ("", checkLedger(dir.path(), {}));
+    }
 }
 
 }  // namespace
