@@ -308,7 +308,7 @@ bool loadSession(int slot, Session& session, const Claim& claim, bool listed) {
 // A plan longer than the slot's room goes whole into a file of its own beside the journal,
 // named by the slot, in place before the slot says it holds a plan.
 std::string spillPath(int slot) {
-    char name[16];
+    char name[24];
     std::snprintf(name, sizeof name, "KORVANE.J%02d", slot);
     return dataPath(name);
 }
