@@ -125,9 +125,10 @@ class SerialFunc {
     int16_t changeLockedUnits(std::string_view oldCode, std::string_view newCode);
     void releaseUnits();
     // The same for a document's save: locks the records updateSerials will rewrite for the
-    // units as type (added to those held, document line by line), SERIAL.DAT left open for the
-    // postings until releaseUnits. 1, or -1 after Cancel or a failed open with nothing held.
-    int16_t lockPostedUnits(const TSerialDCollection& units, int16_t type);
+    // units of the serialized lines as type (added to those held), SERIAL.DAT left open for the
+    // postings until releaseUnits; lines without units open nothing. 1, or -1 after Cancel or a
+    // failed open with nothing held.
+    int16_t lockPostedUnits(const LIDCollection& lines, int16_t type);
     // Command 153.
     void setStockNumberSequence();
 
@@ -237,6 +238,8 @@ class SerialFunc {
     // The offsets of the units whose CDSERIAL.IDX key starts with the padded code.
     std::vector<int32_t> unitsOfCode(std::string_view code);
     std::vector<int32_t> recordsOfPosting(const TSerialDCollection& units, int16_t type);
+    // Locks the records for unitLocks_: 1, or -1 with every lock let go (releaseUnits).
+    int16_t lockUnitRecords(std::vector<int32_t> offsets);
 
     std::unique_ptr<SortedSerialItems> unitList_;
     RecordFile<TSerialStruct> file_;

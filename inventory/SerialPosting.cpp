@@ -8,6 +8,7 @@
 #include "inventory/SerialKeys.h"
 #include "storage/FileServices.h"
 #include "storage/Journal.h"
+#include "storage/TLineItem.h"
 #include "storage/TextField.h"
 
 namespace {
@@ -62,13 +63,36 @@ std::vector<int32_t> SerialFunc::recordsOfPosting(const TSerialDCollection& unit
     return offsets;
 }
 
-int16_t SerialFunc::lockPostedUnits(const TSerialDCollection& units, int16_t type) {
+namespace {
+
+bool hasUnits(const TLineItem& line) {
+    return line.serialized != 0 && line.serials && line.serials->count() != 0;
+}
+
+}  // namespace
+
+int16_t SerialFunc::lockPostedUnits(const LIDCollection& lines, int16_t type) {
+    bool any = false;
+    for (uint16_t n = 0; n < lines.count() && !any; ++n) any = hasUnits(**lines.at(n));
+    if (!any) return 1;
     if (!unitsHeld_) {
         if (openDataFile(FileServices::kReadWrite) <= 0) return -1;
         unitsHeld_ = true;
     }
     openIndexes();
-    std::vector<int32_t> offsets = recordsOfPosting(units, type);
+    std::vector<int32_t> offsets;
+    for (uint16_t n = 0; n < lines.count(); ++n) {
+        const TLineItem& line = **lines.at(n);
+        if (!hasUnits(line)) continue;
+        const std::vector<int32_t> more = recordsOfPosting(*line.serials, type);
+        offsets.insert(offsets.end(), more.begin(), more.end());
+    }
+    return lockUnitRecords(std::move(offsets));
+}
+
+// In the order of the records' offsets, each once; a record this object holds already is not
+// locked again.
+int16_t SerialFunc::lockUnitRecords(std::vector<int32_t> offsets) {
     std::sort(offsets.begin(), offsets.end());
     offsets.erase(std::unique(offsets.begin(), offsets.end()), offsets.end());
     for (const int32_t offset : offsets) {
@@ -271,19 +295,7 @@ int16_t SerialFunc::lockUnitsOfCode(std::string_view code) {
     openIndexes();
     openRMAIndex();
     openSOIndex();
-    std::vector<int32_t> offsets = unitsOfCode(code);
-    std::sort(offsets.begin(), offsets.end());
-    offsets.erase(std::unique(offsets.begin(), offsets.end()), offsets.end());
-    for (const int32_t offset : offsets) {
-        if (offset <= 0) continue;
-        RecordLock lock = lockForRewrite(offset);
-        if (!lock) {
-            releaseUnits();
-            return -1;
-        }
-        unitLocks_.push_back(std::move(lock));
-    }
-    return 1;
+    return lockUnitRecords(unitsOfCode(code));
 }
 
 void SerialFunc::releaseUnits() {

@@ -149,12 +149,7 @@ int16_t InvoiceFunc::updateSerialCosts() {
 }
 
 int16_t InvoiceFunc::lockLineUnits() {
-    for (uint16_t n = 0; n < lines().count(); ++n) {
-        const TLineItem& line = **lines().at(n);
-        if (line.serialized == 0 || !line.serials || line.serials->count() == 0) continue;
-        if (lockPostedUnits(*line.serials, returnMode != 0 ? kReturn : kInvoice) != 1) return -1;
-    }
-    return 1;
+    return lockPostedUnits(lines(), returnMode != 0 ? kReturn : kInvoice);
 }
 
 int16_t InvoiceFunc::postInventory(int16_t mode) {

@@ -202,12 +202,7 @@ int16_t SOFunc::saveItems(int itemHandle, SOJobStructure& job) {
 int16_t SOFunc::lockPartUnits() {
     for (uint16_t j = 0; j < jobs_->count(); ++j) {
         LIDCollection* parts = (**jobs_->at(j)).parts();
-        if (!parts) continue;
-        for (uint16_t i = 0; i < parts->count(); ++i) {
-            const TLineItem& line = **parts->at(i);
-            if (line.serialized == 0 || !line.serials || line.serials->count() == 0) continue;
-            if (lockPostedUnits(*line.serials, kServiceOrder) != 1) return -1;
-        }
+        if (parts && lockPostedUnits(*parts, kServiceOrder) != 1) return -1;
     }
     return 1;
 }
