@@ -8,30 +8,14 @@
 #include "storage/TLineItem.h"
 #include "storage/TextField.h"
 
-// The list is sorted by code; each item takes out at most its own code. The scans run to their
-// end: the purge that asks decides on what is left.
 int16_t InvoiceFunc::scanCodes(CDSummaryDCollection& codes) {
     const int handle = openItemFile(FileServices::kRead);
     if (handle <= 0) return -1;
     openIndexes();
-    int16_t result = 1;
-    KeyEntry at;
-    if (itemIndex_->first(at) == KeyIndex::kFound) {
-        const std::unique_ptr<ProgressUi> progress =
-            recordFileUi().openProgress("Scanning Invoices");
-        do {
-            progress->checkCancel();
-            if (codes.count() == 0) break;
-            if (readItem(handle, at.offset) != 1) {
-                // An item that could not be read may name any code: nothing was checked.
-                if (!itemFile_.readFailed()) continue;
-                result = -1;
-                break;
-            }
-            takeOutMatch(codes, fieldText(item().stockCode),
-                         [](const TCodeSummaryItem& c) { return fieldText(c.code); });
-        } while (itemIndex_->next(at) == KeyIndex::kFound);
-    }
+    const int16_t result = takeOutItemCodes(
+        *itemIndex_, itemFile_, codes,
+        [] { return recordFileUi().openProgress("Scanning Invoices"); },
+        [&](const KeyEntry& at) { return readItem(handle, at.offset); });
     closeIndexes();
     closeItemFile();
     return result;

@@ -1,11 +1,15 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string_view>
 #include <utility>
 
 #include "storage/Collections.h"
+#include "storage/KeyIndex.h"
 #include "storage/Pools.h"
+#include "storage/RecordFile.h"
+#include "storage/RecordFileUi.h"
 #include "storage/SummaryItems.h"
 #include "storage/TextField.h"
 
@@ -20,6 +24,31 @@ void takeOutMatch(List& list, const Key& key, KeyOf keyOf) {
         if (listed == key) list.atFree(n);
         break;
     }
+}
+
+// A usage scan over a document's items, in the order of their index: each item read takes its
+// stock code out of codes (sorted by code) until none is left. read(entry) reads the entry's
+// item into items' record, 1 when it did; an item that could not be read may name any code, so
+// a failed read of the file ends the scan with -1. The progress (openProgress(), made only when
+// there is an item) is stepped at each item and the scan runs to its end: the purge that asks
+// decides on what is left.
+template <class Item, class OpenProgress, class Read>
+int16_t takeOutItemCodes(KeyIndex& index, RecordFile<Item>& items, CDSummaryDCollection& codes,
+                         OpenProgress openProgress, Read read) {
+    KeyEntry at;
+    if (index.first(at) != KeyIndex::kFound) return 1;
+    const std::unique_ptr<ProgressUi> progress = openProgress();
+    do {
+        progress->checkCancel();
+        if (codes.count() == 0) break;
+        if (read(at) != 1) {
+            if (!items.readFailed()) continue;
+            return -1;
+        }
+        takeOutMatch(codes, fieldText(items.record().stockCode),
+                     [](const TCodeSummaryItem& c) { return fieldText(c.code); });
+    } while (index.next(at) == KeyIndex::kFound);
+    return 1;
 }
 
 // Asks a scan about one key held by item (the list empty, taking ownership): 1 when the scan

@@ -26,6 +26,7 @@
 #include "storage/TLineItem.h"
 #include "storage/TextField.h"
 #include "tests/sales/SalesFixture.h"
+#include "tests/support/ScriptedRecordFileUi.h"
 
 namespace {
 
@@ -640,7 +641,13 @@ TEST_F(InvoiceFuncTest, UsageScansAnswerThroughTheRegisteredQuestions) {
         setFieldText(item->code, code);
         codes.insert(item);
     }
-    EXPECT_EQ(1, usage::ask(usage::CodeScan::invoiceLines, nullptr, codes));
+    {
+        recordtest::ScriptedUi ui;
+        ScopedRecordFileUi scoped(ui);
+        EXPECT_EQ(1, usage::ask(usage::CodeScan::invoiceLines, nullptr, codes));
+        EXPECT_EQ(ui.progressTitles, std::vector<std::string>{"Scanning Invoices"});
+        EXPECT_EQ(ui.progressWithoutCancel, std::vector<std::string>{});
+    }
     std::vector<std::string> left;
     for (uint16_t i = 0; i < codes.count(); ++i) left.emplace_back(fieldText((**codes.at(i)).code));
     EXPECT_EQ(left, (std::vector<std::string>{"B", "D"}));

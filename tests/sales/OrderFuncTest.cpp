@@ -472,7 +472,14 @@ TEST_F(OrderFuncTest, StockCodeScanAnswersThroughTheRegisteredQuestion) {
         setFieldText(item->code, code);
         codes.insert(item);
     }
-    EXPECT_EQ(1, usage::ask(usage::CodeScan::orderLines, nullptr, codes));
+    {
+        // The scan shows its progress without a Cancel button.
+        recordtest::ScriptedUi ui;
+        ScopedRecordFileUi scoped(ui);
+        EXPECT_EQ(1, usage::ask(usage::CodeScan::orderLines, nullptr, codes));
+        EXPECT_EQ(ui.progressWithoutCancel, std::vector<std::string>{"Scanning Orders"});
+        EXPECT_EQ(ui.progressTitles, std::vector<std::string>{});
+    }
     std::vector<std::string> left;
     for (uint16_t i = 0; i < codes.count(); ++i) left.emplace_back(fieldText((**codes.at(i)).code));
     EXPECT_EQ(left, (std::vector<std::string>{"B", "D"}));
