@@ -2,11 +2,9 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -19,6 +17,7 @@
 
 #include "services/zAbstractPrinterDisplay.h"
 #include "storage/TDataPaths.h"
+#include "storage/UnixFile.h"
 
 namespace {
 constexpr int kNewLineVariable = 80;
@@ -261,21 +260,16 @@ bool variablesText(const std::string& path, std::string& text) {
         text = last.text;
         return true;
     }
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
+    const UnixFile file(path, O_RDONLY);
+    if (!file.ok()) return false;
     // The status is taken before the reading: a change made meanwhile shows at the next look.
-    const bool known = ::fstat(fd, &st) == 0;
+    const bool known = ::fstat(file.fd(), &st) == 0;
     text.clear();
     char buffer[8192];
-    bool whole = true;
-    for (;;) {
-        const ssize_t got = ::read(fd, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) whole = false;
-        if (got <= 0) break;
+    ssize_t got = 0;
+    for (off_t at = 0; (got = file.readAt(buffer, sizeof buffer, at)) > 0; at += got)
         text.append(buffer, std::size_t(got));
-    }
-    ::close(fd);
+    const bool whole = got == 0;
     last = {};
     // A file written in the last moments could be written again within the same tick of the
     // file system's clock (two seconds on some shares), its times unchanged: only an older one
