@@ -11,9 +11,11 @@
 #include <vector>
 
 #include "inventory/SerialFunc.h"
+#include "sales/InvoiceFunc.h"
 #include "sales/SalesResources.h"
 #include "services/zAbstractPrinterDisplay.h"
 #include "storage/Collections.h"
+#include "storage/RecordFile.h"
 #include "storage/SummaryItems.h"
 #include "storage/TConfig.h"
 #include "storage/TSerialStruct.h"
@@ -410,6 +412,40 @@ TEST_F(SalesReportsTest, CancelAtASerialUnitEndsTheWalkWithThePartWalked) {
     EXPECT_EQ(3, steps);
     EXPECT_EQ(std::string::npos, text.find("Stock #:")) << text;
     EXPECT_FLOAT_EQ(2, r.totals.quantity) << "invoice 11 is not walked";
+}
+
+// Another workstation changes invoice 11's line while the report is at invoice 10, after the
+// read of invoice 10's line took its neighbours too: invoice 11's line is read as it is when
+// the report reaches invoice 11.
+TEST_F(SalesReportsTest, ALineChangedWhileAnEarlierInvoiceIsWalkedIsReadAsItIsNow) {
+    addCode("A");
+    addInvoice({10, "19950301", 0, "", {{"A", 1, 1}}});
+    addInvoice({11, "19950302", 0, "", {{"A", 2, 1}}});
+    const auto setSecondQuantity = [](float quantity) {
+        RecordFile<TInvoiceItem> items(kInvoiceItemFile);
+        ASSERT_GT(items.open(FileServices::kReadWrite), 0);
+        const int32_t at = items.offsetOf(2);
+        ASSERT_EQ(1, items.read(at));
+        ASSERT_EQ(11, items.record().number);
+        items.record().quantity = quantity;
+        ASSERT_EQ(at, items.write(at));
+        items.close();
+    };
+    recordtest::ScriptedUi ui;
+    ScopedRecordFileUi scoped(ui);
+    // Steps: invoice 10, its item, invoice 11.
+    int steps = 0;
+    ui.onProgressStep = [&] {
+        if (++steps == 3) setSecondQuantity(5);
+        return int16_t(0);
+    };
+    SalesReports r(nullptr);
+    dates(r, "19950301", "19950331");
+    report([&](zAbstractPrinterDisplay& o) {
+        EXPECT_EQ(1, r.runSalesReport(&o, CM_REPORTS_SALES_MTD_SALES, nullptr));
+    });
+    EXPECT_GE(steps, 3);
+    EXPECT_FLOAT_EQ(6, r.totals.quantity);
 }
 
 }  // namespace
