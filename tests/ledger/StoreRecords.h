@@ -101,6 +101,20 @@ class Snapshot {
             if (name != journal::kFileName) dir_.write(name, bytes);
         return 1;
     }
+    // The names of the files that differ from the snapshot now (or came or went), the journal
+    // aside.
+    std::vector<std::string> changed() const {
+        const Snapshot now(dir_);
+        std::vector<std::string> names;
+        for (const auto& [name, bytes] : now.files_) {
+            const auto was = files_.find(name);
+            if (name != journal::kFileName && (was == files_.end() || was->second != bytes))
+                names.push_back(name);
+        }
+        for (const auto& [name, bytes] : files_)
+            if (name != journal::kFileName && !now.files_.count(name)) names.push_back(name);
+        return names;
+    }
 
   private:
     const TempDir& dir_;

@@ -1,9 +1,8 @@
 // Stock code changes that meet a serial unit another workstation holds locked, played on the
 // script display: Cancel at the lock message leaves the code, its units and every reference as
 // they were (the purge leaves that code and goes on); Retry goes on with the change.
-#include <filesystem>
+#include <algorithm>
 #include <functional>
-#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -36,30 +35,6 @@
 namespace {
 
 using namespace smallstore;
-
-// Every file of the data directory but the journal, by name.
-std::map<std::string, std::string> dataFiles(const TempDir& dir) {
-    std::map<std::string, std::string> files;
-    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
-        const std::string name = entry.path().filename().string();
-        if (name != journal::kFileName) files[name] = dir.read(name);
-    }
-    return files;
-}
-
-// The names of the files that differ from before (or came or went).
-std::vector<std::string> changedFiles(const std::map<std::string, std::string>& before,
-                                      const TempDir& dir) {
-    const std::map<std::string, std::string> now = dataFiles(dir);
-    std::vector<std::string> changed;
-    for (const auto& [name, bytes] : now) {
-        const auto was = before.find(name);
-        if (was == before.end() || was->second != bytes) changed.push_back(name);
-    }
-    for (const auto& [name, bytes] : before)
-        if (!now.count(name)) changed.push_back(name);
-    return changed;
-}
 
 std::set<std::string> codesOfLiveUnits() {
     std::set<std::string> codes;
@@ -197,7 +172,7 @@ TEST_F(UnitLockTest, CancelAtAUnitsLockLeavesTheCodeItsUnitsAndReferencesAsTheyW
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
         made.restore();
-        const auto before = dataFiles(dir);
+        const Snapshot before(dir);
         {
             LockHeldForOneRound other(dir.file("SERIAL.DAT"), c.heldUnit(store),
                                       sizeof(TSerialStruct));
@@ -210,12 +185,13 @@ TEST_F(UnitLockTest, CancelAtAUnitsLockLeavesTheCodeItsUnitsAndReferencesAsTheyW
         }
         c.check(store, false);
         if (std::string(c.name) != "purge") {
-            EXPECT_EQ(std::vector<std::string>{}, changedFiles(before, dir));
+            EXPECT_EQ(std::vector<std::string>{}, before.changed());
         }
         EXPECT_EQ("", checkLedger(dir.path(), {}));
         // Nothing was left for another workstation to finish.
         EXPECT_EQ(1, journal::recoverOrphans());
-        EXPECT_TRUE(before.at("SERIAL.DAT") == dir.read("SERIAL.DAT"));
+        const std::vector<std::string> changed = before.changed();
+        EXPECT_EQ(0, std::count(changed.begin(), changed.end(), "SERIAL.DAT"));
     }
 }
 
@@ -252,14 +228,14 @@ TEST_F(UnitLockTest, ALeftRenameMeetingAHeldUnitStaysForALaterStart) {
     }));
     ASSERT_TRUE(units == dir.read("SERIAL.DAT"));
     ASSERT_TRUE(journal::open(false));
-    const auto left = dataFiles(dir);
+    const Snapshot left(dir);
     {
         LockHeldForOneRound other(dir.file("SERIAL.DAT"), at.soldUnitAt, sizeof(TSerialStruct));
         ASSERT_TRUE(other.held());
         other.holdForever();
         played({kLockMessage, "answer Cancel"}, [] { EXPECT_EQ(-1, journal::recoverOrphans()); });
     }
-    EXPECT_EQ(std::vector<std::string>{}, changedFiles(left, dir));
+    EXPECT_EQ(std::vector<std::string>{}, left.changed());
     EXPECT_EQ(1, journal::recoverOrphans());
     EXPECT_EQ("T", std::string(fieldText(storedCode(codeAt).code)));
     EXPECT_EQ("A T ", invoicedCodes());
@@ -273,6 +249,20 @@ namespace {
 
 using namespace smallstore;
 
+// A line of one U at the price, holding its unit SN3 chosen from stock at unitAt.
+TLineItem* lineOfUnit(int32_t unitAt, float price) {
+    auto* line = new TLineItem;
+    setFieldText(line->code, "U");
+    line->now = 1;
+    line->price = price;
+    line->serialized = 1;
+    line->serials = std::make_unique<SortedSerialItems>(10, 10);
+    auto* unit = new TSerialStruct("U", "SN3");
+    unit->loadedOffset = unitAt;
+    line->serials->insert(unit);
+    return line;
+}
+
 // An invoice of one line of U holding its unit SN3, chosen from stock.
 int saveInvoiceOfUnit(int32_t unitAt) {
     InvoiceFunc invoice(nullptr);
@@ -280,16 +270,7 @@ int saveInvoiceOfUnit(int32_t unitAt) {
     TInvoiceHeader& h = invoice.header();
     h.customerNumber = kCustomer;
     h.noGst = 1;
-    auto* line = new TLineItem;
-    setFieldText(line->code, "U");
-    line->now = 1;
-    line->price = 2;
-    line->serialized = 1;
-    line->serials = std::make_unique<SortedSerialItems>(10, 10);
-    auto* unit = new TSerialStruct("U", "SN3");
-    unit->loadedOffset = unitAt;
-    line->serials->insert(unit);
-    invoice.lines().insert(line);
+    invoice.lines().insert(lineOfUnit(unitAt, 2));
     invoice.computeTotals(h.taxExempt, h.taxRate, h.noGst, h.gstRate, h.taxOnGst, 0, nullptr);
     h.subtotal = invoice.subtotal;
     h.balance = invoice.subtotal;
@@ -316,7 +297,7 @@ class InvoiceUnitLockTest : public UnitLockTest {
 
 TEST_F(InvoiceUnitLockTest, CancelAtAUnitsLockLeavesTheInvoiceUnsaved) {
     ASSERT_TRUE(journal::open(false));
-    const auto before = dataFiles(dir);
+    const Snapshot before(dir);
     {
         LockHeldForOneRound other(dir.file("SERIAL.DAT"), unitAt(), sizeof(TSerialStruct));
         ASSERT_TRUE(other.held());
@@ -324,7 +305,7 @@ TEST_F(InvoiceUnitLockTest, CancelAtAUnitsLockLeavesTheInvoiceUnsaved) {
         played({kLockMessage, "answer Cancel"},
                [this] { EXPECT_EQ(-1, saveInvoiceOfUnit(unitAt())); });
     }
-    EXPECT_EQ(std::vector<std::string>{}, changedFiles(before, dir));
+    EXPECT_EQ(std::vector<std::string>{}, before.changed());
     EXPECT_EQ("", checkLedger(dir.path(), {}));
     EXPECT_EQ(1, journal::recoverOrphans());
 }
@@ -347,14 +328,14 @@ TEST_F(InvoiceUnitLockTest, RetryAtAUnitsLockSavesTheInvoiceWithItsUnit) {
 TEST_F(InvoiceUnitLockTest, ALeftInvoiceMeetingAHeldUnitStaysForALaterStart) {
     ASSERT_TRUE(crashpoints::endedAt(2, [this] { return saveInvoiceOfUnit(unitAt()); }));
     ASSERT_TRUE(journal::open(false));
-    const auto left = dataFiles(dir);
+    const Snapshot left(dir);
     {
         LockHeldForOneRound other(dir.file("SERIAL.DAT"), unitAt(), sizeof(TSerialStruct));
         ASSERT_TRUE(other.held());
         other.holdForever();
         played({kLockMessage, "answer Cancel"}, [] { EXPECT_EQ(-1, journal::recoverOrphans()); });
     }
-    EXPECT_EQ(std::vector<std::string>{}, changedFiles(left, dir));
+    EXPECT_EQ(std::vector<std::string>{}, left.changed());
     EXPECT_EQ(1, journal::recoverOrphans());
     EXPECT_GT(invoiceOfUnit(), 1);
     EXPECT_EQ("A S U ", invoicedCodes());
@@ -369,16 +350,7 @@ int32_t saveSOOfUnit(int32_t unitAt) {
     auto* job = new SOJobStructure();
     job->jobNumber = 1;
     job->setParts(std::make_unique<SortedLineItems>(10, 10, 150));
-    auto* line = new TLineItem;
-    setFieldText(line->code, "U");
-    line->now = 1;
-    line->price = 5;
-    line->serialized = 1;
-    line->serials = std::make_unique<SortedSerialItems>(10, 10);
-    auto* unit = new TSerialStruct("U", "SN3");
-    unit->loadedOffset = unitAt;
-    line->serials->insert(unit);
-    job->parts()->insert(line);
+    job->parts()->insert(lineOfUnit(unitAt, 5));
     so.jobs().insert(job);
     bool jobsSaved = false;
     const int32_t number = so.saveNewSO(jobsSaved);
@@ -392,7 +364,7 @@ TEST_F(InvoiceUnitLockTest, CancelOrRetryAtAUnitsLockInAServiceOrderSave) {
     for (const bool retry : {false, true}) {
         SCOPED_TRACE(retry ? "Retry" : "Cancel");
         made.restore();
-        const auto before = dataFiles(dir);
+        const Snapshot before(dir);
         int32_t number = 0;
         {
             LockHeldForOneRound other(dir.file("SERIAL.DAT"), unitAt(), sizeof(TSerialStruct));
@@ -406,7 +378,7 @@ TEST_F(InvoiceUnitLockTest, CancelOrRetryAtAUnitsLockInAServiceOrderSave) {
             EXPECT_EQ(number, storedUnit(unitAt()).soNumber);
         } else {
             EXPECT_EQ(-1, number);
-            EXPECT_EQ(std::vector<std::string>{}, changedFiles(before, dir));
+            EXPECT_EQ(std::vector<std::string>{}, before.changed());
             EXPECT_EQ(1, journal::recoverOrphans());
         }
         EXPECT_EQ("", checkLedger(dir.path(), {}));
