@@ -1,6 +1,7 @@
 // Byte layouts of index files worked out by hand from the format and its split and merge rules.
 
 #include <climits>
+#include <initializer_list>
 #include <random>
 #include <set>
 #include <string>
@@ -231,29 +232,51 @@ uint64_t fnv1a(const std::vector<unsigned char>& bytes) {
     return h;
 }
 
-// Thousands of adds and deletes of keys of every length, with and without equal keys, in both
-// modes: splits, merges, loans between siblings and blocks taken back from the free list. The
-// file they leave is pinned by its digest, so that whatever changes in how the engine reads,
-// caches and writes blocks, every byte it writes stays the same.
-TEST(IndexBytes, AWorkloadLeavesTheSameBytesAsEver) {
-    struct Case {
-        int16_t dups;
-        uint64_t digest;
-    };
+struct PinnedCase {
+    int16_t dups;
+    uint64_t digest;
+};
+
+// Runs the workload on a new index for each case, without sharing and in shared mode, and pins
+// the file it leaves by its digest; afterClose looks at the closed file before that.
+template <class Workload, class AfterClose>
+void expectPinnedBytes(std::initializer_list<PinnedCase> cases, Workload workload,
+                       AfterClose afterClose) {
     const bool previousMode = sharedMode;
     TempDir dir;
-    for (const Case c : {Case{0, 0xb8417891524ca4f0ULL}, Case{1, 0x9b999b640649c707ULL}}) {
+    for (const PinnedCase c : cases) {
         for (const bool shared : {false, true}) {
             SCOPED_TRACE(testing::Message() << "dups=" << c.dups << (shared ? " shared" : ""));
             sharedMode = shared;
             const std::string path = dir.file(shared ? "SHARED.IDX" : "SINGLE.IDX");
             IndexDescriptor d{};
             ASSERT_EQ(1, indexCreate(path, d, c.dups));
-            std::mt19937 rng(c.dups ? 11 : 3);
+            workload(d, c.dups);
+            ASSERT_EQ(1, indexClose(d));
+            sharedMode = previousMode;
+            ASSERT_FALSE(testing::Test::HasFatalFailure());
+            afterClose(path);
+            const auto file = readFile(path);
+            EXPECT_EQ(c.digest, fnv1a(file))
+                << std::hex << fnv1a(file) << std::dec << " " << file.size() << " bytes";
+        }
+    }
+    sharedMode = previousMode;
+}
+
+// Thousands of adds and deletes of keys of every length, with and without equal keys, in both
+// modes: splits, merges, loans between siblings and blocks taken back from the free list. The
+// file they leave is pinned by its digest, so that whatever changes in how the engine reads,
+// caches and writes blocks, every byte it writes stays the same.
+TEST(IndexBytes, AWorkloadLeavesTheSameBytesAsEver) {
+    expectPinnedBytes(
+        {{0, 0xb8417891524ca4f0ULL}, {1, 0x9b999b640649c707ULL}},
+        [](IndexDescriptor& d, int16_t dups) {
+            std::mt19937 rng(dups ? 11 : 3);
             std::vector<std::pair<std::string, int32_t>> live;
             for (int op = 0; op < 6000; ++op) {
                 if (live.empty() || rng() % 5 < 3) {
-                    std::string k = std::to_string(rng() % (c.dups ? 400 : 100000));
+                    std::string k = std::to_string(rng() % (dups ? 400 : 100000));
                     const size_t length = 1 + rng() % 30;
                     k.resize(length, static_cast<char>('a' + rng() % 26));
                     IndexEntry e = entry(k, op * 8);
@@ -266,36 +289,23 @@ TEST(IndexBytes, AWorkloadLeavesTheSameBytesAsEver) {
                     live.pop_back();
                 }
             }
-            ASSERT_EQ(1, indexClose(d));
-            sharedMode = previousMode;
-            const auto file = readFile(path);
-            EXPECT_EQ(c.digest, fnv1a(file)) << file.size() << " bytes";
-        }
-    }
+        },
+        [](const std::string&) {});
 }
 
 // Adds that are refused when the exact entry is there, mixed with deletes and with entries
 // added again out of the order of their record offsets; pinned by digest like the workload
 // above, and each answer checked against a model.
 TEST(IndexBytes, AddsOfAbsentEntriesLeaveTheSameBytesAsEver) {
-    struct Case {
-        int16_t dups;
-        uint64_t digest;
-    };
-    const bool previousMode = sharedMode;
-    TempDir dir;
-    for (const Case c : {Case{0, 0xfd101f4ed9115880ULL}, Case{1, 0x4b5daed675c98d7cULL}}) {
-        for (const bool shared : {false, true}) {
-            SCOPED_TRACE(testing::Message() << "dups=" << c.dups << (shared ? " shared" : ""));
-            sharedMode = shared;
-            const std::string path = dir.file(shared ? "SHARED.IDX" : "SINGLE.IDX");
-            IndexDescriptor d{};
-            ASSERT_EQ(1, indexCreate(path, d, c.dups));
-            std::mt19937 rng(c.dups ? 5 : 9);
-            std::set<std::pair<std::string, int32_t>> live;
+    std::set<std::pair<std::string, int32_t>> live;
+    expectPinnedBytes(
+        {{0, 0xfd101f4ed9115880ULL}, {1, 0x4b5daed675c98d7cULL}},
+        [&live](IndexDescriptor& d, int16_t dups) {
+            live.clear();
+            std::mt19937 rng(dups ? 5 : 9);
             std::vector<std::pair<std::string, int32_t>> gone;
             auto keyOf = [&](uint32_t n) {
-                std::string k = std::to_string(n % (c.dups ? 150 : 20000));
+                std::string k = std::to_string(n % (dups ? 150 : 20000));
                 k.resize(1 + n % 23, static_cast<char>('a' + n % 26));
                 return k;
             };
@@ -331,21 +341,17 @@ TEST(IndexBytes, AddsOfAbsentEntriesLeaveTheSameBytesAsEver) {
                     live.erase(it);
                     continue;
                 }
-                const bool refused = c.dups ? live.count(target) != 0 : keyPresent(target.first);
+                const bool refused = dups ? live.count(target) != 0 : keyPresent(target.first);
                 IndexEntry e = entry(target.first, target.second);
                 ASSERT_EQ(refused ? 0 : 1, indexAddAbsent(e, d)) << op;
                 if (!refused) live.insert(target);
             }
-            ASSERT_EQ(1, indexClose(d));
-            sharedMode = previousMode;
+        },
+        [&live](const std::string& path) {
             std::set<std::pair<std::string, int32_t>> stored;
             for (const Key& k : checkTree(path).keys) stored.insert({k.key, k.record});
             EXPECT_EQ(live, stored);
-            const auto file = readFile(path);
-            EXPECT_EQ(c.digest, fnv1a(file))
-                << std::hex << fnv1a(file) << std::dec << " " << file.size() << " bytes";
-        }
-    }
+        });
 }
 
 }  // namespace
