@@ -796,6 +796,63 @@ int32_t write(const char* fileName, int fd, int32_t offset, const unsigned char*
     return written ? offset : -1;
 }
 
+bool writeRun(const char* fileName, int fd, int32_t offset, const unsigned char* bytes,
+              std::size_t size, int32_t count) {
+    Session& session = *current;
+    if (session.replay || size == 0 || size > kMaxRecord || count < 0) return false;
+    // A claim's images hold kMaxRecord bytes each: the run goes in pieces that fit.
+    const int32_t perClaim = int32_t(kMaxRecord / size);
+    const off_t at = slotAt(session.slot);
+    std::vector<unsigned char> claimBytes;
+    for (int32_t first = 0; first < count;) {
+        const int32_t n = std::min(perClaim, count - first);
+        const std::size_t length = std::size_t(n) * size;
+        const int32_t pieceAt = offset + first * int32_t(size);
+        const unsigned char* piece = bytes + std::size_t(first) * size;
+        if (session.listed && std::size_t(session.steps) + std::size_t(n) > kStepCapacity)
+            return false;
+        const int32_t firstStep = session.steps + 1;
+        session.steps += n;
+        StepEntry entry;
+        setFileText(entry.file, fileName);
+        entry.flags = 1;
+        const auto entryAt = [&](int32_t step) {
+            return at + kStepsAt + off_t(step - 1) * off_t(kStepSize);
+        };
+        for (int32_t i = 0; session.listed && i < n; ++i) {
+            entry.offset = pieceAt + i * int32_t(size);
+            if (!putValue(entryAt(firstStep + i), entry)) return false;
+        }
+        // The claim covers the piece as one record: settled, it is written whole, and its steps
+        // all count as done. Appended, nothing stood there before.
+        Claim claim;
+        claim.step = session.steps;
+        claim.state = kClaimed;
+        setFileText(claim.file, fileName);
+        claim.offset = pieceAt;
+        claim.size = int32_t(length);
+        claimBytes.assign(sizeof(Claim) + 2 * length, 0);
+        std::memcpy(claimBytes.data(), &claim, sizeof claim);
+        std::memcpy(claimBytes.data() + sizeof claim + length, piece, length);
+        if (!put(at + kClaimAt, claimBytes.data(), claimBytes.size())) return false;
+        point();
+        const bool written = pwriteFull(fd, piece, length, pieceAt);
+        point();
+        if (!written && session.listed) {
+            entry.flags |= kFailedStep;
+            for (int32_t i = 0; i < n; ++i) {
+                entry.offset = pieceAt + i * int32_t(size);
+                putValue(entryAt(firstStep + i), entry);
+            }
+        }
+        putValue(at + kClaimStateAt, kDone);
+        point();
+        if (!written) return false;
+        first += n;
+    }
+    return true;
+}
+
 namespace {
 
 double rememberValue(double value) {

@@ -658,6 +658,7 @@ void RecordFileBase::removeKeys(std::span<const recordfile::Keys> indexes, int32
 // a record once an append fills the rest of its place: it is marked deleted instead.
 // Only a mark that the cut left out is written: the bytes on file stay as they are.
 void RecordFileBase::markTornRecord(int32_t appendAt) {
+    if (deletedOffset_ >= size_) return;  // no mark to set
     const off_t end = appendAt == appendPlace_ ? lengthAtEnd() : length();
     // Nothing torn; or a torn header, which is never taken for a record.
     if (off_t(appendAt) == end || appendAt <= int32_t(size_)) return;
@@ -691,6 +692,108 @@ int32_t RecordFileBase::append(std::span<const recordfile::Keys> indexes) {
         return kWriteFailed;
     }
     return offset;
+}
+
+// The keys of a run, each index held once for all of its records; on a failure the keys
+// added are taken back.
+int16_t RecordFileBase::addRunKeys(std::span<const recordfile::Keys> indexes,
+                                   const unsigned char* records, int32_t count, int32_t first) {
+    for (std::size_t i = 0; i < indexes.size(); ++i) {
+        const recordfile::Keys& index = indexes[i];
+        IndexUse keys(index);
+        int16_t added = KeyIndex::kFound;
+        int32_t n = 0;
+        {
+            const KeyIndex::Hold hold(*keys);
+            for (; n < count && added == KeyIndex::kFound; ++n) {
+                std::copy_n(records + std::size_t(n) * size_, size_, record_);
+                if (index.listed && !index.listed(record_)) continue;
+                added = addKey(index, *keys, first + n * int32_t(size_), true);
+            }
+        }
+        if (added != KeyIndex::kFound) {
+            // The indexes before have every key of the run; this one those before the failed.
+            removeRunKeys(indexes.first(i), records, count, first);
+            removeRunKeys(indexes.subspan(i, 1), records, n - 1, first);
+            return added;
+        }
+    }
+    return 1;
+}
+
+void RecordFileBase::removeRunKeys(std::span<const recordfile::Keys> indexes,
+                                   const unsigned char* records, int32_t count, int32_t first) {
+    for (const recordfile::Keys& index : indexes) {
+        IndexUse keys(index);
+        const KeyIndex::Hold hold(*keys);
+        for (int32_t n = 0; n < count; ++n) {
+            std::copy_n(records + std::size_t(n) * size_, size_, record_);
+            if (index.listed && !index.listed(record_)) continue;
+            const int32_t offset = first + n * int32_t(size_);
+            keys->remove(index.key(record_, offset), offset);
+        }
+    }
+}
+
+// A settling run appends record by record, so that each append its first run made keeps its
+// place.
+int16_t RecordFileBase::appendEach(std::span<const recordfile::Keys> indexes,
+                                   const unsigned char* records, int32_t count,
+                                   std::span<int32_t> offsets) {
+    int16_t result = 1;
+    for (int32_t n = 0; n < count; ++n) {
+        std::copy_n(records + std::size_t(n) * size_, size_, record_);
+        int32_t at = kLockFailed;
+        if (!indexes.empty()) {
+            at = append(indexes);
+        } else if (const RecordLock place = lockAppend()) {
+            at = write(place.offset(), record_);
+            if (at < 0) at = kWriteFailed;
+        }
+        offsets[n] = at > 0 ? at : -1;
+        if (at <= 0 && result == 1) result = int16_t(at);
+    }
+    return result;
+}
+
+int16_t RecordFileBase::appendRun(std::span<const recordfile::Keys> indexes,
+                                  const unsigned char* records, int32_t count,
+                                  std::span<int32_t> offsets) {
+    if (count < 0 || offsets.size() < std::size_t(count)) return kWriteFailed;
+    std::fill(offsets.begin(), offsets.begin() + count, -1);
+    if (count == 0) return 1;
+    if (journal::replaying()) return appendEach(indexes, records, count, offsets);
+    const RecordLock run = lock(0, count);
+    if (!run) return kLockFailed;
+    const int32_t first = run.offset();
+    if (!indexes.empty()) {
+        const int16_t keyed = addRunKeys(indexes, records, count, first);
+        if (keyed != 1) return keyed == KeyIndex::kNotFound ? kNotFound : kLockFailed;
+    }
+    markTornRecord(first);
+    if (!writeRun(first, records, count)) {
+        removeRunKeys(indexes, records, count, first);
+        return kWriteFailed;
+    }
+    for (int32_t n = 0; n < count; ++n) offsets[n] = first + n * int32_t(size_);
+    std::copy_n(records + std::size_t(count - 1) * size_, size_, record_);
+    return 1;
+}
+
+bool RecordFileBase::writeRun(int32_t first, const unsigned char* records, int32_t count) {
+    if (handle_ <= 0 || first < int32_t(size_)) return false;
+    const int64_t end = int64_t(first) + int64_t(count) * int64_t(size_);
+    if (end > std::numeric_limits<int32_t>::max()) return false;
+    forgetReadAhead();
+    if (first == appendPlace_) appendEnd_ = -1;
+    if (beforeAt_ >= first && beforeAt_ < end) beforeAt_ = -1;
+    const bool written =
+        journal::recording()
+            ? journal::writeRun(fileName_, handle_, first, records, size_, count)
+            : pwriteFull(handle_, records, std::size_t(count) * size_, first);
+    // The next append looks first right behind the run.
+    if (written) nextPlace_ = int32_t(end);
+    return written;
 }
 
 int16_t RecordFileBase::rewrite(int32_t offset, const std::function<bool()>& change) {

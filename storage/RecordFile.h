@@ -279,6 +279,8 @@ class RecordFileBase {
     int16_t addKeys(std::span<const recordfile::Keys> indexes, int32_t offset);
     void removeKeys(std::span<const recordfile::Keys> indexes, int32_t offset);
     int32_t append(std::span<const recordfile::Keys> indexes);
+    int16_t appendRun(std::span<const recordfile::Keys> indexes, const unsigned char* records,
+                      int32_t count, std::span<int32_t> offsets);
     int16_t rewrite(int32_t offset, const std::function<bool()>& change);
     int16_t beginEdit(int32_t offset);
     int16_t saveEdit(int32_t offset, const std::function<bool()>& change);
@@ -312,6 +314,13 @@ class RecordFileBase {
     bool entryStands(const recordfile::Keys& index, const KeyEntry& entry, unsigned char* into);
     int16_t addKey(const recordfile::Keys& index, KeyIndex& keys, int32_t offset, bool unwritten);
     int16_t addEachKey(std::span<const recordfile::Keys> indexes, int32_t offset, bool unwritten);
+    int16_t addRunKeys(std::span<const recordfile::Keys> indexes, const unsigned char* records,
+                       int32_t count, int32_t first);
+    void removeRunKeys(std::span<const recordfile::Keys> indexes, const unsigned char* records,
+                       int32_t count, int32_t first);
+    int16_t appendEach(std::span<const recordfile::Keys> indexes, const unsigned char* records,
+                       int32_t count, std::span<int32_t> offsets);
+    bool writeRun(int32_t first, const unsigned char* records, int32_t count);
     void markTornRecord(int32_t appendAt);
     bool setMark(int32_t offset, std::size_t markOffset, unsigned char value);
     bool editorRuns(int32_t offset) const;
@@ -433,6 +442,22 @@ class RecordFile : public RecordFileBase {
     // when a lock was not had, kWriteFailed when the record could not be written (nothing left
     // behind either way).
     int32_t append(Indexes indexes) { return RecordFileBase::append(erase(indexes)); }
+    // Appends the records of a document (its lines, the file open for writing) as one run at
+    // the next whole records of the end: under one lock of the run's whole range, so that
+    // another workstation's appends land before or after it and never inside, and in one
+    // write. With indexes, the keys of every record go first, each index held once for all of
+    // them; a failed write takes them back. offsets (one per record) receives the place of each
+    // record written and -1 for the others. 1; or, nothing written, 0 when a key is taken,
+    // kLockFailed, kWriteFailed. Finishing another's save after a crash, records its first run
+    // appended keep their places and the rest are appended one by one as before.
+    int16_t appendRun(std::span<const T> records, std::span<int32_t> offsets) {
+        return appendRun(Indexes{}, records, offsets);
+    }
+    int16_t appendRun(Indexes indexes, std::span<const T> records, std::span<int32_t> offsets) {
+        return RecordFileBase::appendRun(erase(indexes),
+                                         reinterpret_cast<const unsigned char*>(records.data()),
+                                         int32_t(records.size()), offsets);
+    }
 
     // Under the record's lock (the file open for writing): reads the record into the buffer and
     // lets change look at it and change it; change answers false to write nothing. 1 written,
