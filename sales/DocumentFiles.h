@@ -2,7 +2,9 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string_view>
+#include <vector>
 
 #include "storage/FileServices.h"
 #include "storage/KeyIndex.h"
@@ -52,6 +54,14 @@ class DocumentFiles {
         const RecordLock slot = itemFile_.lockAppend();
         if (!slot) return -1;
         return itemFile_.write(slot.offset());
+    }
+
+    // New items appended as one run, side by side at the end: the offset of each, -1 for one
+    // not written.
+    std::vector<int32_t> appendItems(int handle, std::span<const Item> items) {
+        std::vector<int32_t> offsets(items.size(), -1);
+        if (handle == itemFile_.handle()) itemFile_.appendRun(items, offsets);
+        return offsets;
     }
 
     // Offset 0: the slot of the next header at the end of the file. Empty when not had.

@@ -1,6 +1,8 @@
 // An invoice's lines: the items written and read with their serial units, the stock postings
 // and the totals.
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "inventory/SerialKeys.h"
 #include "sales/DocumentFiles.h"
@@ -46,24 +48,36 @@ void InvoiceFunc::loadItem(TLineItem& line) {
     line.serialized = i.serialized;
 }
 
+// Stored lines are rewritten in place; the new ones go as one run at the end, their keys
+// added together under one hold of the index.
 int16_t InvoiceFunc::writeItems(int handle, int16_t shippedOrder) {
     const int32_t number = header().number;
     bool allWritten = true;
+    std::vector<const TLineItem*> added;
+    std::vector<TInvoiceItem> appended;
     for (uint16_t n = 0; n < lines().count(); ++n) {
         const TLineItem& line = **lines().at(n);
-        if (shippedOrder != 0) {
-            if (line.now == 0) continue;
-            clearItem();
-            fillItem(line);
-            const int32_t at = writeItem(handle, 0);
-            allWritten = at > 0 && addItemKey(number, at) == 1 && allWritten;
-            continue;
-        }
+        if (shippedOrder != 0 && line.now == 0) continue;
         clearItem();
         fillItem(line);
-        if (header().purged == 1) item().purged = 1;
+        if (shippedOrder == 0 && header().purged == 1) item().purged = 1;
+        if (shippedOrder != 0 || line.itemOffset == 0) {
+            added.push_back(&line);
+            appended.push_back(item());
+            continue;
+        }
         const int32_t at = writeItem(handle, line.itemOffset);
         if (!settleItemEntry(*this, line, number, at)) allWritten = false;
+    }
+    const std::vector<int32_t> offsets = appendItems(handle, appended);
+    std::optional<KeyIndex::Hold> hold;
+    if (itemIndex_ && !added.empty()) hold.emplace(*itemIndex_);
+    for (std::size_t i = 0; i < added.size(); ++i) {
+        const int32_t at = offsets[i];
+        if (shippedOrder != 0)
+            allWritten = at > 0 && addItemKey(number, at) == 1 && allWritten;
+        else if (!settleItemEntry(*this, *added[i], number, at))
+            allWritten = false;
     }
     return allWritten ? 1 : 0;
 }

@@ -37,6 +37,7 @@ class OrderFunc : public InvoiceFunc,
 
     // The order's files, not the invoice's.
     using OrderFiles = DocumentFiles<TOrderHeader, TOrderItem>;
+    using OrderFiles::appendItems;
     using OrderFiles::clearHeader;
     using OrderFiles::clearItem;
     using OrderFiles::closeHeaderFile;

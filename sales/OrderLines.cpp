@@ -1,6 +1,8 @@
 // An order's lines: the items written and read, and what they hold back of their codes' stock.
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "sales/DocumentFiles.h"
 #include "sales/OrderFunc.h"
@@ -56,19 +58,33 @@ int16_t OrderFunc::loadItems(int handle, int32_t number) {
     return 1;
 }
 
+// Stored lines are rewritten in place; the new ones go as one run at the end, their keys
+// added together under one hold of the index.
 int16_t OrderFunc::writeItems(int handle) {
     const int32_t number = header().number;
     bool allWritten = true;
     bool complete = true;
+    std::vector<const TLineItem*> added;
+    std::vector<TOrderItem> appended;
     for (uint16_t n = 0; n < lines().count(); ++n) {
         const TLineItem& line = **lines().at(n);
         clearItem();
         fillItem(line);
         if (line.removed == 0 && item().shipped < item().ordered) complete = false;
         if (header().purged == 1) item().removed = 1;
+        if (line.itemOffset == 0) {
+            added.push_back(&line);
+            appended.push_back(item());
+            continue;
+        }
         const int32_t at = writeItem(handle, line.itemOffset);
         if (!settleItemEntry(*this, line, number, at)) allWritten = false;
     }
+    const std::vector<int32_t> offsets = appendItems(handle, appended);
+    std::optional<KeyIndex::Hold> hold;
+    if (itemIndex_ && !added.empty()) hold.emplace(*itemIndex_);
+    for (std::size_t i = 0; i < added.size(); ++i)
+        if (!settleItemEntry(*this, *added[i], number, offsets[i])) allWritten = false;
     header().completed = complete ? 1 : 0;
     return allWritten ? 1 : 0;
 }
