@@ -1,10 +1,14 @@
 // The jobs and part lines of a service order: loading and saving them with their serial units,
 // and what a part line's save does to its stock code.
+#include <algorithm>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "inventory/SerialKeys.h"
 #include "service/SOFunc.h"
+#include "services/GlobalFunc.h"
 #include "storage/FileServices.h"
 #include "storage/TLineItem.h"
 #include "storage/TextField.h"
@@ -173,29 +177,40 @@ int16_t SOFunc::saveJobs(int jobHandle, int itemHandle) {
     return result;
 }
 
+// Stored parts are rewritten in place; the new ones go as one run at the end, their keys added
+// together under one hold of the index.
 int16_t SOFunc::saveItems(int itemHandle, SOJobStructure& job) {
     LIDCollection* parts = job.parts();
     if (!parts) return 1;
     TSOItem& record = item();
+    std::vector<TSOItem> appended;
     for (uint16_t i = 0; i < parts->count(); ++i) {
         const TLineItem& line = **parts->at(i);
         itemToRecord(line);
         record.soNumber = job.soNumber;
         record.jobNumber = job.jobNumber;
-        const bool isNew = line.itemOffset == 0;
-        int32_t offset = line.itemOffset;
-        RecordLock lock = placeRecord(itemFile_, itemHandle, offset);
-        if (offset < 0) return -1;
         if (job.deleted != 0) record.removed = 1;
-        const int32_t written = writeItem(itemHandle, offset);
-        lock.release();
-        if (isNew && written > 0) offset = written;
-        // A removed line keeps its record but loses its key, so it is not loaded again.
-        if (isNew && written == offset && record.removed == 0) {
-            addItemKey(job.soNumber, job.jobNumber, offset);
+        if (line.itemOffset == 0) {
+            appended.push_back(record);
+            continue;
         }
-        if (!isNew && record.removed != 0) deleteItemKey(job.soNumber, job.jobNumber, offset);
+        const int32_t offset = line.itemOffset;
+        writeItem(itemHandle, offset);
+        // A removed line keeps its record but loses its key, so it is not loaded again.
+        if (record.removed != 0) deleteItemKey(job.soNumber, job.jobNumber, offset);
     }
+    if (appended.empty()) return 1;
+    if (itemHandle <= 0 || itemHandle != itemFile_.handle()) return -1;
+    std::vector<int32_t> offsets(appended.size(), -1);
+    while (itemFile_.appendRun(appended, offsets) == RecordFileBase::kLockFailed &&
+           std::none_of(offsets.begin(), offsets.end(), [](int32_t at) { return at > 0; })) {
+        if (globalFunc->reportLockFailure(owner_) != 4) return -1;
+    }
+    std::optional<KeyIndex::Hold> hold;
+    if (itemIndex_) hold.emplace(*itemIndex_);
+    for (std::size_t i = 0; i < appended.size(); ++i)
+        if (offsets[i] > 0 && appended[i].removed == 0)
+            addItemKey(job.soNumber, job.jobNumber, offsets[i]);
     return 1;
 }
 
