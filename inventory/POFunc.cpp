@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "inventory/UsageReferences.h"
 #include "storage/DocumentNumbers.h"
@@ -165,14 +166,14 @@ void POFunc::itemToLine(TLineItem& line) const {
     setFieldText(line.text, fieldText(i.lineText));
 }
 
-int32_t POFunc::appendItem() {
-    const int32_t at = items_.append(kItemIndexes);
-    return at > 0 ? at : -1;
-}
-
+// Stored lines are rewritten in place; the new ones go as one run at the end, keyed first.
 int16_t POFunc::saveItems() {
     bool complete = true;
     int16_t result = 1;
+    std::vector<TPOItem> appended;
+    const auto unkeyRemoved = [&](int32_t at) {
+        if (item().removed == 1) KeyIndex(kItemIndexes[0]).remove(poKey(item().poNumber), at);
+    };
     for (uint16_t n = 0; n < lines_.count(); ++n) {
         const TLineItem& line = **lines_.at(n);
         clearItem();
@@ -183,17 +184,24 @@ int16_t POFunc::saveItems() {
         lineToItem(line);
         if (line.removed == 0 && item().quantityReceived < item().quantityOrdered) complete = false;
         if (header().purged == 1) item().removed = 1;
-        int32_t at = line.itemOffset;
+        const int32_t at = line.itemOffset;
         if (at == 0) {
-            at = appendItem();
+            appended.push_back(item());
         } else if (items_.write(at) != at) {
-            at = -1;
+            result = -1;
+        } else {
+            unkeyRemoved(at);
         }
-        if (at <= 0) {
+    }
+    std::vector<int32_t> offsets(appended.size(), -1);
+    if (!appended.empty()) items_.appendRun(kItemIndexes, appended, offsets);
+    for (std::size_t i = 0; i < appended.size(); ++i) {
+        if (offsets[i] <= 0) {
             result = -1;
             continue;
         }
-        if (item().removed == 1) KeyIndex(kItemIndexes[0]).remove(poKey(item().poNumber), at);
+        item() = appended[i];
+        unkeyRemoved(offsets[i]);
     }
     header().completed = complete ? 1 : 0;
     return result;

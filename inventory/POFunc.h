@@ -217,8 +217,6 @@ class POFunc : public VendorFunc {
     // before it.
     static float onOrderChange(const TLineItem& line);
     int16_t postLines(int countHandle, int mode);
-    // Writes item() as a new item under the end-of-file lock and keys it: its offset, or -1.
-    int32_t appendItem();
     // The three questions after a posted receiving.
     void followUps();
     void reportNothingReceived();
