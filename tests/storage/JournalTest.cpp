@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -247,6 +248,68 @@ TEST_F(JournalTest, ASaveEndedAnywhereIsFinishedOnceByTheNextLock) {
         touchB();
         const int made = appended(serial);
         EXPECT_EQ(kStart + kDelta * float(made), quantityOf(a)) << made << " saves";
+        if (status == 0 || HasFailure()) break;
+    }
+    EXPECT_GT(point, 8);
+}
+
+// A save whose lines go as one run longer than a claim holds, ended at each point: the next
+// lock finishes it, every line once with its key, or it never began.
+TEST_F(JournalTest, ARunOfLinesEndedAnywhereIsFinishedOnce) {
+    constexpr uint16_t kRunKind = 103;
+    constexpr int kLines = 70;  // two claims' worth
+    const auto lines = [](int32_t serial) {
+        std::vector<TItem> records;
+        for (int i = 0; i < kLines; ++i)
+            records.push_back(
+                item(("R" + std::to_string(serial) + "-" + std::to_string(i)).c_str()));
+        return records;
+    };
+    const auto postRun = [&](const TestPlan& plan) {
+        RecordFile<TItem> items(kItemFile);
+        if (items.open(FileServices::kReadWrite) <= 0) return false;
+        const bool changed = items.rewrite(plan.at, [](TItem& r) {
+            r.quantity += kDelta;
+            return true;
+        }) == 1;
+        std::vector<int32_t> offsets(kLines);
+        return changed && items.appendRun(kItemIndexes, lines(plan.serial), offsets) == 1;
+    };
+    journal::registerKind(kRunKind, [&](std::span<const unsigned char> bytes) {
+        TestPlan plan;
+        return journal::PlanReader(bytes).get(plan) && postRun(plan);
+    });
+    ASSERT_TRUE(journal::open(false));
+    long point = 1;
+    int made = 0;
+    for (int32_t serial = 1;; ++point, ++serial) {
+        SCOPED_TRACE("ended at point " + std::to_string(point));
+        const pid_t child = inChild(
+            [&] {
+                journal::PlanWriter out;
+                out.put(TestPlan{a, serial});
+                const journal::Save journaled(kRunKind, out.bytes);
+                return postRun({a, serial}) ? 1 : -1;
+            },
+            point);
+        const int status = exitOf(child);
+        ASSERT_TRUE(status == 0 || status == kEnded) << status;
+        touchB();
+        std::map<std::string, int> onFile;
+        for (const TItem& r : readAll(dir.file("ITEMS.DAT")))
+            ++onFile[std::string(r.code, strnlen(r.code, sizeof r.code))];
+        RecordFile<TItem> items(kItemFile);
+        int found = 0;
+        for (const TItem& line : lines(serial)) {
+            const std::string code(fieldText(line.code));
+            if (onFile.count(code) == 0) continue;
+            EXPECT_EQ(1, onFile[code]) << code;
+            EXPECT_GT(items.find(kItemIndexes[0], code), 0) << code;
+            ++found;
+        }
+        EXPECT_TRUE(found == 0 || found == kLines) << found;
+        if (found == kLines) ++made;
+        EXPECT_EQ(kStart + kDelta * float(made), quantityOf(a));
         if (status == 0 || HasFailure()) break;
     }
     EXPECT_GT(point, 8);
