@@ -220,8 +220,11 @@ class SerialFunc {
     // The record a document line's unit stands for: the one it was loaded or chosen from
     // (chosenFrom, its loadedOffset), else the first unit of the code and serial that is in
     // stock when inStockFirst, else the first of them. -1 when there is none.
+    // While lockPostedUnits holds the units, the record it found for a code and serial is
+    // taken again without a look, until it is written. read, when given, tells whether the
+    // buffer holds the record as just read.
     int32_t recordOfUnit(std::string_view code, int32_t chosenFrom, std::string_view serial,
-                         bool inStockFirst);
+                         bool inStockFirst, bool* read = nullptr);
     // The record in currentUnit (at offset, locked) takes the unit's document link, or leaves
     // the one it has.
     void linkInvoice(int32_t offset, int32_t invoice);
@@ -247,4 +250,12 @@ class SerialFunc {
     std::vector<RecordLock> unitLocks_;
     // SERIAL.DAT is open for the postings of the units lockPostedUnits locked.
     bool unitsHeld_ = false;
+    // The records lockPostedUnits found for the units it locked, by what they were found by.
+    struct FoundUnit {
+        std::string code, serial;
+        bool inStockFirst;
+        int32_t offset;
+    };
+    std::vector<FoundUnit> found_;
+    void forgetFound(int32_t offset);
 };

@@ -54,11 +54,16 @@ std::vector<int32_t> SerialFunc::recordsOfPosting(const TSerialDCollection& unit
         const std::string serial(fieldText(unit.serialNumber));
         const char* loaded = unit.loadedSerial();
         const std::string lookup = loaded ? std::string(loaded) : serial;
-        const int32_t offset = recordOfUnit(code, unit.loadedOffset, lookup, sale);
+        bool read = false;
+        const int32_t offset = recordOfUnit(code, unit.loadedOffset, lookup, sale, &read);
         offsets.push_back(offset);
-        if (type == kRMA || offset <= 0 || file_.read(offset) != 1) continue;
-        if (fieldText(file_.record().serialNumber) != serial)
-            offsets.push_back(recordOfUnit(code, 0, serial, sale));
+        if (unit.loadedOffset <= 0 && offset > 0) found_.push_back({code, lookup, sale, offset});
+        if (type == kRMA || offset <= 0 || (!read && file_.read(offset) != 1)) continue;
+        if (fieldText(file_.record().serialNumber) != serial) {
+            const int32_t taken = recordOfUnit(code, 0, serial, sale);
+            offsets.push_back(taken);
+            if (taken > 0) found_.push_back({code, serial, sale, taken});
+        }
     }
     return offsets;
 }
@@ -182,10 +187,23 @@ void SerialFunc::linkServiceOrder(int32_t offset, int32_t so, int16_t job) {
 }
 
 int32_t SerialFunc::recordOfUnit(std::string_view code, int32_t chosenFrom, std::string_view serial,
-                                 bool inStockFirst) {
+                                 bool inStockFirst, bool* read) {
+    if (read != nullptr) *read = false;
     if (chosenFrom > 0) return chosenFrom;
+    // Locked since it was found, and not written: no other record has become the one.
+    if (unitsHeld_) {
+        for (const FoundUnit& f : found_)
+            if (f.code == code && f.serial == serial && f.inStockFirst == inStockFirst)
+                return f.offset;
+    }
     const int32_t inStock = inStockFirst ? findSerialWhere(code, serial, isInStock) : -1;
+    if (inStock > 0 && read != nullptr) *read = true;
     return inStock > 0 ? inStock : findSerial(code, serial);
+}
+
+// A record written here may no longer be the one its code and serial find.
+void SerialFunc::forgetFound(int32_t offset) {
+    std::erase_if(found_, [offset](const FoundUnit& f) { return f.offset == offset; });
 }
 
 // Types 2 and 3 (invoice link) and 5 (service-order link). Each unit's record is the one the
@@ -212,7 +230,10 @@ void SerialFunc::postInvoiceUnits(TSerialDCollection& units, int16_t type) {
                 serviceOrder ? linkServiceOrder(offset, unit.soNumber, unit.soJob)
                              : linkInvoice(offset, unit.invoiceNumber);
             }
-            if (posting.unlink || posting.moved) writeRecord(file_.handle(), offset);
+            if (posting.unlink || posting.moved) {
+                writeRecord(file_.handle(), offset);
+                forgetFound(offset);
+            }
         }
         if (!posting.changed) continue;
 
@@ -221,6 +242,7 @@ void SerialFunc::postInvoiceUnits(TSerialDCollection& units, int16_t type) {
             serviceOrder ? linkServiceOrder(newOffset, unit.soNumber, unit.soJob)
                          : linkInvoice(newOffset, unit.invoiceNumber);
             writeRecord(file_.handle(), newOffset);
+            forgetFound(newOffset);
         }
     }
 }
@@ -301,6 +323,7 @@ int16_t SerialFunc::lockUnitsOfCode(std::string_view code) {
 void SerialFunc::releaseUnits() {
     unitLocks_.clear();
     unitsHeld_ = false;
+    found_.clear();
     closeSOIndex();
     closeRMAIndex();
     closeIndexes();

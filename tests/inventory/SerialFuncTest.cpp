@@ -8,6 +8,7 @@
 
 #include "inventory/SerialFunc.h"
 #include "inventory/SerialKeys.h"
+#include "storage/TLineItem.h"
 #include "tests/inventory/SerialFixture.h"
 
 using namespace invtest;
@@ -209,6 +210,29 @@ TEST_F(SerialFuncTest, RmaPostingLinksFlaggedUnitsAndUnlinksTheOthers) {
 }
 
 // Nothing is written for a unit whose record is not on file, for any document type.
+// Two lines sell one code and serial that two units in stock carry, their units locked ahead
+// of the posting: the second line takes the unit the first left in stock.
+TEST_F(SerialFuncTest, TwoLinesOfOneSerialTakeTwoUnitsInStock) {
+    const auto at = seed({unit("TV", "D1", 1), unit("TV", "D1", 2)});
+    SortedLineItems lines(10, 10, 150);
+    for (int n = 0; n < 2; ++n) {
+        auto* sold = new TLineItem;
+        sold->serialized = 1;
+        sold->serials = line({unit("TV", "D1", 0, 600)});
+        (*sold->serials->at(0))->setLoadedSerial("D1");
+        lines.atInsert(sold, lines.count());
+    }
+    SerialFunc f(nullptr);
+    ASSERT_EQ(1, f.lockPostedUnits(lines, kInvoice));
+    for (uint16_t n = 0; n < lines.count(); ++n)
+        ASSERT_EQ(1, f.updateSerials(*(*lines.at(n))->serials, kInvoice, 0));
+    f.releaseUnits();
+    EXPECT_EQ(600, +unitAt(at[0]).invoiceNumber);
+    EXPECT_EQ(600, +unitAt(at[1]).invoiceNumber);
+    EXPECT_EQ((Entries{{"TV             00000600", at[0]}, {"TV             00000600", at[1]}}),
+              entries("SERINV.IDX"));
+}
+
 TEST_F(SerialFuncTest, AUnitWithoutARecordIsPassedOver) {
     seed({unit("TV", "K1", 1, 0, 0, 0)});
     const std::vector<unsigned char> before = fileBytes(dir.file("SERIAL.DAT"));
