@@ -406,6 +406,14 @@ RecordLock RecordFileBase::lock(int32_t offset, int32_t count) {
         journal::locked(fileName_, appendPlace_);
         return RecordLock(this, opening_, appendPlace_, 1);
     }
+    // A record this handle holds locked already (a unit locked ahead of its posting) is had
+    // again without asking the system; the inner guard's end leaves the outer lock in place.
+    if (offset > 0 && count == 1 &&
+        std::find(heldLocks_.begin(), heldLocks_.end(), offset) != heldLocks_.end()) {
+        heldLocks_.push_back(offset);
+        journal::locked(fileName_, offset);
+        return RecordLock(this, opening_, offset, 1);
+    }
     for (;;) {
         off_t end = -1;
         const int32_t locked =

@@ -182,6 +182,30 @@ TEST_F(RecordFileTest, LocksCoverOneRecord) {
     ::close(other);
 }
 
+// A record the handle holds already, alone or in a range, is had again; the inner guard's
+// end leaves it locked until the outer one ends.
+TEST_F(RecordFileTest, ALockHadAgainStaysUntilTheOuterGuardEnds) {
+    SharedModeOn shared;
+    makeFile({item("A"), item("B"), item("C")});
+    ASSERT_GT(file.open(FileServices::kReadWrite), 0);
+    const int other = FileServices::openFile(path, FileServices::kReadWrite);
+    for (const int32_t count : {1, 3}) {
+        SCOPED_TRACE(count);
+        RecordLock outer = file.lock(68, count);
+        ASSERT_TRUE(outer);
+        {
+            const RecordLock inner = file.lock(68);
+            ASSERT_TRUE(inner);
+            EXPECT_EQ(68, inner.offset());
+        }
+        EXPECT_FALSE(regionlock::tryLock(other, 68, 68));
+        outer.release();
+        EXPECT_TRUE(regionlock::tryLock(other, 68, 68));
+        regionlock::unlock(other, 68, 68);
+    }
+    ::close(other);
+}
+
 // Another workstation's copy of the same file, for the being-edited protocol.
 struct Workstation {
     RecordFile<TItem> file{kItemFile};
