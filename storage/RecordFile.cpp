@@ -257,6 +257,7 @@ bool RecordFileBase::writeMissingHeader() {
 
 void RecordFileBase::close() {
     // Closing lets every lock of the handle go.
+    const bool locksHeld = !heldLocks_.empty();
     for (const int32_t offset : heldLocks_) journal::unlocked(fileName_, offset);
     heldLocks_.clear();
     forgetReadAhead();
@@ -266,8 +267,10 @@ void RecordFileBase::close() {
     nextPlace_ = -1;
     if (handle_ > 0 && mode_ != 0 && keepsMode(mode_)) {
         // Kept without a lock of its own, as a close would have left it; the sharing lock lies
-        // above every record lock.
-        if (sharedMode) regionlock::unlock(handle_, 0, FileServices::kSharingLockOffset);
+        // above every record lock. Every record lock is had through lock(): with none held
+        // there is nothing to let go.
+        if (sharedMode && locksHeld)
+            regionlock::unlock(handle_, 0, FileServices::kSharingLockOffset);
         keptHandles.push_back({path(), mode_, device_, inode_, handle_});
     } else if (handle_ > 0) {
         ::close(handle_);
