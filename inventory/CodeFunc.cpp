@@ -83,7 +83,22 @@ int16_t CodeFunc::openIndex() {
 
 int16_t CodeFunc::closeIndex() {
     codeIndex_.reset();
+    codesFound_.clear();
     return 1;
+}
+
+void CodeFunc::lookUpCodes(const LIDCollection& lines) {
+    codesFound_.clear();
+    if (!codeIndex_) return;
+    const KeyIndex::Hold hold(*codeIndex_);
+    for (uint16_t n = 0; n < lines.count(); ++n) {
+        const std::string code(fieldText((*lines.at(n))->code));
+        if (std::any_of(codesFound_.begin(), codesFound_.end(),
+                        [&](const auto& found) { return found.first == code; }))
+            continue;
+        int32_t offset = -1;
+        if (lookUpCode(code, offset) == 1 && offset > 0) codesFound_.emplace_back(code, offset);
+    }
 }
 
 int16_t CodeFunc::lookUpCode(std::string_view code, int32_t& offset) {
@@ -180,7 +195,14 @@ int16_t CodeFunc::rewriteRecord(int handle, std::string_view code, OnLockFailure
     if (handle <= 0 || handle != codeFile_.handle()) return -1;
     for (;;) {
         int32_t offset = -1;
-        const int16_t found = lookUpCode(code, offset);
+        const auto early = std::find_if(codesFound_.begin(), codesFound_.end(),
+                                        [&](const auto& found) { return found.first == code; });
+        const bool foundEarlier = early != codesFound_.end();
+        int16_t found = 1;
+        if (foundEarlier)
+            offset = early->second;
+        else
+            found = lookUpCode(code, offset);
         if (found == 0 || (found == 1 && offset <= 0)) return -1;
         if (found == 1) {
             if (const RecordLock lock = codeFile_.lock(offset)) {
@@ -188,7 +210,10 @@ int16_t CodeFunc::rewriteRecord(int handle, std::string_view code, OnLockFailure
                 // The entry may have gone stale meanwhile: only the live record of this code.
                 if (codeFile_.read(offset) != 1 || record.deleted != 0 ||
                     fieldText(record.code) != code) {
-                    return -1;
+                    if (!foundEarlier) return -1;
+                    // Found before the lock: looked up again now.
+                    codesFound_.erase(early);
+                    continue;
                 }
                 if (!change(record)) return 1;
                 return codeFile_.write(offset) == offset ? 1 : -1;

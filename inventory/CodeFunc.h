@@ -93,6 +93,11 @@ class CodeFunc : public SerialFunc {
     void clearRecord();
     static void clearRecordBuffer(TStockCode& buffer);
 
+    // Looks up the lines' codes under one lock of the index for the postings that follow (no
+    // other lock is taken meanwhile): each posting starts from its code's offset found here,
+    // and looks again when that record no longer holds the code. Forgotten at closeIndex.
+    void lookUpCodes(const LIDCollection& lines);
+
     // Postings, each rewriting the code's record under its lock; a lock not had asks "Unable to
     // obtain required file lock." (Retry/Cancel). 1, or -1 when nothing was written: the code
     // has no entry, the user cancelled, the record could not be read or written.
@@ -226,6 +231,8 @@ class CodeFunc : public SerialFunc {
                                  void (*set)(TStockCode& record, float quantity));
 
     std::optional<KeyIndex> codeIndex_;
+    // What lookUpCodes found: code and offset.
+    std::vector<std::pair<std::string, int32_t>> codesFound_;
     RecordFile<TStockCode> codeFile_;
     std::vector<RecordLock> heldRecords_;  // taken by lockRecord
 };

@@ -222,6 +222,7 @@ float POFunc::onOrderChange(const TLineItem& line) {
 int16_t POFunc::postLines(int countHandle, int mode) {
     const std::string vendor =
         mode == kReceiving ? "" : std::string(fieldText(header().vendorCode));
+    codeFunc_.lookUpCodes(lines_);
     for (uint16_t n = 0; n < lines_.count(); ++n) {
         TLineItem& line = **lines_.at(n);
         const float change = mode == kDirectReceiving ? 0.0f : onOrderChange(line);

@@ -170,6 +170,7 @@ int16_t InvoiceFunc::postInventory(int16_t mode) {
     const int handle = openDataFile(FileServices::kReadWrite);
     if (handle <= 0) return -1;
     openIndex();
+    lookUpCodes(lines());
     bool allPosted = true;
     for (uint16_t n = 0; n < lines().count(); ++n) {
         TLineItem& line = **lines().at(n);

@@ -94,6 +94,7 @@ int16_t OrderFunc::postInventory(int16_t voiding) {
     const int handle = openDataFile(FileServices::kReadWrite);
     if (handle <= 0) return -1;
     openIndex();
+    lookUpCodes(lines());
     bool allPosted = true;
     for (uint16_t n = 0; n < lines().count(); ++n) {
         const TLineItem& line = **lines().at(n);

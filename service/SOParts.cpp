@@ -228,6 +228,7 @@ int16_t SOFunc::postStock(SOJobStructure& job, uint8_t completing) {
     const int handle = openDataFile(FileServices::kReadWrite);
     if (handle <= 0) return -1;
     openIndex();
+    lookUpCodes(*parts);
     for (uint16_t i = 0; i < parts->count(); ++i) {
         TLineItem& line = **parts->at(i);
         // The lines of a deleted job leave the SO as removed lines do.

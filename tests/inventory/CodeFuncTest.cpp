@@ -187,6 +187,45 @@ TEST_F(CodeFuncTest, QuantityPostings) {
     EXPECT_EQ(2.0f, +codeAt(at[0]).onRMA);
 }
 
+// The codes of a document looked up ahead of its postings: a code whose record another
+// workstation replaced meanwhile is posted to the record its entry names now.
+TEST_F(CodeFuncTest, PostingsFollowACodeReplacedAfterItWasLookedUp) {
+    const auto at = seedCodes({stockCode("MOVED", 10), stockCode("KEPT", 10)});
+    SortedLineItems lines(10, 10, 150);
+    for (const char* code : {"MOVED", "KEPT"}) {
+        auto* line = new TLineItem;
+        setFieldText(line->code, code);
+        lines.atInsert(line, lines.count());
+    }
+    CodeFunc f(nullptr);
+    const int h = f.openDataFile(FileServices::kReadWrite);
+    f.openIndex();
+    f.lookUpCodes(lines);
+    {
+        CodeFunc other(nullptr);
+        const int oh = other.openDataFile(FileServices::kReadWrite);
+        other.openIndex();
+        ASSERT_EQ(1, other.readRecord(oh, at[0]));
+        other.record().deleted = 1;
+        ASSERT_EQ(at[0], other.writeRecord(oh, at[0]));
+        ASSERT_EQ(1, other.deleteKey("MOVED"));
+        other.record() = stockCode("MOVED", 20);
+        const int32_t moved = other.writeRecord(oh, 0);
+        ASSERT_EQ(1, other.addKey("MOVED", moved));
+        other.closeIndex();
+        other.closeDataFile();
+    }
+    EXPECT_EQ(1, f.postQuantities("MOVED", -1, 0, h));
+    EXPECT_EQ(1, f.postQuantities("KEPT", -1, 0, h));
+    f.closeIndex();
+    f.closeDataFile();
+    const std::vector<TStockCode> records = codes();
+    ASSERT_EQ(4u, records.size());
+    EXPECT_EQ(10.0f, +records[1].onHand);  // the deleted one is left as it was
+    EXPECT_EQ(9.0f, +records[2].onHand);
+    EXPECT_EQ(19.0f, +records[3].onHand);
+}
+
 // The being-edited mark is for the Edit command's question; the postings go on.
 TEST_F(CodeFuncTest, PostingsIgnoreTheBeingEditedMark) {
     TStockCode edited = stockCode("E", 10);
