@@ -1,6 +1,7 @@
 // Posting documents to the serial units and changing their stock code.
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -86,11 +87,16 @@ int16_t SerialFunc::lockPostedUnits(const LIDCollection& lines, int16_t type) {
     }
     openIndexes();
     std::vector<int32_t> offsets;
-    for (uint16_t n = 0; n < lines.count(); ++n) {
-        const TLineItem& line = **lines.at(n);
-        if (!hasUnits(line)) continue;
-        const std::vector<int32_t> more = recordsOfPosting(*line.serials, type);
-        offsets.insert(offsets.end(), more.begin(), more.end());
+    {
+        // The units' look-ups under one lock of the index: no other lock is taken meanwhile.
+        std::optional<KeyIndex::Hold> hold;
+        if (codeSerialIndex_.keys) hold.emplace(*codeSerialIndex_.keys);
+        for (uint16_t n = 0; n < lines.count(); ++n) {
+            const TLineItem& line = **lines.at(n);
+            if (!hasUnits(line)) continue;
+            const std::vector<int32_t> more = recordsOfPosting(*line.serials, type);
+            offsets.insert(offsets.end(), more.begin(), more.end());
+        }
     }
     return lockUnitRecords(std::move(offsets));
 }

@@ -8,7 +8,10 @@
 
 #include "inventory/SerialFunc.h"
 #include "inventory/SerialKeys.h"
+#include "storage/IndexEngine.h"
+#include "storage/RegionLock.h"
 #include "storage/TLineItem.h"
+#include "tests/support/SharedModeOn.h"
 #include "tests/inventory/SerialFixture.h"
 
 using namespace invtest;
@@ -231,6 +234,47 @@ TEST_F(SerialFuncTest, TwoLinesOfOneSerialTakeTwoUnitsInStock) {
     EXPECT_EQ(600, +unitAt(at[1]).invoiceNumber);
     EXPECT_EQ((Entries{{"TV             00000600", at[0]}, {"TV             00000600", at[1]}}),
               entries("SERINV.IDX"));
+}
+
+int indexLocksTaken = 0;
+bool countedTryLock(int fd, off_t start, off_t length, bool shared) {
+    ++indexLocksTaken;
+    return regionlock::tryLock(fd, start, length,
+                               shared ? regionlock::Kind::Shared : regionlock::Kind::Exclusive);
+}
+bool plainUnlock(int fd, off_t start, off_t length) {
+    return regionlock::unlock(fd, start, length);
+}
+
+// Between two workstations, the units of a document are looked up under one index lock, as
+// many for three units as for one.
+TEST_F(SerialFuncTest, TheUnitsOfADocumentAreLookedUpUnderOneLock) {
+    SharedModeOn shared;
+    seed({unit("TV", "L1", 1), unit("TV", "L2", 2), unit("TV", "L3", 3), unit("TV", "L4", 4)});
+    const IndexLockCalls counted{countedTryLock, plainUnlock};
+    const auto locksOf = [&](const std::vector<TSerialStruct>& units) {
+        SortedLineItems lines(10, 10, 150);
+        auto* sold = new TLineItem;
+        sold->serialized = 1;
+        sold->serials = line(units);
+        for (uint16_t u = 0; u < sold->serials->count(); ++u)
+            (*sold->serials->at(u))->setLoadedSerial((*sold->serials->at(u))->serialNumber);
+        lines.atInsert(sold, 0);
+        SerialFunc f(nullptr);
+        f.openDataFile(FileServices::kReadWrite);
+        f.openIndexes();
+        indexLocksTaken = 0;
+        setIndexLockCalls(&counted);
+        EXPECT_EQ(1, f.lockPostedUnits(lines, kInvoice));
+        setIndexLockCalls(nullptr);
+        f.releaseUnits();
+        return indexLocksTaken;
+    };
+    const int one = locksOf({unit("TV", "L1", 0, 700)});
+    const int three =
+        locksOf({unit("TV", "L2", 0, 700), unit("TV", "L3", 0, 700), unit("TV", "L4", 0, 700)});
+    EXPECT_EQ(1, one);
+    EXPECT_EQ(one, three);
 }
 
 TEST_F(SerialFuncTest, AUnitWithoutARecordIsPassedOver) {
