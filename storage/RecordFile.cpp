@@ -798,10 +798,9 @@ bool RecordFileBase::writeRun(int32_t first, const unsigned char* records, int32
     forgetReadAhead();
     if (first == appendPlace_) appendEnd_ = -1;
     if (beforeAt_ >= first && beforeAt_ < end) beforeAt_ = -1;
-    const bool written =
-        journal::recording()
-            ? journal::writeRun(fileName_, handle_, first, records, size_, count)
-            : pwriteFull(handle_, records, std::size_t(count) * size_, first);
+    const bool written = journal::recording()
+                             ? journal::writeRun(fileName_, handle_, first, records, size_, count)
+                             : pwriteFull(handle_, records, std::size_t(count) * size_, first);
     // The next append looks first right behind the run.
     if (written) nextPlace_ = int32_t(end);
     return written;

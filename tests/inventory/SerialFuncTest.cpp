@@ -11,8 +11,8 @@
 #include "storage/IndexEngine.h"
 #include "storage/RegionLock.h"
 #include "storage/TLineItem.h"
-#include "tests/support/SharedModeOn.h"
 #include "tests/inventory/SerialFixture.h"
+#include "tests/support/SharedModeOn.h"
 
 using namespace invtest;
 

@@ -508,8 +508,8 @@ TEST_F(InvoiceFuncTest, AnInvoicesIndexLocksDoNotGrowWithItsLines) {
         return indexLocksTaken;
     };
     const int one = locksOf({{"A", 1}}, {TSerialStruct("S", "S1")});
-    const int five = locksOf({{"A", 1}, {"B", 1}, {"C", 1}, {"D", 1}, {"E", 1}},
-                             {TSerialStruct("S", "S2")});
+    const int five =
+        locksOf({{"A", 1}, {"B", 1}, {"C", 1}, {"D", 1}, {"E", 1}}, {TSerialStruct("S", "S2")});
     EXPECT_GT(one, 0);
     EXPECT_EQ(one, five);
     EXPECT_EQ(sortedKeys("INVITEMS.IDX").size(), 8u);

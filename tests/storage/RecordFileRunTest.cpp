@@ -168,10 +168,10 @@ TEST_F(RecordFileRunTest, KeysGoWithTheRunOrNotAtAll) {
         SCOPED_TRACE(i);
         EXPECT_EQ((2 + i) * kSize, offsets[i]);
         KeyIndex codes(kItemIndexes[0]);
-        EXPECT_EQ(KeyIndex::kFound, codes.findExact(keyOf(kItemIndexes[0], records[i]), offsets[i]));
+        EXPECT_EQ(KeyIndex::kFound,
+                  codes.findExact(keyOf(kItemIndexes[0], records[i]), offsets[i]));
         KeyIndex open(kItemIndexes[1]);
-        EXPECT_EQ(i == 2 ? KeyIndex::kNotFound : KeyIndex::kFound,
-                  open.findExact("G", offsets[i]));
+        EXPECT_EQ(i == 2 ? KeyIndex::kNotFound : KeyIndex::kFound, open.findExact("G", offsets[i]));
     }
 
     std::vector<TItem> refused = run("N", 3);
