@@ -796,10 +796,10 @@ int32_t write(const char* fileName, int fd, int32_t offset, const unsigned char*
     return written ? offset : -1;
 }
 
-bool writeRun(const char* fileName, int fd, int32_t offset, const unsigned char* bytes,
-              std::size_t size, int32_t count) {
+int32_t writeRun(const char* fileName, int fd, int32_t offset, const unsigned char* bytes,
+                 std::size_t size, int32_t count) {
     Session& session = *current;
-    if (session.replay || size == 0 || size > kMaxRecord || count < 0) return false;
+    if (session.replay || size == 0 || size > kMaxRecord || count < 0) return 0;
     // A claim's images hold kMaxRecord bytes each: the run goes in pieces that fit.
     const int32_t perClaim = int32_t(kMaxRecord / size);
     const off_t at = slotAt(session.slot);
@@ -810,7 +810,7 @@ bool writeRun(const char* fileName, int fd, int32_t offset, const unsigned char*
         const int32_t pieceAt = offset + first * int32_t(size);
         const unsigned char* piece = bytes + std::size_t(first) * size;
         if (session.listed && std::size_t(session.steps) + std::size_t(n) > kStepCapacity)
-            return false;
+            return first;
         const int32_t firstStep = session.steps + 1;
         session.steps += n;
         StepEntry entry;
@@ -821,7 +821,7 @@ bool writeRun(const char* fileName, int fd, int32_t offset, const unsigned char*
         };
         for (int32_t i = 0; session.listed && i < n; ++i) {
             entry.offset = pieceAt + i * int32_t(size);
-            if (!putValue(entryAt(firstStep + i), entry)) return false;
+            if (!putValue(entryAt(firstStep + i), entry)) return first;
         }
         // The claim covers the piece as one record: settled, it is written whole, and its steps
         // all count as done. Appended, nothing stood there before.
@@ -834,7 +834,7 @@ bool writeRun(const char* fileName, int fd, int32_t offset, const unsigned char*
         claimBytes.assign(sizeof(Claim) + 2 * length, 0);
         std::memcpy(claimBytes.data(), &claim, sizeof claim);
         std::memcpy(claimBytes.data() + sizeof claim + length, piece, length);
-        if (!put(at + kClaimAt, claimBytes.data(), claimBytes.size())) return false;
+        if (!put(at + kClaimAt, claimBytes.data(), claimBytes.size())) return first;
         point();
         const bool written = pwriteFull(fd, piece, length, pieceAt);
         point();
@@ -847,10 +847,10 @@ bool writeRun(const char* fileName, int fd, int32_t offset, const unsigned char*
         }
         putValue(at + kClaimStateAt, kDone);
         point();
-        if (!written) return false;
+        if (!written) return first;
         first += n;
     }
-    return true;
+    return count;
 }
 
 namespace {

@@ -155,10 +155,10 @@ int32_t write(const char* fileName, int fd, int32_t offset, const unsigned char*
               std::size_t size, bool append, const unsigned char* before);
 // Records appended side by side from offset (count of size bytes each, under the lock of the
 // whole run): a step each, claimed and written as few records at a time as the claim holds, one
-// write per claim. Not for a settling run. false when a write failed (its steps are marked
-// failed; records written before it stay done).
-bool writeRun(const char* fileName, int fd, int32_t offset, const unsigned char* bytes,
-              std::size_t size, int32_t count);
+// write per claim. Not for a settling run. The records written, from the first: fewer than
+// count when a write failed (its steps are marked failed; those written before it stay done).
+int32_t writeRun(const char* fileName, int fd, int32_t offset, const unsigned char* bytes,
+                 std::size_t size, int32_t count);
 // In a settling run: the offset of the next append of fileName already done (consumed), or -1.
 int32_t doneAppend(const char* fileName);
 // A value a save computes from records it changes itself: the first run stores it, a settling

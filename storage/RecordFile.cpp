@@ -782,27 +782,33 @@ int16_t RecordFileBase::appendRun(std::span<const recordfile::Keys> indexes,
         if (keyed != 1) return keyed == KeyIndex::kNotFound ? kNotFound : kLockFailed;
     }
     markTornRecord(first);
-    if (!writeRun(first, records, count)) {
-        removeRunKeys(indexes, records, count, first);
+    const int32_t written = writeRun(first, records, count);
+    for (int32_t n = 0; n < written; ++n) offsets[n] = first + n * int32_t(size_);
+    if (written < count) {
+        // Those written keep their keys; the others give theirs back.
+        const int32_t rest = first + written * int32_t(size_);
+        removeRunKeys(indexes, records + std::size_t(written) * size_, count - written, rest);
         return kWriteFailed;
     }
-    for (int32_t n = 0; n < count; ++n) offsets[n] = first + n * int32_t(size_);
     std::copy_n(records + std::size_t(count - 1) * size_, size_, record_);
     return 1;
 }
 
-bool RecordFileBase::writeRun(int32_t first, const unsigned char* records, int32_t count) {
-    if (handle_ <= 0 || first < int32_t(size_)) return false;
+// The records written from the first; all of them or none without the journal.
+int32_t RecordFileBase::writeRun(int32_t first, const unsigned char* records, int32_t count) {
+    if (handle_ <= 0 || first < int32_t(size_)) return 0;
     const int64_t end = int64_t(first) + int64_t(count) * int64_t(size_);
-    if (end > std::numeric_limits<int32_t>::max()) return false;
+    if (end > std::numeric_limits<int32_t>::max()) return 0;
     forgetReadAhead();
     if (first == appendPlace_) appendEnd_ = -1;
     if (beforeAt_ >= first && beforeAt_ < end) beforeAt_ = -1;
-    const bool written = journal::recording()
-                             ? journal::writeRun(fileName_, handle_, first, records, size_, count)
-                             : pwriteFull(handle_, records, std::size_t(count) * size_, first);
+    int32_t written = 0;
+    if (journal::recording())
+        written = journal::writeRun(fileName_, handle_, first, records, size_, count);
+    else if (pwriteFull(handle_, records, std::size_t(count) * size_, first))
+        written = count;
     // The next append looks first right behind the run.
-    if (written) nextPlace_ = int32_t(end);
+    if (written == count) nextPlace_ = int32_t(end);
     return written;
 }
 

@@ -320,7 +320,7 @@ class RecordFileBase {
                        int32_t count, int32_t first);
     int16_t appendEach(std::span<const recordfile::Keys> indexes, const unsigned char* records,
                        int32_t count, std::span<int32_t> offsets);
-    bool writeRun(int32_t first, const unsigned char* records, int32_t count);
+    int32_t writeRun(int32_t first, const unsigned char* records, int32_t count);
     void markTornRecord(int32_t appendAt);
     bool setMark(int32_t offset, std::size_t markOffset, unsigned char value);
     bool editorRuns(int32_t offset) const;

@@ -1,8 +1,11 @@
 // A document's lines appended as one run: side by side at whole records, never split by
 // another workstation's appends, keys with them.
 #include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstring>
 #include <map>
 #include <string>
@@ -11,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "storage/FileServices.h"
+#include "storage/Journal.h"
 #include "storage/KeyIndex.h"
 #include "storage/RecordFile.h"
 #include "storage/TDataPaths.h"
@@ -152,6 +156,45 @@ INSTANTIATE_TEST_SUITE_P(
                 },
                 {"A", "F-0", "F-1", "OTHER", "L-0", "L-1", "L-2"}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A journaled run longer than a claim whose second write fails (the disk full): the lines of
+// the first write are on file and reported written, the others not.
+TEST_F(RecordFileRunTest, AWriteFailedPartWayReportsWhatWasWritten) {
+    writeAll(dir.file("ITEMS.DAT"), {header()});
+    constexpr uint16_t kKind = 110;
+    constexpr int kLines = 70, kFirstWrite = 58;  // the lines a claim holds
+    journal::registerKind(kKind, [](std::span<const unsigned char>) { return true; });
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        if (!journal::open(false)) ::_exit(2);
+        RecordFile<TItem> file(kItemFile);
+        if (file.open(FileServices::kReadWrite) <= 0) ::_exit(3);
+        const std::vector<TItem> records = run("W", kLines);
+        std::vector<int32_t> offsets(kLines);
+        ::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{};
+        ::getrlimit(RLIMIT_FSIZE, &limit);
+        limit.rlim_cur = rlim_t(kSize) * (1 + kFirstWrite);
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        int16_t appended = 0;
+        {
+            const journal::Save save(kKind, {1});
+            appended = file.appendRun(records, offsets);
+        }
+        bool reported = appended == RecordFileBase::kWriteFailed;
+        for (int i = 0; i < kLines; ++i)
+            reported =
+                reported && offsets[std::size_t(i)] == (i < kFirstWrite ? (1 + i) * kSize : -1);
+        ::_exit(reported ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(pid, ::waitpid(pid, &status, 0));
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(0, WEXITSTATUS(status));
+    const std::vector<TItem> onFile = readAll(dir.file("ITEMS.DAT"));
+    ASSERT_EQ(std::size_t(1 + kFirstWrite), onFile.size());
+    EXPECT_EQ("W-57", codeOf(onFile.back()));
+}
 
 // Every key of the run points at its own record; a key taken leaves nothing of the run behind.
 TEST_F(RecordFileRunTest, KeysGoWithTheRunOrNotAtAll) {
