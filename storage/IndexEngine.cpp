@@ -57,6 +57,7 @@ int16_t runOperation(IndexDescriptor& d, Access access, Body&& body) {
     Bracket bracket(*f, access);
     if (bracket.refused()) return -1;
     work.begin(*f);
+    d.knownLeaf = false;
     Op op(d, *f);
     const int16_t result = body(op);
     work.writeBack(*f);
@@ -298,7 +299,7 @@ const IndexBlock* pathBlock(FileState& f, const IndexDescriptor& d, int level) {
 // was checked. The step stays in the leaf, goes up to the separator after a leaf, or down from a
 // separator to the first entry of the leftmost leaf below it. False when it needs a block not
 // yet checked, or reaches the end: the whole operation does those.
-bool nextOnKnownPath(IndexEntry& e, IndexDescriptor& d) {
+[[gnu::noinline]] bool nextOnKnownPath(IndexEntry& e, IndexDescriptor& d) {
     if (sharedMode || d.place != kPlaceEntry) return false;
     FileState* f = fileOf(d);
     int level = d.currentLevel;
@@ -333,6 +334,7 @@ bool nextOnKnownPath(IndexEntry& e, IndexDescriptor& d) {
             pos = at == -1 ? 0 : at + entrySize(*b, at);
         }
     }
+    d.knownLeaf = level > 0 && b->leftChild == kNone;
     d.currentLevel = static_cast<int16_t>(level);
     d.stack[level].position = static_cast<int16_t>(pos);
     const auto size = static_cast<size_t>(entrySize(*b, pos));
@@ -341,10 +343,24 @@ bool nextOnKnownPath(IndexEntry& e, IndexDescriptor& d) {
     return true;
 }
 
-}  // namespace
+// nextOnKnownPath's step inside the leaf it last stepped into, which needs no look at the path.
+[[gnu::always_inline]] inline bool nextInKnownLeaf(IndexEntry& e, IndexDescriptor& d) {
+    if (!d.knownLeaf || sharedMode || d.place != kPlaceEntry) return false;
+    const FileState* f = fileOf(d);
+    if (!f || !f->map || f->locked || d.generation != f->generation) return false;
+    IndexLevel& at = d.stack[d.currentLevel];
+    const auto& b = *reinterpret_cast<const IndexBlock*>(f->map + at.block);
+    const int pos = at.position + entrySize(b, at.position);
+    if (pos >= b.used) return false;
+    at.position = static_cast<int16_t>(pos);
+    const auto size = static_cast<size_t>(entrySize(b, pos));
+    copyEntryBytes(&e, b.entries + pos, size);
+    copyEntryBytes(&d.placeEntry, b.entries + pos, size);
+    return true;
+}
 
-int16_t indexNext(IndexEntry& e, IndexDescriptor& d) {
-    if (nextOnKnownPath(e, d)) return 1;
+// indexNext as one operation.
+[[gnu::noinline]] int16_t nextByOperation(IndexEntry& e, IndexDescriptor& d) {
     return runOperation(d, Access::Read, [&](Op& op) -> int16_t {
         if (sharedMode && op.stepInLeaf(true, e)) {
             op.setPlace(kPlaceEntry, &e);
@@ -355,6 +371,13 @@ int16_t indexNext(IndexEntry& e, IndexDescriptor& d) {
         op.setPlace(r == 1 ? kPlaceEntry : kPlaceEnd, r == 1 ? &e : nullptr);
         return static_cast<int16_t>(r);
     });
+}
+
+}  // namespace
+
+int16_t indexNext(IndexEntry& e, IndexDescriptor& d) {
+    if (nextInKnownLeaf(e, d) || nextOnKnownPath(e, d)) return 1;
+    return nextByOperation(e, d);
 }
 
 int16_t indexPrev(IndexEntry& e, IndexDescriptor& d) {
