@@ -294,6 +294,21 @@ const IndexBlock* pathBlock(FileState& f, const IndexDescriptor& d, int level) {
     return level == 0 ? &f.header.root : knownView(f, d.stack[level].block);
 }
 
+// Asks for the leaf after the one at level ahead of the steps that reach it: leaves lie
+// scattered over the file, and a walk would otherwise wait for each in turn.
+void askForNextLeaf(FileState& f, const IndexDescriptor& d, int level) {
+    const IndexBlock* parent = pathBlock(f, d, level - 1);
+    if (!parent) return;
+    const int at = d.stack[level - 1].position;
+    const int next = at == -1 ? 0 : at + entrySize(*parent, at);
+    if (next >= parent->used) return;
+    const int32_t offset = childAt(*parent, next);
+    if (!f.map || !validChild(offset, f.length) ||
+        static_cast<size_t>(offset) + kBlockSize > f.mapSize)
+        return;
+    for (int i = 0; i < kBlockSize; i += 64) __builtin_prefetch(f.map + offset + i);
+}
+
 // Without sharing, a step to the next entry needs no operation of its own when nothing has
 // changed the tree since the descriptor's last one: its path still holds, and every block on it
 // was checked. The step stays in the leaf, goes up to the separator after a leaf, or down from a
@@ -321,6 +336,7 @@ const IndexBlock* pathBlock(FileState& f, const IndexDescriptor& d, int level) {
         }
         if (b->used == 0) return false;
         pos = 0;
+        askForNextLeaf(*f, d, level);
     } else {
         pos += entrySize(*b, pos);
         // Past the leaf's last entry: the separator after it, some levels up.
