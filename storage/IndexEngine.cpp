@@ -470,7 +470,7 @@ int16_t addEntry(IndexEntry& e, IndexDescriptor& d, bool onlyAbsent) {
             return 0;
         }
         IndexEntry added;
-        std::memcpy(&added, &e, static_cast<size_t>(entrySize(e)));
+        copyEntryBytes(&added, &e, static_cast<size_t>(entrySize(e)));
         // With a split the stack no longer describes the path; without one the leaf's
         // position is already on the new entry. Either way indexNext continues after it.
         if (op.insertEntry(added)) op.searchTree(e.key, true);

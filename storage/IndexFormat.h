@@ -117,7 +117,8 @@ inline int entrySize(const IndexBlock& b, int o) {
     return kEntryOverhead + static_cast<int>(findNul(key, b.entries + kEntryArea) - key);
 }
 inline int entrySize(const IndexEntry& e) {
-    return kEntryOverhead + static_cast<int>(std::strlen(e.key));
+    const auto* key = reinterpret_cast<const unsigned char*>(e.key);
+    return kEntryOverhead + static_cast<int>(findNul(key, key + sizeof e.key) - key);
 }
 
 // Copies an entry's size bytes (9 to 88) without a call: two overlapping moves of the widest

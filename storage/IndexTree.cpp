@@ -705,11 +705,8 @@ bool Op::stepInLeaf(bool forward, IndexEntry& out) {
 
 void Op::setPlace(Place place, const IndexEntry* e) {
     d_.place = place;
-    if (e && &d_.placeEntry != e) {
-        d_.placeEntry.child = e->child;
-        d_.placeEntry.recordOffset = e->recordOffset;
-        std::memcpy(d_.placeEntry.key, e->key, std::strlen(e->key) + 1);
-    }
+    if (e && &d_.placeEntry != e)
+        copyEntryBytes(&d_.placeEntry, e, static_cast<size_t>(entrySize(*e)));
 }
 
 }  // namespace indexengine
