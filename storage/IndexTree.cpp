@@ -193,6 +193,14 @@ const EntryTable* Op::tableFor(int level, const Ref& r) {
     return innerTable(f_, d_.stack[level].block, *r.b);
 }
 
+// Asks for the whole of a block at once: a search of a block that is not in the cache would
+// otherwise meet its lines one after another.
+inline void askForBlock(const IndexBlock& b) {
+    const auto* p = reinterpret_cast<const char*>(&b);
+    for (int i = 64; i < kBlockSize; i += 64) __builtin_prefetch(p + i);
+    __builtin_prefetch(p + kBlockSize - 1);
+}
+
 // Descends from the root by searchIn(level, block) at each level. With equal keys allowed and
 // stopAtFirst, positions on the deepest equal entry met on the way down, which is the first in
 // key order; the descent goes on below it on the side before it.
@@ -205,6 +213,7 @@ bool Op::descendTo(SearchIn searchIn, bool stopAtFirst) {
     d_.stack[0] = {0, -1};
     for (;;) {
         const Ref r = enterLevel(level);
+        if (level > 0) askForBlock(*r.b);
         Search s = searchIn(level, r);
         if (s.cmp == 0) {
             found = true;
