@@ -197,6 +197,7 @@ const EntryTable* Op::tableFor(int level, const Ref& r) {
 // otherwise meet its lines one after another.
 inline void askForBlock(const IndexBlock& b) {
     const auto* p = reinterpret_cast<const char*>(&b);
+#pragma GCC unroll 16
     for (int i = 64; i < kBlockSize; i += 64) __builtin_prefetch(p + i);
     __builtin_prefetch(p + kBlockSize - 1);
 }
