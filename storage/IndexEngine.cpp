@@ -57,6 +57,7 @@ int16_t runOperation(IndexDescriptor& d, Access access, Body&& body) {
     Bracket bracket(*f, access);
     if (bracket.refused()) return -1;
     work.begin(*f);
+    d.knownLeaf = false;
     Op op(d, *f);
     const int16_t result = body(op);
     work.writeBack(*f);
@@ -293,12 +294,27 @@ const IndexBlock* pathBlock(FileState& f, const IndexDescriptor& d, int level) {
     return level == 0 ? &f.header.root : knownView(f, d.stack[level].block);
 }
 
+// Asks for the leaf after the one at level ahead of the steps that reach it: leaves lie
+// scattered over the file, and a walk would otherwise wait for each in turn.
+void askForNextLeaf(FileState& f, const IndexDescriptor& d, int level) {
+    const IndexBlock* parent = pathBlock(f, d, level - 1);
+    if (!parent) return;
+    const int at = d.stack[level - 1].position;
+    const int next = at == -1 ? 0 : at + entrySize(*parent, at);
+    if (next >= parent->used) return;
+    const int32_t offset = childAt(*parent, next);
+    if (!f.map || !validChild(offset, f.length) ||
+        static_cast<size_t>(offset) + kBlockSize > f.mapSize)
+        return;
+    for (int i = 0; i < kBlockSize; i += 64) __builtin_prefetch(f.map + offset + i);
+}
+
 // Without sharing, a step to the next entry needs no operation of its own when nothing has
 // changed the tree since the descriptor's last one: its path still holds, and every block on it
 // was checked. The step stays in the leaf, goes up to the separator after a leaf, or down from a
 // separator to the first entry of the leftmost leaf below it. False when it needs a block not
 // yet checked, or reaches the end: the whole operation does those.
-bool nextOnKnownPath(IndexEntry& e, IndexDescriptor& d) {
+[[gnu::noinline]] bool nextOnKnownPath(IndexEntry& e, IndexDescriptor& d) {
     if (sharedMode || d.place != kPlaceEntry) return false;
     FileState* f = fileOf(d);
     int level = d.currentLevel;
@@ -320,6 +336,7 @@ bool nextOnKnownPath(IndexEntry& e, IndexDescriptor& d) {
         }
         if (b->used == 0) return false;
         pos = 0;
+        askForNextLeaf(*f, d, level);
     } else {
         pos += entrySize(*b, pos);
         // Past the leaf's last entry: the separator after it, some levels up.
@@ -333,6 +350,7 @@ bool nextOnKnownPath(IndexEntry& e, IndexDescriptor& d) {
             pos = at == -1 ? 0 : at + entrySize(*b, at);
         }
     }
+    d.knownLeaf = level > 0 && b->leftChild == kNone;
     d.currentLevel = static_cast<int16_t>(level);
     d.stack[level].position = static_cast<int16_t>(pos);
     const auto size = static_cast<size_t>(entrySize(*b, pos));
@@ -341,10 +359,24 @@ bool nextOnKnownPath(IndexEntry& e, IndexDescriptor& d) {
     return true;
 }
 
-}  // namespace
+// nextOnKnownPath's step inside the leaf it last stepped into, which needs no look at the path.
+[[gnu::always_inline]] inline bool nextInKnownLeaf(IndexEntry& e, IndexDescriptor& d) {
+    if (!d.knownLeaf || sharedMode || d.place != kPlaceEntry) return false;
+    const FileState* f = fileOf(d);
+    if (!f || !f->map || f->locked || d.generation != f->generation) return false;
+    IndexLevel& at = d.stack[d.currentLevel];
+    const auto& b = *reinterpret_cast<const IndexBlock*>(f->map + at.block);
+    const int pos = at.position + entrySize(b, at.position);
+    if (pos >= b.used) return false;
+    at.position = static_cast<int16_t>(pos);
+    const auto size = static_cast<size_t>(entrySize(b, pos));
+    copyEntryBytes(&e, b.entries + pos, size);
+    copyEntryBytes(&d.placeEntry, b.entries + pos, size);
+    return true;
+}
 
-int16_t indexNext(IndexEntry& e, IndexDescriptor& d) {
-    if (nextOnKnownPath(e, d)) return 1;
+// indexNext as one operation.
+[[gnu::noinline]] int16_t nextByOperation(IndexEntry& e, IndexDescriptor& d) {
     return runOperation(d, Access::Read, [&](Op& op) -> int16_t {
         if (sharedMode && op.stepInLeaf(true, e)) {
             op.setPlace(kPlaceEntry, &e);
@@ -355,6 +387,13 @@ int16_t indexNext(IndexEntry& e, IndexDescriptor& d) {
         op.setPlace(r == 1 ? kPlaceEntry : kPlaceEnd, r == 1 ? &e : nullptr);
         return static_cast<int16_t>(r);
     });
+}
+
+}  // namespace
+
+int16_t indexNext(IndexEntry& e, IndexDescriptor& d) {
+    if (nextInKnownLeaf(e, d) || nextOnKnownPath(e, d)) return 1;
+    return nextByOperation(e, d);
 }
 
 int16_t indexPrev(IndexEntry& e, IndexDescriptor& d) {
@@ -431,7 +470,7 @@ int16_t addEntry(IndexEntry& e, IndexDescriptor& d, bool onlyAbsent) {
             return 0;
         }
         IndexEntry added;
-        std::memcpy(&added, &e, static_cast<size_t>(entrySize(e)));
+        copyEntryBytes(&added, &e, static_cast<size_t>(entrySize(e)));
         // With a split the stack no longer describes the path; without one the leaf's
         // position is already on the new entry. Either way indexNext continues after it.
         if (op.insertEntry(added)) op.searchTree(e.key, true);

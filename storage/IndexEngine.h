@@ -61,6 +61,9 @@ struct IndexDescriptor {
     int8_t place = 0;
     uint32_t generation = 0;
     IndexEntry placeEntry = {};
+    // Without sharing: the block the descriptor stands in is a leaf that a walk step found in
+    // place and checked, unchanged while `generation` holds (the mapping may move, not the block).
+    bool knownLeaf = false;
 };
 
 int16_t indexOpen(const std::string& path, IndexDescriptor& d, int16_t duplicatesAllowed);

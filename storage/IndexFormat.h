@@ -105,10 +105,20 @@ inline int32_t recordAt(const IndexBlock& b, int o) {
 }
 inline int entrySize(const IndexBlock& b, int o) {
     const unsigned char* key = b.entries + o + 8;
+#if defined(__SSE2__)
+    // Most keys end within their first sixteen bytes.
+    if (o <= kEntryArea - 8 - 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(key));
+        const auto zero =
+            static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_setzero_si128())));
+        if (zero != 0) return kEntryOverhead + std::countr_zero(zero);
+    }
+#endif
     return kEntryOverhead + static_cast<int>(findNul(key, b.entries + kEntryArea) - key);
 }
 inline int entrySize(const IndexEntry& e) {
-    return kEntryOverhead + static_cast<int>(std::strlen(e.key));
+    const auto* key = reinterpret_cast<const unsigned char*>(e.key);
+    return kEntryOverhead + static_cast<int>(findNul(key, key + sizeof e.key) - key);
 }
 
 // Copies an entry's size bytes (9 to 88) without a call: two overlapping moves of the widest

@@ -137,12 +137,46 @@ Op::Search searchEntries(const IndexBlock& b, Compare compare) {
     return {1, before, before};
 }
 
+// searchEntries by key alone. Most keys end within sixteen bytes: one compare of the first sixteen
+// bytes then gives both the order and the entry's size, with the key held in a register. A longer
+// stored key, or one that reaches the end of the area, goes to searchEntries' own pass.
+Op::Search scanEntries(const IndexBlock& b, const unsigned char* k) {
+    int o = 0;
+    int before = -1;
+    const int used = b.used;
+#if defined(__SSE2__)
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(k));
+    for (; o < used && o <= kEntryArea - 8 - 16;) {
+        const unsigned char* e = b.entries + o + 8;
+        const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(e));
+        const auto same = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, y)));
+        const auto end =
+            static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(y, _mm_setzero_si128())));
+        const unsigned stop = (~same & 0xFFFFu) | end;
+        if (stop == 0) break;
+        const int j = std::countr_zero(stop);
+        const int cmp = static_cast<int>(k[j]) - static_cast<int>(e[j]);
+        if (cmp <= 0) return {cmp, before, cmp == 0 ? o : before};
+        if (end == 0) break;
+        before = o;
+        o += kEntryOverhead + std::countr_zero(end);
+    }
+#endif
+    while (o < used) {
+        const Compared c = compareSized(k, b, o);
+        if (c.cmp <= 0) return {c.cmp, before, c.cmp == 0 ? o : before};
+        before = o;
+        o += c.size;
+    }
+    return {1, before, before};
+}
+
 }  // namespace
 
 Op::Search Op::searchBlock(const IndexBlock& b, const SearchKey& key, const EntryTable* t) {
     const auto* k = reinterpret_cast<const unsigned char*>(key);
     if (t) return searchTable(*t, [&](int o) { return compareKey(k, b, o); });
-    return searchEntries(b, [&](int o) { return compareSized(k, b, o); });
+    return scanEntries(b, k);
 }
 
 Op::Search Op::searchBlockExact(const IndexBlock& b, const SearchKey& key, int32_t record,
@@ -159,6 +193,15 @@ const EntryTable* Op::tableFor(int level, const Ref& r) {
     return innerTable(f_, d_.stack[level].block, *r.b);
 }
 
+// Asks for the whole of a block at once: a search of a block that is not in the cache would
+// otherwise meet its lines one after another.
+inline void askForBlock(const IndexBlock& b) {
+    const auto* p = reinterpret_cast<const char*>(&b);
+#pragma GCC unroll 16
+    for (int i = 64; i < kBlockSize; i += 64) __builtin_prefetch(p + i);
+    __builtin_prefetch(p + kBlockSize - 1);
+}
+
 // Descends from the root by searchIn(level, block) at each level. With equal keys allowed and
 // stopAtFirst, positions on the deepest equal entry met on the way down, which is the first in
 // key order; the descent goes on below it on the side before it.
@@ -171,6 +214,7 @@ bool Op::descendTo(SearchIn searchIn, bool stopAtFirst) {
     d_.stack[0] = {0, -1};
     for (;;) {
         const Ref r = enterLevel(level);
+        if (level > 0) askForBlock(*r.b);
         Search s = searchIn(level, r);
         if (s.cmp == 0) {
             found = true;
@@ -671,11 +715,8 @@ bool Op::stepInLeaf(bool forward, IndexEntry& out) {
 
 void Op::setPlace(Place place, const IndexEntry* e) {
     d_.place = place;
-    if (e && &d_.placeEntry != e) {
-        d_.placeEntry.child = e->child;
-        d_.placeEntry.recordOffset = e->recordOffset;
-        std::memcpy(d_.placeEntry.key, e->key, std::strlen(e->key) + 1);
-    }
+    if (e && &d_.placeEntry != e)
+        copyEntryBytes(&d_.placeEntry, e, static_cast<size_t>(entrySize(*e)));
 }
 
 }  // namespace indexengine

@@ -176,6 +176,54 @@ TEST_F(IndexEngine, NextAfterAddContinuesAfterTheAddedKey) {
     EXPECT_EQ(400u, checkTree(path).keys.size());
 }
 
+// A walk step after a look-up goes on from the entry looked up, whether it sits in a leaf or in an
+// upper block, and whichever leaf the steps before it were in.
+TEST_F(IndexEngine, NextAfterALookUpContinuesFromTheEntryFound) {
+    create();
+    const int n = 3000;
+    for (int i = 0; i < n; ++i) ASSERT_EQ(1, add(numbered(i * 7919 % n), i));
+    // Each looks up entry i, by its key or by a missing key just below it.
+    const struct {
+        const char* name;
+        int16_t found;
+        std::function<int16_t(IndexEntry&, int)> lookUp;
+    } lookUps[] = {
+        {"find", 1,
+         [&](IndexEntry& e, int i) {
+             e = entry(numbered(i));
+             return indexFind(e, d);
+         }},
+        {"locate", 1,
+         [&](IndexEntry& e, int i) {
+             e = entry(numbered(i));
+             return indexLocate(e, d);
+         }},
+        {"locate below", 0,
+         [&](IndexEntry& e, int i) {
+             e = entry(numbered(i - 1) + "~");
+             return indexLocate(e, d);
+         }},
+        {"find exact", 1,
+         [&](IndexEntry& e, int i) {
+             e = entry(numbered(i));
+             return indexFindExact(e, d);
+         }},
+    };
+    for (const auto& l : lookUps) {
+        IndexEntry e{};
+        ASSERT_EQ(1, indexFirst(e, d));
+        for (int i = 1; i + 2 < n; i += 7) {
+            ASSERT_EQ(1, indexNext(e, d));
+            ASSERT_EQ(l.found, l.lookUp(e, i)) << l.name << " " << i;
+            ASSERT_EQ(numbered(i), e.key) << l.name;
+            ASSERT_EQ(1, indexNext(e, d));
+            EXPECT_EQ(numbered(i + 1), e.key) << "after " << l.name << " of " << numbered(i);
+            ASSERT_EQ(1, indexNext(e, d));
+            EXPECT_EQ(numbered(i + 2), e.key) << "after " << l.name << " of " << numbered(i);
+        }
+    }
+}
+
 TEST_F(IndexEngine, DeletesInsideAWalkContinueWithTheFollowingKey) {
     create();
     const int n = 3000;
