@@ -198,22 +198,29 @@ int32_t FileServices::lockRecord(int handle, int32_t offset, int32_t length, int
     off_t lastEnd = -1;
     int failures = 0;
     for (;;) {
-        off_t start = offset;
+        off_t start = offset, from = offset;
         if (offset == 0) {
-            start = nextWholeRecord(handle, recordSize, end);
+            start = nextWholeRecord(handle, recordSize, &from);
             if (start < 0) return -1;
+            if (end != nullptr) *end = from;
             // Another workstation's append moved the end: a fresh set of attempts.
             if (start != lastEnd) {
                 lastEnd = start;
                 failures = 0;
             }
         }
-        const auto once = [&] { return regionlock::tryLock(handle, start, length, kind); };
+        // A length short of a whole record is either a write cut short long ago or another
+        // workstation's append still being written (the file grows a page at a time): the lock
+        // reaches back to that length, so that it meets the writer's lock and waits for it.
+        const off_t span = start + length - from;
+        const auto once = [&] { return regionlock::tryLock(handle, from, span, kind); };
         if (once() || regionlock::poll(once)) {
             // An append that ended between finding the end and locking it took that place.
-            if (offset != 0 || nextWholeRecord(handle, recordSize, end) == start)
+            if (offset != 0 || nextWholeRecord(handle, recordSize, end) == start) {
+                if (from < start) regionlock::unlock(handle, from, start - from);
                 return int32_t(start);
-            regionlock::unlock(handle, start, length);
+            }
+            regionlock::unlock(handle, from, span);
             continue;
         }
         if (++failures >= kLockAttempts) return -1;

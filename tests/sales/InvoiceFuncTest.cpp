@@ -741,6 +741,8 @@ TEST_F(InvoiceFuncTest, TwoWorkstationsSavingGetConsecutiveNumbers) {
     EXPECT_EQ(keys("INVDATE.IDX").size(), std::size_t(2 * kEach));
     EXPECT_EQ(keys("INVITEMS.IDX").size(), std::size_t(2 * kEach));
     EXPECT_EQ(keys("TRNSACT.IDX").size(), std::size_t(2 * kEach));
+    EXPECT_EQ(keys("CUSTACCT.IDX").size(), std::size_t(2 * kEach));
+    EXPECT_EQ(dir.read("ACCOUNT.DAT").size(), std::size_t(2 * kEach + 1) * sizeof(TARTransaction));
     EXPECT_FLOAT_EQ(onHand(1), 10 - kEach);
     EXPECT_FLOAT_EQ(onHand(2), 10 - kEach);
 }

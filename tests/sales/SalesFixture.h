@@ -27,13 +27,14 @@
 #include "tests/support/ShortWaits.h"
 #include "tests/support/StepDisplay.h"
 
-// 1995-03-01 noon, local time; lock waits sleep a fifth of their time when asked (two
-// workstations at once on a loaded machine), else not at all.
+// 1995-03-01 noon, local time; lock waits are the program's own when asked (two workstations
+// at once, which a loaded machine may keep from the processor for seconds), else none at all.
 struct FixedDay : Env {
     bool waits = false;
     void delayMilliseconds(int milliseconds) override {
-        if (waits) ::usleep(useconds_t(milliseconds) * 200);
+        if (waits) ::usleep(useconds_t(milliseconds) * 1000);
     }
+    bool pauseLockPoll(int poll) override { return waits && pollAsTheProgramDoes(poll); }
     std::time_t now() override {
         std::tm day{};
         day.tm_year = 95;

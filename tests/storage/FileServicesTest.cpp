@@ -219,6 +219,31 @@ TEST(FileServicesLock, RefusedLockPollsBeforeItsWait) {
     }
 }
 
+// Another workstation's append being written shows a length short of a whole record (the file
+// grows a page at a time): the next place is had only once that writer lets go. A length cut
+// short long ago, which nobody holds, still gives the next whole record, and only that record
+// stays locked.
+TEST(FileServicesLock, AnAppendBeingWrittenKeepsTheNextPlace) {
+    SharedModeOn shared;
+    ScriptedEnv env;
+    ScopedEnv guard(env);
+    TempDir dir;
+    const std::string path = dir.file("ACCOUNT.DAT");
+    writeBytes(path, 182 * 3 + 2);
+    Handle self(FileServices::openFile(path, FileServices::kReadWrite));
+    Handle writer(FileServices::openFile(path, FileServices::kReadWrite));
+    ASSERT_TRUE(regionlock::tryLock(writer.fd, 182 * 3, 182));
+    EXPECT_EQ(-1, FileServices::lockRecord(self.fd, 0, 182));
+
+    ASSERT_TRUE(regionlock::unlock(writer.fd, 182 * 3, 182));
+    off_t end = 0;
+    EXPECT_EQ(182 * 4, FileServices::lockRecord(self.fd, 0, 182, 0, &end));
+    EXPECT_EQ(182 * 3 + 2, end);
+    EXPECT_TRUE(regionlock::tryLock(writer.fd, 182 * 3, 182));
+    EXPECT_FALSE(regionlock::tryLock(writer.fd, 182 * 4, 1));
+    EXPECT_FALSE(regionlock::tryLock(writer.fd, 182 * 5 - 1, 1));
+}
+
 TEST(FileServicesLock, ReadOnlyHandleStillKeepsWritersOut) {
     SharedModeOn shared;
     ScriptedEnv env;
