@@ -222,7 +222,8 @@ int16_t SerialFunc::askSerialRange(Window* owner, std::string& beginning, std::s
 // with the offset it was chosen from), else its message and 0. Of several units of the code
 // and serial, the first one the mode may take. A return takes back only units sold on the
 // invoice it is made against (its original invoice, originalInvoice), so that a unit goes back
-// to stock from the sale that took it out and from no other.
+// to stock from the sale that took it out and from no other. The messages are the program's
+// own words, "not no" included.
 int16_t SerialFunc::acceptStockUnit(Window* owner, int handle, std::string_view code,
                                     std::string_view serial, int mode, TSerialStruct& unit) {
     const int32_t offset = handle == file_.handle()

@@ -138,7 +138,7 @@ float InvoiceFunc::startingUnitPrice(const TLineItem& line) {
 int16_t InvoiceFunc::insertLine(Control& list) {
     std::unique_ptr<TLineItem> line(new TLineItem);
     if (!line || selectCode(*line) != 1) return -1;
-    // A return takes back only what the returned invoice sold; the item found gives the price.
+    // A return takes back only what its original invoice sold; the item found gives the price.
     if (returnMode != 0 && isOnOriginalInvoice(*line) != 1) return reportNotOnOriginal();
     line->now = 0;
     line->price = startingUnitPrice(*line);

@@ -190,8 +190,9 @@ class InvoiceFunc : public CodeFunc, public DocumentFiles<TInvoiceHeader, TInvoi
     int32_t askAndFindInvoice(int16_t mode);
     // The customer number of the invoice, -1 when it cannot be read.
     int32_t readInvoice(int32_t number);
-    // During a return: 1 when a keyed item of the returned invoice (the header's number)
-    // carries the line's code exactly, the item buffer then holding it; else -1.
+    // During a return, whose header keeps its original invoice's number until it is saved: 1
+    // when a keyed item of that invoice carries the line's code exactly, the item buffer then
+    // holding it; else -1.
     int16_t isOnOriginalInvoice(const TLineItem& line);
     int16_t reportNotOnOriginal();
 
@@ -252,7 +253,7 @@ class InvoiceFunc : public CodeFunc, public DocumentFiles<TInvoiceHeader, TInvoi
     // The stock code's price of the pricing level (1-3 discount, 4 list, any other sale).
     static float levelPrice(const TLineItem& line, int16_t pricingLevel);
     // A new line's unit price: the level's price less the discount; a return's is the unit
-    // price the item was sold at on the returned invoice, its discount already taken then.
+    // price the item was sold at on the original invoice, its discount already taken then.
     float startingUnitPrice(const TLineItem& line);
     // The balance of the tenders, in cents, offered as change returned when below 0.
     void settleBalance();

@@ -1,5 +1,5 @@
 // Finding a stored invoice: the number entry, its selection list, the number look-up and the
-// test that a returned item was sold on the returned invoice.
+// test that a returned item was sold on the return's original invoice.
 #include <cstdio>
 #include <string>
 #include <vector>

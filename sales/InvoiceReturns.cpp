@@ -97,14 +97,14 @@ void InvoiceFunc::processReturn() {
         confirmStoredInvoice() != 1)
         return;
 
-    // The return starts from the returned invoice's header, owing nothing yet, and is saved as a
+    // The return starts from its original invoice's header, owing nothing yet, and is saved as a
     // new invoice of its own: nothing of that invoice's state goes with it.
     TInvoiceHeader& h = header();
     h.cash = h.check = h.charge = h.account = 0;
     h.depositApplied = h.creditTotal = h.shipping = 0;
     h.beingEdited = h.purged = 0;
     h.paid = h.writeoffTotal = 0;
-    // A void of the returned invoice looks for it by this.
+    // A void of the original invoice looks for its returns by this.
     h.returnOf = number;
 
     if (enterLinesAndPayment() != 1) return;

@@ -147,7 +147,7 @@ TEST_F(InvoiceEntryTest, StartingPriceTakesTheDiscountOnceOnly) {
     EXPECT_EQ(f.startingUnitPrice(line), 18.0f);
     f.customers().record().pricingLevel = 0;
     EXPECT_EQ(f.startingUnitPrice(line), 13.5f);
-    // A return credits what the item was sold for on the returned invoice, discount already taken.
+    // A return credits what the item was sold for on the original invoice, discount already taken.
     f.returnMode = 1;
     f.item().unitPrice = 18;
     EXPECT_EQ(f.startingUnitPrice(line), 18.0f);

@@ -188,7 +188,7 @@ TEST_F(InvoiceReturnsTest, ConfirmDocumentShowsNumberDateAndName) {
 TEST_F(InvoiceReturnsTest, ReturnOfTwoOfThreeAtTheOriginalPrice) {
     sell({{"AB", "3"}});
     ASSERT_EQ(header(1).subtotal, 54.0f);
-    // Another workstation is editing the returned invoice, and a payment was applied to it.
+    // Another workstation is editing the original invoice, and a payment was applied to it.
     changeHeader(1, [](TInvoiceHeader& h) {
         h.beingEdited = 1;
         h.paid = 5;
