@@ -9,9 +9,9 @@
 #include "inventory/SerialFunc.h"
 #include "inventory/SerialKeys.h"
 #include "storage/IndexEngine.h"
-#include "storage/RegionLock.h"
 #include "storage/TLineItem.h"
 #include "tests/inventory/SerialFixture.h"
+#include "tests/support/CountedIndexLocks.h"
 #include "tests/support/SharedModeOn.h"
 
 using namespace invtest;
@@ -236,22 +236,11 @@ TEST_F(SerialFuncTest, TwoLinesOfOneSerialTakeTwoUnitsInStock) {
               entries("SERINV.IDX"));
 }
 
-int indexLocksTaken = 0;
-bool countedTryLock(int fd, off_t start, off_t length, bool shared) {
-    ++indexLocksTaken;
-    return regionlock::tryLock(fd, start, length,
-                               shared ? regionlock::Kind::Shared : regionlock::Kind::Exclusive);
-}
-bool plainUnlock(int fd, off_t start, off_t length) {
-    return regionlock::unlock(fd, start, length);
-}
-
 // Between two workstations, the units of a document are looked up under one index lock, as
 // many for three units as for one.
 TEST_F(SerialFuncTest, TheUnitsOfADocumentAreLookedUpUnderOneLock) {
     SharedModeOn shared;
     seed({unit("TV", "L1", 1), unit("TV", "L2", 2), unit("TV", "L3", 3), unit("TV", "L4", 4)});
-    const IndexLockCalls counted{countedTryLock, plainUnlock};
     const auto locksOf = [&](const std::vector<TSerialStruct>& units) {
         SortedLineItems lines(10, 10, 150);
         auto* sold = new TLineItem;
@@ -263,12 +252,14 @@ TEST_F(SerialFuncTest, TheUnitsOfADocumentAreLookedUpUnderOneLock) {
         SerialFunc f(nullptr);
         f.openDataFile(FileServices::kReadWrite);
         f.openIndexes();
-        indexLocksTaken = 0;
-        setIndexLockCalls(&counted);
-        EXPECT_EQ(1, f.lockPostedUnits(lines, kInvoice));
-        setIndexLockCalls(nullptr);
+        int taken = 0;
+        {
+            const CountedIndexLocks counted;
+            EXPECT_EQ(1, f.lockPostedUnits(lines, kInvoice));
+            taken = counted.taken();
+        }
         f.releaseUnits();
-        return indexLocksTaken;
+        return taken;
     };
     const int one = locksOf({unit("TV", "L1", 0, 700)});
     const int three =

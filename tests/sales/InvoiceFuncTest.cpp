@@ -27,6 +27,7 @@
 #include "storage/TLineItem.h"
 #include "storage/TextField.h"
 #include "tests/sales/SalesFixture.h"
+#include "tests/support/CountedIndexLocks.h"
 #include "tests/support/ScriptedRecordFileUi.h"
 #include "tests/support/SharedModeOn.h"
 
@@ -476,16 +477,6 @@ TEST_F(InvoiceFuncTest, SaveOnFreshFilesWritesInvoiceTwoWithAllItsPostings) {
     EXPECT_EQ(storedRecord<TInvoiceHeader>("INVOICE.DAT", 2).number, 3);
 }
 
-int indexLocksTaken = 0;
-bool countedTryLock(int fd, off_t start, off_t length, bool shared) {
-    ++indexLocksTaken;
-    return regionlock::tryLock(fd, start, length,
-                               shared ? regionlock::Kind::Shared : regionlock::Kind::Exclusive);
-}
-bool plainUnlock(int fd, off_t start, off_t length) {
-    return regionlock::unlock(fd, start, length);
-}
-
 // Between two workstations, the index locks of a save are as many for five lines as for one:
 // the lines' keys go in together, their codes are looked up together, and so are the units.
 TEST_F(InvoiceFuncTest, AnInvoicesIndexLocksDoNotGrowWithItsLines) {
@@ -493,19 +484,15 @@ TEST_F(InvoiceFuncTest, AnInvoicesIndexLocksDoNotGrowWithItsLines) {
     seedCodes({{"A", 0}, {"B", 0}, {"C", 0}, {"D", 0}, {"E", 0}, {"S", 1}, {"T", 1}});
     receive("S", {"S1", "S2"}, 5);
     receive("T", {"T1", "T2", "T3"}, 5);
-    const IndexLockCalls counted{countedTryLock, plainUnlock};
     const auto locksOf = [&](std::initializer_list<LineSpec> lines,
                              std::initializer_list<TSerialStruct> units) {
         InvoiceFunc f(nullptr);
         fill(f, lines);
         f.lines().insert(makeLine({"S", 1}));
         giveUnits(f, f.lines().count() - 1, units);
-        indexLocksTaken = 0;
-        setIndexLockCalls(&counted);
-        const int16_t saved = f.saveNewInvoice(kInvoiceMode);
-        setIndexLockCalls(nullptr);
-        EXPECT_EQ(1, saved);
-        return indexLocksTaken;
+        const CountedIndexLocks counted;
+        EXPECT_EQ(1, f.saveNewInvoice(kInvoiceMode));
+        return counted.taken();
     };
     const int one = locksOf({{"A", 1}}, {TSerialStruct("S", "S1")});
     const int five =
