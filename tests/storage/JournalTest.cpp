@@ -42,14 +42,19 @@ struct TestPlan {
 };
 #pragma pack(pop)
 
+// The change every test save makes first: the record at `at` gains kDelta.
+bool addDelta(RecordFile<TItem>& items, int32_t at) {
+    return items.rewrite(at, [](TItem& r) {
+        r.quantity += kDelta;
+        return true;
+    }) == 1;
+}
+
 // The test's save: the record at `at` gains kDelta and a record "N<serial>" is appended.
 bool post(const TestPlan& plan) {
     RecordFile<TItem> items(kItemFile);
     if (items.open(FileServices::kReadWrite) <= 0) return false;
-    const bool changed = items.rewrite(plan.at, [](TItem& r) {
-        r.quantity += kDelta;
-        return true;
-    }) == 1;
+    const bool changed = addDelta(items, plan.at);
     items.record() = item(("N" + std::to_string(plan.serial)).c_str());
     const bool appended = items.append(kItemIndexes) > 0;
     return changed && appended;
@@ -268,10 +273,7 @@ TEST_F(JournalTest, ARunOfLinesEndedAnywhereIsFinishedOnce) {
     const auto postRun = [&](const TestPlan& plan) {
         RecordFile<TItem> items(kItemFile);
         if (items.open(FileServices::kReadWrite) <= 0) return false;
-        const bool changed = items.rewrite(plan.at, [](TItem& r) {
-            r.quantity += kDelta;
-            return true;
-        }) == 1;
+        const bool changed = addDelta(items, plan.at);
         std::vector<int32_t> offsets(kLines);
         return changed && items.appendRun(kItemIndexes, lines(plan.serial), offsets) == 1;
     };
@@ -327,10 +329,7 @@ TEST_F(JournalTest, ARunningWorkstationsSaveIsLeftToIt) {
         const journal::Save journaled(kTestKind, out.bytes);
         RecordFile<TItem> items(kItemFile);
         if (items.open(FileServices::kReadWrite) <= 0) return -1;
-        items.rewrite(a, [](TItem& r) {
-            r.quantity += kDelta;
-            return true;
-        });
+        addDelta(items, a);
         char byte = 1;
         if (::write(reached[1], &byte, 1) != 1 || ::read(go[0], &byte, 1) != 1) return -1;
         items.record() = item("N1");
