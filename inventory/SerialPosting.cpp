@@ -15,6 +15,13 @@
 namespace {
 // Attempts to find a free stock number for one unit whose number was taken meanwhile.
 constexpr int kStockNumberAttempts = 1000;
+
+// The serial a line's unit stands for on file: the one it was loaded with, which the line may
+// have changed since.
+std::string serialOnFile(const TSerialStruct& unit) {
+    const char* loaded = unit.loadedSerial();
+    return loaded ? std::string(loaded) : std::string(fieldText(unit.serialNumber));
+}
 }  // namespace
 
 int16_t SerialFunc::updateSerials(TSerialDCollection& units, int16_t type, int32_t number) {
@@ -53,8 +60,7 @@ std::vector<int32_t> SerialFunc::recordsOfPosting(const TSerialDCollection& unit
         const TSerialStruct& unit = **units.at(i);
         const std::string code(fieldText(unit.stockCode));
         const std::string serial(fieldText(unit.serialNumber));
-        const char* loaded = unit.loadedSerial();
-        const std::string lookup = loaded ? std::string(loaded) : serial;
+        const std::string lookup = serialOnFile(unit);
         bool read = false;
         const int32_t offset = recordOfUnit(code, unit.loadedOffset, lookup, sale, &read);
         offsets.push_back(offset);
@@ -223,8 +229,7 @@ void SerialFunc::postInvoiceUnits(TSerialDCollection& units, int16_t type) {
         const TSerialStruct& unit = **units.at(i);
         const std::string code(fieldText(unit.stockCode));
         const std::string serial(fieldText(unit.serialNumber));
-        const char* loaded = unit.loadedSerial();
-        const std::string lookup = loaded ? std::string(loaded) : serial;
+        const std::string lookup = serialOnFile(unit);
 
         const int32_t offset = recordOfUnit(code, unit.loadedOffset, lookup, sale);
         UnitPosting posting;
@@ -265,9 +270,7 @@ void SerialFunc::postRMAUnits(TSerialDCollection& units, int32_t number) {
     for (uint16_t i = 0; i < units.count(); ++i) {
         const TSerialStruct& unit = **units.at(i);
         const std::string code(fieldText(unit.stockCode));
-        const char* loaded = unit.loadedSerial();
-        const std::string lookup =
-            loaded ? std::string(loaded) : std::string(fieldText(unit.serialNumber));
+        const std::string lookup = serialOnFile(unit);
         const int32_t offset = recordOfUnit(code, unit.loadedOffset, lookup, false);
         const RecordLock lock = lockAndReadUnit(offset, code, lookup);
         if (!lock) continue;
