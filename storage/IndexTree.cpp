@@ -52,6 +52,22 @@ struct Compared {
     int size;
 };
 
+#if defined(__SSE2__)
+// Sixteen bytes of the searched key (x) against sixteen of a stored key (at e): a bit for each
+// byte that differs, or that ends the stored key (stop), and a bit for each that ends it (end).
+struct Stops {
+    unsigned stop;
+    unsigned end;
+};
+[[gnu::always_inline]] inline Stops stopsOf(__m128i x, const unsigned char* e) {
+    const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(e));
+    const auto same = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, y)));
+    const auto end =
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(y, _mm_setzero_si128())));
+    return {(~same & 0xFFFFu) | end, end};
+}
+#endif
+
 [[gnu::always_inline]] inline Compared compareSized(const unsigned char* k, const IndexBlock& b,
                                                     int o) {
     const unsigned char* e = b.entries + o + 8;
@@ -61,12 +77,8 @@ struct Compared {
     // Keys share long prefixes (padded numbers, dates): sixteen bytes at a time, up to the first
     // byte that differs or ends the stored key, while both the buffer and the block have them.
     for (; i + 16 <= kMaxKeyLength + 1 && e + i + 16 <= areaEnd; i += 16) {
-        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(k + i));
-        const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(e + i));
-        const auto same = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, y)));
-        const auto end =
-            static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(y, _mm_setzero_si128())));
-        const unsigned stop = (~same & 0xFFFFu) | end;
+        const auto [stop, end] =
+            stopsOf(_mm_loadu_si128(reinterpret_cast<const __m128i*>(k + i)), e + i);
         if (stop != 0) {
             const int j = i + std::countr_zero(stop);
             const int nul = end != 0 ? i + std::countr_zero(end)
@@ -148,11 +160,7 @@ Op::Search scanEntries(const IndexBlock& b, const unsigned char* k) {
     const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(k));
     for (; o < used && o <= kEntryArea - 8 - 16;) {
         const unsigned char* e = b.entries + o + 8;
-        const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(e));
-        const auto same = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, y)));
-        const auto end =
-            static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(y, _mm_setzero_si128())));
-        const unsigned stop = (~same & 0xFFFFu) | end;
+        const auto [stop, end] = stopsOf(x, e);
         if (stop == 0) break;
         const int j = std::countr_zero(stop);
         const int cmp = static_cast<int>(k[j]) - static_cast<int>(e[j]);
