@@ -446,10 +446,12 @@ class RecordFile : public RecordFileBase {
     // the next whole records of the end: under one lock of the run's whole range, so that
     // another workstation's appends land before or after it and never inside, and in one
     // write. With indexes, the keys of every record go first, each index held once for all of
-    // them; a failed write takes them back. offsets (one per record) receives the place of each
-    // record written and -1 for the others. 1; or, nothing written, 0 when a key is taken,
-    // kLockFailed, kWriteFailed. Finishing another's save after a crash, records its first run
-    // appended keep their places and the rest are appended one by one as before.
+    // them; a failed write takes back the keys of the records it left unwritten. offsets (one
+    // per record) receives the place of each record written and -1 for the others. 1; or, with
+    // nothing written, 0 when a key is taken or kLockFailed; or kWriteFailed, the records before
+    // the failed write (a journaled run is written a claim's worth at a time) written and keyed.
+    // Finishing another's save after a crash, records its first run appended keep their places
+    // and the rest are appended one by one as before.
     int16_t appendRun(std::span<const T> records, std::span<int32_t> offsets) {
         return appendRun(Indexes{}, records, offsets);
     }
