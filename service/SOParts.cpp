@@ -1,12 +1,12 @@
 // The jobs and part lines of a service order: loading and saving them with their serial units,
 // and what a part line's save does to its stock code.
-#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "inventory/SerialKeys.h"
+#include "platform/DisplayState.h"
 #include "service/SOFunc.h"
 #include "services/GlobalFunc.h"
 #include "storage/FileServices.h"
@@ -202,10 +202,9 @@ int16_t SOFunc::saveItems(int itemHandle, SOJobStructure& job) {
     if (appended.empty()) return 1;
     if (itemHandle <= 0 || itemHandle != itemFile_.handle()) return -1;
     std::vector<int32_t> offsets(appended.size(), -1);
-    while (itemFile_.appendRun(appended, offsets) == RecordFileBase::kLockFailed &&
-           std::none_of(offsets.begin(), offsets.end(), [](int32_t at) { return at > 0; })) {
-        if (globalFunc->reportLockFailure(owner_) != 4) return -1;
-    }
+    // A lock not had leaves nothing written: the run is tried again on Retry.
+    while (itemFile_.appendRun(appended, offsets) == RecordFileBase::kLockFailed)
+        if (globalFunc->reportLockFailure(owner_) != IdRetry) return -1;
     std::optional<KeyIndex::Hold> hold;
     if (itemIndex_) hold.emplace(*itemIndex_);
     for (std::size_t i = 0; i < appended.size(); ++i)
