@@ -129,18 +129,9 @@ TEST(IndexCorrupt, MalformedBlocksTakeTheReadErrorPath) {
         auto bytes = good;
         c.damage(bytes);
         writeFile(path, bytes);
-        ThrowOnIndexError guard;
         IndexDescriptor d{};
-        bool failed = false;
-        try {
-            run(c.action, path, d);
-        } catch (const IndexFailure& failure) {
-            failed = true;
-            EXPECT_EQ(1, failure.code);
-            // A short read names the offset it could not read; a malformed block its own.
-            EXPECT_EQ(c.position, failure.position);
-        }
-        EXPECT_TRUE(failed);
+        // A short read names the offset it could not read; a malformed block its own.
+        expectReadError(c.position, [&] { run(c.action, path, d); });
         indexAbandon(d);
     }
     // Nine levels are still within the limits.
@@ -180,15 +171,7 @@ TEST(IndexCorrupt, SharedWalkMeetingADamagedLeafEndsOnTheReadError) {
             auto damaged = good;
             put16(damaged, 2054 + 4, used);
             writeFile(path, damaged);
-            bool failed = false;
-            try {
-                forward ? indexNext(e, d) : indexPrev(e, d);
-            } catch (const IndexFailure& failure) {
-                failed = true;
-                EXPECT_EQ(1, failure.code);
-                EXPECT_EQ(2054, failure.position);
-            }
-            EXPECT_TRUE(failed);
+            expectReadError(2054, [&] { forward ? indexNext(e, d) : indexPrev(e, d); });
             indexAbandon(d);
         }
     }
@@ -216,15 +199,7 @@ TEST(IndexCorrupt, ABlockDamagedAfterItWasReadSoundIsRefused) {
         if (!shared) indexClose(d);
         writeFile(path, damaged);
         if (!shared) indexOpen(path, d, 0);
-        bool failed = false;
-        try {
-            indexFirst(e, d);
-        } catch (const IndexFailure& failure) {
-            failed = true;
-            EXPECT_EQ(1, failure.code);
-            EXPECT_EQ(2054, failure.position);
-        }
-        EXPECT_TRUE(failed);
+        expectReadError(2054, [&] { indexFirst(e, d); });
         indexAbandon(d);
         // The good block again, as it was when it was found sound.
         writeFile(path, good);

@@ -207,17 +207,10 @@ TEST_F(IndexFormat, OperationEndingOnTheReadErrorLeavesTheFileAsItWas) {
 
     ASSERT_EQ(1, indexOpen(path, d, 0));
     {
-        ThrowOnIndexError guard;
-        bool failed = false;
-        try {
+        expectReadError(liveLeaf, [&] {
             IndexEntry e = entry(key15(next), next * 100);
             indexAdd(e, d);
-        } catch (const IndexFailure& failure) {
-            failed = true;
-            EXPECT_EQ(1, failure.code);
-            EXPECT_EQ(liveLeaf, failure.position);
-        }
-        EXPECT_TRUE(failed);
+        });
         indexAbandon(d);
     }
     EXPECT_TRUE(before == readFile(path));

@@ -203,18 +203,12 @@ TEST_F(SharedIndex, AnOpeningThatMeetsAHeaderBeingWrittenWaitsForItsWriter) {
                       c.finishes);
         ASSERT_TRUE(writer.begin(torn));
         ScopedEnv scoped(writer);
-        ThrowOnIndexError guard;
-        bool failed = false;
-        try {
-            indexOpen(path, d, 0);
-        } catch (const IndexFailure& failure) {
-            failed = true;
-            EXPECT_EQ(1, failure.code);
-            EXPECT_EQ(0, failure.position);
-        }
-        EXPECT_EQ(c.opens, !failed);
+        const std::optional<IndexFailure> failure = failureOf([&] { indexOpen(path, d, 0); });
+        EXPECT_EQ(c.opens, !failure.has_value());
         EXPECT_EQ(c.finishes ? 1 : 20, writer.delays);
-        if (failed) {
+        if (failure) {
+            EXPECT_EQ(1, failure->code);
+            EXPECT_EQ(0, failure->position);
             indexAbandon(d);
             continue;
         }

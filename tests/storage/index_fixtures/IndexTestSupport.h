@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -180,5 +181,26 @@ class ThrowOnIndexError {
   private:
     IndexErrorHandler previous_;
 };
+
+// The fatal error an operation ended on; none when it ended as operations do.
+template <class Operation>
+std::optional<IndexFailure> failureOf(Operation operation) {
+    ThrowOnIndexError guard;
+    try {
+        operation();
+    } catch (const IndexFailure& failure) {
+        return failure;
+    }
+    return std::nullopt;
+}
+
+// An operation that must end on the read error at position.
+template <class Operation>
+void expectReadError(long position, Operation operation) {
+    const std::optional<IndexFailure> failure = failureOf(operation);
+    ASSERT_TRUE(failure.has_value());
+    EXPECT_EQ(1, failure->code);
+    EXPECT_EQ(position, failure->position);
+}
 
 }  // namespace indextest
