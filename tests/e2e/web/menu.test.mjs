@@ -17,8 +17,8 @@ after(async () => {
 });
 
 // A program and a page of their own. The page's connection goes through a relay the test
-// steers: with holdAfterFirst, the program's messages after its first screen are kept back
-// until `release()`; `cut()` ends the connection as a network would.
+// steers: the program's messages are kept back from `hold()` (with holdAfterFirst, from
+// after its first screen) until `release()`; `cut()` ends the connection as a network would.
 async function openPage(holdAfterFirst = false) {
   const program = await startProgram(fixtureBinary());
   programs.push(program);
@@ -40,6 +40,7 @@ async function openPage(holdAfterFirst = false) {
     });
     ws.onMessage((m) => server.send(m));
   });
+  relay.hold = () => { relay.holding = true; };
   relay.release = () => {
     relay.holding = false;
     const ws = relay.sockets.at(-1);
@@ -99,6 +100,30 @@ test('the screen moving under a still mouse opens no other menu', async () => {
   await windowByCaption(page, 'Customer').waitFor();
   await page.keyboard.press('Escape');
   await windowByCaption(page, 'Customer').waitFor({ state: 'detached' });
+  await page.close();
+});
+
+test('a menu opened while the program opens a dialog closes when the dialog comes', async () => {
+  const { program, page, relay } = await openPage();
+  await page.goto(program.url);
+  await page.locator('.window.main').waitFor();
+  await expectStatus(page, 'Ready');
+  relay.hold();
+  await page.keyboard.press('F2');
+  await page.locator('.menutop', { hasText: 'File' }).click();
+  await page.locator('.menupopup', { hasText: 'Customer' }).waitFor();
+  relay.release();
+  const dlg = windowByCaption(page, 'Customer');
+  await dlg.waitFor();
+  await page.locator('.menupopup').waitFor({ state: 'detached' });
+  assert.deepEqual(await menuShown(page), { tops: [], popups: [] });
+  // The keys are the dialog's.
+  await page.waitForFunction(() => document.activeElement?.dataset.control === '101');
+  await page.keyboard.type('42');
+  await page.waitForFunction(() => document.activeElement?.value === '42');
+  await page.keyboard.press('Escape');
+  await dlg.waitFor({ state: 'detached' });
+  await expectStatus(page, 'Cancelled');
   await page.close();
 });
 
