@@ -778,13 +778,14 @@ TEST_F(WebServer, ANewPageFindsTheMenuThePageBeforeLeftOpenClosed) {
         auto next = display_->nextEvent(true);
         ASSERT_TRUE(next);
         if (c.closes) {
-            EXPECT_EQ(InputEvent::Type::MenuSelect, next->type);
+            // Asserted, as below: a wrong event here leaves none to wait for.
+            ASSERT_EQ(InputEvent::Type::MenuSelect, next->type);
             EXPECT_EQ(7, next->window);
             EXPECT_EQ(0, next->command);
             next = display_->nextEvent(true);
             ASSERT_TRUE(next);
         }
-        EXPECT_EQ(InputEvent::Type::KeyDown, next->type);
+        ASSERT_EQ(InputEvent::Type::KeyDown, next->type);
         // The new page hears only of its own event handled.
         EXPECT_EQ(R"({"t":"ack","ack":1})", serveWhile([&] { return second.read(); }));
     }

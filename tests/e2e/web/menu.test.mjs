@@ -103,6 +103,31 @@ test('the screen moving under a still mouse opens no other menu', async () => {
   await page.close();
 });
 
+test('a menu opened from the keyboard under a still mouse keeps the keyboard\'s highlight', async () => {
+  const { program, page } = await openPage();
+  await page.goto(program.url);
+  await page.locator('.window.main').waitFor();
+  await page.locator('.menutop', { hasText: 'File' }).click();
+  const notes = await page.locator('.menupopup .menuitem', { hasText: 'Notes' }).boundingBox();
+  await page.keyboard.press('Escape');
+  await page.locator('.menupopup').waitFor({ state: 'detached' });
+  await expectStatus(page, 'Ready');
+  await page.mouse.move(notes.x + notes.width / 2, notes.y + notes.height / 2);
+  await page.evaluate(() => {
+    globalThis.overs = [];
+    document.addEventListener('mouseover', (e) => globalThis.overs.push(e.target.closest('.menuitem')?.textContent ?? ''));
+  });
+  await page.keyboard.press('Alt+f');
+  await page.waitForFunction(() => globalThis.overs.some((t) => t.startsWith('Notes')));
+  await expectStatus(page, 'Enter or change a customer');
+  assert.match(await page.locator('.menupopup .menuitem.active').textContent(), /^Customer/);
+  await page.waitForFunction(() => document.body.dataset.ack === document.body.dataset.sent);
+  assert.equal(await statusOf(page), 'Enter or change a customer');
+  await page.keyboard.press('Escape');
+  await expectStatus(page, 'Ready');
+  await page.close();
+});
+
 test('a menu opened while the program opens a dialog closes when the dialog comes', async () => {
   const { program, page, relay } = await openPage();
   await page.goto(program.url);
