@@ -116,9 +116,10 @@ std::optional<InputEvent> WebDisplay::nextEvent(bool wait) {
             Impl::Queued q = std::move(impl_->queue.front());
             impl_->queue.pop_front();
             impl_->eventTaken();
-            if (q.generation == impl_->generation) impl_->ack = q.event.seq;
+            InputEvent event;
+            if (!impl_->take(q, &event)) continue;
             impl_->dirty = true;
-            return q.event.event;
+            return event;
         }
         if (!wait) {
             poll();

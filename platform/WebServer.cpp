@@ -16,6 +16,7 @@
 #include <map>
 #include <span>
 #include <sstream>
+#include <utility>
 #include <vector>
 
 #include "platform/Help.h"
@@ -575,9 +576,31 @@ void WebDisplay::Impl::connected(const std::shared_ptr<Socket>& s) {
     sentScreen = {};
     sentAck = -1;
     dirty = true;
+    queue.push_back({generation, {}, true});
     flush();
     for (auto& note : unseen) send(std::move(note));
     unseen.clear();
+}
+
+bool WebDisplay::Impl::take(Queued& q, InputEvent* event) {
+    using T = InputEvent::Type;
+    if (q.closesMenu) {
+        const int window = std::exchange(menuWindow, 0);
+        if (window == 0) return false;
+        const ScreenState state = owner->currentState();
+        const bool usable =
+            std::any_of(state.windows.begin(), state.windows.end(),
+                        [&](const WindowState& w) { return w.handle == window && w.enabled; });
+        if (!usable) return false;
+        event->type = T::MenuSelect;
+        event->window = window;
+        event->command = 0;
+        return true;
+    }
+    if (q.generation == generation) ack = q.event.seq;
+    *event = std::move(q.event.event);
+    if (event->type == T::MenuSelect) menuWindow = event->command != 0 ? event->window : 0;
+    return true;
 }
 
 void WebDisplay::Impl::received(const std::shared_ptr<Socket>& s, std::string_view text) {

@@ -57,10 +57,16 @@ struct WebDisplay::Impl {
     struct Queued {
         int generation;
         BrowserEvent event;
+        // In place of an event: a new page has no menu open, so the one the program last
+        // heard of from the page before closes.
+        bool closesMenu = false;
     };
     std::deque<Queued> queue;
     std::shared_ptr<Socket> socket;
     int generation = 0;  // of the current connection; acks count that connection's events
+    int menuWindow = 0;  // the window whose menu command the program heard highlighted last
+    // The event to hand the program for q: false when there is none.
+    bool take(Queued& q, InputEvent* event);
     bool dirty = true;
     SentScreen sentScreen;   // what the page has of the screen
     long long ack = 0;       // the last event handed to the program

@@ -717,3 +717,76 @@ TEST_F(WebServer, APageCannotFillTheLogWithMalformedMessages) {
     EXPECT_GE(lines, 1);
     EXPECT_LE(lines, 5) << text;
 }
+
+namespace {
+// The main window, enabled or not.
+class MainWindowSource : public Display::Source {
+  public:
+    ScreenState describe() const override {
+        ScreenState s;
+        WindowState w;
+        w.handle = 7;
+        w.kind = WindowKind::MainFrame;
+        w.enabled = enabled;
+        s.windows.push_back(w);
+        return s;
+    }
+    bool enabled = true;
+};
+}  // namespace
+
+// A page that goes with a menu command highlighted leaves none open on the next page: the
+// program hears its menu closed before the new page's first event, and only then.
+TEST_F(WebServer, ANewPageFindsTheMenuThePageBeforeLeftOpenClosed) {
+    struct Case {
+        const char* name;
+        std::vector<int> selects;  // what the first page highlighted, 0 for the menu closing
+        bool enabled;              // the main window when the second page comes
+        bool closes;
+    };
+    const Case cases[] = {
+        {"a command highlighted", {101}, true, true},
+        {"two commands highlighted", {101, 102}, true, true},
+        {"highlighted, then closed", {101, 0}, true, false},
+        {"no menu opened", {}, true, false},
+        {"the main window disabled since", {101}, false, false},
+    };
+    MainWindowSource source;
+    display_->attach(&source);
+    const std::string cookie = sessionCookie();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        source.enabled = true;
+        PageClient first;
+        ASSERT_EQ(101u, serveWhile([&] { return first.open(port_, cookie, origin_); }));
+        serveWhile([&] { return first.read(); });
+        int seq = 0;
+        for (const int command : c.selects) {
+            first.send(R"({"t":"event","seq":)" + std::to_string(++seq) +
+                       R"(,"type":"MenuSelect","window":7,"command":)" + std::to_string(command) +
+                       "}");
+            const auto taken = display_->nextEvent(true);
+            ASSERT_TRUE(taken);
+            EXPECT_EQ(InputEvent::Type::MenuSelect, taken->type);
+            EXPECT_EQ(command, taken->command);
+        }
+        source.enabled = c.enabled;
+        PageClient second;
+        ASSERT_EQ(101u, serveWhile([&] { return second.open(port_, cookie, origin_); }));
+        serveWhile([&] { return second.read(); });
+        second.send(R"({"t":"event","seq":1,"type":"KeyDown","key":"F2"})");
+        auto next = display_->nextEvent(true);
+        ASSERT_TRUE(next);
+        if (c.closes) {
+            // Asserted, as below: a wrong event here leaves none to wait for.
+            ASSERT_EQ(InputEvent::Type::MenuSelect, next->type);
+            EXPECT_EQ(7, next->window);
+            EXPECT_EQ(0, next->command);
+            next = display_->nextEvent(true);
+            ASSERT_TRUE(next);
+        }
+        ASSERT_EQ(InputEvent::Type::KeyDown, next->type);
+        // The new page hears only of its own event handled.
+        EXPECT_EQ(R"({"t":"ack","ack":1})", serveWhile([&] { return second.read(); }));
+    }
+}

@@ -43,8 +43,7 @@ channel = new Channel(
       line.textContent = texts[state] ?? '';
       line.hidden = state === State.CONNECTED;
       document.body.dataset.connection = state;
-      // What was sent over a connection that is gone will not be answered.
-      if (state !== State.CONNECTED) screen.forgetPending();
+      if (state !== State.CONNECTED) screen.disconnected();
       if (state === State.FAILED) showFailure(channel.failure);
     },
     onMessage(m) {

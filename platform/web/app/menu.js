@@ -1,5 +1,6 @@
 // The menu bar of the main window and its drop-down menus. Highlighting an item tells the
-// program (for the hint on the status line); choosing one sends its command.
+// program (for the hint on the status line); choosing one sends its command. Whichever way the
+// menu closes, the program hears of it once it heard of a highlight.
 import { captionParts, mnemonic, shortcutOf } from '../core/protocol.js';
 import { setCaption } from './controls.js';
 
@@ -15,6 +16,9 @@ export class MenuBar {
     this.keyboard = false; // the bar is active from the keyboard (Alt, F10)
     this.levels = [];      // the open popups: { items, el, highlight }
     this.enabled = true;
+    this.told = 0;         // the command the program was last told is highlighted
+    this.pointer = null;   // where the mouse last moved
+    document.addEventListener('mousemove', (e) => { this.pointer = [e.clientX, e.clientY]; }, true);
     this.el.addEventListener('mousedown', (e) => {
       const top = e.target.closest('.menutop');
       if (!top || !this.enabled) return;
@@ -25,7 +29,7 @@ export class MenuBar {
     });
     this.el.addEventListener('mouseover', (e) => {
       const top = e.target.closest('.menutop');
-      if (top && this.open >= 0 && Number(top.dataset.index) !== this.open) this.openAt(Number(top.dataset.index));
+      if (top && this.open >= 0 && Number(top.dataset.index) !== this.open && this.moved(e)) this.openAt(Number(top.dataset.index));
     });
     document.addEventListener('mousedown', (e) => {
       if (this.isActive() && !e.target.closest('.menubar, .menupopup')) this.close();
@@ -36,9 +40,17 @@ export class MenuBar {
     return this.open >= 0 || this.keyboard;
   }
 
+  // The browser also reports what comes under a still mouse when the screen moves (a new
+  // size from the program, say): only the user's moving the mouse opens or highlights.
+  moved(e) {
+    return !this.pointer || this.pointer[0] !== e.clientX || this.pointer[1] !== e.clientY;
+  }
+
   update(items, enabled) {
     this.enabled = enabled;
     this.el.classList.toggle('disabled', !enabled);
+    // A window of the program's took the main window's input.
+    if (!enabled && this.isActive()) this.close();
     const key = JSON.stringify(items);
     if (key === this.itemsKey) return;
     this.itemsKey = key;
@@ -86,7 +98,8 @@ export class MenuBar {
   }
 
   markTop() {
-    [...this.el.children].forEach((d, i) => d.classList.toggle('active', i === (this.open >= 0 ? this.open : this.marked)));
+    const at = this.open >= 0 ? this.open : this.keyboard ? this.marked : -1;
+    [...this.el.children].forEach((d, i) => d.classList.toggle('active', i === at));
   }
 
   // The open popups, the drop-down of the top item first and each cascade after it.
@@ -160,7 +173,8 @@ export class MenuBar {
     key.className = 'shortcut';
     key.textContent = sub.items ? '\u25b8' : shortcutOf(sub.text);
     d.append(mark, label, key);
-    d.addEventListener('mouseenter', () => {
+    d.addEventListener('mouseenter', (e) => {
+      if (!this.moved(e)) return;
       this.closeBelow(depth);
       this.setHighlight(j);
       if (sub.items) this.openSub(depth, j);
@@ -169,6 +183,7 @@ export class MenuBar {
     d.addEventListener('click', () => {
       if (sub.items) return; // hovering opened it
       this.closeBelow(depth);
+      this.setHighlight(j);
       this.choose(j);
     });
     return d;
@@ -197,7 +212,14 @@ export class MenuBar {
     if (!this.levels.length || j === this.highlight) return;
     this.mark(this.levels.length - 1, j);
     const item = this.subItems()[j];
-    if (item && !item.sep && item.id) this.send('MenuSelect', { command: item.id });
+    if (item && !item.sep && item.id) this.tell(item.id);
+  }
+
+  // Tells the program the highlighted command, 0 when the menu closed.
+  tell(command) {
+    if (command === this.told) return;
+    this.told = command;
+    this.send('MenuSelect', { command });
   }
 
   // Chooses item j of the innermost popup: a cascade opens, a command is sent.
@@ -220,13 +242,18 @@ export class MenuBar {
   }
 
   close() {
-    const was = this.isActive();
-    const highlighted = this.levels.some((l) => l.highlight >= 0);
     this.closePopup();
     this.open = -1;
     this.keyboard = false;
     this.markTop();
-    if (was && highlighted) this.send('MenuSelect', { command: 0 });
+    this.tell(0);
+  }
+
+  // The connection is gone: the menu closes without a word, as the program's end closes its
+  // own for the next connection.
+  drop() {
+    this.told = 0;
+    this.close();
   }
 
   // Keys while the menu is active; true when taken.

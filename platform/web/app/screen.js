@@ -154,9 +154,12 @@ export class Screen {
     this.applyFocus();
   }
 
-  forgetPending() {
+  // The connection is gone: what was sent will not be answered, and the menu the program
+  // knew of is closed on its side.
+  disconnected() {
     this.pending = [];
     this.down.clear();
+    this.menu.drop();
   }
 
   mainHandle() {
