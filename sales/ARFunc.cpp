@@ -109,6 +109,9 @@ int32_t ARFunc::findTransaction(int type, int32_t number) {
 }
 
 int16_t ARFunc::lastEntryOf(KeyIndex& accounts, int32_t customerNumber, KeyEntry& entry) {
+    // One lock for the look-up and the steps back: they see the index as one moment left it.
+    const KeyIndex::Hold hold(accounts);
+    if (!hold.held()) return -1;
     int16_t at = accounts.locate(accountProbe(customerNumber), entry);
     if (at == KeyIndex::kLockFailed) return -1;
     at = at == KeyIndex::kEnd ? accounts.last(entry) : accounts.prev(entry);

@@ -25,7 +25,7 @@ int16_t OrderFunc::saveNewOrder() {
     {
         // Held until the items and commitments are written: no two workstations share a number.
         RecordLock slot = lockHeader(headerHandle, 0);
-        while (!slot && globalFunc->reportLockFailure(owner()) == 4)
+        while (!slot && globalFunc->reportLockFailure(owner()) == IdRetry)
             slot = lockHeader(headerHandle, 0);
         if (slot) {
             openIndexes();

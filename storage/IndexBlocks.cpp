@@ -1,6 +1,7 @@
 #include "storage/IndexBlocks.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "storage/FileServices.h"
 #include "storage/IndexFiles.h"
@@ -135,12 +136,35 @@ void forgetTables() {
 
 namespace {
 
+// Copies of blocks found well formed, one place per file and block number. Whether a block is
+// well formed depends on its bytes alone: a block that equals the copy in its place needs no
+// check, and one that differs in any byte (another workstation's change, or damage) is checked.
+struct SoundImage {
+    bool held;
+    IndexBlock img;
+};
+constexpr std::size_t kSoundImages = 512;
+std::unique_ptr<SoundImage[]> soundImages;
+
+SoundImage& soundPlace(const FileState& f, int32_t offset) {
+    if (!soundImages) soundImages = std::make_unique<SoundImage[]>(kSoundImages);
+    const auto block = static_cast<uint64_t>(static_cast<uint32_t>(offset)) / kBlockSize;
+    const uint64_t file = static_cast<uint64_t>(f.inode) * 0x9E3779B97F4A7C15u;
+    return soundImages[(block ^ file ^ (file >> 29)) % kSoundImages];
+}
+
 // A block is checked once per operation in shared mode, and once for the life of the file's
-// opening without sharing (this process then writes every block, and only sound ones).
+// opening without sharing (this process then writes every block, and only sound ones); a block
+// the same, byte for byte, as one found sound before needs no check either.
 void check(FileState& f, int32_t offset, const IndexBlock& b) {
     if (b.ownOffset != offset) indexError(1, offset);
     if (knownSound(f, offset) || (sharedMode && work.seen(offset))) return;
-    if (!wellFormed(b)) indexError(1, offset);
+    SoundImage& place = soundPlace(f, offset);
+    if (!place.held || std::memcmp(&place.img, &b, kBlockSize) != 0) {
+        if (!wellFormed(b)) indexError(1, offset);
+        std::memcpy(&place.img, &b, kBlockSize);
+        place.held = true;
+    }
     markSound(f, offset);
     if (sharedMode) work.markSeen(offset);
 }

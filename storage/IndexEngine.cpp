@@ -117,6 +117,20 @@ IndexErrorHandler setIndexErrorHandler(IndexErrorHandler handler) {
 
 namespace {
 
+// The header of a file being opened, read without its lock as an opening always reads it. In
+// shared mode another workstation may be writing the header at that moment, or the file may be
+// shorter than a header while one is being made: a header that reads short or malformed is read
+// again under the file's lock before it counts as damaged.
+void readOpenedHeader(FileState& f) {
+    bool sound = tryReadAt(f, &f.header, kHeaderSize, 0) && headerWellFormed(f.header);
+    if (!sound && sharedMode && !f.locked && indexLockFile(f, Access::Read)) {
+        sound = tryReadAt(f, &f.header, kHeaderSize, 0) && headerWellFormed(f.header);
+        f.headerChanged = false;
+        indexUnlockFile(f);
+    }
+    if (!sound) indexError(1, 0);
+}
+
 // indexOpen of the file at path, which stat found as st: kept or open already, it needs no
 // opening of its own.
 bool openKnown(const std::string& path, const struct stat& st, IndexDescriptor& d,
@@ -129,9 +143,7 @@ bool openKnown(const std::string& path, const struct stat& st, IndexDescriptor& 
     const int16_t id = reviveFile(st, path);
     if (!id) return false;
     startDescriptor(d, id, duplicatesAllowed);
-    FileState& f = *fileOf(id);
-    readAt(f, &f.header, kHeaderSize, 0);
-    if (!headerWellFormed(f.header)) indexError(1, 0);
+    readOpenedHeader(*fileOf(id));
     return true;
 }
 
@@ -154,8 +166,7 @@ int16_t openAnew(const std::string& path, IndexDescriptor& d, int16_t duplicates
     const int16_t id = registerFile(fd, st, path);
     startDescriptor(d, id, duplicatesAllowed);
     FileState& f = *fileOf(id);
-    readExact(fd, &f.header, kHeaderSize, 0);
-    if (!headerWellFormed(f.header)) indexError(1, 0);
+    readOpenedHeader(f);
     f.headerChanged = false;
     mapFile(f);
     return 1;

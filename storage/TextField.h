@@ -47,10 +47,19 @@ inline std::string trimmed(std::string_view text) {
 // Key shapes shared by every index.
 
 // A number zero-padded to width digits, as "%8.8ld" gives it (a minus sign goes in front).
+// Written by hand: formatting keys is a good part of what a save spends outside the kernel.
 inline std::string numberKey(int32_t number, int width = 8) {
-    char text[24];
-    std::snprintf(text, sizeof text, "%*.*" PRId32, width, width, number);
-    return text;
+    char digits[10];
+    int count = 0;
+    uint32_t rest = number < 0 ? 0u - static_cast<uint32_t>(number) : static_cast<uint32_t>(number);
+    for (; rest != 0; rest /= 10) digits[count++] = static_cast<char>('0' + rest % 10);
+    const int zeros = width > count ? width - count : 0;
+    std::string key;
+    key.reserve(static_cast<std::size_t>(zeros + count + 1));
+    if (number < 0) key += '-';
+    key.append(static_cast<std::size_t>(zeros), '0');
+    while (count > 0) key += digits[--count];
+    return key;
 }
 
 // The number a number key holds; 0 when it holds none (or one out of range).

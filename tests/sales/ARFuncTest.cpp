@@ -17,6 +17,8 @@
 #include "storage/RegionLock.h"
 #include "storage/TextField.h"
 #include "tests/sales/SalesFixture.h"
+#include "tests/support/CountedIndexLocks.h"
+#include "tests/support/SharedModeOn.h"
 
 namespace {
 
@@ -92,6 +94,19 @@ TEST_F(ARFuncTest, PostingsCarryTheRunningBalance) {
     EXPECT_EQ(account.front(), "00000042 00000001@182");
     EXPECT_EQ(keys("TRNSACT.IDX").front(), "0100000007@182");
     EXPECT_EQ(keys("ACCTDATE.IDX").size(), std::size_t(records() - 1));
+}
+
+// Between workstations, the customer's last transaction is looked up and stepped back to under
+// one lock of CUSTACCT.IDX.
+TEST_F(ARFuncTest, TheLastTransactionIsFoundUnderOneIndexLock) {
+    SharedModeOn shared;
+    ASSERT_EQ(post(42, kInvoice, 7, "19950301", 120.0f), 182);
+    ASSERT_EQ(post(43, kInvoice, 8, "19950301", 10.0f), 364);
+    ARFunc f(nullptr);
+    const CountedIndexLocks counted;
+    EXPECT_EQ(f.findLastOfCustomer(42), 182);
+    EXPECT_EQ(counted.taken(), 1);
+    EXPECT_EQ(f.findLastOfCustomer(44), -1);
 }
 
 TEST_F(ARFuncTest, InMemoryFieldsAreWrittenAsZeroAndKept) {

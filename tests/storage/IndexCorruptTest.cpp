@@ -195,6 +195,47 @@ TEST(IndexCorrupt, SharedWalkMeetingADamagedLeafEndsOnTheReadError) {
     sharedMode = previousMode;
 }
 
+// A block found sound once is not checked again while its bytes stay the same; damage done
+// to it between two openings, or between two operations in shared mode, is still met.
+TEST(IndexCorrupt, ABlockDamagedAfterItWasReadSoundIsRefused) {
+    TempDir dir;
+    const std::string path = dir.file("AGAIN.IDX");
+    const auto good = twoLevelFile(path);
+    auto damaged = good;
+    put16(damaged, 2054 + 4, 24 + 5);
+    const bool previousMode = sharedMode;
+    for (const bool shared : {false, true}) {
+        SCOPED_TRACE(shared ? "shared" : "alone");
+        sharedMode = shared;
+        writeFile(path, good);
+        ThrowOnIndexError guard;
+        IndexDescriptor d{};
+        IndexEntry e{};
+        indexOpen(path, d, 0);
+        ASSERT_EQ(1, indexFirst(e, d));
+        if (!shared) indexClose(d);
+        writeFile(path, damaged);
+        if (!shared) indexOpen(path, d, 0);
+        bool failed = false;
+        try {
+            indexFirst(e, d);
+        } catch (const IndexFailure& failure) {
+            failed = true;
+            EXPECT_EQ(1, failure.code);
+            EXPECT_EQ(2054, failure.position);
+        }
+        EXPECT_TRUE(failed);
+        indexAbandon(d);
+        // The good block again, as it was when it was found sound.
+        writeFile(path, good);
+        indexOpen(path, d, 0);
+        EXPECT_EQ(1, indexFirst(e, d));
+        EXPECT_EQ(key15(0), std::string(e.key));
+        indexClose(d);
+    }
+    sharedMode = previousMode;
+}
+
 TEST(IndexCorruptDeathTest, TruncatedFileEndsTheProgramWithReadError) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     TempDir dir;

@@ -154,6 +154,77 @@ TEST_F(SharedIndex, GivesUpAfterTwentyAttemptsWhileAnotherWorkstationHoldsTheFil
     }
 }
 
+// An opening reads the header without the lock. Another workstation writing the header at that
+// moment (here: holding the lock with a header half written, and finishing it at the first wait)
+// is waited for under the lock instead of taken for damage; a file still malformed once the
+// lock is had is.
+TEST_F(SharedIndex, AnOpeningThatMeetsAHeaderBeingWrittenWaitsForItsWriter) {
+    IndexDescriptor d{};
+    ASSERT_EQ(1, indexCreate(path, d, 0));
+    for (int i = 0; i < 30; ++i) ASSERT_EQ(1, addKey(d, key15(i), 1030 + i));
+    ASSERT_EQ(1, indexClose(d));
+    const std::vector<unsigned char> good = readFile(path);
+    std::vector<unsigned char> torn(good.begin(), good.begin() + 1030);
+    put16(torn, 4, 2000);  // the root's entry count of a header being written
+
+    class Writer : public Env {
+      public:
+        Writer(const std::string& path, const std::vector<unsigned char>& header, bool finishes)
+            : fd_(::open(path.c_str(), O_RDWR)), header_(header), finishes_(finishes) {}
+        ~Writer() override { ::close(fd_); }
+        bool begin(const std::vector<unsigned char>& half) {
+            return regionlock::tryLock(fd_, 0, 1030, regionlock::Kind::Exclusive) &&
+                   ::pwrite(fd_, half.data(), half.size(), 0) == ssize_t(half.size());
+        }
+        void delayMilliseconds(int) override {
+            ++delays;
+            if (!finishes_ || done_) return;
+            done_ = ::pwrite(fd_, header_.data(), 1030, 0) == 1030;
+            regionlock::unlock(fd_, 0, 1030);
+        }
+        int delays = 0;
+
+      private:
+        int fd_;
+        std::vector<unsigned char> header_;
+        bool finishes_;
+        bool done_ = false;
+    };
+    struct Case {
+        const char* what;
+        bool finishes;
+        bool opens;
+    };
+    for (const Case& c : {Case{"the writer finishes", true, true},
+                          Case{"the header stays malformed", false, false}}) {
+        SCOPED_TRACE(c.what);
+        writeFile(path, good);
+        Writer writer(path, std::vector<unsigned char>(good.begin(), good.begin() + 1030),
+                      c.finishes);
+        ASSERT_TRUE(writer.begin(torn));
+        ScopedEnv scoped(writer);
+        ThrowOnIndexError guard;
+        bool failed = false;
+        try {
+            indexOpen(path, d, 0);
+        } catch (const IndexFailure& failure) {
+            failed = true;
+            EXPECT_EQ(1, failure.code);
+            EXPECT_EQ(0, failure.position);
+        }
+        EXPECT_EQ(c.opens, !failed);
+        EXPECT_EQ(c.finishes ? 1 : 20, writer.delays);
+        if (failed) {
+            indexAbandon(d);
+            continue;
+        }
+        IndexEntry e = entry(key15(17), 0);
+        EXPECT_EQ(1, indexFind(e, d));
+        EXPECT_EQ(1047, e.recordOffset);
+        indexClose(d);
+    }
+}
+
 // The closed index's handle is kept for its next opening; a lock held at the close is not.
 TEST_F(SharedIndex, ClosingAnIndexLetsGoOfItsLock) {
     IndexDescriptor d{};

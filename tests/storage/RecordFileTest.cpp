@@ -451,7 +451,8 @@ TEST(TextField, KeyShapes) {
     for (const NumberCase& c :
          {NumberCase{123, 8, "00000123"}, NumberCase{0, 8, "00000000"},
           NumberCase{99999999, 8, "99999999"}, NumberCase{123456789, 8, "123456789"},
-          NumberCase{-1, 8, "-00000001"}, NumberCase{42, 6, "000042"}}) {
+          NumberCase{-1, 8, "-00000001"}, NumberCase{42, 6, "000042"},
+          NumberCase{INT32_MIN, 8, "-2147483648"}, NumberCase{7, 1, "7"}, NumberCase{0, 0, ""}}) {
         SCOPED_TRACE(c.number);
         EXPECT_EQ(c.key, numberKey(c.number, c.width));
     }
