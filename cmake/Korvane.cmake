@@ -1,4 +1,5 @@
-# The standard headers most sources include; each library and the tests precompile them.
+# The standard headers most sources include; the libraries, the tests and the benchmarks
+# precompile them.
 set(KV_STD_HEADERS <algorithm> <cstdint> <cstdio> <cstdlib> <cstring> <functional> <memory>
     <optional> <span> <string> <string_view> <utility> <vector>)
 
