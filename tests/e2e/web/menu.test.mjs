@@ -57,6 +57,14 @@ async function expectStatus(page, text) {
     (want) => document.querySelector('.window.main .pane canvas')?.textContent === want, text);
 }
 
+// No menu is left to take the keys: F2 opens the Customer dialog and Escape closes it.
+async function expectKeysReachTheProgram(page) {
+  await page.keyboard.press('F2');
+  await windowByCaption(page, 'Customer').waitFor();
+  await page.keyboard.press('Escape');
+  await windowByCaption(page, 'Customer').waitFor({ state: 'detached' });
+}
+
 // The top items marked on the bar and the open popups' texts.
 const menuShown = (page) => page.evaluate(() => ({
   tops: [...document.querySelectorAll('.menutop.active')].map((e) => e.textContent),
@@ -96,10 +104,7 @@ test('the screen moving under a still mouse opens no other menu', async () => {
   await expectStatus(page, 'Enter or change a customer');
   await page.keyboard.press('Escape');
   await expectStatus(page, 'Ready');
-  await page.keyboard.press('F2');
-  await windowByCaption(page, 'Customer').waitFor();
-  await page.keyboard.press('Escape');
-  await windowByCaption(page, 'Customer').waitFor({ state: 'detached' });
+  await expectKeysReachTheProgram(page);
   await page.close();
 });
 
@@ -201,11 +206,7 @@ test('the program hears of the menu closing, whichever way it closes', async () 
     assert.equal(await statusOf(page), 'Ready', way.name);
     assert.deepEqual(await menuShown(page), { tops: [], popups: [] }, way.name);
   }
-  // Nothing of the menu is left to take the keys.
-  await page.keyboard.press('F2');
-  await windowByCaption(page, 'Customer').waitFor();
-  await page.keyboard.press('Escape');
-  await windowByCaption(page, 'Customer').waitFor({ state: 'detached' });
+  await expectKeysReachTheProgram(page);
   await page.close();
 });
 
