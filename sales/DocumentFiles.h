@@ -116,6 +116,20 @@ bool settleItemEntry(Document& document, const Line& line, int32_t number, int32
     return line.itemOffset != 0 || document.addItemKey(number, at) == 1;
 }
 
+// The item entries of a document's new lines, appended as one run at offsets (one each, <= 0
+// when not written): each as settle(line, at) decides, under one hold of the item index taken
+// once the run's lock is let go. false when a write or an entry failed.
+template <class Line, class Settle>
+bool settleAppendedEntries(std::optional<KeyIndex>& itemIndex, std::span<const Line* const> added,
+                           std::span<const int32_t> offsets, Settle settle) {
+    std::optional<KeyIndex::Hold> hold;
+    if (itemIndex && !added.empty()) hold.emplace(*itemIndex);
+    bool all = true;
+    for (std::size_t i = 0; i < added.size(); ++i)
+        if (!settle(*added[i], offsets[i])) all = false;
+    return all;
+}
+
 // The entries of the documents' indexes: 1, or -1 when the index is not open or the engine
 // added or found nothing.
 namespace docfiles {

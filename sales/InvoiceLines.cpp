@@ -1,6 +1,5 @@
 // An invoice's lines: the items written and read with their serial units, the stock postings
 // and the totals.
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -70,15 +69,12 @@ int16_t InvoiceFunc::writeItems(int handle, int16_t shippedOrder) {
         if (!settleItemEntry(*this, line, number, at)) allWritten = false;
     }
     const std::vector<int32_t> offsets = appendItems(handle, appended);
-    std::optional<KeyIndex::Hold> hold;
-    if (itemIndex_ && !added.empty()) hold.emplace(*itemIndex_);
-    for (std::size_t i = 0; i < added.size(); ++i) {
-        const int32_t at = offsets[i];
-        if (shippedOrder != 0)
-            allWritten = at > 0 && addItemKey(number, at) == 1 && allWritten;
-        else if (!settleItemEntry(*this, *added[i], number, at))
-            allWritten = false;
-    }
+    // A shipped order's lines are new to the invoice whatever the order's items were.
+    const auto settle = [&](const TLineItem& line, int32_t at) {
+        return shippedOrder != 0 ? at > 0 && addItemKey(number, at) == 1
+                                 : settleItemEntry(*this, line, number, at);
+    };
+    if (!settleAppendedEntries<TLineItem>(itemIndex_, added, offsets, settle)) allWritten = false;
     return allWritten ? 1 : 0;
 }
 

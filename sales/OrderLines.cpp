@@ -1,6 +1,5 @@
 // An order's lines: the items written and read, and what they hold back of their codes' stock.
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -81,10 +80,10 @@ int16_t OrderFunc::writeItems(int handle) {
         if (!settleItemEntry(*this, line, number, at)) allWritten = false;
     }
     const std::vector<int32_t> offsets = appendItems(handle, appended);
-    std::optional<KeyIndex::Hold> hold;
-    if (itemIndex_ && !added.empty()) hold.emplace(*itemIndex_);
-    for (std::size_t i = 0; i < added.size(); ++i)
-        if (!settleItemEntry(*this, *added[i], number, offsets[i])) allWritten = false;
+    const auto settle = [&](const TLineItem& line, int32_t at) {
+        return settleItemEntry(*this, line, number, at);
+    };
+    if (!settleAppendedEntries<TLineItem>(itemIndex_, added, offsets, settle)) allWritten = false;
     header().completed = complete ? 1 : 0;
     return allWritten ? 1 : 0;
 }
