@@ -171,8 +171,8 @@ int16_t POFunc::saveItems() {
     bool complete = true;
     int16_t result = 1;
     std::vector<TPOItem> appended;
-    const auto unkeyRemoved = [&](int32_t at) {
-        if (item().removed == 1) KeyIndex(kItemIndexes[0]).remove(poKey(item().poNumber), at);
+    const auto unkeyRemoved = [](const TPOItem& written, int32_t at) {
+        if (written.removed == 1) KeyIndex(kItemIndexes[0]).remove(poKey(written.poNumber), at);
     };
     for (uint16_t n = 0; n < lines_.count(); ++n) {
         const TLineItem& line = **lines_.at(n);
@@ -190,7 +190,7 @@ int16_t POFunc::saveItems() {
         } else if (items_.write(at) != at) {
             result = -1;
         } else {
-            unkeyRemoved(at);
+            unkeyRemoved(item(), at);
         }
     }
     std::vector<int32_t> offsets(appended.size(), -1);
@@ -200,8 +200,7 @@ int16_t POFunc::saveItems() {
             result = -1;
             continue;
         }
-        item() = appended[i];
-        unkeyRemoved(offsets[i]);
+        unkeyRemoved(appended[i], offsets[i]);
     }
     header().completed = complete ? 1 : 0;
     return result;

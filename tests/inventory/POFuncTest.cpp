@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <filesystem>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -154,6 +155,33 @@ TEST_F(POFuncTest, OnOrderFollowsEntryEditAndVoid) {
               }));
     EXPECT_EQ(0, onOrder(at[0]));
     EXPECT_TRUE(indexEntries(dir.file("POITEM.IDX")).empty());
+}
+
+// Lines added in an edit are written after the stored ones with their keys; one removed before
+// it was ever saved is written removed and keeps no key.
+TEST_F(POFuncTest, LinesAddedInAnEditAreKeyedUnlessRemoved) {
+    seedCodes({stockCode("A"), stockCode("B"), stockCode("C")});
+    ASSERT_EQ(1, newPO({{"A", 1}}));
+    ASSERT_EQ(1, editPO(1, [](POFunc& po) {
+                  addLine(po, {"B", 2});
+                  addLine(po, {"C", 3});
+                  for (uint16_t n = 0; n < po.lines().count(); ++n) {
+                      TLineItem& line = **po.lines().at(n);
+                      if (fieldText(line.code) == "C") line.removed = 1;
+                  }
+              }));
+    const std::vector<TPOItem> written = items();
+    ASSERT_EQ(4u, written.size());
+    std::vector<int32_t> live;
+    for (std::size_t n = 1; n < written.size(); ++n) {
+        SCOPED_TRACE(n);
+        const bool removed = fieldText(written[n].stockCode) == "C";
+        EXPECT_EQ(removed ? 1 : 0, written[n].removed);
+        if (!removed) live.push_back(int32_t(n * sizeof(TPOItem)));
+    }
+    Entries entries = indexEntries(dir.file("POITEM.IDX"));
+    std::sort(entries.begin(), entries.end());
+    EXPECT_EQ((Entries{{"00000001", live[0]}, {"00000001", live[1]}}), entries);
 }
 
 TEST_F(POFuncTest, ALoadedLineKeepsTheCodeOfAPurgedStockCode) {
