@@ -212,7 +212,6 @@ TEST_F(SerialFuncTest, RmaPostingLinksFlaggedUnitsAndUnlinksTheOthers) {
     EXPECT_EQ((Entries{{"TV             00000009", at[0]}}), entries("SERRMA.IDX"));
 }
 
-// Nothing is written for a unit whose record is not on file, for any document type.
 // Two lines sell one code and serial that two units in stock carry, their units locked ahead
 // of the posting: the second line takes the unit the first left in stock.
 TEST_F(SerialFuncTest, TwoLinesOfOneSerialTakeTwoUnitsInStock) {
@@ -268,6 +267,7 @@ TEST_F(SerialFuncTest, TheUnitsOfADocumentAreLookedUpUnderOneLock) {
     EXPECT_EQ(one, three);
 }
 
+// Nothing is written for a unit whose record is not on file, for any document type.
 TEST_F(SerialFuncTest, AUnitWithoutARecordIsPassedOver) {
     seed({unit("TV", "K1", 1, 0, 0, 0)});
     const std::vector<unsigned char> before = fileBytes(dir.file("SERIAL.DAT"));
