@@ -9,6 +9,7 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/DisplayState.h"
 #include "services/GlobalFunc.h"
 #include "storage/FileServices.h"
 #include "storage/TConfig.h"
@@ -219,7 +220,8 @@ int16_t CodeFunc::rewriteRecord(int handle, std::string_view code, OnLockFailure
                 return codeFile_.write(offset) == offset ? 1 : -1;
             }
         }
-        if (onLockFailure == OnLockFailure::skip || globalFunc->reportLockFailure(owner()) != 4) {
+        if (onLockFailure == OnLockFailure::skip ||
+            globalFunc->reportLockFailure(owner()) != IdRetry) {
             return -1;
         }
     }

@@ -21,7 +21,6 @@
 
 namespace {
 
-constexpr int kRetry = 4;
 constexpr std::size_t kCodeLength = 15;
 
 // The search list: lines sorted with letter case ignored, each carrying its unit's index.
@@ -257,7 +256,7 @@ void SerialFunc::editSerial() {
     }
     int16_t begun = -1;
     while ((begun = file_.beginEdit(offset)) == -1) {
-        if (globalFunc->reportLockFailure(owner_) != kRetry) return;
+        if (globalFunc->reportLockFailure(owner_) != IdRetry) return;
     }
     if (begun != 1) return;
     const TSerialStruct shown = file_.record();
@@ -271,7 +270,7 @@ void SerialFunc::editSerial() {
             return true;
         });
         if (saved != -1) break;
-        if (globalFunc->reportLockFailure(owner_) != kRetry) return;
+        if (globalFunc->reportLockFailure(owner_) != IdRetry) return;
     }
     if (ok) saveEditedSerial(before, file_.record(), offset);
 }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "inventory/SerialKeys.h"
+#include "platform/DisplayState.h"
 #include "services/GlobalFunc.h"
 #include "services/SequenceEntryDlg.h"
 #include "services/ServicesResources.h"
@@ -85,7 +86,7 @@ int32_t SerialFunc::writeUnit(int handle, int32_t offset, TSerialStruct& unit) {
 RecordLock SerialFunc::lockForRewrite(int32_t offset) {
     for (;;) {
         RecordLock lock = file_.lock(offset);
-        if (lock || globalFunc->reportLockFailure(owner_) != 4) return lock;
+        if (lock || globalFunc->reportLockFailure(owner_) != IdRetry) return lock;
     }
 }
 

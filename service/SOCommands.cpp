@@ -290,7 +290,7 @@ int32_t SOFunc::saveNewSO(bool& jobsSaved, const TSOHeader* deposit) {
     FileServices::todayKey(h.soDate);
     int32_t so = nextSONumber();
     while (so < 0) {
-        if (globalFunc->reportLockFailure(owner_) != 4) return giveUp();
+        if (globalFunc->reportLockFailure(owner_) != IdRetry) return giveUp();
         so = nextSONumber();
     }
     closeIndexes();

@@ -4,6 +4,7 @@
 // posts its parts to the stock codes and units (CodeFunc, its base), reads the customer
 // (CustFunc) and posts its deposit and completion to the account (ARFunc, in SOCommands.cpp).
 #include "service/SOFunc.h"
+#include "platform/DisplayState.h"
 
 #include <cstddef>
 #include <filesystem>
@@ -140,7 +141,7 @@ RecordLock SOFunc::lockFor(RecordFileBase& file, int handle, int32_t offset) {
     if (handle <= 0 || handle != file.handle() || offset < 0) return {};
     for (;;) {
         if (RecordLock lock = file.lock(offset)) return lock;
-        if (globalFunc->reportLockFailure(owner_) != 4) return {};
+        if (globalFunc->reportLockFailure(owner_) != IdRetry) return {};
     }
 }
 
