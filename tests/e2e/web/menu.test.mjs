@@ -16,9 +16,10 @@ after(async () => {
   for (const p of programs) await p.stop();
 });
 
-// A program and a page of their own. The page's connection goes through a relay the test
-// steers: the program's messages are kept back from `hold()` (with holdAfterFirst, from
-// after its first screen) until `release()`; `cut()` ends the connection as a network would.
+// A program and a page of their own, the page showing its main window. The page's connection
+// goes through a relay the test steers: the program's messages are kept back from `hold()`
+// (with holdAfterFirst, from after its first screen) until `release()`; `cut()` ends the
+// connection as a network would.
 async function openPage(holdAfterFirst = false) {
   const program = await startProgram(fixtureBinary());
   programs.push(program);
@@ -47,6 +48,8 @@ async function openPage(holdAfterFirst = false) {
     for (const m of relay.held.splice(0)) ws.send(m);
   };
   relay.cut = () => relay.sockets.at(-1).close();
+  await page.goto(program.url);
+  await page.locator('.window.main').waitFor();
   return { program, page, relay };
 }
 
@@ -74,9 +77,7 @@ const menuShown = (page) => page.evaluate(() => ({
 test('the screen moving under a still mouse opens no other menu', async () => {
   // The answer to the page's first word of its size is kept back: the main window sits where
   // it first came, in the middle, and moves to the left edge once the answer arrives.
-  const { program, page, relay } = await openPage(true);
-  await page.goto(program.url);
-  await page.locator('.window.main').waitFor();
+  const { page, relay } = await openPage(true);
   await expectStatus(page, 'Ready');
   await page.waitForFunction(() => Number(document.body.dataset.sent) > 0);
   const shift = (await page.locator('.window.main').boundingBox()).x;
@@ -109,9 +110,7 @@ test('the screen moving under a still mouse opens no other menu', async () => {
 });
 
 test('a menu opened from the keyboard under a still mouse keeps the keyboard\'s highlight', async () => {
-  const { program, page } = await openPage();
-  await page.goto(program.url);
-  await page.locator('.window.main').waitFor();
+  const { page } = await openPage();
   await page.locator('.menutop', { hasText: 'File' }).click();
   const notes = await page.locator('.menupopup .menuitem', { hasText: 'Notes' }).boundingBox();
   await page.keyboard.press('Escape');
@@ -134,9 +133,7 @@ test('a menu opened from the keyboard under a still mouse keeps the keyboard\'s 
 });
 
 test('a menu opened while the program opens a dialog closes when the dialog comes', async () => {
-  const { program, page, relay } = await openPage();
-  await page.goto(program.url);
-  await page.locator('.window.main').waitFor();
+  const { page, relay } = await openPage();
   await expectStatus(page, 'Ready');
   relay.hold();
   await page.keyboard.press('F2');
@@ -195,9 +192,7 @@ const ways = [
 ];
 
 test('the program hears of the menu closing, whichever way it closes', async () => {
-  const { program, page } = await openPage();
-  await page.goto(program.url);
-  await page.locator('.window.main').waitFor();
+  const { page } = await openPage();
   for (const way of ways) {
     await expectStatus(page, 'Ready');
     await way.run(page);
@@ -211,9 +206,7 @@ test('the program hears of the menu closing, whichever way it closes', async () 
 });
 
 test('a page that loses its connection or is reloaded with a menu open starts with none open', async () => {
-  const { program, page, relay } = await openPage();
-  await page.goto(program.url);
-  await page.locator('.window.main').waitFor();
+  const { page, relay } = await openPage();
   await expectStatus(page, 'Ready');
 
   await page.locator('.menutop', { hasText: 'File' }).click();
